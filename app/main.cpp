@@ -1,0 +1,13 @@
+#include "app/main_form.h"
+#include "common/global_var.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(common::kApplicationTitle));
+    app::MainForm form;
+    form.showMaximized();
+    return QApplication::exec();
+}
