@@ -44,12 +44,10 @@ void CrossProduct3(double& x, double& y, double& z, double p1, double p2, double
 [[nodiscard]] double DirectionAngle(int kind, double x1, double y1, double x2, double y2);
 
 // The angle at A swept counter-clockwise from ray A→B to ray A→C, 0 <= r < 360.
-[[nodiscard]] double AngleBetween(double ax, double ay, double bx, double by, double cx,
-                                  double cy);
+[[nodiscard]] double AngleBetween(double ax, double ay, double bx, double by, double cx, double cy);
 
 // P turned about C by angle degrees counter-clockwise; P itself when it equals C or angle is 0.
-void RotatePoint(double& x, double& y, double cx, double cy, double angle, double px,
-                 double py);
+void RotatePoint(double& x, double& y, double cx, double cy, double angle, double px, double py);
 
 // P moved by dist at right angles to the direction 1 → 2: kind 1 to the left, kind 2 to the
 // right. P itself for a line without length, dist 0 or another kind.

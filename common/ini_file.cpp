@@ -150,8 +150,7 @@ public:
     bool EraseSection(const QString& section)
     {
         const bool found = FindSection(section) >= 0;
-        for (qsizetype header = FindSection(section); header >= 0;
-             header = FindSection(section)) {
+        for (qsizetype header = FindSection(section); header >= 0; header = FindSection(section)) {
             lines_.remove(header, SectionEnd(header) - header);
         }
         return found;

@@ -26,8 +26,9 @@ QString ProgramDir()
     if (QCoreApplication::instance())
         return WithoutTrailingSlash(QCoreApplication::applicationDirPath());
     // Before the application object exists.
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(
-        QLatin1Char('/'), 0, -2);
+    return QFileInfo(QStringLiteral("/proc/self/exe"))
+        .canonicalFilePath()
+        .section(QLatin1Char('/'), 0, -2);
 }
 
 bool IsProgramDirWritable()
@@ -44,22 +45,33 @@ QString UserConfigDir()
 
 QString ResolveProgramFile(const QString& fileName, bool forWrite)
 {
+    return detail::ResolveProgramFile(ProgramDir(), IsProgramDirWritable(), UserConfigDir(),
+                                      fileName, forWrite);
+}
+
+namespace detail {
+
+QString ResolveProgramFile(const QString& programDir, bool programDirWritable,
+                           const QString& userDir, const QString& fileName, bool forWrite)
+{
     if (fileName.contains(QLatin1Char('/')))
         return fileName;
-    const QString besideProgram = ProgramDir() + QLatin1Char('/') + fileName;
-    if (IsProgramDirWritable())
+    const QString besideProgram = programDir + QLatin1Char('/') + fileName;
+    if (programDirWritable)
         return besideProgram;
-    const QString userFile = UserConfigDir() + QLatin1Char('/') + fileName;
+    const QString userFile = userDir + QLatin1Char('/') + fileName;
     if (QFileInfo::exists(userFile))
         return userFile;
     if (!forWrite)
         return QFileInfo::exists(besideProgram) ? besideProgram : userFile;
-    QDir().mkpath(UserConfigDir());
+    QDir().mkpath(userDir);
     if (QFileInfo::exists(besideProgram) && QFile::copy(besideProgram, userFile)) {
         // The shipped copy may be read-only; the user's own copy must not be.
         QFile::setPermissions(userFile, QFile::permissions(userFile) | QFileDevice::WriteOwner);
     }
     return userFile;
 }
+
+} // namespace detail
 
 } // namespace common

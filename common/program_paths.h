@@ -22,4 +22,11 @@ inline constexpr const char* kProgramDirVariable = "QUONKVZRU_PROGRAM_DIR";
 // shipped copy is read until the user has one.
 [[nodiscard]] QString ResolveProgramFile(const QString& fileName, bool forWrite);
 
+namespace detail {
+// ResolveProgramFile with the folders and the writability given.
+[[nodiscard]] QString ResolveProgramFile(const QString& programDir, bool programDirWritable,
+                                         const QString& userDir, const QString& fileName,
+                                         bool forWrite);
+} // namespace detail
+
 } // namespace common

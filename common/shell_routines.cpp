@@ -1,8 +1,8 @@
 #include "common/shell_routines.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -67,8 +67,7 @@ int Open(const QString& target)
         const QUrl url(target, QUrl::TolerantMode);
         if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile()))
             return kShellFileNotFound;
-        return url.isValid() && QDesktopServices::openUrl(url) ? kShellOpenOk
-                                                                : kShellNoAssociation;
+        return url.isValid() && QDesktopServices::openUrl(url) ? kShellOpenOk : kShellNoAssociation;
     }
     const QFileInfo info(target);
     if (!info.exists())
