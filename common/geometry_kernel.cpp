@@ -3,6 +3,7 @@
 #include "common/number_text.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -52,7 +53,13 @@ double Distance(double x1, double y1, double x2, double y2)
     if (std::fabs(x1 - x2) < 1e-5 && std::fabs(y1 - y2) < 1e-5)
         return 0.0;
     const double d = std::sqrt((x1 - x2) * (x1 - x2) + (y1 - y2) * (y1 - y2));
-    return TryStrToFloat(FormatFloat(QStringLiteral("0.000000000000000"), d)).value_or(d);
+    // Through the 15-decimal text and back; to_chars keeps this cheap, as callers measure a lot.
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, d, std::chars_format::fixed, 15);
+    double rounded = d;
+    if (written.ec == std::errc())
+        std::from_chars(text, written.ptr, rounded);
+    return rounded;
 }
 
 double DirectionAngle(int kind, double x1, double y1, double x2, double y2)
