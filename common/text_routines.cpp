@@ -15,7 +15,7 @@ bool IsAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// Blanks and control characters, the characters a Pascal Trim removes.
+// Blanks and control characters.
 bool IsTrimmable(QChar c)
 {
     return c.unicode() <= 0x20;
