@@ -772,6 +772,11 @@ void MainForm::dropEvent(QDropEvent* event)
             paths.append(url.toLocalFile());
     }
     event->acceptProposedAction();
+    WMDropFiles(paths);
+}
+
+void MainForm::WMDropFiles(const QStringList& paths)
+{
     if (const std::optional<QString> path = DroppedProjectFile(paths))
         services_.Project().OpenProjectFromShell(*path, false);
 }

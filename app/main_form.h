@@ -97,6 +97,8 @@ public:
 
     // The "Open:" macro of the running copy.
     void SystemExecuteMacro(const QStringList& lines);
+    // Files dropped on the window: the first project among them is opened.
+    void WMDropFiles(const QStringList& paths);
     // The close question and the settings written back; false keeps the window open.
     bool FormCloseQuery();
     void FormClose();

@@ -164,15 +164,15 @@ bool SingleInstance::Listening() const
     return server_ && server_->isListening();
 }
 
-bool SingleInstance::Listen()
+bool SingleInstance::Listen(QLocalServer::SocketOptions options)
 {
     if (!lock_ || !lock_->isLocked())
         return false;
     if (!server_) {
         server_ = new QLocalServer(this);
-        server_->setSocketOptions(QLocalServer::UserAccessOption);
         connect(server_, &QLocalServer::newConnection, this, &SingleInstance::Accept);
     }
+    server_->setSocketOptions(options);
     // The lock is held: a socket file left behind by a crashed copy is ours to replace.
     QLocalServer::removeServer(ServerName());
     return server_->listen(ServerName());

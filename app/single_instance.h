@@ -8,7 +8,8 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
+#include <QLocalServer>
+
 class QLocalSocket;
 
 namespace app {
@@ -51,8 +52,9 @@ public:
 
     // True when this process is the first copy (it now holds the lock).
     [[nodiscard]] bool Acquire();
-    // Starts the socket of the first copy (needs the application object).
-    bool Listen();
+    // Starts the socket of the first copy (needs the application object). The socket file is
+    // the user's alone; the peer check refuses other users whatever the options.
+    bool Listen(QLocalServer::SocketOptions options = QLocalServer::UserAccessOption);
 
     [[nodiscard]] QString ServerName() const;
     [[nodiscard]] bool Listening() const;

@@ -8,7 +8,7 @@
 
 namespace project {
 
-class NoProjectServices final : public ProjectServices {
+class NoProjectServices : public ProjectServices {
 public:
     void TimerStartTimer() override {}
     void OpenProjectFromShell(const QString&, bool) override {}
@@ -39,7 +39,7 @@ public:
     void EndUndoDelete() override {}
 };
 
-class NoWallServices final : public WallServices {
+class NoWallServices : public WallServices {
 public:
     void WallUpdateMessage() override {}
     void ApplyWallThematic(bool, const QString&) override {}
@@ -77,7 +77,7 @@ public:
     void ACT_WALLPOS_SELECTORExecute() override {}
 };
 
-class NoRoomServices final : public RoomServices {
+class NoRoomServices : public RoomServices {
 public:
     void ShowObjectInfo(bool, bool) override {}
     void SaveObjectInfo() override {}
@@ -93,7 +93,7 @@ public:
     }
 };
 
-class NoDrawingServices final : public DrawingServices {
+class NoDrawingServices : public DrawingServices {
 public:
     void ReferencePointConstruction(const engine::Geometry&) override {}
     void CreateDistance(const engine::Geometry&) override {}
@@ -125,7 +125,7 @@ public:
     void LoadGeometry(const engine::Geometry&, bool) override {}
 };
 
-class NoLabelServices final : public LabelServices {
+class NoLabelServices : public LabelServices {
 public:
     void CreateMapLabel(const engine::Geometry&) override {}
     void ControlMeasureLine(const engine::Geometry&) override {}
@@ -143,7 +143,7 @@ public:
     double MapUnitsToTextSize(bool, int, double) override { return 0; }
 };
 
-class NoStyleServices final : public StyleServices {
+class NoStyleServices : public StyleServices {
 public:
     void InitDefaultStyles() override {}
     void LoadStyleSettings() override {}
@@ -156,19 +156,19 @@ public:
     void PlaceLibraryObject(const engine::Geometry&) override {}
 };
 
-class NoOutputServices final : public OutputServices {
+class NoOutputServices : public OutputServices {
 public:
     void MoveUnderlayByLine(const engine::Geometry&) override {}
     void MoveUnderlayToPoint(const engine::Geometry&) override {}
 };
 
-class NoReportServices final : public ReportServices {
+class NoReportServices : public ReportServices {
 public:
     void OpenWordAndRunReport(common::TMessages&) override {}
     void OpenExcelAndRunReport(common::TMessages&) override {}
 };
 
-class NoStyleSyncServices final : public StyleSyncServices {
+class NoStyleSyncServices : public StyleSyncServices {
 public:
     std::vector<StyleMappingEntry> LoadStyleMapping() override { return {}; }
 };
