@@ -1,0 +1,288 @@
+#include "engine/datasource.h"
+
+#include "engine/dataset.h"
+#include "engine/engine_error.h"
+#include "engine/storage.h"
+
+#include <cmath>
+
+namespace engine {
+
+int DatasetList::Count() const
+{
+    const auto& impl = ds_->impl();
+    return impl.open ? static_cast<int>(impl.order.size()) : 0;
+}
+
+DatasetPtr DatasetList::Item(int index) const
+{
+    const auto& impl = ds_->impl();
+    if (!impl.open)
+        return Fail(QStringLiteral("The datasource %1 is closed").arg(impl.alias), DatasetPtr{});
+    if (index < 1 || index > static_cast<int>(impl.order.size()))
+        return nullptr;
+    return impl.order[static_cast<std::size_t>(index - 1)];
+}
+
+DatasetPtr DatasetList::Item(const QString& name) const
+{
+    const auto& impl = ds_->impl();
+    if (!impl.open)
+        return Fail(QStringLiteral("The datasource %1 is closed").arg(impl.alias), DatasetPtr{});
+    return impl.FindByName(name);
+}
+
+DataSource::DataSource() : impl_(std::make_unique<Impl>()) {}
+
+DataSource::~DataSource()
+{
+    impl_->Close();
+}
+
+QString DataSource::Alias() const
+{
+    return impl_->alias;
+}
+
+QString DataSource::FilePath() const
+{
+    return impl_->sdbPath;
+}
+
+QString DataSource::GeometryFilePath() const
+{
+    return impl_->sddPath;
+}
+
+int DataSource::Type() const
+{
+    return impl_->type;
+}
+
+bool DataSource::IsOpen() const
+{
+    return impl_->open;
+}
+
+bool DataSource::IsReadOnly() const
+{
+    return impl_->readOnly;
+}
+
+QString DataSource::GenerationId() const
+{
+    return impl_->generation;
+}
+
+bool DataSource::Modified() const
+{
+    return impl_->open && impl_->modified;
+}
+
+bool DataSource::Operation43()
+{
+    if (!impl_->open)
+        return Fail(QStringLiteral("The datasource %1 is closed").arg(impl_->alias), false);
+    impl_->modified = false;
+    return true;
+}
+
+bool DataSource::Operation44()
+{
+    if (!impl_->open)
+        return Fail(QStringLiteral("The datasource %1 is closed").arg(impl_->alias), false);
+    if (impl_->inBatch || impl_->writeDepth > 0)
+        return Fail(QStringLiteral("An edit batch of %1 is still open").arg(impl_->alias), false);
+    // Every write outside a batch is committed with a full sync already.
+    return true;
+}
+
+static bool IsKnownKind(int kind)
+{
+    return kind == kDatasetLine || kind == kDatasetRegion || kind == kDatasetText ||
+           kind == kDatasetRaster || kind == kDatasetMixed;
+}
+
+DatasetPtr DataSource::CreateDataset(const QString& name, int type, int /*option*/,
+                                     const Rect& bounds)
+{
+    Impl& impl = *impl_;
+    if (!impl.CheckWritable())
+        return nullptr;
+    if (!IsValidDatasetName(name))
+        return Fail(QStringLiteral("Invalid dataset name \"%1\": only Latin letters, digits and "
+                                   "\"_\" are allowed, at most 64")
+                        .arg(name),
+                    DatasetPtr{});
+    if (impl.FindByName(name))
+        return Fail(QLatin1String(kDatasetExistsText) + QStringLiteral(": ") + name, DatasetPtr{});
+    if (!IsKnownKind(type))
+        return Fail(QStringLiteral("Unknown dataset type %1").arg(type), DatasetPtr{});
+    if (!std::isfinite(bounds.Left) || !std::isfinite(bounds.Right) || !std::isfinite(bounds.Top) ||
+        !std::isfinite(bounds.Bottom))
+        return Fail(QStringLiteral("Invalid bounds for dataset %1").arg(name), DatasetPtr{});
+
+    WriteScope scope(impl);
+    if (!scope.Ok())
+        return nullptr;
+    DatasetPtr d = impl.CreateDatasetTables(name, type, bounds);
+    if (!d || !scope.Commit())
+        return nullptr;
+    impl.Touched();
+    return d;
+}
+
+bool DataSource::DeleteDataset(const QString& name)
+{
+    Impl& impl = *impl_;
+    if (!impl.CheckWritable())
+        return false;
+    DatasetPtr d = impl.FindByName(name);
+    if (!d)
+        return Fail(QStringLiteral("There is no dataset %1 in %2").arg(name, impl.alias), false);
+    const DatasetDef& def = d->def();
+    const QString err = QStringLiteral("Cannot delete dataset %1").arg(name);
+
+    WriteScope scope(impl);
+    if (!scope.Ok())
+        return false;
+    if (def.IsVector()) {
+        if (!impl.db.Exec("DROP TABLE " + Impl::AttrTable(def) + ";DROP TABLE " +
+                          Impl::GeomTable(def) + ";DROP TABLE " + Impl::TreeTable(def) + ";"))
+            return Fail(impl.SqlError(err), false);
+        auto seq = impl.db.Cached("DELETE FROM main.sqlite_sequence WHERE name = ?");
+        if (!seq)
+            return Fail(impl.SqlError(err), false);
+        seq->BindText(1, QStringLiteral("a%1").arg(def.id));
+        if (seq->Step() != SQLITE_DONE)
+            return Fail(impl.SqlError(err), false);
+    }
+    for (const char* sql : {"DELETE FROM main.kvz_fields WHERE dataset = ?",
+                            "DELETE FROM main.kvz_datasets WHERE id = ?"}) {
+        auto s = impl.db.Cached(sql);
+        if (!s)
+            return Fail(impl.SqlError(err), false);
+        s->BindInt(1, def.id);
+        if (s->Step() != SQLITE_DONE)
+            return Fail(impl.SqlError(err), false);
+    }
+    impl.catalogueChanged = true;
+    if (!scope.Commit())
+        return false;
+    d->deleted = true;
+    std::erase(impl.order, d);
+    impl.Touched();
+    return true;
+}
+
+DatasetPtr DataSource::CopyDataset(const Dataset& source, const QString& name, bool /*option*/)
+{
+    Impl& impl = *impl_;
+    if (!impl.CheckWritable())
+        return nullptr;
+    DataSourcePtr srcSource = source.LiveDataSource();
+    if (!srcSource)
+        return nullptr;
+    Impl& src = srcSource->impl();
+    if (!IsValidDatasetName(name))
+        return Fail(QStringLiteral("Invalid dataset name \"%1\"").arg(name), DatasetPtr{});
+    if (impl.FindByName(name))
+        return Fail(QLatin1String(kDatasetExistsText) + QStringLiteral(": ") + name, DatasetPtr{});
+    const DatasetDef srcDef = source.def(); // a copy: the catalogue may reload meanwhile
+    const QString err = QStringLiteral("Cannot copy dataset %1 to %2").arg(srcDef.name, name);
+
+    WriteScope scope(impl);
+    if (!scope.Ok())
+        return nullptr;
+    DatasetPtr d = impl.CreateDatasetTables(name, srcDef.kind, srcDef.bounds);
+    if (!d)
+        return nullptr;
+    for (const FieldDef& f : srcDef.fields) {
+        FieldInfo info;
+        info.Name = f.name;
+        info.FieldType = f.kind;
+        info.Size = f.size;
+        if (!impl.AddFieldColumn(*d, info))
+            return nullptr;
+    }
+    if (srcDef.IsVector()) {
+        // Read every source row in one pass (a statement of our own: it stays busy while the
+        // target's cached statements run, possibly on the same connection).
+        QByteArray sql = "SELECT a.QmID, a.QmUserID, a.QmArea, a.QmPerimeter, g.xmin, g.ymin, "
+                         "g.xmax, g.ymax, g.geom";
+        for (const FieldDef& f : srcDef.fields)
+            sql += ", a.c" + QByteArray::number(f.column);
+        sql += " FROM " + Impl::AttrTable(srcDef) + " a LEFT JOIN " + Impl::GeomTable(srcDef) +
+               " g ON g.QmID = a.QmID ORDER BY a.QmID";
+        sql::Stmt read;
+        if (!read.Prepare(src.db.Raw(), sql))
+            return Fail(src.SqlError(err), DatasetPtr{});
+        const DatasetDef& dstDef = d->def();
+        int rc;
+        while ((rc = read.Step()) == SQLITE_ROW) {
+            Record r;
+            r.id = read.Int(0);
+            r.userId = read.Int(1);
+            r.area = read.Double(2);
+            r.perimeter = read.Double(3);
+            if (!read.IsNull(4)) {
+                r.bounds.Left = read.Double(4);
+                r.bounds.Bottom = read.Double(5);
+                r.bounds.Right = read.Double(6);
+                r.bounds.Top = read.Double(7);
+            }
+            r.geometry = read.Blob(8);
+            for (std::size_t i = 0; i < dstDef.fields.size(); ++i) {
+                const int col = 9 + static_cast<int>(i);
+                if (!read.IsNull(col))
+                    r.values.emplace_back(dstDef.fields[i].column, read.Variant(col));
+            }
+            if (!impl.WriteRecord(dstDef, r, false))
+                return nullptr;
+        }
+        if (rc != SQLITE_DONE)
+            return Fail(src.SqlError(err), DatasetPtr{});
+
+        // Keep the id sequence, so ids deleted in the source are not given out again.
+        qint64 seq = 0;
+        {
+            auto s = src.db.Cached("SELECT seq FROM main.sqlite_sequence WHERE name = ?");
+            if (!s)
+                return Fail(src.SqlError(err), DatasetPtr{});
+            s->BindText(1, QStringLiteral("a%1").arg(srcDef.id));
+            if (s->Step() == SQLITE_ROW)
+                seq = s->Int(0);
+        }
+        if (seq > 0) {
+            const QString table = QStringLiteral("a%1").arg(dstDef.id);
+            auto u = impl.db.Cached("UPDATE main.sqlite_sequence SET seq = max(seq, ?) "
+                                    "WHERE name = ?");
+            if (!u)
+                return Fail(impl.SqlError(err), DatasetPtr{});
+            u->BindInt(1, seq);
+            u->BindText(2, table);
+            if (u->Step() != SQLITE_DONE)
+                return Fail(impl.SqlError(err), DatasetPtr{});
+            if (sqlite3_changes(impl.db.Raw()) == 0) {
+                auto ins = impl.db.Cached("INSERT INTO main.sqlite_sequence(name, seq) "
+                                          "VALUES(?, ?)");
+                if (!ins)
+                    return Fail(impl.SqlError(err), DatasetPtr{});
+                ins->BindText(1, table);
+                ins->BindInt(2, seq);
+                if (ins->Step() != SQLITE_DONE)
+                    return Fail(impl.SqlError(err), DatasetPtr{});
+            }
+        }
+        for (const FieldDef& f : srcDef.fields)
+            if (f.indexed)
+                if (const FieldDef* nf = d->def().Field(f.name); !nf || !impl.AddIndex(*d, *nf))
+                    return nullptr;
+    }
+    if (!scope.Commit())
+        return nullptr;
+    impl.Touched();
+    return d;
+}
+
+} // namespace engine
