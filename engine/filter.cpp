@@ -438,10 +438,15 @@ public:
         case Node::Not:
             return "(NOT " + Emit(n.kids.front()) + ")";
         case Node::Like:
-            return "(" + Side(n.lhs, n.rhs) + (n.negated ? " NOT LIKE " : " LIKE ") +
-                   Side(n.rhs, n.lhs) + ")";
-        case Node::Compare:
-            return "(" + Side(n.lhs, n.rhs) + " " + n.op + " " + Side(n.rhs, n.lhs) + ")";
+        case Node::Compare: {
+            // Parameters are numbered in text order: emit the left side first.
+            const QByteArray lhs = Side(n.lhs, n.rhs);
+            const QByteArray rhs = Side(n.rhs, n.lhs);
+            const QByteArray op = n.type == Node::Compare ? " " + n.op + " "
+                                  : n.negated             ? QByteArray(" NOT LIKE ")
+                                                          : QByteArray(" LIKE ");
+            return "(" + lhs + op + rhs + ")";
+        }
         }
         return {};
     }
@@ -454,7 +459,9 @@ private:
         if (to - from == 1)
             return Emit(kids[from]);
         const std::size_t mid = from + (to - from) / 2;
-        return "(" + Balanced(kids, from, mid, op) + op + Balanced(kids, mid, to, op) + ")";
+        const QByteArray left = Balanced(kids, from, mid, op);
+        const QByteArray right = Balanced(kids, mid, to, op);
+        return "(" + left + op + right + ")";
     }
 
     std::optional<QByteArray> AsInList(const Node& n)
