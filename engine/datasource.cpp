@@ -97,6 +97,23 @@ bool DataSource::Operation44()
     return true;
 }
 
+WriteTransaction::WriteTransaction(DataSource& dataSource)
+    : keep_(dataSource.shared_from_this()), scope_(std::make_unique<WriteScope>(dataSource.impl()))
+{
+}
+
+WriteTransaction::~WriteTransaction() = default;
+
+bool WriteTransaction::Ok() const
+{
+    return scope_->Ok();
+}
+
+bool WriteTransaction::Commit()
+{
+    return scope_->Commit();
+}
+
 static bool IsKnownKind(int kind)
 {
     return kind == kDatasetLine || kind == kDatasetRegion || kind == kDatasetText ||
@@ -194,17 +211,17 @@ DatasetPtr DataSource::CopyDataset(const Dataset& source, const QString& name, b
     WriteScope scope(impl);
     if (!scope.Ok())
         return nullptr;
-    DatasetPtr d = impl.CreateDatasetTables(name, srcDef.kind, srcDef.bounds);
-    if (!d)
-        return nullptr;
+    std::vector<FieldInfo> fields;
     for (const FieldDef& f : srcDef.fields) {
         FieldInfo info;
         info.Name = f.name;
         info.FieldType = f.kind;
         info.Size = f.size;
-        if (!impl.AddFieldColumn(*d, info))
-            return nullptr;
+        fields.push_back(info);
     }
+    DatasetPtr d = impl.CreateDatasetTables(name, srcDef.kind, srcDef.bounds, fields);
+    if (!d)
+        return nullptr;
     if (srcDef.IsVector()) {
         // Read every source row in one pass (a statement of our own: it stays busy while the
         // target's cached statements run, possibly on the same connection).
@@ -218,27 +235,87 @@ DatasetPtr DataSource::CopyDataset(const Dataset& source, const QString& name, b
         if (!read.Prepare(src.db.Raw(), sql))
             return Fail(src.SqlError(err), DatasetPtr{});
         const DatasetDef& dstDef = d->def();
+        // The values pass from row to row as SQLite holds them, without conversion.
+        QByteArray insertAttr =
+            "INSERT INTO " + Impl::AttrTable(dstDef) + "(QmID, QmUserID, QmArea, QmPerimeter";
+        QByteArray marks = "?, ?, ?, ?";
+        for (const FieldDef& f : dstDef.fields) {
+            insertAttr += ", c" + QByteArray::number(f.column);
+            marks += ", ?";
+        }
+        insertAttr += ") VALUES(" + marks + ")";
+        sql::Stmt attr, geom, tree;
+        if (!attr.Prepare(impl.db.Raw(), insertAttr) ||
+            !geom.Prepare(impl.db.Raw(),
+                          "INSERT INTO " + Impl::GeomTable(dstDef) + " VALUES(?, ?, ?, ?, ?, ?)") ||
+            !tree.Prepare(impl.db.Raw(),
+                          "INSERT INTO " + Impl::TreeTable(dstDef) + " VALUES(?, ?, ?, ?, ?)"))
+            return Fail(impl.SqlError(err), DatasetPtr{});
+        auto value = [&read](int col) { return sqlite3_column_value(read.Raw(), col); };
+        // The spatial index is copied as its tree (SQLite keeps an R*Tree in the shadow tables
+        // <name>_node, _rowid and _parent): inserting record by record rebuilds it ten times
+        // slower. Only when both trees have the same node size; otherwise record by record.
+        auto rootSize = [](Impl& in, const DatasetDef& def) -> qint64 {
+            auto q = in.db.Cached("SELECT length(data) FROM " + Impl::TreeTable(def) +
+                                  "_node WHERE nodeno = 1");
+            return q && q->Step() == SQLITE_ROW ? q->Int(0) : -1;
+        };
+        const qint64 srcRoot = rootSize(src, srcDef);
+        const bool copyTree = srcRoot > 0 && srcRoot == rootSize(impl, dstDef);
+        if (copyTree) {
+            if (!impl.db.Exec("DELETE FROM " + Impl::TreeTable(dstDef) + "_node"))
+                return Fail(impl.SqlError(err), DatasetPtr{});
+            for (const char* shadow : {"_node", "_rowid", "_parent"}) {
+                sql::Stmt from, to;
+                if (!from.Prepare(src.db.Raw(),
+                                  "SELECT * FROM " + Impl::TreeTable(srcDef) + shadow) ||
+                    !to.Prepare(impl.db.Raw(), "INSERT INTO " + Impl::TreeTable(dstDef) + shadow +
+                                                   " VALUES(?, ?)"))
+                    return Fail(impl.SqlError(err), DatasetPtr{});
+                int src_rc;
+                while ((src_rc = from.Step()) == SQLITE_ROW) {
+                    sqlite3_bind_value(to.Raw(), 1, sqlite3_column_value(from.Raw(), 0));
+                    sqlite3_bind_value(to.Raw(), 2, sqlite3_column_value(from.Raw(), 1));
+                    const bool ok = to.Step() == SQLITE_DONE;
+                    to.Reset();
+                    if (!ok)
+                        return Fail(impl.SqlError(err), DatasetPtr{});
+                }
+                if (src_rc != SQLITE_DONE)
+                    return Fail(src.SqlError(err), DatasetPtr{});
+            }
+        }
+        const int fieldCount = static_cast<int>(dstDef.fields.size());
         int rc;
         while ((rc = read.Step()) == SQLITE_ROW) {
-            Record r;
-            r.id = read.Int(0);
-            r.userId = read.Int(1);
-            r.area = read.Double(2);
-            r.perimeter = read.Double(3);
-            if (!read.IsNull(4)) {
-                r.bounds.Left = read.Double(4);
-                r.bounds.Bottom = read.Double(5);
-                r.bounds.Right = read.Double(6);
-                r.bounds.Top = read.Double(7);
+            for (int i = 0; i < 4; ++i)
+                sqlite3_bind_value(attr.Raw(), i + 1, value(i));
+            for (int i = 0; i < fieldCount; ++i)
+                sqlite3_bind_value(attr.Raw(), 5 + i, value(9 + i));
+            const bool ok = attr.Step() == SQLITE_DONE;
+            attr.Reset();
+            if (!ok)
+                return Fail(impl.SqlError(err), DatasetPtr{});
+            if (!read.IsNull(8)) {
+                sqlite3_bind_value(geom.Raw(), 1, value(0));
+                for (int i = 4; i <= 8; ++i)
+                    sqlite3_bind_value(geom.Raw(), i - 2, value(i));
+                const bool gok = geom.Step() == SQLITE_DONE;
+                geom.Reset();
+                if (!gok)
+                    return Fail(impl.SqlError(err), DatasetPtr{});
             }
-            r.geometry = read.Blob(8);
-            for (std::size_t i = 0; i < dstDef.fields.size(); ++i) {
-                const int col = 9 + static_cast<int>(i);
-                if (!read.IsNull(col))
-                    r.values.emplace_back(dstDef.fields[i].column, read.Variant(col));
+            if (!copyTree && !read.IsNull(4)) {
+                sqlite3_bind_value(tree.Raw(), 1, value(0));
+                sqlite3_bind_value(tree.Raw(), 2, value(4)); // xmin
+                sqlite3_bind_value(tree.Raw(), 3, value(6)); // xmax
+                sqlite3_bind_value(tree.Raw(), 4, value(5)); // ymin
+                sqlite3_bind_value(tree.Raw(), 5, value(7)); // ymax
+                const bool tok = tree.Step() == SQLITE_DONE;
+                tree.Reset();
+                if (!tok)
+                    return Fail(impl.SqlError(err), DatasetPtr{});
             }
-            if (!impl.WriteRecord(dstDef, r, false))
-                return nullptr;
         }
         if (rc != SQLITE_DONE)
             return Fail(src.SqlError(err), DatasetPtr{});

@@ -83,4 +83,25 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+class WriteScope;
+
+// Groups the writes made while it lives into one transaction, so that they reach the disk with
+// one commit (a save that copies a hundred datasets, the datasets of a new floor). Commit()
+// stores them; leaving the scope without it rolls every one of them back. Inside a history
+// batch it is a savepoint of the batch.
+class WriteTransaction {
+public:
+    explicit WriteTransaction(DataSource& dataSource);
+    ~WriteTransaction();
+    WriteTransaction(const WriteTransaction&) = delete;
+    WriteTransaction& operator=(const WriteTransaction&) = delete;
+
+    bool Ok() const;
+    bool Commit();
+
+private:
+    DataSourcePtr keep_; // the scope refers to the datasource's insides
+    std::unique_ptr<WriteScope> scope_;
+};
+
 } // namespace engine

@@ -81,21 +81,29 @@ const Record* Recordset::Current() const
     auto ds = dataset_->LiveDataSource();
     auto& impl = ds->impl();
     const qint64 id = ids_[pos_];
-    if (cache_ && cacheId_ == id && cacheSerial_ == impl.serial)
-        return cache_.get();
-    bool ok = false;
-    auto rec = impl.ReadRecord(dataset_->def(), id, &ok);
-    if (!ok)
+    auto find = [&]() -> const Record* {
+        for (const Record& r : block_)
+            if (r.id == id)
+                return &r;
         return nullptr;
-    if (!rec)
-        return Fail(QStringLiteral("The record QmID=%1 of %2 no longer exists")
-                        .arg(id)
-                        .arg(dataset_->Name()),
-                    static_cast<const Record*>(nullptr));
-    cache_ = std::make_unique<Record>(std::move(*rec));
-    cacheId_ = id;
-    cacheSerial_ = impl.serial;
-    return cache_.get();
+    };
+    if (blockSerial_ == impl.serial)
+        if (const Record* r = find())
+            return r;
+    // Walking a recordset reads its records a block at a time.
+    const std::size_t end = std::min(ids_.size(), pos_ + DataSource::Impl::kReadBlock);
+    const std::vector<qint64> want(ids_.begin() + static_cast<std::ptrdiff_t>(pos_),
+                                   ids_.begin() + static_cast<std::ptrdiff_t>(end));
+    if (!impl.ReadRecords(dataset_->def(), want, block_)) {
+        block_.clear();
+        return nullptr;
+    }
+    blockSerial_ = impl.serial;
+    if (const Record* r = find())
+        return r;
+    return Fail(
+        QStringLiteral("The record QmID=%1 of %2 no longer exists").arg(id).arg(dataset_->Name()),
+        static_cast<const Record*>(nullptr));
 }
 
 bool Recordset::MoveFirst()
@@ -328,9 +336,10 @@ bool Recordset::StorePending()
         ids_.push_back(id);
         pos_ = ids_.size() - 1;
     }
-    cache_ = std::move(pending_);
-    cacheId_ = id;
-    cacheSerial_ = impl.serial;
+    block_.clear();
+    block_.push_back(std::move(*pending_));
+    pending_.reset();
+    blockSerial_ = impl.serial;
     mode_ = Mode::None;
     geometryChanged_ = false;
     return true;
@@ -355,7 +364,7 @@ bool Recordset::Delete()
         return false;
     impl.Touched();
     ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(pos_));
-    cache_.reset();
+    block_.clear();
     return true;
 }
 
@@ -380,7 +389,7 @@ bool Recordset::DeleteRecords()
     impl.Touched();
     ids_.clear();
     pos_ = 0;
-    cache_.reset();
+    block_.clear();
     return true;
 }
 
@@ -416,7 +425,7 @@ void Recordset::Close()
     closed_ = true;
     ids_.clear();
     pos_ = 0;
-    cache_.reset();
+    block_.clear();
 }
 
 } // namespace engine

@@ -96,9 +96,9 @@ private:
     std::size_t pos_ = 0;
     bool closed_ = false;
 
-    mutable std::unique_ptr<Record> cache_;
-    mutable quint64 cacheSerial_ = 0;
-    mutable qint64 cacheId_ = 0;
+    // The records from the current one on, read in one go (valid while the serial holds).
+    mutable std::vector<Record> block_;
+    mutable quint64 blockSerial_ = 0;
 
     Mode mode_ = Mode::None;
     std::unique_ptr<Record> pending_;

@@ -76,6 +76,7 @@ public:
         }
     }
     Stmt* operator->() const { return s_; }
+    Stmt& operator*() const { return *s_; }
     explicit operator bool() const { return s_ != nullptr; }
 
 private:

@@ -97,6 +97,12 @@ bool DataSource::Impl::BeginWrite()
 
 bool DataSource::Impl::CommitWrite()
 {
+    if (!open) {
+        writeDepth = 0;
+        return Fail(
+            QStringLiteral("The datasource %1 was closed before the write ended").arg(alias),
+            false);
+    }
     --writeDepth;
     if (writeDepth == 0 && !inBatch) {
         if (!db.Exec("COMMIT")) {
@@ -119,6 +125,10 @@ bool DataSource::Impl::CommitWrite()
 
 void DataSource::Impl::RollbackWrite()
 {
+    if (!open) {
+        writeDepth = 0;
+        return;
+    }
     --writeDepth;
     if (writeDepth == 0 && !inBatch) {
         db.Exec("ROLLBACK");
@@ -294,17 +304,51 @@ bool DataSource::Impl::LoadCatalogue()
     return true;
 }
 
+namespace {
+
+QByteArray RecordColumns(const DatasetDef& def)
+{
+    QByteArray sql = "a.QmID, a.QmUserID, a.QmArea, a.QmPerimeter, g.xmin, g.ymin, g.xmax, "
+                     "g.ymax, g.geom";
+    for (const FieldDef& f : def.fields)
+        sql += ", a." + ColumnName(f.column);
+    return sql;
+}
+
+// A row selected with RecordColumns.
+Record RowToRecord(const sql::Stmt& s, const DatasetDef& def)
+{
+    Record r;
+    r.id = s.Int(0);
+    r.userId = s.Int(1);
+    r.area = s.Double(2);
+    r.perimeter = s.Double(3);
+    if (!s.IsNull(4)) {
+        r.bounds.Left = s.Double(4);
+        r.bounds.Bottom = s.Double(5);
+        r.bounds.Right = s.Double(6);
+        r.bounds.Top = s.Double(7);
+    }
+    r.geometry = s.Blob(8);
+    r.values.reserve(def.fields.size());
+    for (std::size_t i = 0; i < def.fields.size(); ++i) {
+        const int col = 9 + static_cast<int>(i);
+        if (!s.IsNull(col))
+            r.values.emplace_back(def.fields[i].column, s.Variant(col));
+    }
+    return r;
+}
+
+} // namespace
+
 std::optional<Record> DataSource::Impl::ReadRecord(const DatasetDef& def, qint64 id, bool* ok)
 {
     if (ok)
         *ok = false;
-    QByteArray sql = "SELECT a.QmUserID, a.QmArea, a.QmPerimeter, g.xmin, g.ymin, g.xmax, "
-                     "g.ymax, g.geom";
-    for (const FieldDef& f : def.fields)
-        sql += ", a." + ColumnName(f.column);
-    sql += " FROM " + AttrTable(def) + " a LEFT JOIN " + GeomTable(def) +
-           " g ON g.QmID = a.QmID WHERE a.QmID = ?";
-    auto s = db.Cached(sql);
+    if (def.readSql.isEmpty())
+        def.readSql = "SELECT " + RecordColumns(def) + " FROM " + AttrTable(def) + " a LEFT JOIN " +
+                      GeomTable(def) + " g ON g.QmID = a.QmID WHERE a.QmID = ?";
+    auto s = db.Cached(def.readSql);
     if (!s)
         return Fail(SqlError(QStringLiteral("Cannot read dataset %1").arg(def.name)),
                     std::optional<Record>{});
@@ -318,27 +362,38 @@ std::optional<Record> DataSource::Impl::ReadRecord(const DatasetDef& def, qint64
     if (rc != SQLITE_ROW)
         return Fail(SqlError(QStringLiteral("Cannot read dataset %1").arg(def.name)),
                     std::optional<Record>{});
-    Record r;
-    r.id = id;
-    r.userId = s->Int(0);
-    r.area = s->Double(1);
-    r.perimeter = s->Double(2);
-    if (!s->IsNull(3)) {
-        r.bounds.Left = s->Double(3);
-        r.bounds.Bottom = s->Double(4);
-        r.bounds.Right = s->Double(5);
-        r.bounds.Top = s->Double(6);
-    }
-    r.geometry = s->Blob(7);
-    r.values.reserve(def.fields.size());
-    for (std::size_t i = 0; i < def.fields.size(); ++i) {
-        const int col = 8 + static_cast<int>(i);
-        if (!s->IsNull(col))
-            r.values.emplace_back(def.fields[i].column, s->Variant(col));
-    }
+    Record r = RowToRecord(*s, def);
     if (ok)
         *ok = true;
     return r;
+}
+
+bool DataSource::Impl::ReadRecords(const DatasetDef& def, const std::vector<qint64>& ids,
+                                   std::vector<Record>& out)
+{
+    out.clear();
+    if (def.readBlockSql.isEmpty()) {
+        QByteArray marks = "?";
+        for (int i = 1; i < kReadBlock; ++i)
+            marks += ", ?";
+        def.readBlockSql = "SELECT " + RecordColumns(def) + " FROM " + AttrTable(def) +
+                           " a LEFT JOIN " + GeomTable(def) +
+                           " g ON g.QmID = a.QmID WHERE a.QmID IN (" + marks + ")";
+    }
+    for (std::size_t from = 0; from < ids.size(); from += kReadBlock) {
+        auto s = db.Cached(def.readBlockSql);
+        if (!s)
+            return Fail(SqlError(QStringLiteral("Cannot read dataset %1").arg(def.name)), false);
+        const std::size_t n = std::min<std::size_t>(kReadBlock, ids.size() - from);
+        for (std::size_t i = 0; i < n; ++i)
+            s->BindInt(static_cast<int>(i) + 1, ids[from + i]);
+        int rc;
+        while ((rc = s->Step()) == SQLITE_ROW)
+            out.push_back(RowToRecord(*s, def));
+        if (rc != SQLITE_DONE)
+            return Fail(SqlError(QStringLiteral("Cannot read dataset %1").arg(def.name)), false);
+    }
+    return true;
 }
 
 bool DataSource::Impl::RecordExists(const DatasetDef& def, qint64 id)
@@ -355,14 +410,17 @@ bool DataSource::Impl::WriteRecord(const DatasetDef& def, Record& rec, bool repl
 {
     const QString err = QStringLiteral("Cannot write to dataset %1").arg(def.name);
     {
-        QByteArray sql = QByteArray(replace ? "INSERT OR REPLACE" : "INSERT") + " INTO " +
-                         AttrTable(def) + "(QmID, QmUserID, QmArea, QmPerimeter";
-        QByteArray marks = "?, ?, ?, ?";
-        for (const FieldDef& f : def.fields) {
-            sql += ", " + ColumnName(f.column);
-            marks += ", ?";
+        QByteArray& sql = replace ? def.replaceSql : def.insertSql;
+        if (sql.isEmpty()) {
+            sql = QByteArray(replace ? "INSERT OR REPLACE" : "INSERT") + " INTO " + AttrTable(def) +
+                  "(QmID, QmUserID, QmArea, QmPerimeter";
+            QByteArray marks = "?, ?, ?, ?";
+            for (const FieldDef& f : def.fields) {
+                sql += ", " + ColumnName(f.column);
+                marks += ", ?";
+            }
+            sql += ") VALUES(" + marks + ")";
         }
-        sql += ") VALUES(" + marks + ")";
         auto s = db.Cached(sql);
         if (!s)
             return Fail(SqlError(err), false);
@@ -469,7 +527,8 @@ bool DataSource::Impl::RestoreRecord(const DatasetDef& def, qint64 id,
     return WriteRecord(def, r, true, true);
 }
 
-DatasetPtr DataSource::Impl::CreateDatasetTables(const QString& name, int kind, const Rect& bounds)
+DatasetPtr DataSource::Impl::CreateDatasetTables(const QString& name, int kind, const Rect& bounds,
+                                                 const std::vector<FieldInfo>& fields)
 {
     const QString err = QStringLiteral("Cannot create dataset %1").arg(name);
     qint64 id = 0;
@@ -495,11 +554,38 @@ DatasetPtr DataSource::Impl::CreateDatasetTables(const QString& name, int kind, 
     def.kind = kind;
     def.bounds = bounds;
     if (def.IsVector()) {
+        // All columns in one statement: adding them one by one re-reads the whole schema each
+        // time, which a copy of a large project cannot afford.
+        QByteArray columns;
+        for (const FieldInfo& info : fields) {
+            FieldDef f;
+            f.name = info.Name;
+            f.kind = info.FieldType;
+            f.size = info.FieldType == kFieldText ? std::max(0, info.Size) : 0;
+            f.column = def.NextColumn();
+            columns +=
+                ", " + ColumnName(f.column) + (f.kind == kFieldBoolean ? " INTEGER" : " TEXT");
+            auto s = db.Cached("INSERT INTO main.kvz_fields(dataset, ord, name, kind, size, col, "
+                               "indexed) VALUES(?, ?, ?, ?, ?, ?, 0)");
+            if (!s)
+                return Fail(SqlError(err), DatasetPtr{});
+            s->BindInt(1, id);
+            s->BindInt(2, static_cast<qint64>(def.fields.size()) + 1);
+            s->BindText(3, f.name);
+            s->BindInt(4, f.kind);
+            s->BindInt(5, f.size);
+            s->BindInt(6, f.column);
+            if (s->Step() != SQLITE_DONE)
+                return Fail(SqlError(err), DatasetPtr{});
+            def.fields.push_back(f);
+        }
         const QByteArray n = QByteArray::number(id);
         if (!db.Exec("CREATE TABLE main.a" + n +
                      "(QmID INTEGER PRIMARY KEY AUTOINCREMENT, QmUserID INTEGER NOT NULL "
                      "DEFAULT 0, QmArea REAL NOT NULL DEFAULT 0, QmPerimeter REAL NOT NULL "
-                     "DEFAULT 0);"
+                     "DEFAULT 0" +
+                     columns +
+                     ");"
                      "CREATE TABLE sdd.g" +
                      n +
                      "(QmID INTEGER PRIMARY KEY, xmin REAL, ymin REAL, xmax REAL, ymax REAL, "
@@ -540,6 +626,7 @@ bool DataSource::Impl::AddFieldColumn(Dataset& ds, const FieldInfo& info)
         return Fail(SqlError(err), false);
     catalogueChanged = true;
     def.fields.push_back(f);
+    def.FieldsChanged();
     return true;
 }
 

@@ -42,6 +42,19 @@ struct DatasetDef {
     bool IsVector() const { return kind != kDatasetRaster; }
     const FieldDef* Field(const QString& name) const;
     int NextColumn() const;
+
+    // The record statements, built once per field list (cleared when it changes).
+    mutable QByteArray readSql;
+    mutable QByteArray readBlockSql;
+    mutable QByteArray insertSql;
+    mutable QByteArray replaceSql;
+    void FieldsChanged() const
+    {
+        readSql.clear();
+        readBlockSql.clear();
+        insertSql.clear();
+        replaceSql.clear();
+    }
 };
 
 // One whole record: what the history keeps and restores, and what a recordset edits.
@@ -118,6 +131,10 @@ struct DataSource::Impl {
 
     // Record I/O on a vector dataset.
     std::optional<Record> ReadRecord(const DatasetDef& def, qint64 id, bool* ok = nullptr);
+    // The existing ones of these records, in no particular order.
+    static constexpr int kReadBlock = 32;
+    bool ReadRecords(const DatasetDef& def, const std::vector<qint64>& ids,
+                     std::vector<Record>& out);
     bool RecordExists(const DatasetDef& def, qint64 id);
     // Inserts (id 0: a new id is assigned and returned in rec.id) or replaces the record.
     bool WriteRecord(const DatasetDef& def, Record& rec, bool replace, bool withGeometry = true);
@@ -130,8 +147,9 @@ struct DataSource::Impl {
     static QByteArray GeomTable(const DatasetDef& def);
     static QByteArray TreeTable(const DatasetDef& def);
 
-    // Creates a dataset row and its tables in the current write scope.
-    DatasetPtr CreateDatasetTables(const QString& name, int kind, const Rect& bounds);
+    // Creates a dataset row and its tables, with these fields, in the current write scope.
+    DatasetPtr CreateDatasetTables(const QString& name, int kind, const Rect& bounds,
+                                   const std::vector<FieldInfo>& fields = {});
     bool AddFieldColumn(Dataset& ds, const FieldInfo& info);
     bool AddIndex(Dataset& ds, const FieldDef& field);
 

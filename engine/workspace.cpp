@@ -143,7 +143,11 @@ bool SetJournalMode(sql::Db& db)
             s->Text(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
             return false;
     }
-    return db.Exec("PRAGMA main.synchronous = FULL; PRAGMA sdd.synchronous = FULL;");
+    // A large page cache keeps a big batch from spilling pages to the files before its commit;
+    // the savepoint of each write inside a batch keeps its journal in memory.
+    return db.Exec("PRAGMA main.synchronous = FULL; PRAGMA sdd.synchronous = FULL;"
+                   "PRAGMA main.cache_size = -65536; PRAGMA sdd.cache_size = -65536;"
+                   "PRAGMA temp_store = MEMORY;");
 }
 
 bool IsAliasInUse(const DataSources& sources, const QString& alias)

@@ -167,6 +167,7 @@ bool CreateGridDatasets(engine::Workspace& workspace)
 bool CreateGridDatasets(engine::DataSource& kvz)
 {
     LastError().clear();
+    engine::WriteTransaction group(kvz);
     bool all = true;
     auto make = [&](const char* name, int type) {
         const QString n = QLatin1String(name);
@@ -182,11 +183,24 @@ bool CreateGridDatasets(engine::DataSource& kvz)
         make(name, engine::kDatasetLine);
     for (const char* name : kGridTextDatasets)
         make(name, engine::kDatasetText);
+    if (group.Ok() && !group.Commit()) {
+        LastError() = DatasetError(QStringLiteral("grid"));
+        return false;
+    }
     return all;
 }
 
 bool CreateFloorDatasets(engine::DataSource& kvz, int floor)
 {
+    // One commit for the whole floor; what was made before a refusal is kept.
+    engine::WriteTransaction group(kvz);
+    auto finish = [&](bool result) {
+        if (group.Ok() && !group.Commit()) {
+            LastError() = DatasetError(QStringLiteral("main"));
+            return false;
+        }
+        return result;
+    };
     for (const QString& kind : DatasetKinds()) {
         if (IsGridKind(kind))
             continue;
@@ -198,7 +212,7 @@ bool CreateFloorDatasets(engine::DataSource& kvz, int floor)
             if (!engine::EngineError().Description().contains(
                     QLatin1String(engine::kDatasetExistsText))) {
                 LastError() = DatasetError(kind);
-                return false;
+                return finish(false);
             }
             // It survived an earlier floor deletion or an upgrade: keep it, complete its fields
             // and go on with the next kind.
@@ -210,7 +224,7 @@ bool CreateFloorDatasets(engine::DataSource& kvz, int floor)
             AddFieldIfMissing(*d, QLatin1String(f.name), f.size, f.type);
         EnsureProjectIndexes(*d);
     }
-    return true;
+    return finish(true);
 }
 
 void EnsureProjectIndexes(engine::Dataset& dataset)

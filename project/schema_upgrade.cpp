@@ -104,6 +104,10 @@ void UpgradeBlagoDataset(engine::DataSource& kvz)
 
 void UpgradeProjectSchema(engine::DataSource& kvz)
 {
+    if (!kvz.IsOpen())
+        return;
+    // One commit for the whole upgrade (a read-only project cannot open one and gets none).
+    engine::WriteTransaction group(kvz);
     UpgradeRoomFields(kvz);
     UpgradeTypeFields(kvz);
     UpgradeObjectFields(kvz);
@@ -111,6 +115,8 @@ void UpgradeProjectSchema(engine::DataSource& kvz)
     UpgradeBlagoDataset(kvz);
     // Older projects have no indexes; current ones pass with one lookup per field.
     EnsureProjectIndexes(kvz);
+    if (group.Ok())
+        (void)group.Commit();
 }
 
 } // namespace project

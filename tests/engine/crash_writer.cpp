@@ -207,9 +207,12 @@ void InstallShim()
     sqlite3_vfs_register(&shimVfs, 1);
 }
 
-int SmallCache(sqlite3* db, const char**, const sqlite3_api_routines*)
+sqlite3* lastConnection = nullptr;
+
+int NoteConnection(sqlite3* db, const char**, const sqlite3_api_routines*)
 {
-    return sqlite3_exec(db, "PRAGMA cache_size = 16", nullptr, nullptr, nullptr);
+    lastConnection = db;
+    return SQLITE_OK;
 }
 
 int Die(const char* what)
@@ -230,7 +233,7 @@ int main(int argc, char** argv)
     }
     killAt = std::atol(argv[2]);
     InstallShim();
-    sqlite3_auto_extension(reinterpret_cast<void (*)()>(SmallCache));
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(NoteConnection));
 
     engine::Workspace ws;
     auto ds = ws.OpenDataSource(QString::fromLocal8Bit(argv[1]), QStringLiteral("kvz"), 14);
@@ -239,6 +242,11 @@ int main(int argc, char** argv)
     auto d = ds->Datasets().Item(QStringLiteral("object_1"));
     if (!d)
         return Die("dataset");
+    // A tiny page cache, so that pages spill to the files inside the batch too.
+    if (!lastConnection ||
+        sqlite3_exec(lastConnection, "PRAGMA main.cache_size = 16; PRAGMA sdd.cache_size = 16",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return Die("cache");
     engine::EditHistory history(ds);
     engine::BatchGuard step(history, engine::kStepPlain);
     if (!step.Ok())

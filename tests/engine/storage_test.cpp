@@ -38,6 +38,30 @@ QString IntegrityOf(const QString& path)
     return result;
 }
 
+// rtreecheck() of every spatial index of a geometry file.
+QString TreesOf(const QString& sddPath)
+{
+    sqlite3* db = nullptr;
+    QStringList results;
+    if (sqlite3_open_v2(sddPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) ==
+        SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT name, rtreecheck(name) FROM sqlite_master WHERE type = 'table' "
+                           "AND sql LIKE 'CREATE VIRTUAL TABLE%rtree%' ORDER BY name",
+                           -1, &st, nullptr);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            results << QString::fromUtf8(
+                           reinterpret_cast<const char*>(sqlite3_column_text(st, 0))) +
+                           QLatin1Char('=') +
+                           QString::fromUtf8(
+                               reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return results.join(QLatin1Char(' '));
+}
+
 std::vector<qint64> Ids(Recordset& rs)
 {
     return rs.IDs();
@@ -341,6 +365,8 @@ TEST_F(EngineTest, CopyDatasetKeepsIdsFieldsIndexesAndSequence)
     EXPECT_TRUE(Err().contains(QLatin1String(kDatasetExistsText)));
 
     ws.Datasources().Close(QStringLiteral("kvzsave"));
+    EXPECT_EQ(TreesOf(Path("save.sdd")), QStringLiteral("r1=ok"))
+        << "the copied spatial index is a sound tree";
     target = Reopen(QStringLiteral("save.sdb"), QStringLiteral("kvzsave"));
     copy = target->Datasets().Item(QStringLiteral("object_1"));
     auto add = copy->Query(QStringLiteral("-1>0"));
