@@ -134,19 +134,22 @@ bool Attach(sql::Db& db, const QString& sddPath)
 }
 
 // A rollback journal (not WAL), so one commit covers both files through SQLite's
-// super-journal; full sync, so a commit that returned is on disk.
-bool SetJournalMode(sql::Db& db)
+// super-journal; full sync, so a commit that returned is on disk. A large page cache keeps a
+// big batch from spilling pages to the files before its commit, and the savepoint of each write
+// inside a batch keeps its journal in memory.
+bool Configure(sql::Db& db, bool writable)
 {
-    for (const char* schema : {"main", "sdd"}) {
-        auto s = db.Cached(QByteArray("PRAGMA ") + schema + ".journal_mode = DELETE");
-        if (!s || s->Step() != SQLITE_ROW ||
-            s->Text(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+    if (writable) {
+        for (const char* schema : {"main", "sdd"}) {
+            auto s = db.Cached(QByteArray("PRAGMA ") + schema + ".journal_mode = DELETE");
+            if (!s || s->Step() != SQLITE_ROW ||
+                s->Text(0).compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+                return false;
+        }
+        if (!db.Exec("PRAGMA main.synchronous = FULL; PRAGMA sdd.synchronous = FULL;"))
             return false;
     }
-    // A large page cache keeps a big batch from spilling pages to the files before its commit;
-    // the savepoint of each write inside a batch keeps its journal in memory.
-    return db.Exec("PRAGMA main.synchronous = FULL; PRAGMA sdd.synchronous = FULL;"
-                   "PRAGMA main.cache_size = -65536; PRAGMA sdd.cache_size = -65536;"
+    return db.Exec("PRAGMA main.cache_size = -65536; PRAGMA sdd.cache_size = -65536;"
                    "PRAGMA temp_store = MEMORY;");
 }
 
@@ -197,7 +200,7 @@ DataSourcePtr Workspace::CreateDataSource(const QString& path, const QString& al
     sqlite3_busy_timeout(impl.db.Raw(), 2000);
     if (!Attach(impl.db, sdd))
         return failed(QStringLiteral("Cannot create %1").arg(sdd));
-    if (!SetJournalMode(impl.db))
+    if (!Configure(impl.db, true))
         return failed(QStringLiteral("Cannot set up %1").arg(sdb));
 
     const QByteArray schema =
@@ -294,7 +297,7 @@ DataSourcePtr Workspace::OpenDataSource(const QString& path, const QString& alia
     if (*geomId != kGeometryAppId)
         return failed(
             QStringLiteral("The file %1 is not a geometry file of a datasource").arg(sdd));
-    if (!readOnly && !SetJournalMode(impl.db))
+    if (!Configure(impl.db, !readOnly))
         return failed(QStringLiteral("Cannot set up %1: %2").arg(sdb, impl.db.LastError()));
 
     for (const char* schema : {"main", "sdd"}) {
