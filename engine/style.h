@@ -15,8 +15,7 @@ using ColorRef = std::uint32_t;
 struct Style {
     ColorRef Color = 0;
     int LineWidth = 1;
-    int LineStyle =
-        0; // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none, larger: library
+    int LineStyle = 0; // 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none, larger: library
     ColorRef FillColor = 0xFFFFFF;
     ColorRef FillBackColor = 0xFFFFFF;
     int FillStyle = 0; // 0 solid, 1 none, 2..7 hatches, larger: library
