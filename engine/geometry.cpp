@@ -95,6 +95,13 @@ Point Affine::Apply(const Point& p) const
     return r;
 }
 
+bool Affine::PreservesAxes() const
+{
+    // cos 90 degrees is not exactly 0: a quarter turn has to count.
+    const double tol = 1e-12 * (std::abs(A) + std::abs(B) + std::abs(C) + std::abs(D));
+    return (std::abs(B) <= tol && std::abs(C) <= tol) || (std::abs(A) <= tol && std::abs(D) <= tol);
+}
+
 bool Affine::IsSimilarity() const
 {
     // Rotation with uniform scale (A = D, B = -C) or a reflection (A = -D, B = C).

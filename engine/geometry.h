@@ -56,7 +56,8 @@ struct Affine {
     // Applies only the linear part (for directions).
     Point ApplyVector(const Point& v) const { return {A * v.X + B * v.Y, C * v.X + D * v.Y}; }
     double Determinant() const { return A * D - B * C; }
-    bool PreservesAxes() const { return (B == 0.0 && C == 0.0) || (A == 0.0 && D == 0.0); }
+    // Axis-parallel boxes stay axis-parallel (quarter turns, scales, axis reflections).
+    bool PreservesAxes() const;
     bool IsSimilarity() const;
 
     // Set by Fit: the far edges of the source land exactly on the far edges of the target.
