@@ -167,7 +167,13 @@ private:
             w_.writeAttribute(QStringLiteral("x"), Num(p.X));
             w_.writeAttribute(QStringLiteral("y"), Num(p.Y));
             w_.writeAttribute(QStringLiteral("angle"), Num(p.Angle));
-            w_.writeCharacters(p.Text);
+            // XML readers turn a bare CR into LF: write it as a character reference.
+            const QStringList pieces = p.Text.split(QLatin1Char('\r'));
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                if (i > 0)
+                    w_.writeEntityReference(QStringLiteral("#13"));
+                w_.writeCharacters(pieces[i]);
+            }
             w_.writeEndElement();
         }
         w_.writeEndElement();
