@@ -388,20 +388,13 @@ bool PointInRing(const Point& p, const Points& ring)
 
 double GeoRegion::Area() const
 {
-    // Even-odd nesting: a ring inside an odd number of others is a hole.
+    // Even-odd nesting: a ring inside an odd number of others is a hole. Containment looks at
+    // every vertex, so rings that only touch at a corner (common in overlay results) stay apart.
+    const std::vector<int> depth = RingDepths(parts_);
     double area = 0.0;
     for (std::size_t i = 0; i < parts_.size(); ++i) {
-        const Points& ring = parts_[i];
-        if (ring.Count() < 3)
-            continue;
-        int depth = 0;
-        const Point probe = ring.Data().front();
-        for (std::size_t j = 0; j < parts_.size(); ++j)
-            if (j != i && std::abs(SignedRingArea(parts_[j])) > std::abs(SignedRingArea(ring)) &&
-                PointInRing(probe, parts_[j]))
-                ++depth;
-        const double a = std::abs(SignedRingArea(ring));
-        area += (depth % 2 == 0) ? a : -a;
+        const double a = std::abs(SignedRingArea(parts_[i]));
+        area += (depth[i] % 2 == 0) ? a : -a;
     }
     return std::max(area, 0.0);
 }

@@ -543,6 +543,16 @@ TEST(GeometryTypes, RegionRingsNestByContainment)
     EXPECT_TRUE(RingInsideRing(Rectangle(0, 0, 5, 5).GetPart(1), rings[0]));
     EXPECT_FALSE(RingInsideRing(rings[0], rings[0]));
 
+    // Two squares that meet only at a corner are two outer rings: their areas add up.
+    GeoRegion corner = Rectangle(0, 0, 1, 1);
+    corner.AddPart(Ring({{1, 1}, {2, 1}, {2, 2}, {1, 2}}));
+    EXPECT_DOUBLE_EQ(corner.Area(), 2);
+    // An island in a hole counts again.
+    GeoRegion nested;
+    for (int i = 0; i < 3; ++i)
+        nested.AddPart(rings[static_cast<std::size_t>(i)]);
+    EXPECT_DOUBLE_EQ(nested.Area(), 100 - 36 + 4);
+
     GeoRegion r;
     r.AddPart(rings[0]);
     r.AddPart(rings[1]);
