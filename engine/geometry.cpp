@@ -252,12 +252,14 @@ bool GeoMultiPart::SetPart(int i, const Points& pts)
     if (i < 1 || i > PartCount())
         return false;
     parts_[static_cast<std::size_t>(i - 1)] = PreparePart(pts);
+    PartsChanged();
     return true;
 }
 
 void GeoMultiPart::AddPart(const Points& pts)
 {
     parts_.push_back(PreparePart(pts));
+    PartsChanged();
 }
 
 bool GeoMultiPart::RemovePart(int i)
@@ -265,6 +267,7 @@ bool GeoMultiPart::RemovePart(int i)
     if (i < 1 || i > PartCount())
         return false;
     parts_.erase(parts_.begin() + (i - 1));
+    PartsChanged();
     return true;
 }
 
@@ -282,6 +285,7 @@ void GeoMultiPart::Offset(double dx, double dy)
     for (Points& part : parts_)
         for (Point& p : part.Data())
             p.Offset(dx, dy);
+    PartsChanged();
 }
 
 void GeoMultiPart::Rotate(const Point& centre, double angleDeg)
@@ -289,6 +293,7 @@ void GeoMultiPart::Rotate(const Point& centre, double angleDeg)
     for (Points& part : parts_)
         for (Point& p : part.Data())
             p = RotatedPoint(p, centre, angleDeg);
+    PartsChanged();
 }
 
 void GeoMultiPart::Transform(const Affine& t)
@@ -296,6 +301,7 @@ void GeoMultiPart::Transform(const Affine& t)
     for (Points& part : parts_)
         for (Point& p : part.Data())
             p = t.Apply(p);
+    PartsChanged();
 }
 
 static double PartLength(const Points& part)
@@ -531,19 +537,30 @@ std::unique_ptr<GeoLine> GeoRegion::ConvertToLine(int) const
 
 static bool OnSegment(const Point& p, const Point& a, const Point& b)
 {
-    const double cross = (b.X - a.X) * (p.Y - a.Y) - (b.Y - a.Y) * (p.X - a.X);
+    if (p.X < std::min(a.X, b.X) || p.X > std::max(a.X, b.X) || p.Y < std::min(a.Y, b.Y) ||
+        p.Y > std::max(a.Y, b.Y))
+        return false;
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double cross = dx * (p.Y - a.Y) - dy * (p.X - a.X);
     const double scale = 1.0 + std::abs(a.X) + std::abs(a.Y) + std::abs(b.X) + std::abs(b.Y);
-    return std::abs(cross) <= 1e-12 * scale * (1.0 + a.Distance(b)) && p.X >= std::min(a.X, b.X) &&
-           p.X <= std::max(a.X, b.X) && p.Y >= std::min(a.Y, b.Y) && p.Y <= std::max(a.Y, b.Y);
+    return std::abs(cross) <= 1e-12 * scale * (1.0 + std::abs(dx) + std::abs(dy));
 }
 
-static bool OnRingBoundary(const Point& p, const Points& ring)
+// -1 outside, 0 on the boundary, 1 inside (even-odd), in one pass over the ring.
+static int Locate(const Point& p, const Points& ring)
 {
     const auto& d = ring.Data();
-    for (std::size_t i = 0, n = d.size(); i < n; ++i)
-        if (OnSegment(p, d[i], d[(i + 1) % n]))
-            return true;
-    return false;
+    const std::size_t n = d.size();
+    bool inside = false;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Point& a = d[i];
+        const Point& b = d[j];
+        if (OnSegment(p, a, b))
+            return 0;
+        if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X)
+            inside = !inside;
+    }
+    return inside ? 1 : -1;
 }
 
 bool GeoRegion::Operation17(const Point& p, double) const
@@ -554,9 +571,10 @@ bool GeoRegion::Operation17(const Point& p, double) const
     for (const Points& ring : parts_) {
         if (ring.Count() < 3)
             continue;
-        if (OnRingBoundary(p, ring))
+        const int where = Locate(p, ring);
+        if (where == 0)
             return true;
-        if (PointInRing(p, ring))
+        if (where > 0)
             ++inside;
     }
     return inside % 2 == 1;
@@ -570,23 +588,36 @@ static Rect RingBounds(const Points& ring)
     return r;
 }
 
-bool RingInsideRing(const Points& inner, const Points& outer)
+namespace {
+
+struct RingFacts {
+    Rect bounds;
+    double area = 0.0;
+    bool usable = false;
+};
+
+RingFacts FactsOf(const Points& ring)
 {
-    if (inner.Count() < 3 || outer.Count() < 3)
+    return {RingBounds(ring), std::abs(SignedRingArea(ring)), ring.Count() >= 3};
+}
+
+bool InsideWithFacts(const Points& inner, const RingFacts& fi, const Points& outer,
+                     const RingFacts& fo)
+{
+    if (!fi.usable || !fo.usable)
         return false;
-    const Rect ib = RingBounds(inner);
-    const Rect ob = RingBounds(outer);
+    const Rect& ib = fi.bounds;
+    const Rect& ob = fo.bounds;
     if (ib.Left < ob.Left || ib.Right > ob.Right || ib.Bottom < ob.Bottom || ib.Top > ob.Top)
         return false;
-    if (std::abs(SignedRingArea(inner)) >= std::abs(SignedRingArea(outer)))
+    if (fi.area >= fo.area)
         return false;
     bool strictlyInside = false;
     for (const Point& p : inner.Data()) {
-        if (OnRingBoundary(p, outer))
-            continue;
-        if (!PointInRing(p, outer))
+        const int where = Locate(p, outer);
+        if (where < 0)
             return false;
-        strictlyInside = true;
+        strictlyInside |= where > 0;
     }
     if (strictlyInside)
         return true;
@@ -594,18 +625,30 @@ bool RingInsideRing(const Points& inner, const Points& outer)
     const auto& d = inner.Data();
     for (std::size_t i = 1; i < d.size(); ++i) {
         const Point m{(d[i - 1].X + d[i].X) / 2, (d[i - 1].Y + d[i].Y) / 2};
-        if (!OnRingBoundary(m, outer))
-            return PointInRing(m, outer);
+        const int where = Locate(m, outer);
+        if (where != 0)
+            return where > 0;
     }
     return false;
 }
 
+} // namespace
+
+bool RingInsideRing(const Points& inner, const Points& outer)
+{
+    return InsideWithFacts(inner, FactsOf(inner), outer, FactsOf(outer));
+}
+
 std::vector<int> RingDepths(const std::vector<Points>& rings)
 {
+    std::vector<RingFacts> facts;
+    facts.reserve(rings.size());
+    for (const Points& r : rings)
+        facts.push_back(FactsOf(r));
     std::vector<int> depth(rings.size(), 0);
     for (std::size_t i = 0; i < rings.size(); ++i)
         for (std::size_t j = 0; j < rings.size(); ++j)
-            if (i != j && RingInsideRing(rings[i], rings[j]))
+            if (i != j && InsideWithFacts(rings[i], facts[i], rings[j], facts[j]))
                 ++depth[i];
     return depth;
 }

@@ -179,7 +179,11 @@ public:
     bool SetPart(int i, const Points& pts);
     virtual void AddPart(const Points& pts);
     bool RemovePart(int i);
-    void Empty() { parts_.clear(); }
+    void Empty()
+    {
+        parts_.clear();
+        PartsChanged();
+    }
 
     Rect Bounds() const override;
     void Offset(double dx, double dy) override;
@@ -191,6 +195,8 @@ public:
 protected:
     // The form a part is kept in (regions close their rings).
     virtual Points PreparePart(const Points& pts) const { return pts; }
+    // Called after every change of the parts.
+    virtual void PartsChanged() {}
     std::vector<Points> parts_;
 };
 
@@ -259,8 +265,18 @@ public:
     QString ToXML() const;
     bool FromXML(const QString& xml);
 
+    // True while the rings are exactly as an overlay left them (each outer ring
+    // counter-clockwise, then its holes clockwise, valid); operations then skip the nesting.
+    // Any change of the rings clears it.
+    bool OverlayForm() const { return overlayForm_; }
+    void MarkOverlayForm() { overlayForm_ = true; }
+
 protected:
     Points PreparePart(const Points& ring) const override;
+    void PartsChanged() override { overlayForm_ = false; }
+
+private:
+    bool overlayForm_ = false;
 };
 
 // Signed shoelace area of a ring (positive when counter-clockwise).

@@ -280,6 +280,35 @@ Ptr RegionToGeos(const std::vector<Points>& input)
     return MakeValidPolygons(std::move(multi));
 }
 
+// Rings as an overlay left them: an outer ring (counter-clockwise) starts a polygon and the
+// clockwise rings after it are its holes. Already valid: no nesting, no repair.
+Ptr OverlayRegionToGeos(const std::vector<Points>& rings)
+{
+    std::vector<GEOSGeometry*> polygons;
+    GEOSGeometry* shell = nullptr;
+    std::vector<GEOSGeometry*> holes;
+    auto flush = [&] {
+        if (shell)
+            polygons.push_back(GEOSGeom_createPolygon_r(Context(), shell, holes.data(),
+                                                        static_cast<unsigned>(holes.size())));
+        shell = nullptr;
+        holes.clear();
+    };
+    for (const Points& ring : rings) {
+        GEOSGeometry* r = GEOSGeom_createLinearRing_r(Context(), Sequence(ring.Data()));
+        if (SignedRingArea(ring) > 0) {
+            flush();
+            shell = r;
+        } else if (shell) {
+            holes.push_back(r);
+        } else {
+            GEOSGeom_destroy_r(Context(), r);
+        }
+    }
+    flush();
+    return Collection(GEOS_MULTIPOLYGON, polygons);
+}
+
 Ptr ToGeos(const Geometry& g, int n)
 {
     Thread().message.clear();
@@ -294,7 +323,7 @@ Ptr ToGeos(const Geometry& g, int n)
         return TextToGeos(static_cast<const GeoText&>(g));
     if (IsRegionLike(type)) {
         if (const auto* r = dynamic_cast<const GeoRegion*>(&g))
-            return RegionToGeos(r->Parts());
+            return r->OverlayForm() ? OverlayRegionToGeos(r->Parts()) : RegionToGeos(r->Parts());
         std::unique_ptr<GeoRegion> r = g.ConvertToRegion(n);
         return r ? RegionToGeos(r->Parts()) : Failed(QStringLiteral("No region form"));
     }
@@ -315,6 +344,7 @@ std::unique_ptr<GeoRegion> ToRegion(const GEOSGeometry* g)
     auto region = std::make_unique<GeoRegion>();
     if (g)
         CollectRegion(g, *region);
+    region->MarkOverlayForm();
     return region;
 }
 

@@ -38,6 +38,8 @@ int Dimension(const Geometry& g);
 // engine error for non-finite coordinates, groups and unknown types.
 Ptr ToGeos(const Geometry& g, int n);
 Ptr RegionToGeos(const std::vector<Points>& rings);
+// Rings in overlay form (GeoRegion::OverlayForm), taken as they are.
+Ptr OverlayRegionToGeos(const std::vector<Points>& rings);
 
 // Results back: the polygonal part as one region (each polygon's outer ring, counter-clockwise,
 // followed by its holes, clockwise), the linear part as one line, the point part as points.

@@ -412,34 +412,63 @@ bool SpatialRelationHolds(int relation, const Geometry& query, const Geometry& c
 
 // ---- unions --------------------------------------------------------------------------------
 
-std::unique_ptr<GeoRegion> UnionAll(const std::vector<const Geometry*>& geometries, int segments)
+struct RegionUnion::Impl {
+    int segments = kDefaultSegments;
+    int count = 0;
+    std::vector<geos::Ptr> polygons;
+};
+
+RegionUnion::RegionUnion(int segments) : impl_(std::make_unique<Impl>())
 {
-    std::vector<GEOSGeometry*> polygons;
-    auto release = [&] {
-        for (GEOSGeometry* p : polygons)
-            GEOSGeom_destroy_r(Context(), p);
-    };
-    for (const Geometry* g : geometries) {
-        if (!g || !IsRegionLike(g->GeometryType()) || g->IsEmpty())
-            continue;
-        geos::Ptr multi = geos::ToGeos(*g, segments);
-        if (!multi) {
-            release();
-            return nullptr;
-        }
-        for (int i = 0, n = GEOSGetNumGeometries_r(Context(), multi.get()); i < n; ++i)
-            polygons.push_back(
-                GEOSGeom_clone_r(Context(), GEOSGetGeometryN_r(Context(), multi.get(), i)));
-    }
-    geos::Ptr all(GEOSGeom_createCollection_r(Context(), GEOS_MULTIPOLYGON, polygons.data(),
-                                              static_cast<unsigned>(polygons.size())));
-    polygons.clear();
+    impl_->segments = segments;
+}
+
+RegionUnion::~RegionUnion() = default;
+RegionUnion::RegionUnion(RegionUnion&&) noexcept = default;
+RegionUnion& RegionUnion::operator=(RegionUnion&&) noexcept = default;
+
+bool RegionUnion::Add(const Geometry& g)
+{
+    if (!IsRegionLike(g.GeometryType()))
+        return Fail(QStringLiteral("Only areas are united"), false);
+    geos::Ptr multi = geos::ToGeos(g, impl_->segments);
+    if (!multi)
+        return false;
+    for (int i = 0, n = GEOSGetNumGeometries_r(Context(), multi.get()); i < n; ++i)
+        impl_->polygons.emplace_back(
+            GEOSGeom_clone_r(Context(), GEOSGetGeometryN_r(Context(), multi.get(), i)));
+    ++impl_->count;
+    return true;
+}
+
+int RegionUnion::Count() const
+{
+    return impl_->count;
+}
+
+std::unique_ptr<GeoRegion> RegionUnion::Result() const
+{
+    std::vector<GEOSGeometry*> copies;
+    copies.reserve(impl_->polygons.size());
+    for (const geos::Ptr& p : impl_->polygons)
+        copies.push_back(GEOSGeom_clone_r(Context(), p.get()));
+    geos::Ptr all(GEOSGeom_createCollection_r(Context(), GEOS_MULTIPOLYGON, copies.data(),
+                                              static_cast<unsigned>(copies.size())));
     if (!all)
         return geos::Failed(QStringLiteral("The union failed"));
     geos::Ptr united(GEOSUnaryUnion_r(Context(), all.get()));
     if (!united)
         return geos::Failed(QStringLiteral("The union failed"));
     return geos::ToRegion(united.get());
+}
+
+std::unique_ptr<GeoRegion> UnionAll(const std::vector<const Geometry*>& geometries, int segments)
+{
+    RegionUnion u(segments);
+    for (const Geometry* g : geometries)
+        if (g && IsRegionLike(g->GeometryType()) && !u.Add(*g))
+            return nullptr;
+    return u.Result();
 }
 
 GeoRegion GeoRegion::Union(const Geometry* other) const
@@ -450,8 +479,12 @@ GeoRegion GeoRegion::Union(const Geometry* other) const
     GeometryPtr u = Overlay(Op::Union, *this, *other, kDefaultSegments);
     if (!u)
         return result;
-    result.parts_ = static_cast<GeoRegion&>(*u).Parts();
-    return result;
+    GeoRegion united = static_cast<GeoRegion&>(*u);
+    if (const Style* s = GetStyle())
+        united.SetStyle(*s);
+    else
+        united.ClearStyle();
+    return united;
 }
 
 // ---- line members --------------------------------------------------------------------------

@@ -100,8 +100,33 @@ private:
 // One-off form of SpatialPredicate.
 bool SpatialRelationHolds(int relation, const Geometry& query, const Geometry& candidate);
 
+// Unites many regions at once: far faster than a chain of GeoRegion::Union for hundreds of
+// walls (one cascaded union instead of one overlay per region).
+class RegionUnion {
+public:
+    explicit RegionUnion(int segments = kDefaultSegments);
+    ~RegionUnion();
+    RegionUnion(RegionUnion&&) noexcept;
+    RegionUnion& operator=(RegionUnion&&) noexcept;
+
+    // Takes g's area (a region-like geometry; an empty one adds nothing). False with an engine
+    // error when g cannot take part (another kind, non-finite coordinates): g is left out and
+    // what was added before stays.
+    bool Add(const Geometry& g);
+    // Number of geometries taken.
+    int Count() const;
+    // The union of everything taken (an empty region when nothing was); null with an engine
+    // error when the union fails.
+    std::unique_ptr<GeoRegion> Result() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 // The union of the areas of many geometries at once (region-like members only; others are
-// skipped), as one region. Null with an engine error on failure.
+// skipped), as one region. Null with an engine error when one cannot take part or the union
+// fails.
 std::unique_ptr<GeoRegion> UnionAll(const std::vector<const Geometry*>& geometries,
                                     int segments = kDefaultSegments);
 

@@ -92,6 +92,56 @@ TEST(SpatialOperator, UnionOfWalls)
     EXPECT_TRUE(room->Operation17(room->InnerPoint()));
 }
 
+TEST(SpatialOperator, RegionUnionTakesRegionsOneByOne)
+{
+    RegionUnion u;
+    for (const GeoRegion& w : RoomWalls())
+        EXPECT_TRUE(u.Add(w));
+    // A record that cannot take part is left out; the others stay.
+    EngineError().Clear();
+    EXPECT_FALSE(u.Add(GeoRegion(Points{{0, 0}, {std::nan(""), 1}, {1, 1}})));
+    EXPECT_FALSE(EngineError().Description().isEmpty());
+    EXPECT_FALSE(u.Add(GeoLine(Points{{0, 0}, {1, 1}})));
+    EXPECT_TRUE(u.Add(GeoRegion()));
+    EXPECT_TRUE(u.Add(GeoCircle({10, 10}, 1)));
+    EXPECT_EQ(u.Count(), 6);
+    std::unique_ptr<GeoRegion> r = u.Result();
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->PartCount(), 3);
+    EXPECT_NEAR(r->Area(), 12 - 3.6 * 2.6 + std::numbers::pi, 1e-2);
+    std::unique_ptr<GeoRegion> none = RegionUnion().Result();
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->IsEmpty());
+}
+
+TEST(SpatialOperator, OverlayResultsTakeTheShortPathWithTheSameResult)
+{
+    const std::unique_ptr<GeoRegion> frame = UnionAll(Pointers(RoomWalls()));
+    ASSERT_TRUE(frame->OverlayForm());
+    // The same rings read back from storage have lost the mark and take the full nesting.
+    GeoRegion stored;
+    for (const Points& ring : frame->Parts())
+        stored.AddPart(ring);
+    EXPECT_FALSE(stored.OverlayForm());
+    const GeoRegion extra = Box(1, 1, 2, 2);
+    const GeoRegion fast = frame->Union(&extra);
+    const GeoRegion full = stored.Union(&extra);
+    EXPECT_EQ(fast.Parts(), full.Parts());
+    EXPECT_NEAR(fast.Area(), frame->Area() + 1, 1e-12);
+    // A change of the rings drops the mark; a mirrored frame (rings turned the other way)
+    // still unites right.
+    GeoRegion mirrored = *frame;
+    ASSERT_TRUE(mirrored.Mirror(Points{{0, 0}, {0, 1}}));
+    EXPECT_FALSE(mirrored.OverlayForm());
+    const GeoRegion island = Box(-2, 1, -1, 2);
+    const GeoRegion withIsland = mirrored.Union(&island);
+    EXPECT_EQ(withIsland.PartCount(), 3);
+    EXPECT_NEAR(withIsland.Area(), frame->Area() + 1, 1e-12);
+    GeoRegion edited = *frame;
+    edited.AddPart(Box(20, 20, 21, 21).GetPart(1));
+    EXPECT_FALSE(edited.OverlayForm());
+}
+
 TEST(SpatialOperator, UnionKeepsTheAccumulator)
 {
     const GeoRegion acc = Box(0, 0, 1, 1);
