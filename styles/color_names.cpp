@@ -14,7 +14,10 @@ struct NamedColor {
 };
 
 // System colours carry their palette index with the top bit set.
-constexpr engine::ColorRef sys(engine::ColorRef index) { return 0xFF000000u | index; }
+constexpr engine::ColorRef sys(engine::ColorRef index)
+{
+    return 0xFF000000u | index;
+}
 
 constexpr std::array<NamedColor, 52> kNamedColors{{
     {"clBlack", 0x000000},
@@ -95,7 +98,8 @@ std::optional<engine::ColorRef> StringToColor(const QString& text)
         if (hex.isEmpty() || hex.size() > 8)
             return std::nullopt;
         for (const QChar c : hex)
-            if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+            if (!c.isDigit() &&
+                !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
                 return std::nullopt;
         bool ok = false;
         const uint value = hex.toUInt(&ok, 16);

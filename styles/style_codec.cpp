@@ -14,9 +14,15 @@ namespace {
 
 const QString kSep = QStringLiteral(",");
 
-QString boolText(bool value) { return value ? QStringLiteral("-1") : QStringLiteral("0"); }
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("-1") : QStringLiteral("0");
+}
 
-QString colorText(engine::ColorRef value) { return QString::number(value); }
+QString colorText(engine::ColorRef value)
+{
+    return QString::number(value);
+}
 
 // Pieces of a StyleString, handed out in field order.
 class Fields {
@@ -87,9 +93,15 @@ private:
     qsizetype index_ = 0;
 };
 
-bool isNoStyle(const QString& text) { return text.isEmpty() || text == QLatin1String("-"); }
+bool isNoStyle(const QString& text)
+{
+    return text.isEmpty() || text == QLatin1String("-");
+}
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 

@@ -19,9 +19,18 @@ QString RegionStyleToStr(const engine::Style* style);
 // style clipboard compare texts without them).
 QString TextStyleToStr(const engine::TextStyle* style, bool zeroAlignAndAngle = false);
 
-inline QString PointStyleToStr(const engine::Style& style) { return PointStyleToStr(&style); }
-inline QString LineStyleToStr(const engine::Style& style) { return LineStyleToStr(&style); }
-inline QString RegionStyleToStr(const engine::Style& style) { return RegionStyleToStr(&style); }
+inline QString PointStyleToStr(const engine::Style& style)
+{
+    return PointStyleToStr(&style);
+}
+inline QString LineStyleToStr(const engine::Style& style)
+{
+    return LineStyleToStr(&style);
+}
+inline QString RegionStyleToStr(const engine::Style& style)
+{
+    return RegionStyleToStr(&style);
+}
 inline QString TextStyleToStr(const engine::TextStyle& style, bool zeroAlignAndAngle = false)
 {
     return TextStyleToStr(&style, zeroAlignAndAngle);
@@ -38,7 +47,10 @@ void StrToTextStyle(const QString& text, engine::TextStyle& style);
 // Copies every property of src into the existing dst; a null src leaves dst as it is.
 void CopyStyle(const engine::Style* src, engine::Style& dst);
 void CopyTextStyle(const engine::TextStyle* src, engine::TextStyle& dst);
-inline void CopyStyle(const engine::Style& src, engine::Style& dst) { CopyStyle(&src, dst); }
+inline void CopyStyle(const engine::Style& src, engine::Style& dst)
+{
+    CopyStyle(&src, dst);
+}
 inline void CopyTextStyle(const engine::TextStyle& src, engine::TextStyle& dst)
 {
     CopyTextStyle(&src, dst);

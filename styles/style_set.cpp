@@ -72,7 +72,10 @@ engine::TextStyle fixedText(const QString& font, int size, engine::ColorRef colo
 
 } // namespace
 
-QString RulerSizeStandard() { return QStringLiteral("Стандартный"); }
+QString RulerSizeStandard()
+{
+    return QStringLiteral("Стандартный");
+}
 
 QStringList RulerSizeNames()
 {
@@ -81,7 +84,7 @@ QStringList RulerSizeNames()
 }
 
 WallColors::WallColors()
-    : slots_{14671839, 11782395, 13290740, 10813439, 7697919, 14671839,
+    : slots_{14671839, 11782395, 13290740, 10813439, 7697919,  14671839,
              16777215, 16777215, 14671839, 16767152, 12040191, 0}
 {
 }
@@ -98,9 +101,15 @@ engine::ColorRef WallColors::operator[](int slot) const
     return slots_[static_cast<std::size_t>(qBound(1, slot, SlotCount) - 1)];
 }
 
-int WallColors::SlotOfKey(int key) { return key <= 7 ? key : key + 1; }
+int WallColors::SlotOfKey(int key)
+{
+    return key <= 7 ? key : key + 1;
+}
 
-StyleSet::StyleSet() { InitDefaultStyles(*this); }
+StyleSet::StyleSet()
+{
+    InitDefaultStyles(*this);
+}
 
 void InitDefaultStyles(StyleSet& set)
 {

@@ -64,8 +64,8 @@ TEST(FieldParsers, FloatsAcceptDecimalTextOnly)
     EXPECT_DOUBLE_EQ(*ParseStyleFloat(".5"), 0.5);
     EXPECT_DOUBLE_EQ(*ParseStyleFloat("1E-6"), 1e-6);
     EXPECT_DOUBLE_EQ(*ParseStyleFloat("1.5e+20"), 1.5e20);
-    for (const char* bad : {"", "1,5", " 1", "1 ", "abc", "1e", ".", "-", "0x10", "1.2.3", "INF",
-                            "NAN", "1e999"})
+    for (const char* bad :
+         {"", "1,5", " 1", "1 ", "abc", "1e", ".", "-", "0x10", "1.2.3", "INF", "NAN", "1e999"})
         EXPECT_FALSE(ParseStyleFloat(QString::fromLatin1(bad))) << bad;
 }
 
@@ -96,9 +96,9 @@ TEST(FieldParsers, BooleansReadNumbersAndWords)
         const char* text;
         bool value;
     };
-    for (const Case& c : {Case{"-1", true}, Case{"0", false}, Case{"1", true}, Case{"2.5", true},
-                          Case{"0.0", false}, Case{"True", true}, Case{"FALSE", false},
-                          Case{"true", true}})
+    for (const Case& c :
+         {Case{"-1", true}, Case{"0", false}, Case{"1", true}, Case{"2.5", true},
+          Case{"0.0", false}, Case{"True", true}, Case{"FALSE", false}, Case{"true", true}})
         EXPECT_EQ(*ParseStyleBool(QString::fromLatin1(c.text)), c.value) << c.text;
     for (const char* bad : {"", "yes", "да", "T"})
         EXPECT_FALSE(ParseStyleBool(QString::fromUtf8(bad))) << bad;
@@ -266,8 +266,7 @@ TEST(StyleWriters, RoundTripsThroughText)
         {"point", point, pointW, "0,150,100001,0,", "0,150,100001,0,"},
         {"point rotated", point, pointW, "450.5,100,36,255,", "450.5,100,36,255,"},
         {"point short", point, pointW, "0,150,100001", "0,150,100001,0,"},
-        {"point system colour", point, pointW, "0,100,1300,-2147483633,",
-         "0,100,1300,2147483663,"},
+        {"point system colour", point, pointW, "0,100,1300,-2147483633,", "0,100,1300,2147483663,"},
         {"line", line, lineW, "0,1,0,", "0,1,0,"},
         {"line library code", line, lineW, "255,1,10000,", "255,1,10000,"},
         {"line top-bit colour", line, lineW, "4294967295,2,1,", "4294967295,2,1,"},
