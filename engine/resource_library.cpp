@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QStringDecoder>
@@ -559,6 +560,7 @@ public:
           transform_(painter.transform())
     {
     }
+    const QTransform& transform() const { return transform_; }
     ~PainterState()
     {
         painter_.setPen(pen_);
@@ -650,6 +652,8 @@ void strokePolyline(QPainter& painter, const QPolygonF& line, const QColor& colo
                     const QVector<qreal>& dashPx)
 {
     QPen pen(color, width);
+    // One-pixel pens take the rasteriser's fast path.
+    pen.setCosmetic(width <= 1.0);
     if (dashPx.isEmpty()) {
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
@@ -673,6 +677,7 @@ void drawMark(QPainter& painter, MarkKind kind, QPointF p, QPointF u, double siz
 {
     const QPointF n = leftNormal(u);
     QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    pen.setCosmetic(width <= 1.0);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     const double s = size;
@@ -873,23 +878,19 @@ double SymbolLibrary::SymbolSidePixels(const Style& style, double scale, double 
     return std::max(style.SymbolSize, 0) / 10.0 / 72.0 * dpi * scale;
 }
 
-void SymbolLibrary::DrawSymbol(QPainter& painter, QPointF centre, const Style& style, double scale,
-                               double dpi) const
+namespace {
+
+// Vector drawing of one symbol (or the fallback cross when def is null).
+void paintSymbol(QPainter& painter, const SymbolDef* def, QPointF centre, double side, double angle,
+                 const QColor& ink)
 {
-    const double side = SymbolSidePixels(style, scale, resolveDpi(painter, dpi));
-    if (!(side > 0) || !std::isfinite(side) || !std::isfinite(centre.x()) ||
-        !std::isfinite(centre.y()))
-        return;
     const double k = side / 100.0; // pixels per box unit
-    PainterState state(painter);
     QTransform t = painter.transform();
     t.translate(centre.x(), centre.y());
-    t.rotate(-style.SymbolAngle);
+    t.rotate(-angle);
     t.scale(k, -k);
     painter.setTransform(t);
     painter.setBrush(Qt::NoBrush);
-
-    const SymbolDef* def = entries_.Find(style.SymbolCode);
     if (!def) {
         QPen pen(kFallbackColor, std::max(10.0, 1.5 / k), Qt::SolidLine, Qt::RoundCap);
         painter.setPen(pen);
@@ -897,7 +898,6 @@ void SymbolLibrary::DrawSymbol(QPainter& painter, QPointF centre, const Style& s
         painter.drawLine(QPointF(-40, 40), QPointF(40, -40));
         return;
     }
-    const QColor ink = ToQColor(style.Color);
     const QColor paper(Qt::white);
     for (const SymbolDef::Layer& layer : def->layers) {
         const QColor& color = layer.paper ? paper : ink;
@@ -909,6 +909,65 @@ void SymbolLibrary::DrawSymbol(QPainter& painter, QPointF centre, const Style& s
             painter.strokePath(layer.path, pen);
         }
     }
+}
+
+// Screen and image painters get symbols from a cache of small bitmaps; printers and PDF keep
+// vectors.
+bool cachesBitmaps(const QPainter& painter, double side)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = painter.device();
+    return side <= 256 && engine && engine->type() == QPaintEngine::Raster && device &&
+           device->devicePixelRatioF() == 1.0 &&
+           painter.transform().type() <= QTransform::TxTranslate;
+}
+
+} // namespace
+
+size_t qHash(const SymbolLibrary::BitmapKey& key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.code, key.color, key.side, key.angle, key.smooth);
+}
+
+void SymbolLibrary::DrawSymbol(QPainter& painter, QPointF centre, const Style& style, double scale,
+                               double dpi) const
+{
+    const double side = SymbolSidePixels(style, scale, resolveDpi(painter, dpi));
+    if (!(side > 0) || !std::isfinite(side) || !std::isfinite(centre.x()) ||
+        !std::isfinite(centre.y()) || !std::isfinite(style.SymbolAngle))
+        return;
+    const SymbolDef* def = entries_.Find(style.SymbolCode);
+    const QColor ink = ToQColor(style.Color);
+    PainterState state(painter);
+    if (!cachesBitmaps(painter, side)) {
+        paintSymbol(painter, def, centre, side, style.SymbolAngle, ink);
+        return;
+    }
+    const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
+    const double angle = std::fmod(std::fmod(style.SymbolAngle, 360.0) + 360.0, 360.0);
+    const BitmapKey key{def ? style.SymbolCode : -1, def ? style.Color : 0u,
+                        static_cast<int>(std::lround(side * 8)),
+                        static_cast<int>(std::lround(angle * 10)) % 3600, smooth};
+    auto it = bitmaps_.constFind(key);
+    if (it == bitmaps_.constEnd()) {
+        if (bitmaps_.size() > 4096)
+            bitmaps_.clear();
+        // Room for the box turned by any angle and for strokes over its edge.
+        const int extent = static_cast<int>(std::ceil(side * 1.5)) + 4;
+        QImage image(extent, extent, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, smooth);
+        paintSymbol(p, def, QPointF(extent / 2.0, extent / 2.0), key.side / 8.0, key.angle / 10.0,
+                    ink);
+        p.end();
+        it = bitmaps_.insert(key, image);
+    }
+    const QImage& image = *it;
+    painter.setTransform(state.transform());
+    painter.drawImage(QPointF(std::floor(centre.x() - image.width() / 2.0 + 0.5),
+                              std::floor(centre.y() - image.height() / 2.0 + 0.5)),
+                      image);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -105,7 +105,19 @@ public:
     static double SymbolSidePixels(const Style& style, double scale, double dpi);
 
 private:
+    struct BitmapKey {
+        int code;
+        ColorRef color;
+        int side;  // eighths of a pixel
+        int angle; // tenths of a degree
+        bool smooth;
+        bool operator==(const BitmapKey&) const = default;
+    };
+    friend size_t qHash(const BitmapKey& key, size_t seed) noexcept;
+
     LibraryEntries<detail::SymbolDef> entries_;
+    // Symbols drawn once for screen and image painters; the GUI thread is the only painter.
+    mutable QHash<BitmapKey, QImage> bitmaps_;
 };
 
 class LineLibrary {

@@ -107,6 +107,20 @@ TEST_F(LibraryRender, SymbolsTakeTheStyleColourSizeAndAngle)
     const QImage manhole = symbol(36, kBlue);
     EXPECT_TRUE(near(manhole.pixelColor(30 + 17, 30), QColor(0, 0, 255)));
     EXPECT_TRUE(near(manhole.pixelColor(30 + 24, 30), kWhite));
+    // Without a DPI the painter's device gives it: a 192 dpi image doubles the ring.
+    QImage fine = blankImage(120, 120);
+    fine.setDotsPerMeterX(7559);
+    fine.setDotsPerMeterY(7559);
+    {
+        QPainter p(&fine);
+        Style s;
+        s.SymbolCode = 36;
+        s.SymbolSize = 300;
+        s.Color = kBlue;
+        resources.SymbolLibrary().DrawSymbol(p, QPointF(60, 60), s);
+    }
+    EXPECT_TRUE(near(fine.pixelColor(60 + 34, 60), QColor(0, 0, 255)));
+    EXPECT_TRUE(near(fine.pixelColor(60 + 17, 60), kWhite));
     // Twice the DPI, twice the pixels.
     EXPECT_DOUBLE_EQ(SymbolLibrary::SymbolSidePixels(Style{}, 1.0, 192),
                      2 * SymbolLibrary::SymbolSidePixels(Style{}, 1.0, 96));
