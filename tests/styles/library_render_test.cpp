@@ -120,7 +120,7 @@ TEST_F(LibraryRender, SymbolsTakeTheStyleColourSizeAndAngle)
         resources.SymbolLibrary().DrawSymbol(p, QPointF(60, 60), s);
     }
     EXPECT_TRUE(near(fine.pixelColor(60 + 34, 60), QColor(0, 0, 255)));
-    EXPECT_TRUE(near(fine.pixelColor(60 + 17, 60), kWhite));
+    EXPECT_TRUE(near(fine.pixelColor(60 + 12, 60), kWhite));
     // Twice the DPI, twice the pixels.
     EXPECT_DOUBLE_EQ(SymbolLibrary::SymbolSidePixels(Style{}, 1.0, 192),
                      2 * SymbolLibrary::SymbolSidePixels(Style{}, 1.0, 96));
