@@ -1020,6 +1020,9 @@ void LineLibrary::DrawLine(QPainter& painter, const QPolygonF& polyline, const S
 {
     if (polyline.size() < 2 || style.LineStyle == kLineNone)
         return;
+    for (const QPointF& p : polyline)
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return;
     const double resolvedDpi = resolveDpi(painter, dpi);
     const double pxPerMm = resolvedDpi / 25.4 * scale;
     const double width = PenWidthPixels(style.LineWidth, scale, resolvedDpi);

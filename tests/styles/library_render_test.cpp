@@ -218,6 +218,33 @@ TEST_F(LibraryRender, FillStyles)
     EXPECT_GT(countPixels(wall, QColor(0xDF, 0xDF, 0xDF), 10), 300);
 }
 
+TEST_F(LibraryRender, DegenerateInputDrawsNothingAndDoesNotFail)
+{
+    QImage image = blankImage(40, 40);
+    QPainter p(&image);
+    Style s;
+    s.LineStyle = 142;
+    s.FillStyle = 953022;
+    s.SymbolSize = 0;
+    const double nan = std::nan("");
+    resources.LineLibrary().DrawLine(p, QPolygonF{}, s);
+    resources.LineLibrary().DrawLine(p, QPolygonF{{5, 5}}, s);
+    resources.LineLibrary().DrawLine(p, QPolygonF{{5, 5}, {5, 5}, {5, 5}}, s);
+    resources.LineLibrary().DrawLine(p, QPolygonF{{5, 5}, {nan, 5}}, s);
+    resources.FillLibrary().DrawFill(p, QPainterPath(), s);
+    resources.SymbolLibrary().DrawSymbol(p, QPointF(20, 20), s);
+    s.SymbolSize = 100;
+    resources.SymbolLibrary().DrawSymbol(p, QPointF(nan, 20), s);
+    s.SymbolAngle = nan;
+    resources.SymbolLibrary().DrawSymbol(p, QPointF(20, 20), s);
+    p.end();
+    // At most the dot of the zero-length line near (5, 5); nothing else.
+    QPainter clear(&image);
+    clear.fillRect(0, 0, 10, 10, kWhite);
+    clear.end();
+    EXPECT_EQ(countPixels(image, kWhite, 0), 40 * 40);
+}
+
 // Draws every shipped code with its label; a person looks at the PNGs.
 TEST_F(LibraryRender, SheetOfEveryShippedCode)
 {
