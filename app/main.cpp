@@ -7,6 +7,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(common::kApplicationTitle));
+    common::InitGlobalVar();
     app::MainForm form;
     form.showMaximized();
     return QApplication::exec();

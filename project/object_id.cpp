@@ -1,9 +1,10 @@
 #include "project/object_id.h"
 
+#include "common/global_var.h"
+#include "common/text_routines.h"
 #include "engine/dataset.h"
 #include "engine/filter.h"
 #include "engine/recordset.h"
-#include "project/common_bridge.h"
 
 namespace project {
 
@@ -46,11 +47,11 @@ bool IsObjectIdUsed(engine::DataSource& kvz, const QString& id)
 QString NewObjectId(engine::DataSource& kvz, const std::function<QString()>& draw)
 {
     for (int i = 0; i < kMaxDraws; ++i) {
-        const QString id = draw ? draw() : bridge::RandomDigits(7);
+        const QString id = draw ? draw() : common::RandomDigits(7);
         if (!IsObjectIdUsed(kvz, id))
             return id;
     }
-    bridge::LastError() = QStringLiteral("No unused object id was found");
+    common::LastError() = QStringLiteral("No unused object id was found");
     return {};
 }
 

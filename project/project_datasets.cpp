@@ -1,12 +1,12 @@
 #include "project/project_datasets.h"
 
+#include "common/global_var.h"
 #include "engine/engine_error.h"
 #include "engine/field_info.h"
-#include "project/common_bridge.h"
 
 namespace project {
 
-using bridge::LastError;
+using common::LastError;
 using engine::kFieldBoolean;
 using engine::kFieldLongText;
 using engine::kFieldText;

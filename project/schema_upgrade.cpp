@@ -1,9 +1,9 @@
 #include "project/schema_upgrade.h"
 
+#include "common/global_var.h"
 #include "engine/dataset.h"
 #include "engine/engine_error.h"
 #include "engine/field_info.h"
-#include "project/common_bridge.h"
 #include "project/project_datasets.h"
 
 #include <functional>
@@ -11,7 +11,7 @@
 
 namespace project {
 
-using bridge::LastError;
+using common::LastError;
 
 namespace {
 

@@ -214,5 +214,3 @@ void BM_Undo1000RecordStep(benchmark::State& state)
 BENCHMARK(BM_Undo1000RecordStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -1,3 +1,4 @@
+#include "common/global_var.h"
 #include "engine/dataset.h"
 #include "engine/datasource.h"
 #include "engine/engine_error.h"
@@ -5,7 +6,6 @@
 #include "engine/geometry.h"
 #include "engine/recordset.h"
 #include "engine/workspace.h"
-#include "project/common_bridge.h"
 #include "project/object_id.h"
 #include "project/project_datasets.h"
 #include "project/schema_upgrade.h"
@@ -25,7 +25,7 @@ namespace {
 
 QString& LastError()
 {
-    return bridge::LastError();
+    return common::LastError();
 }
 
 // The schema as the project defines it, written out here on its own: "name kind size; …".

@@ -1,0 +1,37 @@
+#include "styles/symbol_upgrade.h"
+
+#include <array>
+#include <utility>
+
+namespace styles {
+
+namespace {
+
+constexpr std::array<std::pair<int, int>, 14> kOldToNew{{
+    {341, 36},
+    {352, 342},
+    {88, 342},
+    {2260, 1300},
+    {5130, 1300},
+    {8310, 84},
+    {3170, 31},
+    {5152, 2360},
+    {9340, 1300},
+    {9350, 1300},
+    {9310, 36},
+    {9370, 36},
+    {9520, 84},
+    {60084, 60047},
+}};
+
+} // namespace
+
+int UpgradedSymbolCode(int code)
+{
+    for (const auto& [oldCode, newCode] : kOldToNew)
+        if (oldCode == code)
+            return newCode;
+    return code;
+}
+
+} // namespace styles
