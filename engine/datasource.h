@@ -36,8 +36,8 @@ public:
 
 private:
     friend class DataSource;
-    explicit DatasetList(const DataSource* ds) : ds_(ds) {}
-    const DataSource* ds_;
+    explicit DatasetList(std::shared_ptr<const DataSource> ds) : ds_(std::move(ds)) {}
+    std::shared_ptr<const DataSource> ds_;
 };
 
 // A datasource: the catalogue and attribute file .sdb with its geometry file .sdd beside it.
@@ -57,7 +57,7 @@ public:
     // The id that the .sdb and the .sdd share; a new one for every new datasource.
     QString GenerationId() const;
 
-    DatasetList Datasets() const { return DatasetList(this); }
+    DatasetList Datasets() const { return DatasetList(shared_from_this()); }
 
     // Option is carried for the callers and has no meaning here. Null on failure; for a name
     // in use the error text contains kDatasetExistsText.

@@ -148,43 +148,75 @@ void BM_QueryByTypeAndRead(benchmark::State& state)
 }
 BENCHMARK(BM_QueryByTypeAndRead)->Unit(benchmark::kMillisecond);
 
-void BM_CopyProject20Floors(benchmark::State& state)
-{
+// A project of 20 floors: per floor the five datasets, 2,000 records in object_<n>.
+struct ProjectFixture {
     QTemporaryDir dir;
     Workspace ws;
-    auto kvz = ws.CreateDataSource(QDir(dir.path()).filePath("kvz.sdb"), "kvz", 14);
-    for (int floor = 1; floor <= 20; ++floor) {
-        const QString n = QString::number(floor);
-        for (const char* kind : {"main_", "room_", "x_", "cosmetic_"}) {
-            auto d = kvz->CreateDataset(QLatin1String(kind) + n,
-                                        kind[0] == 'm' ? kDatasetRegion : kDatasetMixed, 0, kWide);
-            FieldInfo info;
-            info.Name = QStringLiteral("type_");
-            info.Size = 10;
-            Check(d->CreateField(info), "field");
+    DataSourcePtr kvz;
+    ProjectFixture()
+    {
+        kvz = ws.CreateDataSource(QDir(dir.path()).filePath("kvz.sdb"), "kvz", 14);
+        for (int floor = 1; floor <= 20; ++floor) {
+            const QString n = QString::number(floor);
+            for (const char* kind : {"main_", "room_", "x_", "cosmetic_"}) {
+                auto d =
+                    kvz->CreateDataset(QLatin1String(kind) + n,
+                                       kind[0] == 'm' ? kDatasetRegion : kDatasetMixed, 0, kWide);
+                FieldInfo info;
+                info.Name = QStringLiteral("type_");
+                info.Size = 10;
+                Check(d->CreateField(info), "field");
+            }
+            auto objects = MakeObjectDataset(*kvz, QStringLiteral("object_") + n);
+            EditHistory history(kvz);
+            BatchGuard step(history, kStepPlain);
+            Fill(*objects, 2000, floor);
+            Check(step.End(), "end batch");
         }
-        auto objects = MakeObjectDataset(*kvz, QStringLiteral("object_") + n);
-        EditHistory history(kvz);
-        BatchGuard step(history, kStepPlain);
-        Fill(*objects, 2000, floor);
-        Check(step.End(), "end batch");
     }
+};
+
+ProjectFixture& Project()
+{
+    static ProjectFixture f;
+    return f;
+}
+
+// The save: every dataset copied into a new datasource, in one transaction.
+void BM_CopyProject20Floors(benchmark::State& state)
+{
+    ProjectFixture& f = Project();
     int round = 0;
     for (auto _ : state) {
-        const QString target = QDir(dir.path()).filePath(QStringLiteral("save%1.sdb").arg(round++));
-        auto save = ws.CreateDataSource(target, "kvzsave", 14);
+        const QString target =
+            QDir(f.dir.path()).filePath(QStringLiteral("save%1.sdb").arg(round++));
+        auto save = f.ws.CreateDataSource(target, "kvzsave", 14);
         Check(save != nullptr, "create target");
-        const DatasetList list = kvz->Datasets();
+        const DatasetList list = f.kvz->Datasets();
         WriteTransaction group(*save);
         for (int i = 1; i <= list.Count(); ++i)
             Check(save->CopyDataset(*list.Item(i), list.Item(i)->Name()) != nullptr, "copy");
         Check(group.Commit(), "commit");
         Check(save->Operation44(), "flush");
-        ws.Datasources().Close("kvzsave");
+        f.ws.Datasources().Close("kvzsave");
     }
-    state.counters["datasets"] = kvz->Datasets().Count();
+    state.counters["datasets"] = f.kvz->Datasets().Count();
 }
 BENCHMARK(BM_CopyProject20Floors)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening with every check (headers, generation ids, quick_check of both files, catalogue).
+void BM_OpenProject20Floors(benchmark::State& state)
+{
+    ProjectFixture& f = Project();
+    const QString path = f.kvz->FilePath();
+    Workspace ws;
+    for (auto _ : state) {
+        auto ds = ws.OpenDataSource(path, "open", 14, true);
+        Check(ds != nullptr, "open");
+        ws.Datasources().Close("open");
+    }
+}
+BENCHMARK(BM_OpenProject20Floors)->Unit(benchmark::kMillisecond);
 
 void BM_Undo1000RecordStep(benchmark::State& state)
 {
