@@ -13,9 +13,9 @@ using engine::kFieldText;
 
 namespace {
 
-constexpr FieldSpec kTypeOnly[] = {{"type_", kFieldText, 10}};
+constexpr ProjectField kTypeOnly[] = {{"type_", kFieldText, 10}};
 
-constexpr FieldSpec kRoomFields[] = {
+constexpr ProjectField kRoomFields[] = {
     {"id_", kFieldText, 10},
     {"room_number", kFieldText, 10},
     {"room_name", kFieldText, 100},
@@ -37,7 +37,7 @@ constexpr FieldSpec kRoomFields[] = {
     {"kvtype", kFieldText, 100},
 };
 
-constexpr FieldSpec kObjectFields[] = {
+constexpr ProjectField kObjectFields[] = {
     {"id_", kFieldText, 10},           {"type_", kFieldText, 10},
     {"level_", kFieldText, 10},        {"classid", kFieldText, 10},
     {"topid", kFieldText, 10},         {"roomid", kFieldText, 10},
@@ -55,7 +55,7 @@ constexpr FieldSpec kObjectFields[] = {
     {"field9", kFieldText, 100},       {"noreport", kFieldText, 10},
 };
 
-constexpr FieldSpec kBlagoFields[] = {
+constexpr ProjectField kBlagoFields[] = {
     {"id_", kFieldText, 10},        {"objid", kFieldText, 10},    {"elektr", kFieldText, 30},
     {"vodopr", kFieldText, 30},     {"kanal", kFieldText, 30},    {"gaz", kFieldText, 30},
     {"otopl", kFieldText, 30},      {"steny", kFieldText, 150},   {"vodopr2", kFieldText, 30},
@@ -99,7 +99,7 @@ const QStringList& DatasetKinds()
     return kinds;
 }
 
-std::span<const FieldSpec> KindFields(const QString& kind)
+std::span<const ProjectField> KindFields(const QString& kind)
 {
     if (kind == QLatin1String("main") || kind == QLatin1String("x") ||
         kind == QLatin1String("cosmetic"))
@@ -220,7 +220,7 @@ bool CreateFloorDatasets(engine::DataSource& kvz, int floor)
             if (!d)
                 continue;
         }
-        for (const FieldSpec& f : KindFields(kind))
+        for (const ProjectField& f : KindFields(kind))
             AddFieldIfMissing(*d, QLatin1String(f.name), f.size, f.type);
         EnsureProjectIndexes(*d);
     }

@@ -22,7 +22,7 @@ inline constexpr int kProjectSourceType = 14;
 const QStringList& DatasetKinds();
 
 // One attribute field as the project creates it.
-struct FieldSpec {
+struct ProjectField {
     const char* name;
     int type; // engine field kind 1, 10 or 12
     int size; // characters, for kind 10
@@ -30,7 +30,7 @@ struct FieldSpec {
 
 // The fields of a kind's datasets in creation order ("main", "room", "object", "x",
 // "cosmetic", "blago"); empty for other kinds.
-std::span<const FieldSpec> KindFields(const QString& kind);
+std::span<const ProjectField> KindFields(const QString& kind);
 // The engine dataset type of a floor kind: 5 for "main", 149 for the rest; 0 for grid kinds.
 int KindDatasetType(const QString& kind);
 

@@ -18,7 +18,7 @@ namespace {
 // The common walk: every dataset in collection order whose name passes the test gets each
 // listed field it lacks.
 void AddMissingFields(engine::DataSource& kvz, const std::function<bool(const QString&)>& wanted,
-                      std::span<const FieldSpec> fields)
+                      std::span<const ProjectField> fields)
 {
     if (!kvz.IsOpen())
         return;
@@ -28,7 +28,7 @@ void AddMissingFields(engine::DataSource& kvz, const std::function<bool(const QS
         if (!d || !d->IsVector() || !wanted(d->Name()))
             continue;
         const engine::FieldInfos present = d->GetFieldInfos();
-        for (const FieldSpec& f : fields)
+        for (const ProjectField& f : fields)
             if (!present.Item(QLatin1String(f.name)))
                 AddFieldIfMissing(*d, QLatin1String(f.name), f.size, f.type);
     }
@@ -42,7 +42,7 @@ bool StartsWithAny(const QString& name, std::initializer_list<const char*> prefi
     return false;
 }
 
-constexpr FieldSpec kRoomUpgrade[] = {
+constexpr ProjectField kRoomUpgrade[] = {
     {"area_calc", engine::kFieldLongText, 0}, {"id_", engine::kFieldText, 10},
     {"outbuilding", engine::kFieldText, 3},   {"flat", engine::kFieldText, 10},
     {"selfbuilding", engine::kFieldText, 10}, {"kvtype", engine::kFieldText, 100},
@@ -98,7 +98,7 @@ void UpgradeBlagoDataset(engine::DataSource& kvz)
             return;
         }
     }
-    for (const FieldSpec& f : KindFields(QStringLiteral("blago")))
+    for (const ProjectField& f : KindFields(QStringLiteral("blago")))
         AddFieldIfMissing(*blago, QLatin1String(f.name), f.size, f.type);
 }
 

@@ -72,18 +72,18 @@ std::vector<qint64> Ids(Recordset& rs)
 TEST_F(EngineTest, DatasetsFieldsAndBoundsSurviveReopenInCreationOrder)
 {
     auto ds = Create();
-    struct Spec {
+    struct Wanted {
         const char* name;
         int kind;
         Rect bounds;
     };
-    const Spec specs[] = {{"main_1", kDatasetRegion, WideBounds()},
-                          {"room_1", kDatasetMixed, WideBounds()},
-                          {"grid_top", kDatasetLine, WideBounds()},
-                          {"dist_top", kDatasetText, WideBounds()},
-                          {"imgraster", kDatasetRaster, Rect{0, 15, 15, 0}},
-                          {"blago_99", kDatasetMixed, Rect{0, 15, 15, 0}}};
-    for (const Spec& s : specs)
+    const Wanted wanted[] = {{"main_1", kDatasetRegion, WideBounds()},
+                             {"room_1", kDatasetMixed, WideBounds()},
+                             {"grid_top", kDatasetLine, WideBounds()},
+                             {"dist_top", kDatasetText, WideBounds()},
+                             {"imgraster", kDatasetRaster, Rect{0, 15, 15, 0}},
+                             {"blago_99", kDatasetMixed, Rect{0, 15, 15, 0}}};
+    for (const Wanted& s : wanted)
         ASSERT_TRUE(ds->CreateDataset(QLatin1String(s.name), s.kind, 0, s.bounds))
             << Err().toStdString();
     auto room = ds->Datasets().Item(QStringLiteral("room_1"));
@@ -103,10 +103,10 @@ TEST_F(EngineTest, DatasetsFieldsAndBoundsSurviveReopenInCreationOrder)
     ASSERT_EQ(ds->Datasets().Count(), 6);
     for (int i = 1; i <= 6; ++i) {
         auto d = ds->Datasets().Item(i);
-        EXPECT_EQ(d->Name(), QLatin1String(specs[i - 1].name));
-        EXPECT_EQ(d->DatasetType(), specs[i - 1].kind);
-        EXPECT_EQ(d->CreationBounds(), specs[i - 1].bounds);
-        EXPECT_EQ(d->Bounds(), specs[i - 1].bounds) << "an empty dataset reports its bounds";
+        EXPECT_EQ(d->Name(), QLatin1String(wanted[i - 1].name));
+        EXPECT_EQ(d->DatasetType(), wanted[i - 1].kind);
+        EXPECT_EQ(d->CreationBounds(), wanted[i - 1].bounds);
+        EXPECT_EQ(d->Bounds(), wanted[i - 1].bounds) << "an empty dataset reports its bounds";
         EXPECT_EQ(d->DataSourceAlias(), QStringLiteral("kvz"));
     }
     room = ds->Datasets().Item(QStringLiteral("ROOM_1"));
