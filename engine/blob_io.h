@@ -25,6 +25,7 @@ public:
         Put<std::uint32_t>(static_cast<std::uint32_t>(u.size()));
         bytes_.append(u);
     }
+    void PutBytes(const QByteArray& b) { bytes_.append(b); }
     const QByteArray& Bytes() const { return bytes_; }
 
 private:
@@ -51,6 +52,15 @@ public:
         if (!Get(n) || Remaining() < n)
             return ok_ = false;
         s = QString::fromUtf8(bytes_.constData() + pos_, static_cast<qsizetype>(n));
+        pos_ += n;
+        return true;
+    }
+    // The next n bytes (a copy).
+    bool GetBytes(std::size_t n, QByteArray& out)
+    {
+        if (!ok_ || Remaining() < n)
+            return ok_ = false;
+        out = bytes_.mid(static_cast<qsizetype>(pos_), static_cast<qsizetype>(n));
         pos_ += n;
         return true;
     }

@@ -1,10 +1,203 @@
 #include "engine/geometry.h"
 
+#include "engine/engine_error.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 namespace engine {
+
+int SegmentCount(int n)
+{
+    if (n < 3)
+        return kDefaultSegments;
+    return std::min(n, 100000);
+}
+
+Affine Affine::Translation(double dx, double dy)
+{
+    Affine t;
+    t.To = {dx, dy};
+    return t;
+}
+
+Affine Affine::Rotation(const Point& centre, double angleDeg)
+{
+    const double a = angleDeg * std::numbers::pi / 180.0;
+    Affine t;
+    t.A = std::cos(a);
+    t.B = -std::sin(a);
+    t.C = std::sin(a);
+    t.D = std::cos(a);
+    t.From = centre;
+    t.To = centre;
+    return t;
+}
+
+Affine Affine::Scaling(const Point& origin, double fx, double fy)
+{
+    Affine t;
+    t.A = fx;
+    t.D = fy;
+    t.From = origin;
+    t.To = origin;
+    return t;
+}
+
+Affine Affine::Reflection(const Point& a, const Point& b)
+{
+    const double len = a.Distance(b);
+    const double ux = (b.X - a.X) / len;
+    const double uy = (b.Y - a.Y) / len;
+    Affine t;
+    t.A = 2 * ux * ux - 1;
+    t.B = 2 * ux * uy;
+    t.C = 2 * ux * uy;
+    t.D = 2 * uy * uy - 1;
+    t.From = a;
+    t.To = a;
+    return t;
+}
+
+Affine Affine::Fit(const Rect& from, const Rect& to)
+{
+    Affine t;
+    t.From = {from.Left, from.Bottom};
+    t.To = {to.Left, to.Bottom};
+    if (from.Width() > 0) {
+        t.A = to.Width() / from.Width();
+    } else {
+        t.To.X = (to.Left + to.Right) / 2;
+    }
+    if (from.Height() > 0) {
+        t.D = to.Height() / from.Height();
+    } else {
+        t.To.Y = (to.Top + to.Bottom) / 2;
+    }
+    t.Snap = true;
+    t.SnapFrom = from;
+    t.SnapTo = to;
+    return t;
+}
+
+Point Affine::Apply(const Point& p) const
+{
+    const double dx = p.X - From.X;
+    const double dy = p.Y - From.Y;
+    Point r{To.X + A * dx + B * dy, To.Y + C * dx + D * dy};
+    if (Snap) {
+        if (p.X == SnapFrom.Right && SnapFrom.Width() > 0)
+            r.X = SnapTo.Right;
+        if (p.Y == SnapFrom.Top && SnapFrom.Height() > 0)
+            r.Y = SnapTo.Top;
+    }
+    return r;
+}
+
+bool Affine::PreservesAxes() const
+{
+    // cos 90 degrees is not exactly 0: a quarter turn has to count.
+    const double tol = 1e-12 * (std::abs(A) + std::abs(B) + std::abs(C) + std::abs(D));
+    return (std::abs(B) <= tol && std::abs(C) <= tol) || (std::abs(A) <= tol && std::abs(D) <= tol);
+}
+
+bool Affine::IsSimilarity() const
+{
+    // Rotation with uniform scale (A = D, B = -C) or a reflection (A = -D, B = C).
+    const double tol = 1e-12 * (std::abs(A) + std::abs(B) + std::abs(C) + std::abs(D));
+    return (std::abs(A - D) <= tol && std::abs(B + C) <= tol) ||
+           (std::abs(A + D) <= tol && std::abs(B - C) <= tol);
+}
+
+bool IsRegionLike(int type)
+{
+    switch (type) {
+    case kGeoRegion:
+    case kGeoRect:
+    case kGeoParallelogram:
+    case kGeoRoundRect:
+    case kGeoCircle:
+    case kGeoEllipse:
+    case kGeoSector:
+    case kGeoClosedCurve:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsLineLike(int type)
+{
+    switch (type) {
+    case kGeoLine:
+    case kGeoParallelLines:
+    case kGeoArc:
+    case kGeoEllipticArc:
+    case kGeoCurve:
+    case kGeoBezier:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Geometry::Offset(double dx, double dy)
+{
+    Transform(Affine::Translation(dx, dy));
+}
+
+void Geometry::Rotate(const Point& centre, double angleDeg)
+{
+    Transform(Affine::Rotation(centre, angleDeg));
+}
+
+GeometryPtr Geometry::Transformed(const Affine& t) const
+{
+    GeometryPtr g = Clone();
+    g->Transform(t);
+    return g;
+}
+
+void Geometry::Scale(double fx, double fy)
+{
+    Scale(Bounds().CenterPoint(), fx, fy);
+}
+
+void Geometry::Scale(const Point& origin, double fx, double fy)
+{
+    Transform(Affine::Scaling(origin, fx, fy));
+}
+
+bool Geometry::Mirror(const Points& line)
+{
+    if (line.Count() < 2 || line.Item(1) == line.Item(2))
+        return Fail(QStringLiteral("The mirror line needs two different points"), false);
+    Transform(Affine::Reflection(line.Item(1), line.Item(2)));
+    return true;
+}
+
+bool Geometry::Operation24(const Rect& rect)
+{
+    const Rect from = Bounds();
+    if (IsEmpty() || from.IsEmpty())
+        return Fail(QStringLiteral("The geometry is empty"), false);
+    if (rect.IsEmpty() || !std::isfinite(rect.Left) || !std::isfinite(rect.Right) ||
+        !std::isfinite(rect.Top) || !std::isfinite(rect.Bottom))
+        return Fail(QStringLiteral("The target rectangle is empty"), false);
+    Transform(Affine::Fit(from, rect));
+    return true;
+}
+
+std::unique_ptr<GeoRegion> Geometry::ConvertToRegion(int) const
+{
+    return nullptr;
+}
+
+std::unique_ptr<GeoLine> Geometry::ConvertToLine(int) const
+{
+    return nullptr;
+}
 
 Style& Geometry::EnsureStyle()
 {
@@ -35,6 +228,13 @@ void GeoPoint::Rotate(const Point& centre, double angleDeg)
     Y = r.Y;
 }
 
+void GeoPoint::Transform(const Affine& t)
+{
+    const Point r = t.Apply(AsPoint());
+    X = r.X;
+    Y = r.Y;
+}
+
 bool GeoMultiPart::IsEmpty() const
 {
     return std::all_of(parts_.begin(), parts_.end(), [](const Points& p) { return p.IsEmpty(); });
@@ -51,13 +251,15 @@ bool GeoMultiPart::SetPart(int i, const Points& pts)
 {
     if (i < 1 || i > PartCount())
         return false;
-    parts_[static_cast<std::size_t>(i - 1)] = pts;
+    parts_[static_cast<std::size_t>(i - 1)] = PreparePart(pts);
+    PartsChanged();
     return true;
 }
 
 void GeoMultiPart::AddPart(const Points& pts)
 {
-    parts_.push_back(pts);
+    parts_.push_back(PreparePart(pts));
+    PartsChanged();
 }
 
 bool GeoMultiPart::RemovePart(int i)
@@ -65,6 +267,7 @@ bool GeoMultiPart::RemovePart(int i)
     if (i < 1 || i > PartCount())
         return false;
     parts_.erase(parts_.begin() + (i - 1));
+    PartsChanged();
     return true;
 }
 
@@ -82,6 +285,7 @@ void GeoMultiPart::Offset(double dx, double dy)
     for (Points& part : parts_)
         for (Point& p : part.Data())
             p.Offset(dx, dy);
+    PartsChanged();
 }
 
 void GeoMultiPart::Rotate(const Point& centre, double angleDeg)
@@ -89,6 +293,15 @@ void GeoMultiPart::Rotate(const Point& centre, double angleDeg)
     for (Points& part : parts_)
         for (Point& p : part.Data())
             p = RotatedPoint(p, centre, angleDeg);
+    PartsChanged();
+}
+
+void GeoMultiPart::Transform(const Affine& t)
+{
+    for (Points& part : parts_)
+        for (Point& p : part.Data())
+            p = t.Apply(p);
+    PartsChanged();
 }
 
 static double PartLength(const Points& part)
@@ -132,10 +345,15 @@ double GeoLine::Length() const
 
 void GeoRegion::AddPart(const Points& ring)
 {
+    GeoMultiPart::AddPart(ring);
+}
+
+Points GeoRegion::PreparePart(const Points& ring) const
+{
     Points closed = ring;
     if (closed.Count() > 0 && !(closed.Data().front() == closed.Data().back()))
         closed.Add(closed.Data().front());
-    parts_.push_back(std::move(closed));
+    return closed;
 }
 
 double SignedRingArea(const Points& ring)
@@ -176,20 +394,13 @@ bool PointInRing(const Point& p, const Points& ring)
 
 double GeoRegion::Area() const
 {
-    // Even-odd nesting: a ring inside an odd number of others is a hole.
+    // Even-odd nesting: a ring inside an odd number of others is a hole. Containment looks at
+    // every vertex, so rings that only touch at a corner (common in overlay results) stay apart.
+    const std::vector<int> depth = RingDepths(parts_);
     double area = 0.0;
     for (std::size_t i = 0; i < parts_.size(); ++i) {
-        const Points& ring = parts_[i];
-        if (ring.Count() < 3)
-            continue;
-        int depth = 0;
-        const Point probe = ring.Data().front();
-        for (std::size_t j = 0; j < parts_.size(); ++j)
-            if (j != i && std::abs(SignedRingArea(parts_[j])) > std::abs(SignedRingArea(ring)) &&
-                PointInRing(probe, parts_[j]))
-                ++depth;
-        const double a = std::abs(SignedRingArea(ring));
-        area += (depth % 2 == 0) ? a : -a;
+        const double a = std::abs(SignedRingArea(parts_[i]));
+        area += (depth[i] % 2 == 0) ? a : -a;
     }
     return std::max(area, 0.0);
 }
@@ -235,6 +446,211 @@ Point GeoRegion::InnerPoint() const
             return result;
     }
     return b.CenterPoint();
+}
+
+std::unique_ptr<GeoRegion> GeoLine::ConvertToRegion(int) const
+{
+    auto region = std::make_unique<GeoRegion>();
+    for (const Points& part : parts_) {
+        Points ring;
+        for (const Point& p : part.Data())
+            if (ring.IsEmpty() || !(ring.Data().back() == p))
+                ring.Add(p);
+        if (ring.Count() > 1 && ring.Data().front() == ring.Data().back())
+            ring.Data().pop_back();
+        if (ring.Count() >= 3)
+            region->AddPart(ring);
+    }
+    if (const Style* s = GetStyle())
+        region->SetStyle(*s);
+    return region;
+}
+
+std::unique_ptr<GeoLine> GeoLine::ConvertToLine(int) const
+{
+    auto line = std::make_unique<GeoLine>();
+    for (const Points& part : parts_)
+        line->AddPart(part);
+    if (const Style* s = GetStyle())
+        line->SetStyle(*s);
+    return line;
+}
+
+GeoLine GeoLine::Operation36(const GeoLine& other) const
+{
+    GeoLine joined;
+    for (const Points& part : parts_)
+        joined.AddPart(part);
+    for (const Points& part : other.Parts())
+        joined.AddPart(part);
+    if (const Style* s = GetStyle())
+        joined.SetStyle(*s);
+    return joined;
+}
+
+std::optional<Point> GeoLine::PointAtDistance(double d) const
+{
+    if (parts_.empty() || !std::isfinite(d))
+        return std::nullopt;
+    // Drop repeated points so that every segment has a direction.
+    std::vector<Point> pts;
+    for (const Point& p : parts_.front().Data())
+        if (pts.empty() || !(pts.back() == p))
+            pts.push_back(p);
+    if (pts.size() < 2)
+        return std::nullopt;
+    auto along = [](const Point& a, const Point& b, double t) {
+        const double len = a.Distance(b);
+        return Point{a.X + (b.X - a.X) * t / len, a.Y + (b.Y - a.Y) * t / len};
+    };
+    if (d <= 0)
+        return along(pts[0], pts[1], d);
+    double left = d;
+    for (std::size_t i = 1; i < pts.size(); ++i) {
+        const double seg = pts[i - 1].Distance(pts[i]);
+        if (left <= seg || i + 1 == pts.size())
+            return along(pts[i - 1], pts[i], left);
+        left -= seg;
+    }
+    return pts.back();
+}
+
+std::unique_ptr<GeoRegion> GeoRegion::ConvertToRegion(int) const
+{
+    auto region = std::make_unique<GeoRegion>();
+    for (const Points& ring : parts_)
+        region->AddPart(ring);
+    if (const Style* s = GetStyle())
+        region->SetStyle(*s);
+    return region;
+}
+
+std::unique_ptr<GeoLine> GeoRegion::ConvertToLine(int) const
+{
+    auto line = std::make_unique<GeoLine>();
+    for (const Points& ring : parts_)
+        line->AddPart(ring);
+    if (const Style* s = GetStyle())
+        line->SetStyle(*s);
+    return line;
+}
+
+static bool OnSegment(const Point& p, const Point& a, const Point& b)
+{
+    if (p.X < std::min(a.X, b.X) || p.X > std::max(a.X, b.X) || p.Y < std::min(a.Y, b.Y) ||
+        p.Y > std::max(a.Y, b.Y))
+        return false;
+    const double dx = b.X - a.X, dy = b.Y - a.Y;
+    const double cross = dx * (p.Y - a.Y) - dy * (p.X - a.X);
+    const double scale = 1.0 + std::abs(a.X) + std::abs(a.Y) + std::abs(b.X) + std::abs(b.Y);
+    return std::abs(cross) <= 1e-12 * scale * (1.0 + std::abs(dx) + std::abs(dy));
+}
+
+// -1 outside, 0 on the boundary, 1 inside (even-odd), in one pass over the ring.
+static int Locate(const Point& p, const Points& ring)
+{
+    const auto& d = ring.Data();
+    const std::size_t n = d.size();
+    bool inside = false;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const Point& a = d[i];
+        const Point& b = d[j];
+        if (OnSegment(p, a, b))
+            return 0;
+        if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X)
+            inside = !inside;
+    }
+    return inside ? 1 : -1;
+}
+
+bool GeoRegion::Operation17(const Point& p, double) const
+{
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+        return false;
+    int inside = 0;
+    for (const Points& ring : parts_) {
+        if (ring.Count() < 3)
+            continue;
+        const int where = Locate(p, ring);
+        if (where == 0)
+            return true;
+        if (where > 0)
+            ++inside;
+    }
+    return inside % 2 == 1;
+}
+
+static Rect RingBounds(const Points& ring)
+{
+    Rect r = Rect::Empty();
+    for (const Point& p : ring.Data())
+        r.Unite(p);
+    return r;
+}
+
+namespace {
+
+struct RingFacts {
+    Rect bounds;
+    double area = 0.0;
+    bool usable = false;
+};
+
+RingFacts FactsOf(const Points& ring)
+{
+    return {RingBounds(ring), std::abs(SignedRingArea(ring)), ring.Count() >= 3};
+}
+
+bool InsideWithFacts(const Points& inner, const RingFacts& fi, const Points& outer,
+                     const RingFacts& fo)
+{
+    if (!fi.usable || !fo.usable)
+        return false;
+    const Rect& ib = fi.bounds;
+    const Rect& ob = fo.bounds;
+    if (ib.Left < ob.Left || ib.Right > ob.Right || ib.Bottom < ob.Bottom || ib.Top > ob.Top)
+        return false;
+    if (fi.area >= fo.area)
+        return false;
+    bool strictlyInside = false;
+    for (const Point& p : inner.Data()) {
+        const int where = Locate(p, outer);
+        if (where < 0)
+            return false;
+        strictlyInside |= where > 0;
+    }
+    if (strictlyInside)
+        return true;
+    // Every vertex lies on the outer boundary: decide by an edge midpoint off that boundary.
+    const auto& d = inner.Data();
+    for (std::size_t i = 1; i < d.size(); ++i) {
+        const Point m{(d[i - 1].X + d[i].X) / 2, (d[i - 1].Y + d[i].Y) / 2};
+        const int where = Locate(m, outer);
+        if (where != 0)
+            return where > 0;
+    }
+    return false;
+}
+
+} // namespace
+
+bool RingInsideRing(const Points& inner, const Points& outer)
+{
+    return InsideWithFacts(inner, FactsOf(inner), outer, FactsOf(outer));
+}
+
+std::vector<int> RingDepths(const std::vector<Points>& rings)
+{
+    std::vector<RingFacts> facts;
+    facts.reserve(rings.size());
+    for (const Points& r : rings)
+        facts.push_back(FactsOf(r));
+    std::vector<int> depth(rings.size(), 0);
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        for (std::size_t j = 0; j < rings.size(); ++j)
+            if (i != j && InsideWithFacts(rings[i], facts[i], rings[j], facts[j]))
+                ++depth[i];
+    return depth;
 }
 
 } // namespace engine

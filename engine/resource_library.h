@@ -1,0 +1,216 @@
+#pragma once
+
+#include "engine/style.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QPainterPath>
+#include <QPointF>
+#include <QPolygonF>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace engine {
+
+// The symbol, line and fill libraries: code-indexed drawing recipes for point symbols, line
+// styles and fill patterns. Their file format is described in engine/LIBRARIES.md.
+//
+// Drawing: every Draw… takes device pixels (the painter without a scaling transform) and the
+// style in its own units: LineWidth in tenths of a millimetre, SymbolSize in tenths of a
+// point, SymbolAngle in tenths of a degree counter-clockwise. dpi is the device resolution; 0 takes the
+// painter's device (logical DPI of a widget or image, resolution of a printer). scale
+// multiplies every size (symbols that grow with the map, a zoomed layout). A code that no
+// library holds is drawn in magenta: a cross for a symbol, a dashed line, a cross hatch.
+
+inline constexpr char kDefaultSymbolLibraryFile[] = "defaultsymlib.sym";
+inline constexpr char kDefaultLineLibraryFile[] = "defaultlinelib.lsl";
+inline constexpr char kDefaultFillLibraryFile[] = "defaultrgnlib.bru";
+
+// 0x00BBGGRR → QColor; the flag byte of system colours is ignored.
+QColor ToQColor(ColorRef color);
+
+// Line styles built into the engine (not library entries).
+enum BuiltinLineStyle : int {
+    kLineSolid = 0,
+    kLineDash = 1,
+    kLineDot = 2,
+    kLineDashDot = 3,
+    kLineDashDotDot = 4,
+    kLineNone = 5,
+    kLastBuiltinLineStyle = 5,
+};
+
+// Fill styles built into the engine: 2 horizontal, 3 vertical, 4 "\\\", 5 "///", 6 cross,
+// 7 diagonal cross hatches, drawn in FillColor over FillBackColor unless FillTransparent.
+enum BuiltinFillStyle : int {
+    kFillSolid = 0,
+    kFillNone = 1,
+    kFillHorizontal = 2,
+    kFillVertical = 3,
+    kFillForwardDiagonal = 4,
+    kFillBackwardDiagonal = 5,
+    kFillCross = 6,
+    kFillDiagonalCross = 7,
+    kLastBuiltinFillStyle = 7,
+};
+
+namespace detail {
+struct SymbolDef;
+struct LineDef;
+struct FillDef;
+} // namespace detail
+
+// What a library file holds: entries in file order, looked up by code.
+template <typename Def> class LibraryEntries {
+public:
+    int Count() const { return static_cast<int>(order_.size()); }
+    int CodeAt(int index) const; // 1-based; 0 outside 1..Count
+    bool Contains(int code) const { return byCode_.count(code) != 0; }
+    const Def* Find(int code) const;
+    void Clear();
+    void Put(std::shared_ptr<const Def> def); // a code already present is replaced in place
+
+private:
+    std::vector<int> order_;
+    std::map<int, std::shared_ptr<const Def>> byCode_;
+};
+
+class SymbolLibrary {
+public:
+    SymbolLibrary();
+    ~SymbolLibrary();
+
+    // Reads a symbol library file. replace: the file's entries take the place of the current
+    // ones; otherwise they are added (a code already present takes the file's drawing). A
+    // missing or damaged file changes nothing, returns false and says why in EngineError().
+    bool LoadFromFile(const QString& fullPath, bool replace = true);
+    void Clear();
+
+    int Count() const;
+    int CodeAt(int index) const; // 1-based; 0 outside 1..Count
+    bool Contains(int code) const;
+    QString Name(int code) const;
+
+    // Draws style.SymbolCode centred at centre in style.Color, style.SymbolSize high, turned
+    // by style.SymbolAngle.
+    void DrawSymbol(QPainter& painter, QPointF centre, const Style& style, double scale = 1.0,
+                    double dpi = 0.0) const;
+    // Side of the square a symbol is drawn in, in pixels.
+    static double SymbolSidePixels(const Style& style, double scale, double dpi);
+
+private:
+    struct BitmapKey {
+        int code;
+        ColorRef color;
+        int side;  // eighths of a pixel
+        int angle; // tenths of a degree
+        bool smooth;
+        bool operator==(const BitmapKey&) const = default;
+    };
+    friend size_t qHash(const BitmapKey& key, size_t seed) noexcept;
+
+    LibraryEntries<detail::SymbolDef> entries_;
+    // Symbols drawn once for screen and image painters; the GUI thread is the only painter.
+    mutable QHash<BitmapKey, QImage> bitmaps_;
+};
+
+class LineLibrary {
+public:
+    LineLibrary();
+    ~LineLibrary();
+
+    bool LoadFromFile(const QString& fullPath, bool replace = true);
+    void Clear();
+
+    // Library entries only; the built-in styles 0..5 precede them in every list.
+    int Count() const;
+    int CodeAt(int index) const;
+    bool Contains(int code) const;
+    QString Name(int code) const;
+    // Built-in or library.
+    bool Knows(int code) const;
+
+    // Draws the polyline (pixels) with style.LineStyle in style.Color, style.LineWidth wide.
+    // A ring is drawn closed when its last point repeats the first.
+    void DrawLine(QPainter& painter, const QPolygonF& polyline, const Style& style,
+                  double scale = 1.0, double dpi = 0.0) const;
+
+    // Pen width in pixels for a LineWidth; never thinner than one pixel.
+    static double PenWidthPixels(int lineWidth, double scale, double dpi);
+
+private:
+    LibraryEntries<detail::LineDef> entries_;
+};
+
+class FillLibrary {
+public:
+    FillLibrary();
+    ~FillLibrary();
+
+    bool LoadFromFile(const QString& fullPath, bool replace = true);
+    void Clear();
+
+    // Library entries only; the built-in styles 0..7 precede them in every list.
+    int Count() const;
+    int CodeAt(int index) const;
+    bool Contains(int code) const;
+    QString Name(int code) const;
+    bool Knows(int code) const;
+
+    // Fills the inside of path (pixels; rings and holes by the path's fill rule) with
+    // style.FillStyle in style.FillColor, over style.FillBackColor unless FillTransparent.
+    // Patterns are aligned to the painter's brush origin, so a caller that keeps that origin
+    // on a map point gets hatches that stay put while the view pans. The outline is not
+    // drawn: that is DrawLine over each ring (Resources::DrawRegion does both).
+    void DrawFill(QPainter& painter, const QPainterPath& path, const Style& style,
+                  double scale = 1.0, double dpi = 0.0) const;
+
+private:
+    struct TileKey {
+        int code;
+        ColorRef fore;
+        ColorRef back;
+        bool transparent;
+        int pixelsPerMetre;
+        bool operator==(const TileKey&) const = default;
+    };
+    friend size_t qHash(const TileKey& key, size_t seed) noexcept;
+    const QImage& tile(const detail::FillDef& def, int code, const Style& style,
+                       double pxPerMm) const;
+
+    LibraryEntries<detail::FillDef> entries_;
+    // Rendered pattern tiles; the GUI thread is the only painter.
+    mutable QHash<TileKey, QImage> tiles_;
+};
+
+// The workspace's resources: one library of each kind.
+class Resources {
+public:
+    engine::SymbolLibrary& SymbolLibrary() { return symbols_; }
+    engine::LineLibrary& LineLibrary() { return lines_; }
+    engine::FillLibrary& FillLibrary() { return fills_; }
+    const engine::SymbolLibrary& SymbolLibrary() const { return symbols_; }
+    const engine::LineLibrary& LineLibrary() const { return lines_; }
+    const engine::FillLibrary& FillLibrary() const { return fills_; }
+
+    // Loads defaultsymlib.sym, defaultlinelib.lsl and defaultrgnlib.bru from folder, each on
+    // its own (a failed one leaves that library as it was); true when all three loaded.
+    bool LoadDefaultLibraries(const QString& folder);
+
+    // A region: the fill, then every ring of the path as an outline line.
+    void DrawRegion(QPainter& painter, const QPainterPath& path, const Style& style,
+                    double scale = 1.0, double dpi = 0.0) const;
+
+private:
+    engine::SymbolLibrary symbols_;
+    engine::LineLibrary lines_;
+    engine::FillLibrary fills_;
+};
+
+} // namespace engine
