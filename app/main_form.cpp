@@ -3,7 +3,6 @@
 #include "app/map_binding.h"
 #include "app/resource_paths.h"
 #include "app/single_instance.h"
-#include "app/style_seam.h"
 #include "common/error_panel.h"
 #include "common/file_routines.h"
 #include "common/form_dialog.h"
@@ -14,7 +13,11 @@
 #include "common/messages.h"
 #include "common/shell_routines.h"
 #include "common/text_routines.h"
+#include "engine/resource_library.h"
+#include "engine/workspace.h"
 #include "project/action_registry.h"
+#include "styles/color_names.h"
+#include "styles/style_settings.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -187,7 +190,8 @@ const std::vector<ToggleOption>& ToggleOptions()
 }
 
 MainForm::MainForm(QWidget* parent)
-    : QMainWindow(parent), actions_(new project::ActionRegistry(this))
+    : QMainWindow(parent), actions_(new project::ActionRegistry(this)),
+      resources_(std::make_unique<engine::Resources>())
 {
     InitAppResources();
     setObjectName(QStringLiteral("FormMain"));
@@ -472,7 +476,7 @@ void MainForm::ApplyInterfaceSettings()
             a->setChecked(*value);
         return a && a->isChecked();
     };
-    if (const auto color = ColorFromSettingsText(ReadInterface("BackColor")))
+    if (const auto color = styles::StringToColor(ReadInterface("BackColor")))
         SetMapBackColor(*color);
     state_.ReportsPreferOpenOffice = toggle("ACT_OO_PRIMARY", "OOPrimary");
     toggle("ACT_ROOM_PRINT", "RoomPrint");
@@ -502,8 +506,7 @@ void MainForm::ACT_BACK_COLORExecute()
                                    (static_cast<engine::ColorRef>(chosen.green()) << 8) |
                                    (static_cast<engine::ColorRef>(chosen.blue()) << 16);
     SetMapBackColor(color);
-    if (const QString text = ColorToSettingsText(color); !text.isEmpty())
-        WriteInterface("BackColor", text);
+    WriteInterface("BackColor", styles::ColorToString(color));
 }
 
 void MainForm::PlaceShellActions()
@@ -562,7 +565,8 @@ bool MainForm::FormCreate()
     state_.LastLibraryName.clear();
     state_.LibraryObjectAngle = 0;
 
-    // 5–6. The engine controls. A binding that fails stops the start-up here.
+    // 5–6. The workspace and the engine controls. A binding that fails stops the start-up.
+    workspace_ = std::make_unique<engine::Workspace>();
     if (const std::optional<QString> error = BindEngineControls()) {
         common::ShowError(QString(), *error);
         return false;
@@ -572,8 +576,8 @@ bool MainForm::FormCreate()
     LoadDefaultLibraries();
 
     // 8–9. Styles, the abris and object libraries, the property panel's lists.
-    services_.Styles().InitDefaultStyles();
-    services_.Styles().LoadStyleSettings();
+    styles::InitDefaultStyles(state_.StyleSet);
+    styles::LoadStyleSettings(state_.StyleSet, SettingsFile());
     services_.Styles().LoadAbrisLibrary();
     services_.Styles().LoadObjectLibrary(state_.LibraryRoot);
     services_.Styles().FillPropertyLists();
@@ -611,13 +615,25 @@ void MainForm::FillClassifierLists()
 
 void MainForm::LoadDefaultLibraries()
 {
-    const QString symbols = ReadOnlyResource(QStringLiteral("defaultsymlib.sym"));
-    resources_ = LoadDefaultResources(QFileInfo(symbols).absolutePath());
+    // Each library on its own: a missing file is skipped, one that fails to load stays empty.
+    const auto load = [](const char* name, auto& library) {
+        const QString path = ReadOnlyResource(QString::fromLatin1(name));
+        if (QFileInfo::exists(path))
+            library.LoadFromFile(path, true);
+    };
+    load(engine::kDefaultSymbolLibraryFile, resources_->SymbolLibrary());
+    load(engine::kDefaultLineLibraryFile, resources_->LineLibrary());
+    load(engine::kDefaultFillLibraryFile, resources_->FillLibrary());
 }
 
 engine::Resources* MainForm::Resources()
 {
     return resources_.get();
+}
+
+engine::Workspace* MainForm::Workspace()
+{
+    return workspace_.get();
 }
 
 void MainForm::BuildStatusToolBar()

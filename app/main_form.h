@@ -161,7 +161,8 @@ private:
     project::Services services_;
     project::ClassifierList classifiers_;
     project::ActionRegistry* actions_;
-    std::shared_ptr<engine::Resources> resources_;
+    std::unique_ptr<engine::Workspace> workspace_;
+    std::unique_ptr<engine::Resources> resources_;
     // The subsystem controllers, made by CreateControllers and kept for the window's life.
     std::vector<std::shared_ptr<void>> controllers_;
 

@@ -98,11 +98,6 @@ std::optional<QString> MainForm::BindEngineControls()
 
 void MainForm::DisconnectEngineControls() {}
 
-engine::Workspace* MainForm::Workspace()
-{
-    return nullptr;
-}
-
 engine::MapControl* MainForm::QuonMap()
 {
     return nullptr;

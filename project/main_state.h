@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/geometry_types.h"
+#include "project/project_datasets.h"
+#include "styles/style_set.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,15 +39,6 @@ struct FLOORREC {
     QString IndexSloya;
 };
 
-// The dataset name prefixes of a project, in the order the floor datasets are created.
-inline QStringList DefaultDatasetKinds()
-{
-    return {QStringLiteral("main"),      QStringLiteral("room"),      QStringLiteral("object"),
-            QStringLiteral("x"),         QStringLiteral("cosmetic"),  QStringLiteral("blago"),
-            QStringLiteral("grid_top"),  QStringLiteral("grid_left"), QStringLiteral("grid_bottom"),
-            QStringLiteral("grid_right")};
-}
-
 // The state the main form shares between the subsystems. It has one owner (the main form);
 // controllers read and write it through Editor::State() and never keep a copy. The values
 // are the ones the editing state starts with.
@@ -66,7 +59,7 @@ struct MainState {
     bool IsSpecialFloor = false;
     QString FloorScaleFix = QStringLiteral("100");
     QString FloorSpecColor = QStringLiteral("clBlack");
-    QStringList DatasetKinds = DefaultDatasetKinds();
+    QStringList DatasetKinds = project::DatasetKinds();
 
     // Tool state.
     int ToolMode = 0;
@@ -117,6 +110,9 @@ struct MainState {
     double RotationAngle = 90;
     int RotationOption = 0;
     double ScaleFactor = 2;
+
+    // The default styles every builder copies into the geometry it makes.
+    styles::StyleSet StyleSet;
 
     // Number of objects in the object copy buffer.
     int CopyBufferCount = 0;

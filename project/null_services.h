@@ -145,12 +145,9 @@ public:
 
 class NoStyleServices : public StyleServices {
 public:
-    void InitDefaultStyles() override {}
-    void LoadStyleSettings() override {}
     void LoadAbrisLibrary() override {}
     void LoadObjectLibrary(const QString&) override {}
     void FillPropertyLists() override {}
-    styles::StyleSet* StyleSet() override { return nullptr; }
     void ShowPropertyPanel(bool, bool) override {}
     void UpgradeSymbolCodes(bool) override {}
     void PlaceLibraryObject(const engine::Geometry&) override {}
@@ -164,6 +161,14 @@ public:
 
 class NoReportServices : public ReportServices {
 public:
+    void RunWordReport(const QString&, const reports::ReportFiller&, const QString&, const QString&,
+                       bool) override
+    {
+    }
+    void RunExcelReport(const QString&, const reports::ReportFiller&, const QString&,
+                        const QString&, bool) override
+    {
+    }
     void OpenWordAndRunReport(common::TMessages&) override {}
     void OpenExcelAndRunReport(common::TMessages&) override {}
 };

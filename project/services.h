@@ -21,9 +21,10 @@ namespace engine {
 class Recordset;
 } // namespace engine
 
-namespace styles {
-struct StyleSet;
-} // namespace styles
+namespace reports {
+// A report filler: what the report subsystem fills an opened document with.
+struct ReportFiller;
+} // namespace reports
 
 namespace project {
 
@@ -211,16 +212,12 @@ class StyleServices {
 public:
     virtual ~StyleServices() = default;
 
-    // Start-up: the default styles (built-in, then section STYLE), the libraries.
-    virtual void InitDefaultStyles() = 0;
-    virtual void LoadStyleSettings() = 0;
+    // Start-up, after the default styles of MainState::StyleSet are made and loaded: the
+    // abris and interior-object libraries.
     virtual void LoadAbrisLibrary() = 0;
     virtual void LoadObjectLibrary(const QString& rootFolder) = 0;
     // The style choice lists of the property panel (fonts, symbol, line and fill codes).
     virtual void FillPropertyLists() = 0;
-    // The main form's default styles; null until the style subsystem owns them.
-    virtual styles::StyleSet* StyleSet() = 0;
-
     virtual void ShowPropertyPanel(bool flag, bool fromHistoryMap) = 0;
     virtual void UpgradeSymbolCodes(bool history) = 0;
     // Finisher of tool 910.
@@ -241,6 +238,15 @@ public:
 class ReportServices {
 public:
     virtual ~ReportServices() = default;
+
+    // The launchers: the wait window prepared for a job of kind 1 (text document) or 2
+    // (spreadsheet), result boxes unless quiet, infoText for the closing information box,
+    // fillerParam handed on to the filler; shown modally until the job has run.
+    virtual void RunWordReport(const QString& fileToOpen, const reports::ReportFiller& filler,
+                               const QString& infoText, const QString& fillerParam, bool quiet) = 0;
+    virtual void RunExcelReport(const QString& fileToOpen, const reports::ReportFiller& filler,
+                                const QString& infoText, const QString& fillerParam,
+                                bool quiet) = 0;
 
     // The bodies of jobs 1 (text document) and 2 (spreadsheet) run by the wait window.
     virtual void OpenWordAndRunReport(common::TMessages& messages) = 0;

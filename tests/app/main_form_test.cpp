@@ -1,16 +1,18 @@
 #include "app/main_form.h"
 #include "app/map_binding.h"
-#include "app/style_seam.h"
 #include "common/error_panel.h"
 #include "common/form_dialog.h"
 #include "common/form_wait.h"
+#include "engine/resource_library.h"
 #include "project/action_registry.h"
+#include "styles/color_names.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
@@ -60,12 +62,10 @@ TEST_F(ShellTest, FormCreateRunsTheStartUpAndHandsTheListsOn)
 {
     auto form = MakeForm();
     EXPECT_TRUE(form->Created());
-    EXPECT_EQ(styleServices.calls,
-              QStringList({QStringLiteral("InitDefaultStyles"), QStringLiteral("LoadStyleSettings"),
-                           QStringLiteral("LoadAbrisLibrary"),
-                           QStringLiteral("LoadObjectLibrary ") + programDir.path() +
-                               QStringLiteral("/library"),
-                           QStringLiteral("FillPropertyLists")}));
+    EXPECT_EQ(styleServices.calls, QStringList({QStringLiteral("LoadAbrisLibrary"),
+                                                QStringLiteral("LoadObjectLibrary ") +
+                                                    programDir.path() + QStringLiteral("/library"),
+                                                QStringLiteral("FillPropertyLists")}));
     EXPECT_EQ(projectServices.recentLoads, 1);
     ASSERT_EQ(roomServices.templates.size(), 55u);
     EXPECT_EQ(roomServices.defaultNames.size(), 53);
@@ -75,7 +75,7 @@ TEST_F(ShellTest, FormCreateRunsTheStartUpAndHandsTheListsOn)
     EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
     // The engine objects come with the engine's map layer.
     EXPECT_EQ(form->QuonMap(), nullptr);
-    EXPECT_EQ(form->Workspace(), nullptr);
+    EXPECT_NE(form->Workspace(), nullptr);
     ASSERT_NE(form->MapArea(), nullptr);
     EXPECT_TRUE(form->MapArea()->isVisibleTo(form.get()));
 }
@@ -306,8 +306,6 @@ TEST_F(ShellTest, CircleRoundAsksAgainUntilTheValueIsInRange)
 
 TEST_F(ShellTest, BackColorIsRestoredAtStart)
 {
-    if (!app::HaveColorCodec())
-        GTEST_SKIP() << "the style library's colour codec is not part of this build";
     WriteInterface("BackColor", "clWhite");
     EXPECT_EQ(MakeForm()->MapBackColor(), 0xFFFFFFu);
     WriteInterface("BackColor", "$00FF8000");
@@ -538,4 +536,54 @@ TEST_F(ShellTest, MainWindowPicturesForAPerson)
     QMenu* settings = form->Actions().Menu(QStringLiteral("MENU_SETT"));
     settings->adjustSize();
     settings->grab().save(kvz::test::outputPath(QStringLiteral("menu_settings.png")));
+}
+
+TEST_F(ShellTest, DefaultLibrariesAndStylesAreLoadedAtStart)
+{
+    const QString source = kvz::test::sourceDir() + QStringLiteral("/resources/");
+    ASSERT_TRUE(QFile::copy(source + QStringLiteral("defaultlinelib.lsl"),
+                            programDir.filePath(QStringLiteral("defaultlinelib.lsl"))));
+    // A damaged library is skipped; the start goes on.
+    QFile damaged(programDir.filePath(QStringLiteral("defaultrgnlib.bru")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a library");
+    damaged.close();
+    ASSERT_TRUE(common::IniWriteString(Settings(), QStringLiteral("STYLE"),
+                                       QStringLiteral("STYLE_DEF_LINE"),
+                                       QStringLiteral("255,3,1,")));
+
+    auto form = MakeForm();
+    ASSERT_NE(form->Resources(), nullptr);
+    EXPECT_GT(form->Resources()->LineLibrary().Count(), 0);
+    EXPECT_EQ(form->Resources()->FillLibrary().Count(), 0);
+    EXPECT_EQ(form->Resources()->SymbolLibrary().Count(), 0);
+    EXPECT_EQ(form->State().StyleSet.StyleDefLine.Color, 255u);
+    EXPECT_EQ(form->State().StyleSet.StyleDefLine.LineWidth, 3);
+    // Members without a key keep their built-in values.
+    EXPECT_EQ(form->State().StyleSet.WallStyle.LineStyle, 5);
+}
+
+TEST_F(ShellTest, BackColorCommandStoresTheColourText)
+{
+    auto form = MakeForm();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->currentColor(), QColor(Qt::white));
+        dialog->setCurrentColor(QColor(0x10, 0x80, 0xFF));
+        dialog->accept();
+    });
+    form->Actions().Execute(QStringLiteral("ACT_BACK_COLOR"));
+    EXPECT_EQ(form->MapBackColor(), 0xFF8010u);
+    EXPECT_EQ(ReadInterface("BackColor"), styles::ColorToString(0xFF8010u));
+    // The next start shows it again.
+    EXPECT_EQ(MakeForm()->MapBackColor(), 0xFF8010u);
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->reject();
+    });
+    form->Actions().Execute(QStringLiteral("ACT_BACK_COLOR"));
+    EXPECT_EQ(form->MapBackColor(), 0xFF8010u);
 }

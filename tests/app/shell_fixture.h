@@ -60,8 +60,6 @@ public:
 
 class RecordingStyles : public project::NoStyleServices {
 public:
-    void InitDefaultStyles() override { calls << QStringLiteral("InitDefaultStyles"); }
-    void LoadStyleSettings() override { calls << QStringLiteral("LoadStyleSettings"); }
     void LoadAbrisLibrary() override { calls << QStringLiteral("LoadAbrisLibrary"); }
     void LoadObjectLibrary(const QString& root) override
     {

@@ -32,7 +32,6 @@ TEST(Services, NullServicesUntilASubsystemInstallsItsOwn)
     double length = 5;
     EXPECT_FALSE(s.Walls().AskLength(QStringLiteral("?"), true, length));
     EXPECT_EQ(length, 5);
-    EXPECT_EQ(s.Styles().StyleSet(), nullptr);
     EXPECT_TRUE(s.StyleSync().LoadStyleMapping().empty());
 
     RecordingWalls walls;
