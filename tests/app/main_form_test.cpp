@@ -1,3 +1,4 @@
+#include "app/fonts.h"
 #include "app/main_form.h"
 #include "app/map_binding.h"
 #include "common/error_panel.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -586,4 +588,37 @@ TEST_F(ShellTest, BackColorCommandStoresTheColourText)
     });
     form->Actions().Execute(QStringLiteral("ACT_BACK_COLOR"));
     EXPECT_EQ(form->MapBackColor(), 0xFF8010u);
+}
+
+TEST_F(ShellTest, BigFontEnlargesTheFormsByOnePoint)
+{
+    const double normal = MakeForm()->font().pointSizeF();
+    const double dialogNormal = common::TFormDialog().font().pointSizeF();
+    WriteInterface("BIGFONT", "1");
+    EXPECT_EQ(MakeForm()->font().pointSizeF(), normal + 1);
+    EXPECT_EQ(common::TFormDialog().font().pointSizeF(), dialogNormal + 1);
+    WriteInterface("BIGFONT", "2");
+    EXPECT_EQ(MakeForm()->font().pointSizeF(), normal);
+}
+
+TEST(Fonts, TheNamedFontsResolveToTheInstalledSubstitutes)
+{
+    app::InstallFontSubstitutions();
+    struct Case {
+        const char* family;
+        const char* resolved;
+    } cases[] = {{"Tahoma", "DejaVu Sans"},
+                 {"Arial", "Liberation Sans"},
+                 {"Courier New", "Liberation Mono"},
+                 {"GOST type A", "DejaVu Sans"}};
+    for (const Case& c : cases) {
+        const QFontInfo info(QFont(QString::fromLatin1(c.family), 10));
+        EXPECT_TRUE(info.family().startsWith(QString::fromLatin1(c.resolved)))
+            << c.family << " -> " << info.family().toStdString();
+    }
+    ASSERT_EQ(QFont::substitutes(QStringLiteral("Tahoma")).size(), 1);
+    EXPECT_EQ(QFont::substitutes(QStringLiteral("Tahoma"))
+                  .first()
+                  .compare(QStringLiteral("DejaVu Sans"), Qt::CaseInsensitive),
+              0);
 }
