@@ -336,6 +336,7 @@ TFormOpenDir::TFormOpenDir(QWidget* parent)
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(true);
     tree_->installEventFilter(this);
+    tree_->viewport()->installEventFilter(this);
 
     editPath_->setObjectName(QStringLiteral("EditPath"));
     bDir_->setObjectName(QStringLiteral("BDir"));
@@ -465,6 +466,15 @@ void TFormOpenDir::BDirClick()
 
 bool TFormOpenDir::eventFilter(QObject* watched, QEvent* event)
 {
+    // A right click selects the folder under it.
+    if (watched == tree_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            const QModelIndex index = tree_->indexAt(mouse->position().toPoint());
+            if (index.isValid())
+                tree_->setCurrentIndex(index);
+        }
+    }
     if (watched == tree_ && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) {
         // The model watches the folders; F5 re-reads the selected one.

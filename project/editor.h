@@ -30,7 +30,7 @@ struct MainState;
 enum StatusPanel : int {
     kStatusToolBar = 0, // the tool bar of the status bar
     kStatusCoordinates = 1,
-    kStatusHint = 2,
+    kStatusPanel2 = 2,   // free for the subsystems
     kStatusScale = 3,    // "Масштаб 1:" …
     kStatusTool = 4,     // "Текущий инструмент: …"
     kStatusProgress = 5, // the wall pass and the embedding errors of round walls
