@@ -1,5 +1,6 @@
 #include "common/balloon.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -118,6 +119,7 @@ TEST(Balloon, WarningAtAnEditPointsAtItsLowerLeftCorner)
     EXPECT_TRUE(b->mask().contains(QPoint(21, 6)));
     EXPECT_FALSE(b->mask().contains(QPoint(2, 2)));
     EXPECT_EQ(BalloonControl().BalloonType, blnWarning);
+    b->grab().save(kvz::test::outputPath(QStringLiteral("balloon_warning.png")));
     BalloonControl().HideBalloon();
 }
 

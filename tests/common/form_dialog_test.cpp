@@ -2,6 +2,7 @@
 #include "common/form_dialog.h"
 #include "common/messages.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/test_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -73,6 +74,8 @@ TEST(FormDialog, OneEditFieldLayout)
     EXPECT_EQ(d.height(), 33 + 35 + 35);
     // Not arranged: 350 and 20 more for the one field.
     EXPECT_EQ(d.width(), 370);
+    d.SetDialogCaption(QString::fromUtf8("Точность загрубления окружности"));
+    d.grab().save(kvz::test::outputPath(QStringLiteral("form_dialog_one_field.png")));
 }
 
 TEST(FormDialog, EveryFieldWidensByTwentyAndWideControlsWidenFirst)
