@@ -16,6 +16,7 @@
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "project/action_registry.h"
+#include "project/project_controller.h"
 #include "styles/color_names.h"
 #include "styles/style_settings.h"
 
@@ -528,7 +529,8 @@ void MainForm::PlaceShellActions()
                         "ACT_ROOM_PRINT", "ACT_OO_PRIMARY", "-", "ACT_BACK_COLOR",
                         "ACT_CIRCLE_ROUND", "ACT_BIGFONT", "-"});
     settings->addMenu(menuCashe_);
-    place("MENU_CASHE", {"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES"});
+    place("MENU_CASHE", {"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES", "-", "ACT_CASHE_SIZE",
+                         "ACT_CASHE_CLEAR_ALL", "ACT_CASHE_OPEN"});
     place("MENU_SETT", {"-", "ACT_SETT_TEMPL_PATH", "ACT_FILE_SINC_STYLE_QUONMAP_MAPINFO"});
 
     place("MENU_HELP",
@@ -541,7 +543,14 @@ void MainForm::PlaceShellActions()
 void MainForm::CreateControllers()
 {
     // Each subsystem's controller is made here with this window as its Editor; it registers
-    // its actions and installs its services (services_.Install).
+    // its actions and installs its services (services_.Install). Services a test installed
+    // before stay in place.
+    auto project = std::make_shared<project::ProjectController>(*this);
+    project->CreateActions();
+    if (!services_.ProjectInstalled())
+        services_.Install(project.get());
+    projectController_ = project.get();
+    controllers_.push_back(project);
 }
 
 bool MainForm::FormCreate()

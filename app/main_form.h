@@ -27,6 +27,10 @@ namespace common {
 class ErrorPanel;
 } // namespace common
 
+namespace project {
+class ProjectController;
+} // namespace project
+
 namespace app {
 
 class MapPlaceholder;
@@ -108,6 +112,11 @@ public:
     [[nodiscard]] QDockWidget* PanelTemplate() const { return panelTemplate_; }
     [[nodiscard]] QTabWidget* PageControlManager() const { return pageControlManager_; }
     [[nodiscard]] bool Created() const { return created_; }
+    // The project subsystem's controller, made by FormCreate.
+    [[nodiscard]] project::ProjectController* ProjectController() const
+    {
+        return projectController_;
+    }
 
     // The map background; the engine default until a colour is set.
     [[nodiscard]] engine::ColorRef MapBackColor() const;
@@ -165,6 +174,7 @@ private:
     std::unique_ptr<engine::Resources> resources_;
     // The subsystem controllers, made by CreateControllers and kept for the window's life.
     std::vector<std::shared_ptr<void>> controllers_;
+    project::ProjectController* projectController_ = nullptr;
 
     QTabWidget* pageControlManager_ = nullptr;
     QTabWidget* pageControlInfo_ = nullptr;

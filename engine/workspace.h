@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -52,5 +53,10 @@ public:
 private:
     DataSources sources_;
 };
+
+// The generation id stored in one file of a datasource (.sdb or .sdd), read without opening the
+// pair and without changing the file; nothing when the file is missing, not a datasource file
+// or carries no id. Lets a caller tell which files of several copies belong together.
+[[nodiscard]] std::optional<QString> FileGenerationId(const QString& path);
 
 } // namespace engine

@@ -102,13 +102,16 @@ TEST_F(ShellTest, TheFrameHasItsMenusPagesAndPanels)
     EXPECT_NE(form->ComboFloor(), nullptr);
     EXPECT_NE(form->ComboFloorHist(), nullptr);
 
+    // The project's file commands come first, the shell's after them.
     EXPECT_EQ(MenuActionNames(actions.Menu(QStringLiteral("MENU_FILE"))),
-              QStringList({QStringLiteral("MENU_FILE_LAST"), QStringLiteral("ACT_EXIT")}));
+              QStringList({"ACT_FILE_NEW", "ACT_FILE_OPEN", "ACT_FILE_SAVE", "ACT_FILE_SAVEAS",
+                           "ACT_HOUSE", "MENU_FILE_LAST", "ACT_EXIT"}));
     EXPECT_EQ(
         MenuActionNames(actions.Menu(QStringLiteral("MENU_HELP"))),
         QStringList({"ACT_MANUAL", "ACT_HOTKEY", "ACT_UPDATE", "ACT_INSTALL_UA", "ACT_ABOUT"}));
     EXPECT_EQ(MenuActionNames(actions.Menu(QStringLiteral("MENU_CASHE"))),
-              QStringList({"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES"}));
+              QStringList({"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES", "ACT_CASHE_SIZE",
+                           "ACT_CASHE_CLEAR_ALL", "ACT_CASHE_OPEN"}));
 
     // A dock asked for twice is one dock.
     QDockWidget* d =
