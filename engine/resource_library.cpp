@@ -939,12 +939,13 @@ void SymbolLibrary::DrawSymbol(QPainter& painter, QPointF centre, const Style& s
     const SymbolDef* def = entries_.Find(style.SymbolCode);
     const QColor ink = ToQColor(style.Color);
     PainterState state(painter);
+    // The style keeps the angle in tenths of a degree.
+    const double angle = std::fmod(std::fmod(style.SymbolAngle / 10.0, 360.0) + 360.0, 360.0);
     if (!cachesBitmaps(painter, side)) {
-        paintSymbol(painter, def, centre, side, style.SymbolAngle, ink);
+        paintSymbol(painter, def, centre, side, angle, ink);
         return;
     }
     const bool smooth = painter.testRenderHint(QPainter::Antialiasing);
-    const double angle = std::fmod(std::fmod(style.SymbolAngle, 360.0) + 360.0, 360.0);
     const BitmapKey key{def ? style.SymbolCode : -1, def ? style.Color : 0u,
                         static_cast<int>(std::lround(side * 8)),
                         static_cast<int>(std::lround(angle * 10)) % 3600, smooth};

@@ -10,7 +10,7 @@ namespace engine {
 using ColorRef = std::uint32_t;
 
 // One style object serves points, lines and regions. Units: LineWidth in tenths of a
-// millimetre on screen and paper; SymbolSize in tenths of a point; SymbolAngle in degrees.
+// millimetre on screen and paper; SymbolSize in tenths of a point; SymbolAngle in tenths of a degree.
 // Field12 … Field16 carry values the program copies but never interprets.
 struct Style {
     ColorRef Color = 0;

@@ -128,7 +128,7 @@ TEST_F(LibraryRender, SymbolsTakeTheStyleColourSizeAndAngle)
     // The right arrow's wide head lies right of the centre, where the left side has only the
     // narrow shaft; turned 90 degrees counter-clockwise the head is above the centre.
     const QImage east = symbol(100043, 0);
-    const QImage north = symbol(100043, 0, 300, 90);
+    const QImage north = symbol(100043, 0, 300, 900); // tenths of a degree
     EXPECT_TRUE(near(east.pixelColor(35, 22), Qt::black));
     EXPECT_TRUE(near(east.pixelColor(24, 22), kWhite));
     EXPECT_TRUE(near(north.pixelColor(22, 24), Qt::black));

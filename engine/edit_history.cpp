@@ -1,0 +1,308 @@
+#include "engine/edit_history.h"
+
+#include "engine/engine_error.h"
+#include "engine/recordset.h"
+#include "engine/selection.h"
+#include "engine/storage.h"
+
+#include <map>
+
+namespace engine {
+
+struct EditHistory::Entry {
+    qint64 datasetId = 0;
+    qint64 id = 0;
+    std::optional<Record> before; // absent: the record did not exist
+    std::optional<Record> after;
+};
+
+struct EditHistory::Step {
+    int kind = 0;
+    QString text;
+    std::vector<Entry> entries;
+};
+
+// The open batch: takes the first state of every record the datasource writes meanwhile.
+class EditHistory::Batch : public WriteRecorder {
+public:
+    Batch(DataSource::Impl& impl, int kind, const QString& text) : impl_(impl)
+    {
+        step.kind = kind;
+        step.text = text;
+    }
+
+    void BeforeChange(const Dataset& ds, qint64 id) override
+    {
+        const auto key = std::make_pair(ds.def().id, id);
+        if (index_.contains(key))
+            return;
+        bool ok = false;
+        auto before = impl_.ReadRecord(ds.def(), id, &ok);
+        if (!ok)
+            return; // the write that follows fails the same way
+        index_.emplace(key, step.entries.size());
+        step.entries.push_back(Entry{ds.def().id, id, std::move(before), std::nullopt});
+    }
+
+    void Added(const Dataset& ds, qint64 id) override
+    {
+        const auto key = std::make_pair(ds.def().id, id);
+        if (index_.contains(key))
+            return;
+        index_.emplace(key, step.entries.size());
+        step.entries.push_back(Entry{ds.def().id, id, std::nullopt, std::nullopt});
+    }
+
+    Step step;
+
+private:
+    DataSource::Impl& impl_;
+    std::map<std::pair<qint64, qint64>, std::size_t> index_;
+};
+
+EditHistory::EditHistory(DataSourcePtr dataSource) : ds_(dataSource) {}
+
+EditHistory::~EditHistory()
+{
+    AbortBatch();
+}
+
+int EditHistory::Count() const
+{
+    return static_cast<int>(steps_.size());
+}
+
+bool EditHistory::CanRedo() const
+{
+    return position_ < Count();
+}
+
+bool EditHistory::IsBatchOpen() const
+{
+    return batch_ != nullptr;
+}
+
+bool EditHistory::BeginBatch(int kind, const QString& text)
+{
+    if (batch_)
+        return Fail(QStringLiteral("An edit batch is already open"), false);
+    DataSourcePtr ds = ds_.lock();
+    if (!ds || !ds->IsOpen())
+        return Fail(QStringLiteral("The datasource of the edit history is closed"), false);
+    auto& impl = ds->impl();
+    if (!impl.BeginBatchTransaction())
+        return false;
+    batch_ = std::make_unique<Batch>(impl, kind, text);
+    impl.recorder = batch_.get();
+    return true;
+}
+
+template <typename Ids>
+static void AddIds(WriteRecorder& rec, const Dataset& ds, int flag, const Ids& ids)
+{
+    for (qint64 id : ids) {
+        if (flag == kBatchAdded)
+            rec.Added(ds, id);
+        else
+            rec.BeforeChange(ds, id);
+    }
+}
+
+static bool CheckBatchTarget(const DataSourcePtr& mine, const DatasetPtr& dataset, int flag)
+{
+    if (flag != kBatchAdded && flag != kBatchModified && flag != kBatchDeleted)
+        return Fail(QStringLiteral("Unknown edit batch flag %1").arg(flag), false);
+    if (!dataset)
+        return Fail(QStringLiteral("The records to record have no dataset"), false);
+    DataSourcePtr ds = dataset->LiveDataSource();
+    if (!ds)
+        return false;
+    if (ds != mine)
+        return Fail(QStringLiteral("The records belong to another datasource than the edit "
+                                   "history"),
+                    false);
+    return true;
+}
+
+bool EditHistory::AddToBatch(int flag, const Selection& records)
+{
+    if (!batch_)
+        return Fail(QStringLiteral("No edit batch is open"), false);
+    DataSourcePtr ds = ds_.lock();
+    if (!ds || !CheckBatchTarget(ds, records.Dataset(), flag))
+        return false;
+    AddIds(*batch_, *records.Dataset(), flag, records.IDs());
+    return true;
+}
+
+bool EditHistory::AddToBatch(int flag, const Recordset& records)
+{
+    if (!batch_)
+        return Fail(QStringLiteral("No edit batch is open"), false);
+    DataSourcePtr ds = ds_.lock();
+    if (!ds || !CheckBatchTarget(ds, records.Dataset(), flag))
+        return false;
+    AddIds(*batch_, *records.Dataset(), flag, records.IDs());
+    return true;
+}
+
+bool EditHistory::EndBatch(bool keep)
+{
+    if (!batch_)
+        return Fail(QStringLiteral("No edit batch is open"), false);
+    if (!keep) {
+        AbortBatch();
+        return true;
+    }
+    std::unique_ptr<Batch> batch = std::move(batch_);
+    DataSourcePtr ds = ds_.lock();
+    if (!ds || !ds->IsOpen() || !ds->impl().inBatch || ds->impl().recorder != batch.get())
+        return Fail(QStringLiteral("The datasource of the edit history was closed while a batch "
+                                   "was open; its changes are lost"),
+                    false);
+    auto& impl = ds->impl();
+    impl.recorder = nullptr;
+
+    Step& step = batch->step;
+    std::vector<Entry> kept;
+    kept.reserve(step.entries.size());
+    for (Entry& e : step.entries) {
+        if (DatasetPtr d = impl.FindById(e.datasetId)) {
+            bool ok = false;
+            e.after = impl.ReadRecord(d->def(), e.id, &ok);
+            if (!ok) {
+                const QString err = EngineError().Description();
+                impl.RollbackBatchTransaction();
+                return Fail(QStringLiteral("The edit batch was rolled back: ") + err, false);
+            }
+        }
+        if (e.before != e.after)
+            kept.push_back(std::move(e));
+    }
+    step.entries = std::move(kept);
+
+    if (!impl.CommitBatchTransaction())
+        return false;
+    if (step.entries.empty() && step.kind != kStepCompound)
+        return true;
+    steps_.resize(static_cast<std::size_t>(position_));
+    steps_.push_back(std::move(step));
+    position_ = Count();
+    return true;
+}
+
+void EditHistory::AbortBatch()
+{
+    if (!batch_)
+        return;
+    DataSourcePtr ds = ds_.lock();
+    if (ds && ds->impl().inBatch && ds->impl().recorder == batch_.get())
+        ds->impl().RollbackBatchTransaction();
+    batch_.reset();
+}
+
+bool EditHistory::GetStep(int index, int& kind, int& number, QString& text) const
+{
+    if (index < 1 || index > Count()) {
+        kind = 0;
+        number = 0;
+        text.clear();
+        return false;
+    }
+    const Step& s = steps_[static_cast<std::size_t>(index - 1)];
+    kind = s.kind;
+    number = static_cast<int>(s.entries.size());
+    text = s.text;
+    return true;
+}
+
+bool EditHistory::Apply(const Step& step, bool undo)
+{
+    DataSourcePtr ds = ds_.lock();
+    if (!ds || !ds->IsOpen())
+        return Fail(QStringLiteral("The datasource of the edit history is closed"), false);
+    auto& impl = ds->impl();
+    if (impl.inBatch)
+        return Fail(QStringLiteral("Undo and redo wait until the open edit batch ends"), false);
+    WriteScope scope(impl);
+    if (!scope.Ok())
+        return false;
+    auto apply = [&](const Entry& e) {
+        DatasetPtr d = impl.FindById(e.datasetId);
+        if (!d)
+            return Fail(QStringLiteral("A dataset of this step no longer exists"), false);
+        return impl.RestoreRecord(d->def(), e.id, undo ? e.before : e.after);
+    };
+    if (undo) {
+        for (auto it = step.entries.rbegin(); it != step.entries.rend(); ++it)
+            if (!apply(*it))
+                return false;
+    } else {
+        for (const Entry& e : step.entries)
+            if (!apply(e))
+                return false;
+    }
+    if (!scope.Commit())
+        return false;
+    impl.Touched();
+    return true;
+}
+
+bool EditHistory::Undo()
+{
+    if (batch_)
+        return Fail(QStringLiteral("Undo waits until the open edit batch ends"), false);
+    if (!CanUndo())
+        return Fail(QStringLiteral("There is nothing to undo"), false);
+    if (!Apply(steps_[static_cast<std::size_t>(position_ - 1)], true))
+        return false;
+    --position_;
+    return true;
+}
+
+bool EditHistory::Redo()
+{
+    if (batch_)
+        return Fail(QStringLiteral("Redo waits until the open edit batch ends"), false);
+    if (!CanRedo())
+        return Fail(QStringLiteral("There is nothing to redo"), false);
+    if (!Apply(steps_[static_cast<std::size_t>(position_)], false))
+        return false;
+    ++position_;
+    return true;
+}
+
+void EditHistory::Clear()
+{
+    steps_.clear();
+    position_ = 0;
+}
+
+BatchGuard::BatchGuard(EditHistory& history, int kind, const QString& text)
+    : history_(history), open_(history.BeginBatch(kind, text))
+{
+}
+
+BatchGuard::~BatchGuard()
+{
+    if (open_)
+        history_.AbortBatch();
+}
+
+bool BatchGuard::End()
+{
+    if (!open_)
+        return false;
+    open_ = false;
+    return history_.EndBatch(true);
+}
+
+void BatchGuard::Abort()
+{
+    if (open_) {
+        open_ = false;
+        history_.AbortBatch();
+    }
+}
+
+} // namespace engine
