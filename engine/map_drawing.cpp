@@ -497,7 +497,7 @@ void ShapePainter::DrawSymbol(const Shape& s, const Style& style)
     if (!guard_.contains(q))
         return;
     Style turned = style;
-    turned.SymbolAngle = style.SymbolAngle + view_.RotationAngle();
+    turned.SymbolAngle = style.SymbolAngle + view_.RotationAngle() * 10.0;
     resources_->SymbolLibrary().DrawSymbol(painter_, q + QPointF(0.5, 0.5), turned, symbolScale_,
                                            view_.Dpi());
 }

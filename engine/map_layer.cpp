@@ -2,6 +2,8 @@
 
 #include "engine/dataset.h"
 #include "engine/engine_error.h"
+#include "engine/geometry_text.h"
+#include "engine/recordset.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +68,108 @@ const engine::Style* LayerTheme::StyleFor(const QString& value) const
 }
 
 // ---------------------------------------------------------------------------------------------
+// LayerCache
+
+void LayerCache::Clear()
+{
+    records_.clear();
+    byId_.clear();
+    valid_ = false;
+    dataset_ = nullptr;
+    modification_ = 0;
+    skipped_ = 0;
+    problem_.clear();
+}
+
+bool LayerCache::Update(const DatasetPtr& dataset, const QString& themeField)
+{
+    if (!dataset || !dataset->IsValid()) {
+        Clear();
+        problem_ = dataset ? QStringLiteral("the dataset %1 is not available: its datasource is "
+                                            "closed or the dataset has been deleted")
+                                 .arg(dataset->Name())
+                           : QStringLiteral("the layer has no dataset");
+        return false;
+    }
+    const quint64 stamp = dataset->ModificationCount();
+    if (valid_ && dataset_ == dataset.get() && modification_ == stamp && themeField_ == themeField)
+        return true;
+    if (!Load(dataset, themeField)) {
+        valid_ = false;
+        return false;
+    }
+    dataset_ = dataset.get();
+    modification_ = stamp;
+    themeField_ = themeField;
+    valid_ = true;
+    return true;
+}
+
+bool LayerCache::Load(const DatasetPtr& dataset, const QString& themeField)
+{
+    ++loads_;
+    records_.clear();
+    byId_.clear();
+    skipped_ = 0;
+    problem_.clear();
+    if (!dataset->IsVector()) {
+        problem_ = QStringLiteral("raster datasets are not drawn");
+        return true;
+    }
+    RecordsetPtr rs = dataset->Query(QString(), true);
+    if (!rs) {
+        problem_ = EngineError().Description();
+        return false;
+    }
+    const bool themeFieldKnown =
+        themeField.isEmpty() || dataset->GetFieldInfo(themeField).has_value();
+    const double scale = TextViewScale();
+    QString firstSkip;
+    records_.reserve(static_cast<std::size_t>(rs->RecordCount()));
+    for (bool more = rs->MoveFirst(); more; more = rs->MoveNext()) {
+        CachedRecord r;
+        r.id = rs->GetID();
+        r.geometry = rs->GetGeometry();
+        if (!r.geometry || !BuildShapes(*r.geometry, r.shapes)) {
+            if (++skipped_ == 1)
+                firstSkip = QStringLiteral("QmID=%1: %2")
+                                .arg(r.id)
+                                .arg(r.geometry ? QStringLiteral("nothing to draw")
+                                                : EngineError().Description());
+            continue;
+        }
+        if (!themeField.isEmpty() && themeFieldKnown)
+            r.themeValue = rs->GetFieldValueText(themeField);
+        for (const Shape& shape : r.shapes)
+            r.hasText = r.hasText || shape.kind == Shape::Text;
+        r.bounds = ShapesBounds(r.shapes, scale);
+        r.boundsScale = scale;
+        byId_.emplace(r.id, records_.size());
+        records_.push_back(std::move(r));
+    }
+    if (skipped_ > 0)
+        problem_ = QStringLiteral("%1 records skipped (%2)").arg(skipped_).arg(firstSkip);
+    if (!themeFieldKnown) {
+        if (!problem_.isEmpty())
+            problem_ += QStringLiteral("; ");
+        problem_ += QStringLiteral("the theme field %1 does not exist").arg(themeField);
+    }
+    return true;
+}
+
+const CachedRecord* LayerCache::Find(qint64 id) const
+{
+    const auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : &records_[it->second];
+}
+
+void LayerCache::UpdateTextBounds(CachedRecord& record, double viewScale) const
+{
+    record.bounds = ShapesBounds(record.shapes, viewScale);
+    record.boundsScale = viewScale;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Layer
 
 Layer::Layer(DatasetPtr dataset) : dataset_(std::move(dataset))
@@ -75,10 +179,10 @@ Layer::Layer(DatasetPtr dataset) : dataset_(std::move(dataset))
 }
 
 Layer::Layer(const Layer& other)
-    : dataset_(other.dataset_), name_(other.name_), visible_(other.visible_),
-      style_(other.style_), theme_(other.theme_), selectable_(other.selectable_),
-      snappable_(other.snappable_), symbolScaleBase_(other.symbolScaleBase_),
-      symbolScalable_(other.symbolScalable_), opacity_(other.opacity_)
+    : dataset_(other.dataset_), name_(other.name_), visible_(other.visible_), style_(other.style_),
+      theme_(other.theme_), selectable_(other.selectable_), snappable_(other.snappable_),
+      symbolScaleBase_(other.symbolScaleBase_), symbolScalable_(other.symbolScalable_),
+      opacity_(other.opacity_)
 {
 }
 

@@ -94,7 +94,7 @@ public:
     int LoadCount() const { return loads_; }
 
 private:
-    bool Load(const Dataset& dataset, const QString& themeField);
+    bool Load(const DatasetPtr& dataset, const QString& themeField);
 
     std::vector<CachedRecord> records_;
     std::unordered_map<qint64, std::size_t> byId_;

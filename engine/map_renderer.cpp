@@ -60,8 +60,8 @@ void paintLayer(QPainter& painter, const FrameLayer& layer, const QRectF& band,
 }
 
 // One band of the image: painter coordinates y0 .. y1 (pixel rows y0 .. y1 - 1).
-void paintBand(QPainter& painter, const Frame& frame, const QRectF& band, int width, int y0,
-               int y1, const Resources* resources)
+void paintBand(QPainter& painter, const Frame& frame, const QRectF& band, int width, int y0, int y1,
+               const Resources* resources)
 {
     for (const FrameLayer& layer : frame.layers) {
         const int opacity = layer.layer->Opacity();
@@ -87,9 +87,9 @@ void paintBand(QPainter& painter, const Frame& frame, const QRectF& band, int wi
     }
 }
 
-// Hatches are tied to a map point, so that they stay put while the view moves. Far from the
-// map origin a nearby round point serves, to keep the brush origin small.
-QPointF hatchOrigin(const ViewTransform& view)
+} // namespace
+
+QPointF HatchOrigin(const ViewTransform& view)
 {
     QPointF o = view.MapToPixel({0.0, 0.0});
     if (std::abs(o.x()) < 1e7 && std::abs(o.y()) < 1e7)
@@ -101,8 +101,6 @@ QPointF hatchOrigin(const ViewTransform& view)
     o = view.MapToPixel({std::floor(c.X / grid) * grid, std::floor(c.Y / grid) * grid});
     return QPointF(std::floor(o.x() + 1.0), std::floor(o.y() + 1.0));
 }
-
-} // namespace
 
 Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& view,
                    RenderReport* report)
@@ -141,8 +139,9 @@ Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& 
             QRectF px = view.MapToPixelRect(r.bounds);
             double margin = 0.0;
             for (const Shape& s : r.shapes)
-                margin = std::max(margin, StyleMarginPixels(s, ResolveStyle(s, themeStyle, fallback),
-                                                            view, fl.symbolScale));
+                margin =
+                    std::max(margin, StyleMarginPixels(s, ResolveStyle(s, themeStyle, fallback),
+                                                       view, fl.symbolScale));
             px.adjust(-margin, -margin, margin, margin);
             if (!px.intersects(viewRect))
                 continue;
@@ -179,7 +178,7 @@ void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
     uchar* bits = image.bits(); // detaches once, before the bands share the buffer
     const qsizetype bpl = image.bytesPerLine();
     const QColor back = ToQColor(backStyle.FillColor);
-    const QPointF origin = hatchOrigin(frame.view);
+    const QPointF origin = HatchOrigin(frame.view);
     forEachBand(bands, [&](int b) {
         const int y0 = height * b / bands, y1 = height * (b + 1) / bands;
         if (y1 <= y0)
@@ -199,7 +198,7 @@ void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
 void RenderFrame(QPainter& painter, const Frame& frame, const Resources* resources)
 {
     painter.save();
-    painter.setBrushOrigin(hatchOrigin(frame.view));
+    painter.setBrushOrigin(HatchOrigin(frame.view));
     const QRectF all = frame.view.PixelViewRect().adjusted(-1, -1, 1, 1);
     for (const FrameLayer& layer : frame.layers) {
         painter.setOpacity(layer.layer->Opacity() / 100.0);
@@ -227,9 +226,10 @@ std::vector<qint64> HitLayer(Layer& layer, const Point& p, double tolerancePx,
         const Style* themeStyle = themed ? theme.StyleFor(r.themeValue) : nullptr;
         double margin = tolerancePx;
         for (const Shape& s : r.shapes)
-            margin = std::max(margin, tolerancePx + StyleMarginPixels(
-                                                        s, ResolveStyle(s, themeStyle, layer.Style()),
-                                                        view, symbolScale));
+            margin = std::max(margin,
+                              tolerancePx +
+                                  StyleMarginPixels(s, ResolveStyle(s, themeStyle, layer.Style()),
+                                                    view, symbolScale));
         const double m = view.PixelsToUnits(margin);
         if (r.bounds.IsEmpty() || p.X < r.bounds.Left - m || p.X > r.bounds.Right + m ||
             p.Y < r.bounds.Bottom - m || p.Y > r.bounds.Top + m)

@@ -59,6 +59,10 @@ void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
 // coordinates (pixel x at x + 0.5). The background is not drawn.
 void RenderFrame(QPainter& painter, const Frame& frame, const Resources* resources);
 
+// The brush origin that ties hatches to the map, so that they stay put while the view moves:
+// the map origin, or far from it a nearby round map point (painter coordinates).
+QPointF HatchOrigin(const ViewTransform& view);
+
 // The records of one layer under a map point, topmost first (hit tests of the map).
 std::vector<qint64> HitLayer(Layer& layer, const Point& p, double tolerancePx,
                              const ViewTransform& view);
