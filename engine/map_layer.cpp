@@ -17,16 +17,19 @@ void LayerTheme::Clear()
 {
     items_.clear();
     index_.clear();
+    ++revision_;
 }
 
 void LayerTheme::SetVisible(bool visible)
 {
     visible_ = visible;
+    ++revision_;
 }
 
 void LayerTheme::SetExpression(const QString& field)
 {
     expression_ = field.trimmed();
+    ++revision_;
 }
 
 int LayerTheme::AddValue(const QString& value)
@@ -34,7 +37,23 @@ int LayerTheme::AddValue(const QString& value)
     items_.emplace_back(value, engine::Style());
     if (!index_.contains(value))
         index_.insert(value, static_cast<int>(items_.size() - 1));
+    ++revision_;
     return Count();
+}
+
+int LayerTheme::PositionOf(const QString& value) const
+{
+    if (!InEffect())
+        return -1;
+    const auto it = index_.constFind(value);
+    return it == index_.constEnd() ? -1 : *it;
+}
+
+const engine::Style* LayerTheme::StyleAt(int position) const
+{
+    if (position < 0 || position >= Count())
+        return nullptr;
+    return &items_[static_cast<std::size_t>(position)].second;
 }
 
 QString LayerTheme::ItemValue(int index) const
@@ -61,10 +80,7 @@ bool LayerTheme::SetItemStyle(int index, const engine::Style& style)
 
 const engine::Style* LayerTheme::StyleFor(const QString& value) const
 {
-    if (!InEffect())
-        return nullptr;
-    const auto it = index_.constFind(value);
-    return it == index_.constEnd() ? nullptr : &items_[static_cast<std::size_t>(*it)].second;
+    return StyleAt(PositionOf(value));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -76,6 +92,7 @@ void LayerCache::Clear()
     byId_.clear();
     valid_ = false;
     dataset_ = nullptr;
+    theme_ = nullptr;
     modification_ = 0;
     skipped_ = 0;
     problem_.clear();
@@ -110,6 +127,7 @@ bool LayerCache::Load(const DatasetPtr& dataset, const QString& themeField)
     ++loads_;
     records_.clear();
     byId_.clear();
+    theme_ = nullptr;
     skipped_ = 0;
     problem_.clear();
     if (!dataset->IsVector()) {
@@ -161,6 +179,16 @@ const CachedRecord* LayerCache::Find(qint64 id) const
 {
     const auto it = byId_.find(id);
     return it == byId_.end() ? nullptr : &records_[it->second];
+}
+
+void LayerCache::UpdateThemePositions(const LayerTheme& theme)
+{
+    if (theme_ == &theme && themeRevision_ == theme.Revision())
+        return;
+    for (CachedRecord& r : records_)
+        r.themePosition = theme.PositionOf(r.themeValue);
+    theme_ = &theme;
+    themeRevision_ = theme.Revision();
 }
 
 void LayerCache::UpdateTextBounds(CachedRecord& record, double viewScale) const

@@ -45,8 +45,14 @@ public:
     const engine::Style* StyleFor(const QString& value) const;
     // In effect: visible, with an expression and at least one value.
     bool InEffect() const { return visible_ && !expression_.isEmpty() && !items_.empty(); }
+    // The position StyleFor would take (0-based), -1 for none; and the style at it.
+    int PositionOf(const QString& value) const;
+    const engine::Style* StyleAt(int position) const;
+    // Changes with every change of the values (not of their styles).
+    quint64 Revision() const { return revision_; }
 
 private:
+    quint64 revision_ = 1;
     bool visible_ = true;
     QString expression_;
     std::vector<std::pair<QString, engine::Style>> items_;
@@ -64,6 +70,8 @@ struct CachedRecord {
     bool hasText = false;
     // The text of the theme's field (empty without a theme field).
     QString themeValue;
+    // The theme value it matches (LayerTheme::PositionOf), for the theme revision below.
+    int themePosition = -1;
 };
 
 // The decoded records of a layer's dataset, in dataset order (later ones are drawn over
@@ -86,6 +94,8 @@ public:
 
     // Text bounds for fixed-size texts change with the scale.
     void UpdateTextBounds(CachedRecord& record, double viewScale) const;
+    // Matches every record against the theme's values again when they changed.
+    void UpdateThemePositions(const LayerTheme& theme);
 
     // Why the last Update failed, or what it skipped; empty when all was well.
     QString Problem() const { return problem_; }
@@ -102,6 +112,8 @@ private:
     quint64 modification_ = 0;
     const Dataset* dataset_ = nullptr;
     QString themeField_;
+    const LayerTheme* theme_ = nullptr;
+    quint64 themeRevision_ = 0;
     QString problem_;
     int skipped_ = 0;
     int loads_ = 0;

@@ -127,7 +127,7 @@ Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& 
         fl.layer = layer;
         fl.symbolScale = layer->SymbolScaleAt(viewScale);
         const LayerTheme& theme = layer->Theme();
-        const bool themed = theme.InEffect();
+        cache.UpdateThemePositions(theme);
         const Style& fallback = layer->Style();
         fl.items.reserve(cache.Records().size());
         for (CachedRecord& r : cache.Records()) {
@@ -135,7 +135,7 @@ Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& 
                 cache.UpdateTextBounds(r, viewScale);
             if (r.bounds.IsEmpty())
                 continue;
-            const Style* themeStyle = themed ? theme.StyleFor(r.themeValue) : nullptr;
+            const Style* themeStyle = theme.StyleAt(r.themePosition);
             QRectF px = view.MapToPixelRect(r.bounds);
             double margin = 0.0;
             for (const Shape& s : r.shapes)
@@ -145,10 +145,9 @@ Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& 
             px.adjust(-margin, -margin, margin, margin);
             if (!px.intersects(viewRect))
                 continue;
-            const int segments = CurveSegmentsFor(std::max(px.width(), px.height()));
             for (Shape& s : r.shapes)
                 if (s.curve)
-                    Flatten(s, segments);
+                    Flatten(s, CurveSegmentsFor(std::max(px.width(), px.height())));
             fl.items.push_back({&r, themeStyle, px});
         }
         if (report) {
@@ -217,13 +216,13 @@ std::vector<qint64> HitLayer(Layer& layer, const Point& p, double tolerancePx,
     const double viewScale = view.ViewScale();
     const double symbolScale = layer.SymbolScaleAt(viewScale);
     const LayerTheme& theme = layer.Theme();
-    const bool themed = theme.InEffect();
+    cache.UpdateThemePositions(theme);
     auto& records = cache.Records();
     for (auto it = records.rbegin(); it != records.rend(); ++it) {
         CachedRecord& r = *it;
         if (r.hasText && r.boundsScale != viewScale)
             cache.UpdateTextBounds(r, viewScale);
-        const Style* themeStyle = themed ? theme.StyleFor(r.themeValue) : nullptr;
+        const Style* themeStyle = theme.StyleAt(r.themePosition);
         double margin = tolerancePx;
         for (const Shape& s : r.shapes)
             margin = std::max(margin,

@@ -648,11 +648,16 @@ QPolygonF offsetPolyline(const QPolygonF& source, double d)
     return out;
 }
 
+// Pens narrower than this many device pixels are drawn one pixel wide: a crisp hairline looks
+// better than a smeared 1.2-pixel stroke, and takes the rasteriser's fast path.
+constexpr double kHairlinePixels = 1.5;
+
 void strokePolyline(QPainter& painter, const QPolygonF& line, const QColor& color, double width,
                     const QVector<qreal>& dashPx)
 {
+    if (width < kHairlinePixels)
+        width = 1.0;
     QPen pen(color, width);
-    // One-pixel pens take the rasteriser's fast path.
     pen.setCosmetic(width <= 1.0);
     if (dashPx.isEmpty()) {
         pen.setCapStyle(Qt::RoundCap);
@@ -676,6 +681,8 @@ void drawMark(QPainter& painter, MarkKind kind, QPointF p, QPointF u, double siz
               const QColor& color, double width)
 {
     const QPointF n = leftNormal(u);
+    if (width < kHairlinePixels)
+        width = 1.0;
     QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     pen.setCosmetic(width <= 1.0);
     painter.setPen(pen);

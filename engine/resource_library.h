@@ -25,8 +25,8 @@ namespace engine {
 //
 // Drawing: every Draw… takes device pixels (the painter without a scaling transform) and the
 // style in its own units: LineWidth in tenths of a millimetre, SymbolSize in tenths of a
-// point, SymbolAngle in tenths of a degree counter-clockwise. dpi is the device resolution; 0 takes the
-// painter's device (logical DPI of a widget or image, resolution of a printer). scale
+// point, SymbolAngle in tenths of a degree counter-clockwise. dpi is the device resolution; 0 takes
+// the painter's device (logical DPI of a widget or image, resolution of a printer). scale
 // multiplies every size (symbols that grow with the map, a zoomed layout). A code that no
 // library holds is drawn in magenta: a cross for a symbol, a dashed line, a cross hatch.
 //
