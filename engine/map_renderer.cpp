@@ -8,6 +8,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace engine {
@@ -18,6 +19,7 @@ namespace {
 constexpr std::size_t kParallelFrom = 1500;
 constexpr int kMaxBands = 8;
 constexpr int kMinBandRows = 48;
+constexpr int kBandOverlap = 16;
 
 QThreadPool& renderPool()
 {
@@ -182,15 +184,35 @@ void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
         const int y0 = height * b / bands, y1 = height * (b + 1) / bands;
         if (y1 <= y0)
             return;
-        QImage band(bits + y0 * bpl, width, y1 - y0, bpl, QImage::Format_ARGB32_Premultiplied);
-        band.fill(back);
-        QPainter painter(&band);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.translate(0, -y0);
-        painter.setBrushOrigin(origin);
-        // Pixel coordinates of the rows (pixel centres at whole numbers).
-        const QRectF rows(-0.5, y0 - 0.5, width, y1 - y0);
-        paintBand(painter, frame, rows, width, y0, y1, resources);
+        // Each band is drawn with rows to spare above and below, so that lines and fills that
+        // cross its edges come out exactly as in one drawing of the whole image (the
+        // rasteriser treats a clip edge like a line end), then only its own rows are kept.
+        const int top = bands > 1 ? std::max(0, y0 - kBandOverlap) : y0;
+        const int bottom = bands > 1 ? std::min(height, y1 + kBandOverlap) : y1;
+        thread_local QImage scratch;
+        QImage* target = &scratch;
+        QImage direct;
+        if (bands == 1) {
+            direct = QImage(bits, width, height, bpl, QImage::Format_ARGB32_Premultiplied);
+            target = &direct;
+        } else if (scratch.width() != width || scratch.height() != bottom - top) {
+            scratch = QImage(width, bottom - top, QImage::Format_ARGB32_Premultiplied);
+        }
+        target->fill(back);
+        {
+            QPainter painter(target);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.translate(0, -top);
+            painter.setBrushOrigin(origin);
+            // Pixel coordinates of the rows (pixel centres at whole numbers).
+            const QRectF rows(-0.5, top - 0.5, width, bottom - top);
+            paintBand(painter, frame, rows, width, top, bottom, resources);
+        }
+        if (bands == 1)
+            return;
+        const qsizetype rowBytes = static_cast<qsizetype>(width) * 4;
+        for (int y = y0; y < y1; ++y)
+            std::memcpy(bits + y * bpl, scratch.constScanLine(y - top), rowBytes);
     });
 }
 

@@ -63,8 +63,12 @@ TEST(ViewTransform, ZoomFactorsChangeTheDenominatorAsTheProgramAsks)
 
 TEST(ViewTransform, BadZoomsAndScalesAreRefusedAndChangeNothing)
 {
-    const double factors[] = {0.0, -2.0, std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN(), 1e30, 1e-30};
+    const double factors[] = {0.0,
+                              -2.0,
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              1e30,
+                              1e-30};
     for (double f : factors) {
         SCOPED_TRACE(f);
         ViewTransform v = View(800, 600, 0.01, {1, 2});
@@ -110,8 +114,12 @@ TEST(ViewTransform, TheMapsYAxisPointsUpAndTheTurnIsCounterClockwise)
         Point mapStep; // one metre from the centre
         double dx, dy; // its pixel offset in metres on the screen (y down)
     } cases[] = {
-        {0, {1, 0}, 1, 0},   {0, {0, 1}, 0, -1},    {90, {1, 0}, 0, -1},
-        {90, {0, 1}, -1, 0}, {180, {1, 0}, -1, 0},  {-90, {1, 0}, 0, 1},
+        {0, {1, 0}, 1, 0},
+        {0, {0, 1}, 0, -1},
+        {90, {1, 0}, 0, -1},
+        {90, {0, 1}, -1, 0},
+        {180, {1, 0}, -1, 0},
+        {-90, {1, 0}, 0, 1},
         {45, {1, 0}, std::sqrt(0.5), -std::sqrt(0.5)},
     };
     for (const auto& c : cases) {
@@ -128,7 +136,7 @@ TEST(ViewTransform, PanAndCentreTables)
 {
     const struct {
         double angle;
-        QPointF drag;   // pixels the content follows
+        QPointF drag;    // pixels the content follows
         Point newCentre; // after the drag, from centre (0, 0) at 1:100
     } cases[] = {
         {0, {kPxPerMetre100, 0}, {-1, 0}},
@@ -200,8 +208,8 @@ TEST(ViewTransform, ViewBoundsGetAndSetWithAndWithoutRotation)
         EXPECT_LE(got.Bottom, set.Bottom + 1e-9);
         EXPECT_GE(got.Top, set.Top - 1e-9);
         // One pair of sides touches.
-        const bool touches = std::abs(got.Left - set.Left) < 1e-6 ||
-                             std::abs(got.Top - set.Top) < 1e-6;
+        const bool touches =
+            std::abs(got.Left - set.Left) < 1e-6 || std::abs(got.Top - set.Top) < 1e-6;
         EXPECT_TRUE(touches);
     }
 }
