@@ -949,6 +949,7 @@ void SymbolLibrary::DrawSymbol(QPainter& painter, QPointF centre, const Style& s
     // The style keeps the angle in tenths of a degree.
     const double angle = std::fmod(std::fmod(style.SymbolAngle / 10.0, 360.0) + 360.0, 360.0);
     if (!cachesBitmaps(painter, side)) {
+        QMutexLocker lock(&pathsMutex_);
         paintSymbol(painter, def, centre, side, angle, ink);
         return;
     }
@@ -969,8 +970,11 @@ void SymbolLibrary::DrawSymbol(QPainter& painter, QPointF centre, const Style& s
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, smooth);
-        paintSymbol(p, def, QPointF(extent / 2.0, extent / 2.0), key.side / 8.0, key.angle / 10.0,
-                    ink);
+        {
+            QMutexLocker lock(&pathsMutex_);
+            paintSymbol(p, def, QPointF(extent / 2.0, extent / 2.0), key.side / 8.0,
+                        key.angle / 10.0, ink);
+        }
         p.end();
         QMutexLocker lock(&bitmapsMutex_);
         if (bitmaps_.size() > 4096)

@@ -124,6 +124,9 @@ private:
     // Symbols drawn once for screen and image painters.
     mutable QHash<BitmapKey, QImage> bitmaps_;
     mutable QMutex bitmapsMutex_;
+    // A painter path caches its rasteriser form on first use, so the symbols' paths are drawn
+    // by one thread at a time.
+    mutable QMutex pathsMutex_;
 };
 
 class LineLibrary {

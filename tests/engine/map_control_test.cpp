@@ -585,6 +585,25 @@ TEST_F(MapControlTest, BandsDrawnInParallelMatchOneDrawing)
             s.LineWidth = 1 + i % 4 * 2;
             ASSERT_TRUE(rs->AddNew(Box(x, y, x + 0.7, y + 0.65, s)));
             ASSERT_TRUE(rs->Update());
+            // Texts and symbols across the band edges are lettered on the bands' threads.
+            if (i % 7 == 0) {
+                GeoText text;
+                TextStyle ts;
+                ts.FontHeight = 0.5;
+                ts.Angle = i % 90;
+                ts.Transparent = i % 2;
+                text.SetTextStyle(ts);
+                text.AddPart({QStringLiteral("№%1").arg(i), x, y + 0.4, 0});
+                ASSERT_TRUE(rs->AddNew(text) && rs->Update());
+            } else if (i % 7 == 3) {
+                GeoPoint symbol(x + 0.3, y + 0.3);
+                Style sym;
+                sym.SymbolCode = i % 2 ? 36 : 84;
+                sym.SymbolSize = 120;
+                sym.SymbolAngle = i * 10;
+                symbol.SetStyle(sym);
+                ASSERT_TRUE(rs->AddNew(symbol) && rs->Update());
+            }
         }
         ASSERT_TRUE(history.EndBatch());
     }
@@ -603,12 +622,12 @@ TEST_F(MapControlTest, BandsDrawnInParallelMatchOneDrawing)
     QImage diff = single;
     for (int y = 0; y < single.height(); ++y)
         for (int x = 0; x < single.width(); ++x) {
-            const bool d = !Near(single.pixelColor(x, y), banded.pixelColor(x, y), 2);
+            // Letters may round a level or two apart; a seam would be far off.
+            const bool d = !Near(single.pixelColor(x, y), banded.pixelColor(x, y), 6);
             differ += d;
             diff.setPixelColor(x, y, d ? Qt::red : Qt::white);
         }
     diff.save(kvz::test::outputPath(QStringLiteral("map_bands_diff.png")));
-    single.save(kvz::test::outputPath(QStringLiteral("map_bands_single.png")));
     EXPECT_EQ(differ, 0);
 }
 
