@@ -283,7 +283,7 @@ void MapControl::DrawSelection(QPainter& painter, const ViewTransform& view)
             return;
         ShapePainter shapes(painter, view, Resources());
         shapes.SetSymbolScale(layer->SymbolScaleAt(view.ViewScale()));
-        shapes.SetHighlightTexts(true);
+        shapes.SetSelectionLook(true);
         for (qint64 id : selection_.IDs())
             if (const CachedRecord* r = layer->Cache().Find(id))
                 shapes.Draw(r->shapes, &selection_.GetStyle(), layer->Style());

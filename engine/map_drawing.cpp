@@ -431,7 +431,13 @@ void ShapePainter::Draw(const Shape& s, const Style* override, const Style& fall
         DrawPolyline(s, ResolveStyle(s, override, fallback));
         break;
     case Shape::Symbol:
-        DrawSymbol(s, ResolveStyle(s, override, fallback));
+        if (selectionLook_ && override) {
+            Style marked = ResolveStyle(s, nullptr, fallback);
+            marked.Color = override->Color;
+            DrawSymbol(s, marked);
+        } else {
+            DrawSymbol(s, ResolveStyle(s, override, fallback));
+        }
         break;
     case Shape::Text:
         DrawText(s, override);
@@ -517,7 +523,7 @@ void ShapePainter::DrawText(const Shape& s, const Style* override)
         return;
     const int align = ts.Align >= 0 && ts.Align <= 8 ? ts.Align : 0;
     const int col = align % 3, row = align / 3;
-    const QColor ink = ToQColor(override && highlightTexts_ ? override->Color : ts.Color);
+    const QColor ink = ToQColor(override && selectionLook_ ? override->Color : ts.Color);
     const QTransform base = painter_.transform();
     const QPen pen = painter_.pen();
     const QBrush brush = painter_.brush();
@@ -563,7 +569,7 @@ void ShapePainter::DrawText(const Shape& s, const Style* override)
             painter_.setPen(ink);
             painter_.drawText(QPointF(0, 0), lines[i]);
         }
-        if (override && highlightTexts_) {
+        if (override && selectionLook_) {
             painter_.setTransform(box * base);
             QPen outline(ToQColor(override->Color), 2.0);
             outline.setCosmetic(true);

@@ -67,9 +67,10 @@ public:
 
     // Symbols grow with the map by this factor (layers with scalable symbols).
     void SetSymbolScale(double scale) { symbolScale_ = scale > 0 ? scale : 1.0; }
-    // Texts take the override only in the selection look: lettered and outlined in its colour.
-    // Otherwise (themes) they keep their own text style.
-    void SetHighlightTexts(bool on) { highlightTexts_ = on; }
+    // The selection look: areas and lines take the override (the selection style); symbols
+    // keep their own drawing in its colour; texts are lettered in its colour and outlined.
+    // Otherwise (themes) texts keep their own text style.
+    void SetSelectionLook(bool on) { selectionLook_ = on; }
 
     void Draw(const std::vector<Shape>& shapes, const Style* override, const Style& fallback);
     void Draw(const Shape& shape, const Style* override, const Style& fallback);
@@ -89,7 +90,7 @@ private:
     const ViewTransform& view_;
     const Resources* resources_;
     double symbolScale_ = 1.0;
-    bool highlightTexts_ = false;
+    bool selectionLook_ = false;
     QRectF guard_;
     std::vector<QPolygonF> rings_;
     QPolygonF scratch_;

@@ -340,6 +340,13 @@ TEST_F(MapControlTest, SelectedRecordsAreDrawnInTheSelectionStyleWithoutReadingD
     auto d = MakeDataset(QStringLiteral("object_1"));
     const qint64 a = AddRecord(d, Box(4, 4, 14, 14, Solid(kGreen)));
     AddRecord(d, Box(24, 4, 34, 14, Solid(kGreen)));
+    GeoPoint well(20, 24);
+    Style symbol;
+    symbol.SymbolCode = 36;
+    symbol.SymbolSize = 200;
+    symbol.Color = kGreen;
+    well.SetStyle(symbol);
+    const qint64 c = AddRecord(d, well);
     Layer* layer = map.Layers().Add(d, true);
     map.MapImage();
     const int reads = layer->Cache().LoadCount();
@@ -347,11 +354,15 @@ TEST_F(MapControlTest, SelectedRecordsAreDrawnInTheSelectionStyleWithoutReadingD
     Selection& selection = map.Selection();
     selection.SetDataset(d);
     ASSERT_TRUE(selection.Add(a));
+    ASSERT_TRUE(selection.Add(c));
     const QImage image = map.MapImage();
     image.save(kvz::test::outputPath(QStringLiteral("map_selection.png")));
     const ColorRef mark = selection.GetStyle().Color;
     EXPECT_GT(CountPixels(image, QRect(Px(3, 15), Px(15, 3)), IsColor(mark)), 40);
     EXPECT_EQ(CountPixels(image, QRect(Px(23, 15), Px(35, 3)), IsColor(mark)), 0);
+    const QRect around(Px(18, 26), Px(22, 22));
+    EXPECT_GT(CountPixels(image, around, IsColor(mark)), 10) << "the symbol in the mark colour";
+    EXPECT_EQ(CountPixels(image, around, IsColor(kGreen)), 0);
     EXPECT_EQ(layer->Cache().LoadCount(), reads);
 
     // The selection look is replaceable (edit handles).
