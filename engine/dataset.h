@@ -11,6 +11,7 @@
 
 namespace engine {
 
+class Geometry;
 class Recordset;
 using RecordsetPtr = std::unique_ptr<Recordset>;
 struct DatasetDef;
@@ -62,6 +63,9 @@ public:
                        const Rect* bounds = nullptr, const QString& fieldsOrOrder = {});
     // Records whose bounds meet the rectangle (boundary included), through the spatial index.
     RecordsetPtr QueryByBounds(const Rect& rect, const QString& filter = {});
+    // Records that pass the filter and stand in the relation to the geometry: 5 and 9 any
+    // common point (boundary included), 6 interiors sharing area (see engine/spatial_operator.h).
+    RecordsetPtr QueryByGeometry(const Geometry& geometry, int relation, const QString& filter = {});
 
     bool DeleteAllRecords();
     // Appends a copy of every record of source (geometry and the fields of the same name).

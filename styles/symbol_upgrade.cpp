@@ -1,5 +1,9 @@
 #include "styles/symbol_upgrade.h"
 
+#include "engine/dataset.h"
+#include "engine/geometry.h"
+#include "engine/recordset.h"
+
 #include <array>
 #include <utility>
 
@@ -32,6 +36,32 @@ int UpgradedSymbolCode(int code)
         if (oldCode == code)
             return newCode;
     return code;
+}
+
+} // namespace styles
+
+namespace styles {
+
+int UpgradeSymbolCodesInDataset(engine::Dataset& dataset)
+{
+    engine::RecordsetPtr rs = dataset.Query(QString());
+    if (!rs)
+        return -1;
+    int changed = 0;
+    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+        engine::GeometryPtr g = rs->GetGeometry();
+        if (!g || g->GeometryType() != engine::kGeoPoint || !g->GetStyle())
+            continue;
+        const int code = g->GetStyle()->SymbolCode;
+        const int upgraded = UpgradedSymbolCode(code);
+        if (upgraded == code)
+            continue;
+        g->GetStyle()->SymbolCode = upgraded;
+        if (!rs->Edit() || !rs->SetGeometry(*g) || !rs->Update())
+            return -1;
+        ++changed;
+    }
+    return changed;
 }
 
 } // namespace styles

@@ -7,3 +7,16 @@ namespace styles {
 int UpgradedSymbolCode(int code);
 
 } // namespace styles
+
+namespace engine {
+class Dataset;
+}
+
+namespace styles {
+
+// Gives every point record of the dataset that carries an old symbol code its current code
+// and stores it, outside any edit-history step. Returns the number of records changed, or -1
+// when the dataset cannot be read or written (engine error set).
+int UpgradeSymbolCodesInDataset(engine::Dataset& dataset);
+
+} // namespace styles
