@@ -8,6 +8,7 @@
 #include "engine/stored_maps.h"
 #include "engine/workspace.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QPaintEvent>
 #include <QPainter>
@@ -227,8 +228,13 @@ void MapControl::EnsureMapImage()
                      static_cast<int>(device.Viewport().height()));
     if (mapValid_ && mapView_ == device && mapImage_.size() == size)
         return;
+    const QStringList known = report_.Problems;
     report_ = RenderReport();
     const Frame frame = PrepareFrame(layers_.DrawingOrder(), device, &report_);
+    // What cannot be drawn is said once, when it first shows.
+    for (const QString& problem : report_.Problems)
+        if (!known.contains(problem))
+            qWarning().noquote() << "Map:" << problem;
     if (mapImage_.size() != size)
         mapImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
     RenderFrame(mapImage_, frame, backStyle_, Resources());

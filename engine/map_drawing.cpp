@@ -584,22 +584,6 @@ void ShapePainter::DrawText(const Shape& s, const Style* override)
     painter_.setFont(font);
 }
 
-QRectF ShapePainter::PixelBounds(const std::vector<Shape>& shapes, const Style* override,
-                                 const Style& fallback) const
-{
-    QRectF r;
-    for (const Shape& s : shapes) {
-        const Rect mb = ShapeBounds(s, view_.ViewScale());
-        if (mb.IsEmpty())
-            continue;
-        const QRectF b = view_.MapToPixelRect(mb);
-        const double m =
-            StyleMarginPixels(s, ResolveStyle(s, override, fallback), view_, symbolScale_);
-        r = r.united(b.adjusted(-m, -m, m + 1, m + 1));
-    }
-    return r;
-}
-
 bool HitShapes(const std::vector<Shape>& shapes, const Style* override, const Style& fallback,
                const Point& p, double tolerancePx, const ViewTransform& view, double symbolScale)
 {

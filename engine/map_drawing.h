@@ -75,10 +75,6 @@ public:
     void Draw(const std::vector<Shape>& shapes, const Style* override, const Style& fallback);
     void Draw(const Shape& shape, const Style* override, const Style& fallback);
 
-    // The pixel rectangle shapes cover when drawn with their styles (pens, symbols, texts).
-    QRectF PixelBounds(const std::vector<Shape>& shapes, const Style* override,
-                       const Style& fallback) const;
-
 private:
     void DrawArea(const Shape& s, const Style& style);
     void DrawPolyline(const Shape& s, const Style& style);

@@ -166,7 +166,9 @@ bool LayerCache::Load(const DatasetPtr& dataset, const QString& themeField)
         records_.push_back(std::move(r));
     }
     if (skipped_ > 0)
-        problem_ = QStringLiteral("%1 records skipped (%2)").arg(skipped_).arg(firstSkip);
+        problem_ = (skipped_ == 1 ? QStringLiteral("1 record skipped (%2)")
+                                  : QStringLiteral("%1 records skipped (%2)").arg(skipped_))
+                       .arg(firstSkip);
     if (!themeFieldKnown) {
         if (!problem_.isEmpty())
             problem_ += QStringLiteral("; ");

@@ -57,14 +57,6 @@ int TrackingLayer::Remove(const QString& tag)
     return static_cast<int>(before - items_.size());
 }
 
-bool TrackingLayer::RemoveAt(int index)
-{
-    if (index < 1 || index > Count())
-        return false;
-    items_.erase(items_.begin() + (index - 1));
-    return true;
-}
-
 void TrackingLayer::Clear()
 {
     items_.clear();

@@ -42,7 +42,6 @@ public:
     std::optional<Style> ItemStyle(int index) const;
     // Removes every object with the tag; returns how many.
     int Remove(const QString& tag);
-    bool RemoveAt(int index);
     void Clear();
     // Shows the changes made since the last Refresh.
     void Refresh();
