@@ -18,15 +18,17 @@ namespace {
 
 constexpr int kLayerRole = Qt::UserRole + 1;
 
-// A small sample of a style: a filled square with its outline.
+constexpr QSize kSampleSize(24, 14);
+
+// A sample of a theme value's look: a filled strip with its outline.
 QIcon StyleSample(const Style& style, const Resources* resources)
 {
-    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    QImage image(kSampleSize, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     if (resources) {
         QPainter p(&image);
         QPainterPath path;
-        path.addRect(QRectF(2.5, 2.5, 11, 11));
+        path.addRect(QRectF(1.5, 2.5, kSampleSize.width() - 3, kSampleSize.height() - 5));
         resources->DrawRegion(p, path, style);
     }
     return QIcon(QPixmap::fromImage(image));
@@ -41,6 +43,7 @@ LegendControl::LegendControl(QWidget* parent) : QWidget(parent), tree_(new QTree
     layout->addWidget(tree_);
     tree_->setHeaderHidden(true);
     tree_->setRootIsDecorated(true);
+    tree_->setIconSize(kSampleSize);
     connect(tree_, &QTreeWidget::itemChanged, this, &LegendControl::ItemChanged);
 }
 
@@ -81,7 +84,6 @@ void LegendControl::Refresh()
             item->setData(0, kLayerRole, layer->Name());
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
             item->setCheckState(0, layer->Visible() ? Qt::Checked : Qt::Unchecked);
-            item->setIcon(0, StyleSample(layer->Style(), resources));
             const LayerTheme& theme = layer->Theme();
             if (!theme.InEffect())
                 continue;

@@ -769,8 +769,10 @@ TEST_F(MapControlTest, LegendListsLayersAndItsChecksShowAndHideThem)
     map.Layers().Add(rooms, true);
     Layer* walls = map.Layers().Add(main, true);
     walls->Theme().SetExpression(QStringLiteral("type_"));
-    walls->Theme().AddValue(QStringLiteral("wall_1"));
-    walls->Theme().AddValue(QStringLiteral("column"));
+    walls->Theme().SetItemStyle(walls->Theme().AddValue(QStringLiteral("wall_1")), Solid(kRed));
+    Style hatch = Solid(kBlue);
+    hatch.FillStyle = kFillDiagonalCross;
+    walls->Theme().SetItemStyle(walls->Theme().AddValue(QStringLiteral("column")), hatch);
 
     LegendControl legend;
     ASSERT_TRUE(legend.Connect(&map));
@@ -781,6 +783,9 @@ TEST_F(MapControlTest, LegendListsLayersAndItsChecksShowAndHideThem)
     EXPECT_EQ(tree->topLevelItem(0)->child(1)->text(0), QStringLiteral("column"));
     QTreeWidgetItem* roomItem = tree->topLevelItem(1);
     EXPECT_EQ(roomItem->checkState(0), Qt::Checked);
+    legend.resize(240, 160);
+    tree->expandAll();
+    legend.grab().save(kvz::test::outputPath(QStringLiteral("legend.png")));
 
     int modified = 0;
     QObject::connect(&legend, &LegendControl::Modified, [&] { ++modified; });
@@ -826,6 +831,9 @@ TEST_F(MapControlTest, WorkspaceManagerShowsDatasourcesDatasetsAndFields)
     EXPECT_TRUE(fields.contains(QStringLiteral("QmID:целое")));
     EXPECT_TRUE(fields.contains(QStringLiteral("type_:текст (10)")));
     EXPECT_TRUE(fields.contains(QStringLiteral("noreport:логическое")));
+    manager.resize(360, 320);
+    dataset->setExpanded(true);
+    manager.grab().save(kvz::test::outputPath(QStringLiteral("workspace_manager.png")));
     ASSERT_EQ(manager.MapList()->count(), 1);
     EXPECT_EQ(manager.MapList()->item(0)->text(), QStringLiteral("План"));
 
