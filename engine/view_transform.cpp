@@ -122,11 +122,13 @@ Rect ViewTransform::ViewBounds() const
     return r;
 }
 
-bool ViewTransform::SetViewBounds(const Rect& r)
+bool ViewTransform::SetViewBounds(const Rect& given)
 {
-    if (r.IsEmpty() || !std::isfinite(r.Left) || !std::isfinite(r.Right) || !std::isfinite(r.Top) ||
-        !std::isfinite(r.Bottom))
+    if (!std::isfinite(given.Left) || !std::isfinite(given.Right) || !std::isfinite(given.Top) ||
+        !std::isfinite(given.Bottom))
         return Fail(QStringLiteral("Invalid view bounds"), false);
+    // Callers give rectangles with Top below Bottom too (the empty floor's 0, 0, 10, 10).
+    const Rect r = Rect::FromPoints({given.Left, given.Top}, {given.Right, given.Bottom});
     const Point c = r.CenterPoint();
     // Extent of the rectangle turned onto the view, in map units.
     const double w = r.Width(), h = r.Height();

@@ -71,9 +71,9 @@ public:
 
     // The map rectangle that holds everything visible (the bounds of the turned viewport).
     Rect ViewBounds() const;
-    // Centres the view on r and takes the largest scale that shows all of it. False (and an
-    // engine error) for an empty or non-finite rectangle; a rectangle of no extent keeps the
-    // scale and only centres.
+    // Centres the view on r and takes the largest scale that shows all of it. Swapped sides
+    // are taken in order; a rectangle of no extent keeps the scale and only centres. False (and
+    // an engine error) when a side is not finite.
     bool SetViewBounds(const Rect& r);
 
     // The pixel rectangle covered by map rectangle r (the bounds of its turned corners).

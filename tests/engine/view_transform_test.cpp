@@ -188,17 +188,14 @@ TEST(ViewTransform, ViewBoundsGetAndSetWithAndWithoutRotation)
         {"wide rectangle fits its width", 0, {0, 10, 40, 0}, 40000.0 / 211.6666667},
         {"tall rectangle fits its height", 0, {0, 30, 10, 0}, 30000.0 / 158.75},
         {"quarter turn swaps the sides", 90, {0, 10, 40, 0}, 40000.0 / 158.75},
-        {"the floor's fallback rectangle", 0, {0, 0, 10, 10}, 0},
+        // Left 0, Top 0, Right 10, Bottom 10: the sides are taken in order.
+        {"the empty floor's rectangle", 0, {0, 0, 10, 10}, 10000.0 / 158.75},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ViewTransform v = View(800, 600, 0.01, {0, 0}, c.angle);
-        Rect set = c.set;
-        if (set.IsEmpty()) { // Left 0, Top 0, Right 10, Bottom 10 (top below bottom)
-            EXPECT_FALSE(v.SetViewBounds(set));
-            continue;
-        }
-        ASSERT_TRUE(v.SetViewBounds(set));
+        ASSERT_TRUE(v.SetViewBounds(c.set));
+        const Rect set = Rect::FromPoints(c.set.Corner1(), c.set.Corner2());
         EXPECT_NEAR(1.0 / v.ViewScale(), c.denominator, c.denominator * 1e-6);
         EXPECT_NEAR(v.Center().X, set.CenterPoint().X, 1e-9);
         EXPECT_NEAR(v.Center().Y, set.CenterPoint().Y, 1e-9);
