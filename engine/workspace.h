@@ -4,10 +4,14 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace engine {
+
+class Maps;
+class Resources;
 
 // The open datasources of a workspace in opening order (1-based).
 class DataSources {
@@ -29,7 +33,7 @@ private:
 // One per process: opens and creates datasources under aliases.
 class Workspace {
 public:
-    Workspace() = default;
+    Workspace();
     ~Workspace();
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
@@ -50,8 +54,17 @@ public:
     // Writes a small description of the open datasources (alias, file, mode) to path.
     bool SaveWorkspace(const QString& path, int option = 0) const;
 
+    // The symbol, line and fill libraries every map of the workspace draws with.
+    engine::Resources& Resources() { return *resources_; }
+    const engine::Resources& Resources() const { return *resources_; }
+    // Map views stored by name (MapControl::SaveMapAs).
+    engine::Maps& Maps() { return *maps_; }
+    const engine::Maps& Maps() const { return *maps_; }
+
 private:
     DataSources sources_;
+    std::unique_ptr<engine::Resources> resources_;
+    std::unique_ptr<engine::Maps> maps_;
 };
 
 // The generation id stored in one file of a datasource (.sdb or .sdd), read without opening the
