@@ -191,8 +191,7 @@ const std::vector<ToggleOption>& ToggleOptions()
 }
 
 MainForm::MainForm(QWidget* parent)
-    : QMainWindow(parent), actions_(new project::ActionRegistry(this)),
-      resources_(std::make_unique<engine::Resources>())
+    : QMainWindow(parent), actions_(new project::ActionRegistry(this))
 {
     InitAppResources();
     setObjectName(QStringLiteral("FormMain"));
@@ -630,14 +629,16 @@ void MainForm::LoadDefaultLibraries()
         if (QFileInfo::exists(path))
             library.LoadFromFile(path, true);
     };
-    load(engine::kDefaultSymbolLibraryFile, resources_->SymbolLibrary());
-    load(engine::kDefaultLineLibraryFile, resources_->LineLibrary());
-    load(engine::kDefaultFillLibraryFile, resources_->FillLibrary());
+    // Into the workspace, whose libraries every map draws with.
+    engine::Resources& resources = workspace_->Resources();
+    load(engine::kDefaultSymbolLibraryFile, resources.SymbolLibrary());
+    load(engine::kDefaultLineLibraryFile, resources.LineLibrary());
+    load(engine::kDefaultFillLibraryFile, resources.FillLibrary());
 }
 
 engine::Resources* MainForm::Resources()
 {
-    return resources_.get();
+    return workspace_ ? &workspace_->Resources() : nullptr;
 }
 
 engine::Workspace* MainForm::Workspace()

@@ -27,13 +27,16 @@ namespace common {
 class ErrorPanel;
 } // namespace common
 
+namespace engine {
+class LegendControl;
+class WorkspaceManagerControl;
+} // namespace engine
+
 namespace project {
 class ProjectController;
 } // namespace project
 
 namespace app {
-
-class MapPlaceholder;
 
 // Keys of section INTERFACE of settings.dat.
 inline constexpr char kInterfaceSection[] = "INTERFACE";
@@ -96,6 +99,7 @@ public:
     void ShowProgress(int maximum, const QString& caption) override;
     bool StepProgress() override;
     void HideProgress() override;
+    void RefreshWorkspaceViews() override;
     common::TFormDialog& FormDialog() override;
     common::TFormWait& FormWait() override;
 
@@ -108,7 +112,7 @@ public:
     void FormClose();
 
     [[nodiscard]] common::ErrorPanel* RefusalPanel() const { return errorPanel_; }
-    [[nodiscard]] MapPlaceholder* MapArea() const { return mapPlaceholder_; }
+    [[nodiscard]] engine::MapControl* MapArea() const { return quonMap_; }
     [[nodiscard]] QDockWidget* PanelTemplate() const { return panelTemplate_; }
     [[nodiscard]] QTabWidget* PageControlManager() const { return pageControlManager_; }
     [[nodiscard]] bool Created() const { return created_; }
@@ -171,7 +175,6 @@ private:
     project::ClassifierList classifiers_;
     project::ActionRegistry* actions_;
     std::unique_ptr<engine::Workspace> workspace_;
-    std::unique_ptr<engine::Resources> resources_;
     // The subsystem controllers, made by CreateControllers and kept for the window's life.
     std::vector<std::shared_ptr<void>> controllers_;
     project::ProjectController* projectController_ = nullptr;
@@ -185,10 +188,10 @@ private:
     QWidget* panelQuonMap_ = nullptr;
     QWidget* panelQuonMapHist_ = nullptr;
     QSplitter* splitterMaps_ = nullptr;
-    MapPlaceholder* mapPlaceholder_ = nullptr;
-    MapPlaceholder* mapHistPlaceholder_ = nullptr;
-    QWidget* legendPlaceholder_ = nullptr;
-    QWidget* managerPlaceholder_ = nullptr;
+    engine::MapControl* quonMap_ = nullptr;
+    engine::MapControl* quonMapHist_ = nullptr;
+    engine::LegendControl* legend_ = nullptr;
+    engine::WorkspaceManagerControl* manager_ = nullptr;
     common::ErrorPanel* errorPanel_ = nullptr;
     QComboBox* comboFloor_ = nullptr;
     QComboBox* comboFloorHist_ = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/dataset.h"
 #include "engine/edit_history.h"
 #include "engine/engine_error.h"
+#include "engine/map_control.h"
 #include "engine/recordset.h"
 #include "engine/workspace.h"
 #include "project/action_registry.h"
@@ -268,7 +269,23 @@ void ProjectController::UpdateCaption()
         w->setWindowTitle(ProjectCaption(editor_.State().ProjectFileName));
 }
 
-void ProjectController::RefreshMap() {}
+void ProjectController::RefreshMap()
+{
+    if (engine::MapControl* map = editor_.QuonMap())
+        map->Refresh();
+}
+
+void ProjectController::ClearMapLayers()
+{
+    engine::MapControl* map = editor_.QuonMap();
+    if (!map)
+        return;
+    map->Selection().Clear();
+    // The edit history goes with the layers.
+    map->Layers().Reset();
+    map->Layers().RemoveAll();
+    map->Refresh();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lifecycle
@@ -277,9 +294,10 @@ void ProjectController::CloseProject()
 {
     MainState& state = editor_.State();
     BusyGuard busy(state);
-    RefreshMap();
+    ClearMapLayers();
     if (engine::Workspace* ws = editor_.Workspace())
         ws->Datasources().CloseAll();
+    editor_.RefreshWorkspaceViews();
     state.OrdinaryFloorCount = 0;
     if (QComboBox* combo = editor_.ComboFloor()) {
         const QSignalBlocker block(combo);
@@ -378,6 +396,7 @@ void ProjectController::NewProject()
         CreateGridDatasets(*ws);
     ShowGridLayers(true);
     RefreshMap();
+    editor_.RefreshWorkspaceViews();
     AfterProjectShown();
     editor_.services().Walls().ApplyWallThematic(false, QStringLiteral("-1"));
     editor_.services().Rooms().LoadFloorRoomDefaults();
@@ -467,7 +486,10 @@ void ProjectController::OpenProject(const QString& fileName)
     CreateGridDatasets(*kvz);
     ShowGridLayers(true);
     RefreshMap();
+    editor_.RefreshWorkspaceViews();
     AfterProjectShown();
+    if (engine::MapControl* map = editor_.QuonMap())
+        map->SetRotationAngle(0);
     editor_.services().Project().ZoomToFloorExtent();
 
     // 9. The floor chooser.
@@ -867,6 +889,7 @@ void ProjectController::AddFloor(const QString& litera, const QString& etazhei,
         if (combo->currentIndex() < 0 && combo->count() > 0)
             combo->setCurrentIndex(0);
     }
+    editor_.RefreshWorkspaceViews();
 }
 
 void ProjectController::AddSpecialFloor(int number)
@@ -920,7 +943,7 @@ void ProjectController::DeleteCurrentFloor()
     if (common::AskConfirm(U("Удалить слой \"") + caption + U("\"?"),
                            common::mbYes | common::mbCancel) != common::mrYes)
         return;
-    RefreshMap();
+    ClearMapLayers();
 
     // The datasets first: a floor whose datasets survive keeps its description.
     QStringList failed;
@@ -936,6 +959,7 @@ void ProjectController::DeleteCurrentFloor()
             break;
         }
     common::IniEraseSection(state.DatFilePath, FloorSectionName(number));
+    editor_.RefreshWorkspaceViews();
 
     int position = combo->currentIndex();
     {
@@ -1014,7 +1038,8 @@ bool ProjectController::DuplicateFloor(int source, int target)
     }
     // One step: the map's history when it edits this project, a transaction otherwise; a
     // failure leaves the target floor as it was.
-    engine::EditHistory* history = nullptr;
+    engine::MapControl* map = editor_.QuonMap();
+    engine::EditHistory* history = map ? map->EditHistory() : nullptr;
     std::unique_ptr<engine::BatchGuard> step;
     std::unique_ptr<engine::WriteTransaction> group;
     if (history && history->DataSource() == kvz)
@@ -1126,12 +1151,33 @@ void ProjectController::SetFloorState(int floor)
     SetActionEnabled("ACT_FLOOR_SPECCOLOR", !state.IsSpecialFloor);
 }
 
-void ProjectController::ApplyPlan(const std::vector<LayerSpec>&) {}
+void ProjectController::ApplyPlan(const std::vector<LayerSpec>& plan)
+{
+    engine::MapControl* map = editor_.QuonMap();
+    const engine::DataSourcePtr kvz = Kvz();
+    if (!map || !kvz)
+        return;
+    const styles::StyleSet& set = editor_.State().StyleSet;
+    for (const LayerSpec& spec : plan) {
+        const engine::DatasetPtr dataset = kvz->Datasets().Item(spec.dataset);
+        if (!dataset)
+            continue;
+        engine::Layer* layer = map->Layers().Add(dataset, spec.onTop);
+        if (!layer)
+            continue;
+        layer->SetVisible(spec.visible);
+        layer->SetOption5(spec.option5);
+        layer->SetOption6(spec.option6);
+        if (spec.style != LayerStyleKind::None)
+            layer->SetStyle(
+                LayerDefaultStyle(spec.style, set.StyleRoomBorderLine, set.StyleSetkaLine));
+    }
+}
 
 bool ProjectController::ShowFloorLayers(int floor)
 {
     common::LastError().clear();
-    RefreshMap();
+    ClearMapLayers();
     const engine::DataSourcePtr kvz = Kvz();
     if (!kvz)
         return false;
@@ -1140,6 +1186,7 @@ bool ProjectController::ShowFloorLayers(int floor)
         if (const engine::DatasetPtr d = kvz->Datasets().Item(i))
             names << d->Name();
     ApplyPlan(FloorLayerPlan(names, floor));
+    RefreshMap();
     SetFloorState(floor);
     return true;
 }
@@ -1153,13 +1200,38 @@ void ProjectController::ShowGridLayers(bool visible)
     for (int i = 1; i <= kvz->Datasets().Count(); ++i)
         if (const engine::DatasetPtr d = kvz->Datasets().Item(i))
             names << d->Name();
-    ApplyPlan(GridLayerPlan(names, visible));
+    if (engine::MapControl* map = editor_.QuonMap()) {
+        const engine::Style& setka = editor_.State().StyleSet.StyleSetkaLine;
+        for (const LayerSpec& spec : GridLayerPlan(names, visible)) {
+            engine::Layer* layer = map->Layers().Add(kvz->Datasets().Item(spec.dataset), false);
+            if (!layer)
+                continue;
+            layer->SetVisible(spec.visible);
+            layer->SetOption5(spec.option5);
+            layer->SetOption6(spec.option6);
+            ApplyGridSideStyle(layer->Style(), spec.dataset, setka);
+        }
+        map->Refresh();
+    }
     for (const char* a :
          {"ACT_CELL_SHOW_UP", "ACT_CELL_SHOW_DOWN", "ACT_CELL_SHOW_LEFT", "ACT_CELL_SHOW_RIGHT"})
         SetActionChecked(a, true);
 }
 
-void ProjectController::SyncGridActions() {}
+void ProjectController::SyncGridActions()
+{
+    engine::MapControl* map = editor_.QuonMap();
+    if (!map || !map->Layers().Item(QStringLiteral("grid_top@kvz")))
+        return;
+    const auto sync = [&](const char* action, const char* layer) {
+        if (const engine::Layer* l = map->Layers().Item(QLatin1String(layer)))
+            SetActionChecked(action, l->Visible());
+    };
+    sync("ACT_CELL_SHOW_UP", "grid_top@kvz");
+    sync("ACT_CELL_SHOW_LEFT", "grid_left@kvz");
+    sync("ACT_CELL_SHOW_DOWN", "grid_bottom@kvz");
+    sync("ACT_CELL_SHOW_RIGHT", "grid_right@kvz");
+}
 
 void ProjectController::UpdateUnderlayActions(bool resetChecks)
 {
@@ -1196,7 +1268,7 @@ void ProjectController::ComboFloorChange()
         return;
     const int floor = data.toInt();
     SetFloorState(floor);
-    RefreshMap();
+    ClearMapLayers();
 
     QStringList names;
     for (int i = 1; i <= kvz->Datasets().Count(); ++i)
@@ -1204,7 +1276,19 @@ void ProjectController::ComboFloorChange()
             names << d->Name();
     const QAction* showPoints = editor_.Actions().Action(QStringLiteral("ACT_OPPTS_SHOW"));
     ApplyPlan(FloorSwitchPlan(names, floor, !showPoints || showPoints->isChecked()));
+    // The underlay stays under the floor.
+    engine::Workspace* ws = editor_.Workspace();
+    engine::MapControl* map = editor_.QuonMap();
+    if (map && ws && ws->Datasources().Count() > 1)
+        if (const engine::DataSourcePtr underlay =
+                ws->Datasources().Item(editor_.State().UnderlayAlias))
+            if (engine::Layer* layer = map->Layers().Add(
+                    underlay->Datasets().Item(QStringLiteral("imgfile")), false)) {
+                layer->SetOption5(true);
+                layer->SetOption6(true);
+            }
     ShowGridLayers(!editor_.State().IsSpecialFloor);
+    RefreshMap();
 
     Services& services = editor_.services();
     services.Project().UpdateSelectionActions(true);

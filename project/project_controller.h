@@ -135,6 +135,8 @@ private:
     void StartNewSession();
     void UpgradeShownSymbols();
     void RefreshMap();
+    // Clears the selection and every layer of the main map (the edit history goes with them).
+    void ClearMapLayers();
     int RunDialog(QDialog& dialog);
 
     Editor& editor_;

@@ -4,6 +4,7 @@
 #include "common/error_panel.h"
 #include "common/form_dialog.h"
 #include "common/form_wait.h"
+#include "engine/map_control.h"
 #include "engine/resource_library.h"
 #include "project/action_registry.h"
 #include "styles/color_names.h"
@@ -75,9 +76,13 @@ TEST_F(ShellTest, FormCreateRunsTheStartUpAndHandsTheListsOn)
     EXPECT_EQ(form->Classifiers().RoomNameList[53], QString::fromUtf8("Основное помещение"));
     EXPECT_EQ(form->State().LibraryRoot, programDir.path() + QStringLiteral("/library"));
     EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
-    // The engine objects come with the engine's map layer.
-    EXPECT_EQ(form->QuonMap(), nullptr);
+    // The maps, the legend and the workspace manager are bound to the one workspace.
+    ASSERT_NE(form->QuonMap(), nullptr);
+    ASSERT_NE(form->QuonMapHist(), nullptr);
     EXPECT_NE(form->Workspace(), nullptr);
+    EXPECT_EQ(form->QuonMap()->ConnectedWorkspace(), form->Workspace());
+    EXPECT_EQ(form->QuonMapHist()->ConnectedWorkspace(), form->Workspace());
+    EXPECT_EQ(form->QuonMap()->Resources(), form->Resources());
     ASSERT_NE(form->MapArea(), nullptr);
     EXPECT_TRUE(form->MapArea()->isVisibleTo(form.get()));
 }
@@ -220,7 +225,7 @@ TEST_F(ShellTest, MissingSettingsKeepTheDesignStates)
                   option.design)
             << option.action;
     EXPECT_TRUE(form->State().TrackingInfoShow);
-    EXPECT_EQ(form->MapBackColor(), app::MapPlaceholder::kDefaultBackColor);
+    EXPECT_EQ(form->MapBackColor(), app::kDefaultMapBackColor);
     // Reading wrote nothing.
     EXPECT_FALSE(QFileInfo::exists(Settings()));
 }
@@ -316,7 +321,7 @@ TEST_F(ShellTest, BackColorIsRestoredAtStart)
     WriteInterface("BackColor", "$00FF8000");
     EXPECT_EQ(MakeForm()->MapBackColor(), 0xFF8000u);
     WriteInterface("BackColor", "not a colour");
-    EXPECT_EQ(MakeForm()->MapBackColor(), app::MapPlaceholder::kDefaultBackColor);
+    EXPECT_EQ(MakeForm()->MapBackColor(), app::kDefaultMapBackColor);
 }
 
 TEST_F(ShellTest, TheRefusalPanelIsHiddenByTheNextAction)
