@@ -1333,11 +1333,13 @@ void ProjectController::ACT_CASHE_CLEAR_ALLExecute()
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
         const QString path = entry.absoluteFilePath();
-        // The working folder of the open project stays.
-        if (!session.isEmpty() && IsSameFile(path, session))
+        // The working folder of the open project stays (a link to it is only a link).
+        if (!session.isEmpty() && QDir::cleanPath(path) == QDir::cleanPath(session))
             continue;
         bool removed = false;
-        if (entry.isDir() && !entry.isSymLink()) {
+        if (entry.isSymLink()) {
+            removed = QFile::remove(path);
+        } else if (entry.isDir()) {
             removed = common::DeleteFolderTree(path);
         } else {
             QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner);

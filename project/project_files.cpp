@@ -306,8 +306,12 @@ QString CheckSaveTarget(const QString& target, const QString& cacheDir)
     if (target.isEmpty() || fi.suffix().compare(QLatin1String("sdb"), Qt::CaseInsensitive) != 0)
         return U("Файл проекта должен иметь расширение .sdb: ") + target;
     // The longest name the save makes beside the target, and the whole path.
-    const QByteArray longest = QFile::encodeName(QFileInfo(SaveNewPath(target, "sdb")).fileName());
-    if (longest.size() > 255 || QFile::encodeName(fi.absoluteFilePath()).size() > 4000)
+    bool tooLong = QFile::encodeName(fi.absoluteFilePath()).size() > 4000;
+    for (const QString& part : QFileInfo(SaveNewPath(target, QStringLiteral("sdb")))
+                                   .absoluteFilePath()
+                                   .split(QLatin1Char('/')))
+        tooLong = tooLong || QFile::encodeName(part).size() > 255;
+    if (tooLong)
         return U("Слишком длинное имя или путь файла проекта: ") + target;
     const QFileInfo folder(fi.absolutePath());
     if (!folder.exists() || !folder.isDir())
