@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -134,6 +135,13 @@ TFormFloorAdd::TFormFloorAdd(QWidget* parent)
     connect(ok, &QPushButton::clicked, this, [this] { BOkClick(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     common::EnlargeFontIfBig(this);
+}
+
+void TFormFloorAdd::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QAbstractButton* b = kinds_->checkedButton())
+        b->setFocus();
 }
 
 int TFormFloorAdd::Kind() const

@@ -41,6 +41,10 @@ public:
     [[nodiscard]] QLineEdit* EKvartira() const { return kvartira_; }
     [[nodiscard]] QLabel* LabelEtazh() const { return etazhLabel_; }
 
+protected:
+    // Every showing starts at the kind, so that the dialog reads the same each time.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void KindChanged();
 
