@@ -884,3 +884,31 @@ TEST_F(LifecycleTest, SwitchingFloorsShowsTheirLayersAndState)
     EXPECT_TRUE(LayerNames(map).contains(QStringLiteral("object_99@kvz")));
     EXPECT_EQ(pc->FloorSuffix(), QStringLiteral("99"));
 }
+
+TEST_F(LifecycleTest, AShownFloorGetsTheCurrentSymbolCodes)
+{
+    pc->ACT_FILE_NEWExecute();
+    pc->AddFloor(U("А"), QStringLiteral("2"), QString(), QStringLiteral("2"), QStringLiteral("1"),
+                 QStringLiteral("0"), QString());
+    const engine::DatasetPtr objects = pc->Kvz()->Datasets().Item(QStringLiteral("object_2"));
+    {
+        engine::GeoPoint point(1, 2);
+        point.EnsureStyle().SymbolCode = 341;
+        auto rs = objects->Query(QStringLiteral("-1>0"));
+        ASSERT_TRUE(rs->AddNew(point));
+        ASSERT_TRUE(rs->Update());
+    }
+    Combo()->setCurrentIndex(Combo()->findText(U("А; 2-й этаж; 1 кв")));
+    auto rs = objects->Query(QString());
+    ASSERT_EQ(rs->RecordCount(), 1);
+    ASSERT_NE(rs->GetGeometry()->GetStyle(), nullptr);
+    EXPECT_EQ(rs->GetGeometry()->GetStyle()->SymbolCode, 36);
+
+    // The history floors are found by their captions as well.
+    State().FloorListHist = {project::MakeFloorRecord(U("Б"), QStringLiteral("1"), QString(),
+                                                      QStringLiteral("4"), QStringLiteral("2"),
+                                                      QStringLiteral("0"), QString(), 6)};
+    EXPECT_EQ(pc->HistFloorSuffix(U("Б; 4-й этаж; 2 кв")), QStringLiteral("6"));
+    EXPECT_EQ(pc->HistFloorSuffix(U("Б; 5-й этаж; 2 кв")), QString());
+    EXPECT_EQ(pc->FloorLettersList(), U("А"));
+}
