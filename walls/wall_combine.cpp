@@ -13,7 +13,11 @@
 #include <QCoreApplication>
 #include <QHash>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cmath>
+#include <thread>
 
 namespace walls {
 
@@ -79,8 +83,10 @@ Point Beside(int kind, const Point& from, const Point& to, const Point& p, doubl
 
 } // namespace
 
-std::unique_ptr<GeoRegion> PartitionWallPattern(const GeoRegion& input)
+std::unique_ptr<GeoRegion> PartitionWallPattern(const GeoRegion& input, bool* patterned)
 {
+    if (patterned)
+        *patterned = false;
     common::TDinArrayOfPoints pts = RingPoints(input);
     if (pts.size() != 4)
         return std::make_unique<GeoRegion>(input);
@@ -106,6 +112,8 @@ std::unique_ptr<GeoRegion> PartitionWallPattern(const GeoRegion& input)
     const Point p1 = c.p[0], p2 = c.p[1], p3 = c.p[2], p4 = c.p[3];
 
     // The outline grown by 1 mm, so that no cell touches it.
+    if (patterned)
+        *patterned = true;
     auto result = std::make_unique<GeoRegion>(turned.GetPart(1));
     engine::Rect box = result->Bounds();
     box = {box.Left - kGrow, box.Top + kGrow, box.Right + kGrow, box.Bottom - kGrow};
@@ -176,15 +184,69 @@ std::unique_ptr<GeoRegion> PartitionWallPattern(const GeoRegion& input)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Positive-area overlap of two boxes: boxes that only touch share nothing.
+bool Overlap(const engine::Rect& a, const engine::Rect& b)
+{
+    return std::min(a.Right, b.Right) > std::max(a.Left, b.Left) &&
+           std::min(a.Top, b.Top) > std::max(a.Bottom, b.Bottom);
+}
+
+bool Finite(const GeoRegion& region)
+{
+    for (const Points& ring : region.Parts())
+        for (const Point& p : ring.Data())
+            if (!std::isfinite(p.X) || !std::isfinite(p.Y))
+                return false;
+    return true;
+}
+
+} // namespace
+
+// A partition's cells are holes of its region. United as holes they make every overlay of the
+// group far slower, so the groups unite the outlines only and cut the cells out afterwards: a
+// cell that no other member of the group overlaps is simply a hole of the union (it lies at
+// least 1 mm inside its own outline); where another member overlaps it, only the part of the
+// cell that no member fills stays a hole. The result is the union of the regions as they are.
 struct WallGroups::Impl {
-    struct Group {
-        engine::RegionUnion unite;
-        std::vector<const GeoRegion*> members;
+    struct Member {
+        GeoRegion outline;
+        std::vector<GeoRegion> cells;
+        engine::Rect bounds;
     };
     QHash<QString, int> index;
-    std::vector<Group> groups; // by WallGroupWriteOrder
-    std::vector<std::unique_ptr<GeoRegion>> regions;
+    std::vector<std::vector<int>> groups; // member indices by WallGroupWriteOrder
+    std::vector<Member> members;
+
+    std::unique_ptr<GeoRegion> Unite(const std::vector<int>& group) const;
+    std::vector<Points> Holes(const std::vector<int>& group) const;
 };
+
+namespace {
+
+// Groups of more members are united in spatial chunks of about this size, side by side on
+// several threads, and the chunks merged: far quicker than one union of the whole floor.
+constexpr std::size_t kChunk = 256;
+constexpr std::size_t kMaxThreads = 4;
+
+// Runs job(0) … job(n - 1) on up to kMaxThreads threads (this one included).
+template <class Job> void RunJobs(std::size_t n, const Job& job)
+{
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t k; (k = next++) < n;)
+            job(k);
+    };
+    const std::size_t threads =
+        std::min<std::size_t>({n, std::max(1u, std::thread::hardware_concurrency()), kMaxThreads});
+    std::vector<std::jthread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+}
+
+} // namespace
 
 WallGroups::WallGroups() : impl_(std::make_unique<Impl>())
 {
@@ -198,48 +260,205 @@ WallGroups::~WallGroups() = default;
 
 void WallGroups::Clear()
 {
-    impl_->groups.clear();
-    impl_->groups.resize(static_cast<std::size_t>(WallGroupWriteOrder().size()));
-    impl_->regions.clear();
+    impl_->groups.assign(static_cast<std::size_t>(WallGroupWriteOrder().size()), {});
+    impl_->members.clear();
 }
 
-bool WallGroups::Add(const GeoRegion& region, const QString& key)
+bool WallGroups::Add(const GeoRegion& region, const QString& key, int cellsFrom)
 {
-    Impl::Group& wall = impl_->groups.front();
-    if (!wall.unite.Add(region))
+    if (region.IsEmpty() || !Finite(region))
         return false;
-    impl_->regions.push_back(std::make_unique<GeoRegion>(region));
-    const GeoRegion* kept = impl_->regions.back().get();
-    wall.members.push_back(kept);
-    const auto it = impl_->index.constFind(key);
-    if (it != impl_->index.constEnd() && *it != 0) {
-        Impl::Group& group = impl_->groups[static_cast<std::size_t>(*it)];
-        group.unite.Add(region);
-        group.members.push_back(kept);
+    Impl::Member member;
+    const int outlineRings = cellsFrom > 1 ? cellsFrom - 1 : region.PartCount();
+    for (int i = 1; i <= region.PartCount(); ++i) {
+        if (i <= outlineRings)
+            member.outline.AddPart(region.GetPart(i));
+        else
+            member.cells.emplace_back(region.GetPart(i));
     }
+    member.bounds = member.outline.Bounds();
+    const int index = static_cast<int>(impl_->members.size());
+    impl_->members.push_back(std::move(member));
+    impl_->groups.front().push_back(index);
+    const auto it = impl_->index.constFind(key);
+    if (it != impl_->index.constEnd() && *it != 0)
+        impl_->groups[static_cast<std::size_t>(*it)].push_back(index);
     return true;
+}
+
+std::unique_ptr<GeoRegion> WallGroups::Impl::Unite(const std::vector<int>& group) const
+{
+    engine::RegionUnion unite;
+    std::vector<const GeoRegion*> taken;
+    for (int i : group) {
+        const GeoRegion& outline = members[static_cast<std::size_t>(i)].outline;
+        if (unite.Add(outline))
+            taken.push_back(&outline);
+    }
+    if (taken.empty())
+        return std::make_unique<GeoRegion>();
+    if (std::unique_ptr<GeoRegion> united = unite.Result())
+        return united;
+    // One overlay at a time: a region that breaks it is only missing from the group.
+    GeoRegion acc = *taken.front();
+    for (std::size_t k = 1; k < taken.size(); ++k)
+        acc = acc.Union(taken[k]);
+    return std::make_unique<GeoRegion>(std::move(acc));
+}
+
+std::vector<Points> WallGroups::Impl::Holes(const std::vector<int>& group) const
+{
+    struct Piece {
+        int member;
+        GeoRegion region;
+        engine::Rect bounds;
+    };
+    std::vector<Points> free;
+    std::vector<Piece> joints;
+    for (int i : group) {
+        const Member& m = members[static_cast<std::size_t>(i)];
+        if (m.cells.empty())
+            continue;
+        std::vector<int> near;
+        for (int j : group)
+            if (j != i && Overlap(members[static_cast<std::size_t>(j)].bounds, m.bounds))
+                near.push_back(j);
+        for (const GeoRegion& cell : m.cells) {
+            const engine::Rect cellBounds = cell.Bounds();
+            engine::GeometryPtr left = std::make_unique<GeoRegion>(cell);
+            bool touched = false;
+            for (int j : near) {
+                const Member& other = members[static_cast<std::size_t>(j)];
+                if (!Overlap(other.bounds, cellBounds))
+                    continue;
+                touched = true;
+                // What stays of the cell is what the other member does not fill: outside its
+                // outline, or inside one of its own cells.
+                engine::GeometryPtr rest = engine::SpatialOperator(*left).Difference(other.outline);
+                if (!rest)
+                    break;
+                for (const GeoRegion& otherCell : other.cells) {
+                    if (!Overlap(otherCell.Bounds(), cellBounds))
+                        continue;
+                    engine::GeometryPtr inCell =
+                        engine::SpatialOperator(*left).Intersection(otherCell);
+                    if (inCell && !inCell->IsEmpty())
+                        if (engine::GeometryPtr joined =
+                                engine::SpatialOperator(*rest).Union(*inCell))
+                            rest = std::move(joined);
+                }
+                left = std::move(rest);
+                if (left->IsEmpty())
+                    break;
+            }
+            if (!touched) {
+                free.push_back(cell.GetPart(1));
+            } else if (left && !left->IsEmpty() && left->GeometryType() == engine::kGeoRegion) {
+                auto& piece = static_cast<GeoRegion&>(*left);
+                joints.push_back({i, piece, piece.Bounds()});
+            }
+        }
+    }
+    // Pieces of different members that overlap are united first, so that no two holes overlap.
+    std::vector<bool> clustered(joints.size(), false);
+    for (std::size_t a = 0; a < joints.size(); ++a)
+        for (std::size_t b = a + 1; b < joints.size(); ++b)
+            if (joints[a].member != joints[b].member && Overlap(joints[a].bounds, joints[b].bounds))
+                clustered[a] = clustered[b] = true;
+    engine::RegionUnion cluster;
+    for (std::size_t a = 0; a < joints.size(); ++a) {
+        if (clustered[a])
+            cluster.Add(joints[a].region);
+        else
+            for (const Points& ring : joints[a].region.Parts())
+                free.push_back(ring);
+    }
+    if (cluster.Count() > 0)
+        if (std::unique_ptr<GeoRegion> united = cluster.Result())
+            for (const Points& ring : united->Parts())
+                free.push_back(ring);
+    return free;
 }
 
 std::vector<std::pair<QString, std::unique_ptr<GeoRegion>>> WallGroups::Results() const
 {
+    const Impl& impl = *impl_;
+    // The chunks: the members of each group, big groups cut by the x of their middles.
+    struct Chunk {
+        std::size_t group;
+        std::vector<int> members;
+        std::unique_ptr<GeoRegion> united;
+    };
+    std::vector<Chunk> chunks;
+    std::vector<std::vector<std::size_t>> chunksOf(impl.groups.size());
+    for (std::size_t g = 0; g < impl.groups.size(); ++g) {
+        std::vector<int> members = impl.groups[g];
+        if (members.empty())
+            continue;
+        const std::size_t parts = std::min(kMaxThreads, (members.size() + kChunk - 1) / kChunk);
+        if (parts > 1)
+            std::sort(members.begin(), members.end(), [&](int a, int b) {
+                return impl.members[static_cast<std::size_t>(a)].bounds.CenterPoint().X <
+                       impl.members[static_cast<std::size_t>(b)].bounds.CenterPoint().X;
+            });
+        for (std::size_t p = 0; p < parts; ++p) {
+            const auto from = static_cast<std::ptrdiff_t>(members.size() * p / parts);
+            const auto to = static_cast<std::ptrdiff_t>(members.size() * (p + 1) / parts);
+            chunksOf[g].push_back(chunks.size());
+            chunks.push_back(
+                {g, std::vector<int>(members.begin() + from, members.begin() + to), nullptr});
+        }
+    }
+    std::vector<std::size_t> groups;
+    for (std::size_t g = 0; g < impl.groups.size(); ++g)
+        if (!chunksOf[g].empty())
+            groups.push_back(g);
+
+    // First the chunk unions and, beside them, each group's holes (they need no union); then
+    // the merge of each group's chunks. Each thread has its own GEOS context; the jobs share
+    // nothing but what they read.
+    // The longest job first: the holes of "wall", which has every partition.
+    std::vector<std::vector<Points>> holes(impl.groups.size());
+    RunJobs(chunks.size() + groups.size(), [&](std::size_t k) {
+        if (k == 0 || k > chunks.size()) {
+            const std::size_t g = groups[k == 0 ? 0 : k - chunks.size()];
+            holes[g] = impl.Holes(impl.groups[g]);
+        } else {
+            chunks[k - 1].united = impl.Unite(chunks[k - 1].members);
+        }
+    });
+    std::vector<std::unique_ptr<GeoRegion>> united(impl.groups.size());
+    RunJobs(groups.size(), [&](std::size_t k) {
+        const std::size_t g = groups[k];
+        std::unique_ptr<GeoRegion> whole = std::move(chunks[chunksOf[g].front()].united);
+        if (chunksOf[g].size() > 1) {
+            engine::RegionUnion merge;
+            merge.Add(*whole);
+            for (std::size_t c = 1; c < chunksOf[g].size(); ++c)
+                merge.Add(*chunks[chunksOf[g][c]].united);
+            if (std::unique_ptr<GeoRegion> merged = merge.Result()) {
+                whole = std::move(merged);
+            } else {
+                for (std::size_t c = 1; c < chunksOf[g].size(); ++c)
+                    *whole = whole->Union(chunks[chunksOf[g][c]].united.get());
+            }
+        }
+        if (!whole->IsEmpty()) {
+            for (Points& ring : holes[g]) {
+                // Holes run clockwise, as those of an overlay.
+                if (engine::SignedRingArea(ring) > 0)
+                    std::reverse(ring.Data().begin(), ring.Data().end());
+                whole->AddPart(ring);
+            }
+        }
+        united[g] = std::move(whole);
+    });
+
     std::vector<std::pair<QString, std::unique_ptr<GeoRegion>>> results;
     const QStringList& order = WallGroupWriteOrder();
-    for (std::size_t i = 0; i < impl_->groups.size(); ++i) {
-        const Impl::Group& group = impl_->groups[i];
-        if (group.members.empty())
-            continue;
-        std::unique_ptr<GeoRegion> united = group.unite.Result();
-        if (!united) {
-            // One overlay at a time: a region that breaks it is only missing from the group.
-            GeoRegion acc = *group.members.front();
-            for (std::size_t k = 1; k < group.members.size(); ++k)
-                acc = acc.Union(group.members[k]);
-            united = std::make_unique<GeoRegion>(std::move(acc));
-        }
-        if (united->IsEmpty())
-            continue;
-        results.emplace_back(order[static_cast<int>(i)], std::move(united));
-    }
+    for (std::size_t g : groups)
+        if (!united[g]->IsEmpty())
+            results.emplace_back(order[static_cast<int>(g)], std::move(united[g]));
     return results;
 }
 
@@ -372,9 +591,10 @@ WallCombiner::Attempt WallCombiner::RunAttempt(const QString& floorArg)
         const QString material = FieldText(*records, QString::fromLatin1(kFieldField1));
         const QString type = FieldText(*records, QString::fromLatin1(kFieldType));
         const QString kind = FieldText(*records, QString::fromLatin1(kFieldObjName));
+        bool patterned = false;
         if (material == partition)
-            region = PartitionWallPattern(*region);
-        groups_->Add(*region, WallThematicKey(type, kind, material));
+            region = PartitionWallPattern(*region, &patterned);
+        groups_->Add(*region, WallThematicKey(type, kind, material), patterned ? 2 : 0);
     }
 
     const engine::DatasetPtr main = kvz->Datasets().Item(QStringLiteral("main_") + floor);

@@ -17,9 +17,9 @@ namespace walls {
 // The drawing pattern of a partition: ring 1 the outline grown by 1 mm, then half-thickness
 // cells in a staggered double row along the wall, so that the holes they make show the
 // partition's blocks. A region whose ring 1 has not exactly four distinct corners comes back
-// unchanged.
+// unchanged; patterned then says false.
 [[nodiscard]] std::unique_ptr<engine::GeoRegion>
-PartitionWallPattern(const engine::GeoRegion& region);
+PartitionWallPattern(const engine::GeoRegion& region, bool* patterned = nullptr);
 
 // The union of every wall group of a floor, built record by record and united once per group.
 class WallGroups {
@@ -30,9 +30,10 @@ public:
     WallGroups& operator=(const WallGroups&) = delete;
 
     void Clear();
-    // Adds a region to "wall" and to its group (key empty: "wall" only). False when the
-    // region cannot take part; it is then missing from the groups.
-    bool Add(const engine::GeoRegion& region, const QString& key);
+    // Adds a region to "wall" and to its group (key empty: "wall" only). Rings from cellsFrom
+    // on (a partition pattern's cells, 2) are holes of the region whatever its other rings;
+    // 0: none. False when the region cannot take part; it is then missing from the groups.
+    bool Add(const engine::GeoRegion& region, const QString& key, int cellsFrom = 0);
     // The non-empty groups in the order the wall layer is written, each the union of its
     // regions.
     [[nodiscard]] std::vector<std::pair<QString, std::unique_ptr<engine::GeoRegion>>>

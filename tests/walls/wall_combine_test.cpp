@@ -1,6 +1,7 @@
 #include "engine/geometry_group.h"
 #include "engine/geometry_shapes.h"
 #include "engine/geometry_text.h"
+#include "engine/spatial_operator.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/wall_building.h"
 #include "walls/wall_combine.h"
@@ -160,6 +161,66 @@ TEST(PartitionPatternShape, OtherOutlinesStayPlain)
     // A repeated corner is not a fifth corner.
     const GeoRegion repeated(Points{{0, 0}, {2, 0}, {2, 0}, {2, 0.25}, {0, 0.25}});
     EXPECT_EQ(PartitionWallPattern(repeated)->PartCount(), 5);
+}
+
+// ------------------------------------------------------------------------------ the groups
+
+GeoRegion Box(double x0, double y0, double x1, double y1)
+{
+    return GeoRegion(Points{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+TEST(WallGroupsUnion, SameAsUnitingThePatternedRegions)
+{
+    // Partitions crossing brick walls and each other, a turned one, a round wall, and enough
+    // walls that "wall" is united in chunks.
+    std::vector<std::pair<GeoRegion, QString>> walls;
+    for (int r = 0; r <= 11; ++r)
+        for (int c = 0; c < 11; ++c)
+            walls.emplace_back(Box(c * 3 - 0.1, r * 2.5 - 0.1, c * 3 + 3.1, r * 2.5 + 0.1),
+                               (r + c) % 3 ? QStringLiteral("Кирпич")
+                                           : QStringLiteral("Перегородка"));
+    for (int c = 0; c <= 11; ++c)
+        for (int r = 0; r < 11; ++r)
+            walls.emplace_back(Box(c * 3 - 0.1, r * 2.5 - 0.1, c * 3 + 0.1, r * 2.5 + 2.6),
+                               (r * c) % 4 ? QStringLiteral("Бетон")
+                                           : QStringLiteral("Перегородка"));
+    GeoRegion turned = Box(1, 1, 6, 1.25);
+    turned.Rotate({1, 1}, 30);
+    walls.emplace_back(turned, QStringLiteral("Перегородка"));
+    walls.emplace_back(Box(2, 0.9, 2.3, 3), QStringLiteral("Перегородка"));  // across partitions
+    walls.emplace_back(Box(4.4, 0.95, 4.6, 1.05), QStringLiteral("Кирпич")); // inside cells
+    GeoRegion round;
+    round.AddPart(engine::GeoCircle({10, 10}, 1.2).Outline(72));
+    round.AddPart(engine::GeoCircle({10, 10}, 1.0).Outline(72));
+    walls.emplace_back(round, QStringLiteral("Перегородка")); // no four corners: plain
+    ASSERT_GT(walls.size(), 256u);
+
+    WallGroups groups;
+    std::map<QString, std::vector<std::unique_ptr<GeoRegion>>> expected;
+    for (const auto& [wall, material] : walls) {
+        bool patterned = false;
+        std::unique_ptr<GeoRegion> region = material == QStringLiteral("Перегородка")
+                                                ? PartitionWallPattern(wall, &patterned)
+                                                : std::make_unique<GeoRegion>(wall);
+        const QString key = WallThematicKey(QStringLiteral("wall"), QString(), material);
+        ASSERT_TRUE(groups.Add(*region, key, patterned ? 2 : 0));
+        expected[QStringLiteral("wall")].push_back(std::make_unique<GeoRegion>(*region));
+        expected[key].push_back(std::move(region));
+    }
+    const auto results = groups.Results();
+    ASSERT_EQ(results.size(), 4u);
+    for (const auto& [key, united] : results) {
+        SCOPED_TRACE(key.toStdString());
+        std::vector<const engine::Geometry*> parts;
+        for (const auto& r : expected.at(key))
+            parts.push_back(r.get());
+        const auto reference = engine::UnionAll(parts);
+        ASSERT_TRUE(reference);
+        // Any cell kept or lost, any wall missing, shows in the area.
+        EXPECT_NEAR(united->Area(), reference->Area(), 1e-9);
+        EXPECT_EQ(united->Bounds(), reference->Bounds());
+    }
 }
 
 // ------------------------------------------------------------------------------- group keys
