@@ -1,15 +1,858 @@
 #include "app/main_form.h"
 
+#include "app/map_binding.h"
+#include "app/resource_paths.h"
+#include "app/single_instance.h"
+#include "common/error_panel.h"
+#include "common/file_routines.h"
+#include "common/form_dialog.h"
+#include "common/form_font.h"
+#include "common/form_wait.h"
 #include "common/global_var.h"
+#include "common/ini_file.h"
+#include "common/messages.h"
+#include "common/shell_routines.h"
+#include "common/text_routines.h"
+#include "engine/resource_library.h"
+#include "engine/workspace.h"
+#include "project/action_registry.h"
+#include "styles/color_names.h"
+#include "styles/style_settings.h"
 
-namespace app {
+#include <QAction>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
 
-MainForm::MainForm(QWidget* parent) : QMainWindow(parent)
+// Resources of a static library are registered by hand.
+static void InitAppResources()
 {
-    setWindowTitle(common::MainCaption());
-    resize(1280, 800);
+    Q_INIT_RESOURCE(app);
 }
 
-MainForm::~MainForm() = default;
+namespace app {
+namespace {
+
+const QString kInterface = QString::fromLatin1(kInterfaceSection);
+
+QString SettingsFile()
+{
+    const QString& file = common::GlobalVar().Settings.SettingsFile;
+    return file.isEmpty() ? QString::fromUtf8(common::kSettingsFileName) : file;
+}
+
+QString ReadInterface(const char* key)
+{
+    return common::IniReadString(SettingsFile(), kInterface, QString::fromLatin1(key));
+}
+
+std::optional<int> ReadInterfaceInt(const char* key)
+{
+    const QString text = ReadInterface(key);
+    if (!common::IsIntegerText(text))
+        return std::nullopt;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+void WriteInterface(const char* key, const QString& value)
+{
+    // A settings file that cannot be written leaves the option in effect for this run.
+    common::IniWriteString(SettingsFile(), kInterface, QString::fromLatin1(key), value);
+}
+
+struct MenuSpec {
+    const char* name;
+    const char* title;
+};
+
+// The menus of the main window in menu-bar order; subsystems fill them by name.
+constexpr MenuSpec kMenus[] = {
+    {"MENU_FILE", "&Файл"},
+    {"MENU_EDIT", "&Правка"},
+    {"MENU_VIEW", "&Вид"},
+    {"MENU_LAYERS", "&Слои"},
+    {"MENU_WALL", "Построение с&тен"},
+    {"MENU_ROOM", "Поме&щения"},
+    {"MENU_CREATE", "Произвольные п&остроения"},
+    {"MENU_OPPTS", "Опорные &точки"},
+    {"MENU_GEOBUILD", "&Управление объектами"},
+    {"MENU_SETKA", "&Конструкторская сетка"},
+    {"MENU_REP", "Отчеты и &печать"},
+    {"MENU_SETT", "&Настройки"},
+    {"MENU_HELP", "Спр&авка"},
+};
+
+// The tool bars by area, in the order they stand in the tool-bar area.
+constexpr MenuSpec kToolBars[] = {
+    {"TOOLBAR_FILE", "Файл"},
+    {"TOOLBAR_EDIT", "Правка"},
+    {"TOOLBAR_VIEW", "Вид"},
+    {"TOOLBAR_FLOOR", "Слои"},
+    {"TOOLBAR_WALL", "Построение стен"},
+    {"TOOLBAR_CREATE", "Произвольные построения"},
+    {"TOOLBAR_GEOBUILD", "Управление объектами"},
+    {"TOOLBAR_STYLE", "Оформление"},
+};
+
+struct PageSpec {
+    const char* name;
+    const char* caption;
+};
+
+// The template pages of the side panel and the object pages.
+constexpr PageSpec kTemplatePages[] = {
+    {"TabSheetWall", "Стены"},   {"TabSheetDoor", "Двери"},      {"TabSheetWindow", "Окна"},
+    {"TabSheetEmpty", "Проемы"}, {"TabSheetStairs", "Лестницы"}, {"TabSheetObject", "Объекты"},
+    {"TabSheetRoom", "Комнаты"}, {"TabSheetAbris", "Абрис"},
+};
+constexpr PageSpec kObjectPages[] = {
+    {"TabSheetInfo", "Инфо"},
+    {"TabSheetMaterial", "Материалы"},
+    {"TabSheetProp", "Свойства"},
+    {"TabSheetStyle", "Стили"},
+};
+
+// Buttons of the tool bar in the status bar, in order.
+constexpr const char* kStatusToolButtons[] = {
+    "ACT_FILE_SAVE",           "ACT_TOOL_SELECT", "ACT_TOOL_PAN",         "ACT_TOOL_ZOOM_IN",
+    "TOOL_TOOL_ZOOM_STANDART", "ACT_BUILD_RULER", "ACT_OPPTS_PT_BY_DIST",
+};
+
+QWidget* MakePage(const QString& name)
+{
+    auto* page = new QWidget;
+    page->setObjectName(name);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(4, 4, 4, 4);
+    return page;
+}
+
+} // namespace
+
+std::optional<bool> InterfaceToggle(const QString& stored)
+{
+    if (!common::IsIntegerText(stored))
+        return std::nullopt;
+    return stored == QLatin1String("1");
+}
+
+int CircleRoundFromText(const QString& stored)
+{
+    if (!common::IsIntegerText(stored))
+        return 100;
+    bool ok = false;
+    const int value = stored.toInt(&ok);
+    return ok && value >= 3 && value <= 360 ? value : 100;
+}
+
+const std::vector<ToggleOption>& ToggleOptions()
+{
+    static const std::vector<ToggleOption> options = {
+        {"ACT_OO_PRIMARY", "OOPrimary", "Приоритет создания отчетов в OpenOffice", "", false},
+        {"ACT_ROOM_PRINT", "RoomPrint", "Выводить границы помещений на печать", "", false},
+        {"ACT_CAPITAL_NOBOLD", "CapitalNoBold", "Капитальные стены без обводки",
+         "Капитальные стены без жирной обводки", true},
+        {"ACT_SINC_TEXT_FORMULA", "SincTextFormula",
+         "При изменении промеров исправить формулу и площ.", "", true},
+        {"ACT_TRACKING_INFO_SHOW", "ACT_TRACKING_INFO_SHOW", "Отображать промеры при построениях",
+         "", true},
+        {"ACT_SETT_SNAP", "ACT_SETT_SNAP", "Отображать привязки к объектам", "", true},
+        {"ACT_SETT_MARGIN_PAN", "ACT_SETT_MARGIN_PAN", "Использовать авто прокрутку окна", "",
+         false},
+        {"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_DELETE_ONEXIT",
+         "Не удалять кэш после закрытия проекта", "", true},
+        {"ACT_CASHE_NO_COPIES", "ACT_CASHE_NO_COPIES", "Не создавать кэш копий проектов", "",
+         false},
+        {"ACT_BIGFONT", "BIGFONT", "Увеличенный шрифт форм", "", false},
+        {"ACT_TRACKING_ANGLE_SHOW", "ACT_TRACKING_ANGLE_SHOW",
+         "Отображать внутр.угол при построениях", "", false},
+    };
+    return options;
+}
+
+MainForm::MainForm(QWidget* parent)
+    : QMainWindow(parent), actions_(new project::ActionRegistry(this)),
+      resources_(std::make_unique<engine::Resources>())
+{
+    InitAppResources();
+    setObjectName(QStringLiteral("FormMain"));
+    setWindowTitle(common::MainCaption());
+    setWindowIcon(QIcon(QStringLiteral(":/icons/quonkvzru.svg")));
+    resize(1280, 800);
+    setDockNestingEnabled(true);
+    common::SetMessageOwner(this);
+    // Failures of documents and pages opened through the desktop show in the program's box.
+    common::SetShellErrorReporter([](QWidget*, const QString& caption, const QString& text) {
+        common::ShowError(caption, text);
+    });
+    // The action manager's execute event: every action first hides the refusal panel.
+    connect(actions_, &project::ActionRegistry::BeforeExecute, this, [this] { HideRefusal(); });
+
+    BuildFrame();
+    CreateShellActions();
+
+    timerStart_ = new QTimer(this);
+    timerStart_->setSingleShot(true);
+    timerStart_->setInterval(100);
+    connect(timerStart_, &QTimer::timeout, this, &MainForm::TimerStartTimer);
+    timerShellOpen_ = new QTimer(this);
+    timerShellOpen_->setSingleShot(true);
+    timerShellOpen_->setInterval(100);
+    connect(timerShellOpen_, &QTimer::timeout, this, &MainForm::TimerShellOpenTimer);
+}
+
+MainForm::~MainForm()
+{
+    if (common::MessageOwner() == this)
+        common::SetMessageOwner(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The frame
+
+void MainForm::BuildFrame()
+{
+    BuildMenus();
+    BuildToolBars();
+    BuildMapArea();
+    BuildSidePanels();
+    BuildStatusBar();
+}
+
+void MainForm::BuildMenus()
+{
+    for (const MenuSpec& m : kMenus) {
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.title));
+        actions_->AddMenu(QString::fromLatin1(m.name), menu);
+    }
+    menuFileLast_ = new QMenu(QString::fromUtf8("Последние файлы"), this);
+    actions_->AddMenu(QStringLiteral("MENU_FILE_LAST"), menuFileLast_);
+    menuCashe_ = new QMenu(QString::fromUtf8("Управление кэшем"), this);
+    actions_->AddMenu(QStringLiteral("MENU_CASHE"), menuCashe_);
+}
+
+void MainForm::BuildToolBars()
+{
+    for (const MenuSpec& t : kToolBars) {
+        QToolBar* bar = addToolBar(QString::fromUtf8(t.title));
+        bar->setIconSize(QSize(20, 20));
+        bar->setMovable(true);
+        actions_->AddToolBar(QString::fromLatin1(t.name), bar);
+    }
+    // The floor chooser.
+    QToolBar* floors = actions_->ToolBar(QStringLiteral("TOOLBAR_FLOOR"));
+    auto* caption = new QLabel(QString::fromUtf8(" Слой: "));
+    comboFloor_ = new QComboBox;
+    comboFloor_->setObjectName(QStringLiteral("ComboFloor"));
+    comboFloor_->setMinimumContentsLength(28);
+    comboFloor_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    comboFloor_->setEnabled(false);
+    floors->addWidget(caption);
+    floors->addWidget(comboFloor_);
+
+    // The tool bar inside the status bar.
+    auto* statusTools = new QToolBar(QString::fromUtf8("Инструменты"));
+    statusTools->setIconSize(QSize(16, 16));
+    statusTools->setMovable(false);
+    statusTools->setFloatable(false);
+    actions_->AddToolBar(QStringLiteral("TOOLBAR_TOOL"), statusTools);
+}
+
+void MainForm::BuildMapArea()
+{
+    panelMap_ = new QWidget;
+    panelMap_->setObjectName(QStringLiteral("PanelMap"));
+    auto* layout = new QVBoxLayout(panelMap_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    splitterMaps_ = new QSplitter(Qt::Horizontal);
+    splitterMaps_->setObjectName(QStringLiteral("SplitterMaps"));
+    layout->addWidget(splitterMaps_);
+
+    panelQuonMap_ = new QWidget;
+    panelQuonMap_->setObjectName(QStringLiteral("PanelQuonMap"));
+    splitterMaps_->addWidget(panelQuonMap_);
+
+    // The history map with its own floor chooser; shown while a history project is open.
+    auto* history = new QWidget;
+    history->setObjectName(QStringLiteral("PanelHistory"));
+    auto* historyLayout = new QVBoxLayout(history);
+    historyLayout->setContentsMargins(0, 0, 0, 0);
+    historyLayout->setSpacing(2);
+    comboFloorHist_ = new QComboBox;
+    comboFloorHist_->setObjectName(QStringLiteral("ComboFloorHist"));
+    historyLayout->addWidget(comboFloorHist_);
+    panelQuonMapHist_ = new QWidget;
+    panelQuonMapHist_->setObjectName(QStringLiteral("PanelQuonMapHist"));
+    historyLayout->addWidget(panelQuonMapHist_, 1);
+    splitterMaps_->addWidget(history);
+    history->hide();
+
+    errorPanel_ = new common::ErrorPanel(panelQuonMap_);
+    setCentralWidget(panelMap_);
+}
+
+void MainForm::BuildSidePanels()
+{
+    panelTemplate_ =
+        Dock(QStringLiteral("PanelTemplate"), QString::fromUtf8("Шаблоны"), Qt::LeftDockWidgetArea);
+    pageControlManager_ = new QTabWidget;
+    pageControlManager_->setObjectName(QStringLiteral("PageControlManager"));
+    // Tabs down the side, as tool palettes have them, so that all pages stay in reach.
+    pageControlManager_->setTabPosition(QTabWidget::West);
+    pageControlManager_->setDocumentMode(true);
+    for (const PageSpec& p : kTemplatePages) {
+        QWidget* page = MakePage(QString::fromLatin1(p.name));
+        sidePages_.insert(page->objectName(), page);
+        pageControlManager_->addTab(page, QString::fromUtf8(p.caption));
+    }
+    panelTemplate_->setWidget(pageControlManager_);
+
+    QDockWidget* objectPanel =
+        Dock(QStringLiteral("PanelObject"), QString::fromUtf8("Объект"), Qt::RightDockWidgetArea);
+    pageControlInfo_ = new QTabWidget;
+    pageControlInfo_->setObjectName(QStringLiteral("PageControlInfo"));
+    pageControlInfo_->setDocumentMode(true);
+    for (const PageSpec& p : kObjectPages) {
+        QWidget* page = MakePage(QString::fromLatin1(p.name));
+        sidePages_.insert(page->objectName(), page);
+        pageControlInfo_->addTab(page, QString::fromUtf8(p.caption));
+    }
+    objectPanel->setWidget(pageControlInfo_);
+}
+
+void MainForm::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(true);
+    // Widths of panels 0 … 5; panel 4 (the current tool) takes the rest.
+    constexpr int widths[project::kStatusPanelCount] = {200, 190, 110, 130, 0, 240};
+    for (int i = 0; i < project::kStatusPanelCount; ++i) {
+        auto* panel = new QLabel;
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->setFrameShadow(QFrame::Sunken);
+        panel->setContentsMargins(4, 0, 4, 0);
+        if (widths[i] > 0)
+            panel->setFixedWidth(widths[i]);
+        statusPanels_.push_back(panel);
+        bar->addWidget(panel, widths[i] > 0 ? 0 : 1);
+    }
+    auto* holder = new QHBoxLayout(statusPanels_[project::kStatusToolBar]);
+    holder->setContentsMargins(3, 0, 0, 0);
+    holder->addWidget(actions_->ToolBar(QStringLiteral("TOOLBAR_TOOL")));
+    holder->addStretch();
+}
+
+QDockWidget* MainForm::Dock(const QString& name, const QString& title, Qt::DockWidgetArea area)
+{
+    if (QDockWidget* existing = docks_.value(name, nullptr))
+        return existing;
+    auto* dock = new QDockWidget(title, this);
+    dock->setObjectName(name);
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
+                      QDockWidget::DockWidgetClosable);
+    addDockWidget(area, dock);
+    docks_.insert(name, dock);
+    return dock;
+}
+
+QWidget* MainForm::SidePage(const QString& name)
+{
+    return sidePages_.value(name, nullptr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shell actions
+
+void MainForm::CreateShellActions()
+{
+    actions_->Add({.name = QStringLiteral("ACT_EXIT"),
+                   .caption = QString::fromUtf8("Выход"),
+                   .shortcut = QKeySequence(QStringLiteral("Alt+F4")),
+                   .icon = style()->standardIcon(QStyle::SP_DialogCloseButton)},
+                  [this] { close(); });
+    CreateOptionActions();
+    CreateHelpActions();
+}
+
+void MainForm::CreateOptionActions()
+{
+    for (const ToggleOption& option : ToggleOptions()) {
+        project::ActionSpec spec;
+        spec.name = QString::fromLatin1(option.action);
+        spec.caption = QString::fromUtf8(option.caption);
+        spec.hint = QString::fromUtf8(option.hint);
+        spec.checkable = true;
+        spec.checked = option.design;
+        const QString name = spec.name;
+        const char* key = option.key;
+        actions_->Add(spec, [this, name, key] {
+            const bool checked = actions_->Action(name)->isChecked();
+            if (name == QLatin1String("ACT_OO_PRIMARY"))
+                state_.ReportsPreferOpenOffice = checked;
+            else if (name == QLatin1String("ACT_TRACKING_INFO_SHOW"))
+                state_.TrackingInfoShow = checked;
+            else if (name == QLatin1String("ACT_SETT_SNAP"))
+                ApplySnapping(checked);
+            else if (name == QLatin1String("ACT_SETT_MARGIN_PAN"))
+                ApplyMarginPan(checked);
+            WriteToggle(key, checked);
+            if (name == QLatin1String("ACT_CAPITAL_NOBOLD"))
+                services_.Walls().ApplyWallThematic(false, QStringLiteral("-1"));
+            else if (name == QLatin1String("ACT_BIGFONT"))
+                common::ShowMessage(QString::fromUtf8(
+                    "Изменения вступят в силу при следующей загрузке программы."));
+        });
+    }
+    actions_->Add({.name = QStringLiteral("ACT_CIRCLE_ROUND"),
+                   .caption = QString::fromUtf8("Точность загрубления окружности")},
+                  [this] { ACT_CIRCLE_ROUNDExecute(); });
+    actions_->Add(
+        {.name = QStringLiteral("ACT_BACK_COLOR"), .caption = QString::fromUtf8("Цвет фона карты")},
+        [this] { ACT_BACK_COLORExecute(); });
+}
+
+void MainForm::WriteToggle(const char* key, bool checked)
+{
+    WriteInterface(key, checked ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void MainForm::UpdateCircleRoundCaption()
+{
+    if (QAction* a = actions_->Action(QStringLiteral("ACT_CIRCLE_ROUND")))
+        a->setText(QString::fromUtf8("Точность загрубления окружности (") +
+                   QString::number(state_.CircleRoundPrecision) + QLatin1Char(')'));
+}
+
+void MainForm::ACT_CIRCLE_ROUNDExecute()
+{
+    common::TFormDialog& dialog = FormDialog();
+    dialog.ClearDialog();
+    dialog.SetDialogCaption(QString::fromUtf8("Точность загрубления окружности"));
+    dialog.AddField(common::fkEdit, QString::fromUtf8("Число (3..360, по умолч. 100)"),
+                    QStringLiteral("B0"), QString::number(state_.CircleRoundPrecision), true, true,
+                    100);
+    dialog.SetInputFilter(QStringLiteral("B0"), 0);
+    for (;;) {
+        if (dialog.ShowModal() != common::mrOk)
+            return;
+        bool ok = false;
+        const int value = dialog.GetFieldText(QStringLiteral("B0")).toInt(&ok);
+        // Out of range (or too long to be a number): the dialog again, with the typed text.
+        if (ok && value >= 3 && value <= 360) {
+            state_.CircleRoundPrecision = value;
+            break;
+        }
+    }
+    WriteInterface("QuonCircleRound", QString::number(state_.CircleRoundPrecision));
+    UpdateCircleRoundCaption();
+}
+
+void MainForm::ApplyInterfaceSettings()
+{
+    auto toggle = [this](const char* action, const char* key) {
+        QAction* a = actions_->Action(QString::fromLatin1(action));
+        if (const std::optional<bool> value = InterfaceToggle(ReadInterface(key)); a && value)
+            a->setChecked(*value);
+        return a && a->isChecked();
+    };
+    if (const auto color = styles::StringToColor(ReadInterface("BackColor")))
+        SetMapBackColor(*color);
+    state_.ReportsPreferOpenOffice = toggle("ACT_OO_PRIMARY", "OOPrimary");
+    toggle("ACT_ROOM_PRINT", "RoomPrint");
+    state_.CircleRoundPrecision = CircleRoundFromText(ReadInterface("QuonCircleRound"));
+    UpdateCircleRoundCaption();
+    toggle("ACT_CAPITAL_NOBOLD", "CapitalNoBold");
+    toggle("ACT_SINC_TEXT_FORMULA", "SincTextFormula");
+    state_.TrackingInfoShow = toggle("ACT_TRACKING_INFO_SHOW", "ACT_TRACKING_INFO_SHOW");
+    toggle("ACT_SETT_SNAP", "ACT_SETT_SNAP");
+    ApplyMarginPan(toggle("ACT_SETT_MARGIN_PAN", "ACT_SETT_MARGIN_PAN"));
+    toggle("ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_DELETE_ONEXIT");
+    toggle("ACT_CASHE_NO_COPIES", "ACT_CASHE_NO_COPIES");
+    toggle("ACT_BIGFONT", "BIGFONT");
+    toggle("ACT_TRACKING_ANGLE_SHOW", "ACT_TRACKING_ANGLE_SHOW");
+}
+
+void MainForm::ACT_BACK_COLORExecute()
+{
+    const engine::ColorRef current = MapBackColor();
+    const QColor chosen = QColorDialog::getColor(QColor(static_cast<int>(current & 0xFF),
+                                                        static_cast<int>((current >> 8) & 0xFF),
+                                                        static_cast<int>((current >> 16) & 0xFF)),
+                                                 this, QString::fromUtf8("Цвет фона карты"));
+    if (!chosen.isValid())
+        return;
+    const engine::ColorRef color = static_cast<engine::ColorRef>(chosen.red()) |
+                                   (static_cast<engine::ColorRef>(chosen.green()) << 8) |
+                                   (static_cast<engine::ColorRef>(chosen.blue()) << 16);
+    SetMapBackColor(color);
+    WriteInterface("BackColor", styles::ColorToString(color));
+}
+
+void MainForm::PlaceShellActions()
+{
+    // After the controllers, so that the shell's commands close their menus.
+    const auto place = [this](const char* menu, std::initializer_list<const char*> names) {
+        for (const char* name : names)
+            actions_->PlaceInMenu(QString::fromLatin1(menu), QString::fromLatin1(name));
+    };
+    QMenu* file = actions_->Menu(QStringLiteral("MENU_FILE"));
+    file->addSeparator();
+    file->addMenu(menuFileLast_);
+    place("MENU_FILE", {"-", "ACT_EXIT"});
+
+    QMenu* settings = actions_->Menu(QStringLiteral("MENU_SETT"));
+    settings->addSeparator();
+    place("MENU_SETT", {"ACT_TRACKING_INFO_SHOW", "ACT_TRACKING_ANGLE_SHOW", "ACT_SETT_SNAP",
+                        "ACT_SETT_MARGIN_PAN", "ACT_CAPITAL_NOBOLD", "ACT_SINC_TEXT_FORMULA", "-",
+                        "ACT_ROOM_PRINT", "ACT_OO_PRIMARY", "-", "ACT_BACK_COLOR",
+                        "ACT_CIRCLE_ROUND", "ACT_BIGFONT", "-"});
+    settings->addMenu(menuCashe_);
+    place("MENU_CASHE", {"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES"});
+    place("MENU_SETT", {"-", "ACT_SETT_TEMPL_PATH", "ACT_FILE_SINC_STYLE_QUONMAP_MAPINFO"});
+
+    place("MENU_HELP",
+          {"ACT_MANUAL", "ACT_HOTKEY", "-", "ACT_UPDATE", "ACT_INSTALL_UA", "-", "ACT_ABOUT"});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+void MainForm::CreateControllers()
+{
+    // Each subsystem's controller is made here with this window as its Editor; it registers
+    // its actions and installs its services (services_.Install).
+}
+
+bool MainForm::FormCreate()
+{
+    if (created_)
+        return true;
+    CreateControllers();
+
+    // 1–2. Floor lists, caption, dropped files.
+    state_.FloorList.clear();
+    state_.FloorListHist.clear();
+    setWindowTitle(common::MainCaption());
+    setAcceptDrops(true);
+
+    // 3. Enlarged fonts.
+    common::EnlargeFontIfBig(this);
+
+    // 4. The editing state starts as MainState says; the library folder of this program.
+    state_.LibraryRoot = common::GlobalVar().Settings.ProgramDir + QStringLiteral("/library");
+    state_.LastLibraryCategory = QString::fromUtf8("Прочее");
+    state_.LastLibraryName.clear();
+    state_.LibraryObjectAngle = 0;
+
+    // 5–6. The workspace and the engine controls. A binding that fails stops the start-up.
+    workspace_ = std::make_unique<engine::Workspace>();
+    if (const std::optional<QString> error = BindEngineControls()) {
+        common::ShowError(QString(), *error);
+        return false;
+    }
+
+    // 7. Default libraries.
+    LoadDefaultLibraries();
+
+    // 8–9. Styles, the abris and object libraries, the property panel's lists.
+    styles::InitDefaultStyles(state_.StyleSet);
+    styles::LoadStyleSettings(state_.StyleSet, SettingsFile());
+    services_.Styles().LoadAbrisLibrary();
+    services_.Styles().LoadObjectLibrary(state_.LibraryRoot);
+    services_.Styles().FillPropertyLists();
+
+    // 10–12. Classifier lists and room templates (month names are a fixed table).
+    FillClassifierLists();
+
+    // 13–14. The status-bar tool bar, recent files.
+    BuildStatusToolBar();
+    services_.Project().LoadRecentFiles();
+
+    // 15–17. Window bounds, screen resolution, selection style and snapping.
+    ApplyWindowBounds();
+    ApplyDpiTweaks();
+    ApplySelectionStyle();
+
+    // 19. Options of section INTERFACE.
+    ApplyInterfaceSettings();
+
+    // 20. The .sdb association is installed with the program (a .desktop file and a MIME
+    // type), not written at every start.
+    PlaceShellActions();
+    created_ = true;
+    return true;
+}
+
+void MainForm::FillClassifierLists()
+{
+    classifiers_ = project::MakeClassifierList();
+    const QStringList defaultNames = project::RoomDefaultNames(classifiers_.RoomNameList);
+    const std::vector<project::RoomTemplate> templates =
+        project::BuildRoomTemplates(classifiers_.RoomNameList);
+    services_.Rooms().FillRoomTemplates(templates, defaultNames, classifiers_.RoomTypeList);
+}
+
+void MainForm::LoadDefaultLibraries()
+{
+    // Each library on its own: a missing file is skipped, one that fails to load stays empty.
+    const auto load = [](const char* name, auto& library) {
+        const QString path = ReadOnlyResource(QString::fromLatin1(name));
+        if (QFileInfo::exists(path))
+            library.LoadFromFile(path, true);
+    };
+    load(engine::kDefaultSymbolLibraryFile, resources_->SymbolLibrary());
+    load(engine::kDefaultLineLibraryFile, resources_->LineLibrary());
+    load(engine::kDefaultFillLibraryFile, resources_->FillLibrary());
+}
+
+engine::Resources* MainForm::Resources()
+{
+    return resources_.get();
+}
+
+engine::Workspace* MainForm::Workspace()
+{
+    return workspace_.get();
+}
+
+void MainForm::BuildStatusToolBar()
+{
+    for (const char* name : kStatusToolButtons)
+        actions_->PlaceOnToolBar(QStringLiteral("TOOLBAR_TOOL"), QString::fromLatin1(name));
+}
+
+void MainForm::ApplyWindowBounds()
+{
+    QRect bounds = geometry();
+    if (const auto v = ReadInterfaceInt("WindowLeft"))
+        bounds.moveLeft(*v);
+    if (const auto v = ReadInterfaceInt("WindowTop"))
+        bounds.moveTop(*v);
+    if (const auto v = ReadInterfaceInt("WindowWidth"); v && *v > 0)
+        bounds.setWidth(*v);
+    if (const auto v = ReadInterfaceInt("WindowHeight"); v && *v > 0)
+        bounds.setHeight(*v);
+    setGeometry(bounds);
+    // The stored bounds are the restored ones: the window always starts maximised.
+    setWindowState(windowState() | Qt::WindowMaximized);
+    int templateWidth = 250;
+    if (const auto v = ReadInterfaceInt("PanelTemplateWidth"); v && *v > 0)
+        templateWidth = *v;
+    resizeDocks({panelTemplate_, docks_.value(QStringLiteral("PanelObject"))}, {templateWidth, 330},
+                Qt::Horizontal);
+    services_.Rooms().Splitter1Moved();
+}
+
+void MainForm::ApplyDpiTweaks()
+{
+    if (logicalDpiX() <= 96)
+        return;
+    for (QComboBox* combo : {comboFloor_, comboFloorHist_}) {
+        QFont f = combo->font();
+        f.setPixelSize(11);
+        combo->setFont(f);
+    }
+}
+
+void MainForm::StartTimers(const QStringList& arguments)
+{
+    if (arguments.isEmpty()) {
+        timerStart_->start();
+    } else {
+        shellOpenArgument_ = arguments.first();
+        timerShellOpen_->start();
+    }
+}
+
+void MainForm::TimerStartTimer()
+{
+    timerStart_->stop();
+    services_.Project().TimerStartTimer();
+}
+
+void MainForm::TimerShellOpenTimer()
+{
+    timerShellOpen_->stop();
+    services_.Project().OpenProjectFromShell(TrimShellArgument(shellOpenArgument_), true);
+}
+
+void MainForm::SystemExecuteMacro(const QStringList& lines)
+{
+    if (const std::optional<QString> path = ParseOpenMacro(lines))
+        services_.Project().OpenProjectFromShell(*path, false);
+}
+
+void MainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!shown_) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void MainForm::FormShow()
+{
+    // The template pages are filled once, each shown in turn.
+    const auto fill = [this](const char* page, std::initializer_list<int> kinds) {
+        if (QWidget* w = SidePage(QString::fromLatin1(page)))
+            pageControlManager_->setCurrentWidget(w);
+        for (int kind : kinds)
+            services_.Project().ShowCreationParams(kind);
+    };
+    fill("TabSheetWall", {0, 1, 2, 8, 9});
+    fill("TabSheetDoor", {3});
+    fill("TabSheetWindow", {4});
+    fill("TabSheetEmpty", {5});
+    fill("TabSheetStairs", {6});
+    pageControlManager_->setCurrentWidget(SidePage(QStringLiteral("TabSheetRoom")));
+    pageControlManager_->setCurrentWidget(SidePage(QStringLiteral("TabSheetWall")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Close
+
+void MainForm::closeEvent(QCloseEvent* event)
+{
+    if (!closing_ && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    closing_ = true;
+    FormClose();
+    event->accept();
+}
+
+bool MainForm::FormCloseQuery()
+{
+    // Ends any running tool.
+    actions_->Execute(QStringLiteral("ACT_TOOL_SELECT"));
+    if (!services_.Project().FormCloseQuery())
+        return false;
+    const QString session = common::GlobalVar().Settings.SessionDir;
+    const QAction* keep = actions_->Action(QStringLiteral("ACT_CASHE_NO_DELETE_ONEXIT"));
+    if (!session.isEmpty() && keep && !keep->isChecked())
+        common::DeleteFolderTree(session);
+    WriteInterface("PanelTemplateWidth", QString::number(panelTemplate_->width()));
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
+        WriteInterface("WindowLeft", QString::number(x()));
+        WriteInterface("WindowTop", QString::number(y()));
+        WriteInterface("WindowWidth", QString::number(width()));
+        WriteInterface("WindowHeight", QString::number(height()));
+    }
+    return true;
+}
+
+void MainForm::FormClose()
+{
+    WriteToggle("BIGFONT", actions_->Action(QStringLiteral("ACT_BIGFONT"))->isChecked());
+    setAcceptDrops(false);
+    DisconnectEngineControls();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dropped files
+
+void MainForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainForm::dropEvent(QDropEvent* event)
+{
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    }
+    event->acceptProposedAction();
+    WMDropFiles(paths);
+}
+
+void MainForm::WMDropFiles(const QStringList& paths)
+{
+    if (const std::optional<QString> path = DroppedProjectFile(paths))
+        services_.Project().OpenProjectFromShell(*path, false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status bar, refusal panel, progress, dialogs
+
+void MainForm::SetStatusText(int panel, const QString& text)
+{
+    if (panel > project::kStatusToolBar && panel < project::kStatusPanelCount)
+        statusPanels_[static_cast<std::size_t>(panel)]->setText(text);
+}
+
+QString MainForm::StatusText(int panel) const
+{
+    if (panel > project::kStatusToolBar && panel < project::kStatusPanelCount)
+        return statusPanels_[static_cast<std::size_t>(panel)]->text();
+    return {};
+}
+
+void MainForm::RefusalMessage(const QString& reason)
+{
+    errorPanel_->ShowRefusal(reason);
+}
+
+void MainForm::HideRefusal()
+{
+    errorPanel_->HidePanel(true);
+}
+
+void MainForm::ShowProgress(int maximum, const QString& caption)
+{
+    FormWait().ShowProgress(this, maximum, caption);
+}
+
+bool MainForm::StepProgress()
+{
+    return FormWait().StepProgress();
+}
+
+void MainForm::HideProgress()
+{
+    FormWait().HideProgress();
+}
+
+common::TFormDialog& MainForm::FormDialog()
+{
+    return common::FormDialog();
+}
+
+common::TFormWait& MainForm::FormWait()
+{
+    common::TFormWait& wait = common::FormWait();
+    wait.SetJobRunner([this](int kind, common::TMessages& messages) {
+        if (kind == 1)
+            services_.Reports().OpenWordAndRunReport(messages);
+        else if (kind == 2)
+            services_.Reports().OpenExcelAndRunReport(messages);
+    });
+    return wait;
+}
 
 } // namespace app

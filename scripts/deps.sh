@@ -17,8 +17,9 @@ packages=(
   libreoffice-calc-nogui libreoffice-writer-nogui libreoffice-dev
   # fonts the renders rely on
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fontconfig
-  # a display for the GUI checks
-  xvfb xauth
+  # a display for the GUI checks, a window manager (maximised windows, close requests) and
+  # the screen grab of scripts/screenshot.sh
+  xvfb xauth openbox wmctrl x11-utils x11-apps imagemagick
 )
 
 missing=()

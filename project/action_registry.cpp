@@ -1,0 +1,182 @@
+#include "project/action_registry.h"
+
+#include <QAction>
+#include <QActionEvent>
+#include <QActionGroup>
+#include <QMenu>
+#include <QToolBar>
+#include <QVariant>
+#include <QWidget>
+
+namespace project {
+namespace {
+
+bool HasCommands(const QWidget* container)
+{
+    for (const QAction* a : container->actions()) {
+        if (!a->isSeparator() && a->isVisible())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+ActionRegistry::ActionRegistry(QWidget* owner) : QObject(owner), owner_(owner) {}
+
+ActionRegistry::~ActionRegistry() = default;
+
+QAction* ActionRegistry::Add(const ActionSpec& spec, std::function<void()> execute)
+{
+    if (spec.name.isEmpty() || actions_.contains(spec.name)) {
+        qWarning("ActionRegistry: action name %s is empty or taken", qPrintable(spec.name));
+        return nullptr;
+    }
+    auto* action = new QAction(spec.icon, spec.caption, owner_);
+    action->setObjectName(spec.name);
+    const QString hint = spec.hint.isEmpty() ? spec.caption : spec.hint;
+    action->setToolTip(hint);
+    action->setStatusTip(hint);
+    if (!spec.shortcut.isEmpty()) {
+        action->setShortcut(spec.shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    if (spec.checkable) {
+        action->setCheckable(true);
+        action->setChecked(spec.checked);
+    }
+    if (!spec.group.isEmpty()) {
+        QActionGroup*& group = groups_[spec.group];
+        if (!group) {
+            group = new QActionGroup(this);
+            group->setObjectName(spec.group);
+        }
+        group->addAction(action);
+    }
+    if (owner_)
+        owner_->addAction(action);
+    actions_.insert(spec.name, action);
+    commands_.insert(spec.name, std::move(execute));
+    connect(action, &QAction::triggered, this, [this, action] { Run(action); });
+    return action;
+}
+
+QAction* ActionRegistry::Action(const QString& name) const
+{
+    return actions_.value(name, nullptr);
+}
+
+QStringList ActionRegistry::ActionNames() const
+{
+    QStringList names = actions_.keys();
+    names.sort();
+    return names;
+}
+
+bool ActionRegistry::Execute(const QString& name)
+{
+    QAction* action = Action(name);
+    if (!action || !action->isEnabled())
+        return false;
+    action->trigger();
+    return true;
+}
+
+void ActionRegistry::Run(QAction* action)
+{
+    Q_EMIT BeforeExecute(action);
+    const auto it = commands_.constFind(action->objectName());
+    if (it != commands_.cend() && *it)
+        (*it)();
+}
+
+void ActionRegistry::AddMenu(const QString& name, QMenu* menu)
+{
+    menu->setObjectName(name);
+    menus_.insert(name, menu);
+    menu->installEventFilter(this);
+    UpdateVisibility(menu);
+}
+
+void ActionRegistry::AddToolBar(const QString& name, QToolBar* toolBar)
+{
+    toolBar->setObjectName(name);
+    toolBars_.insert(name, toolBar);
+    toolBar->installEventFilter(this);
+    UpdateVisibility(toolBar);
+}
+
+QMenu* ActionRegistry::Menu(const QString& name) const
+{
+    return menus_.value(name, nullptr);
+}
+
+QToolBar* ActionRegistry::ToolBar(const QString& name) const
+{
+    return toolBars_.value(name, nullptr);
+}
+
+bool ActionRegistry::PlaceInMenu(const QString& menuName, const QString& actionName)
+{
+    QMenu* menu = Menu(menuName);
+    if (!menu)
+        return false;
+    if (actionName == QLatin1String("-")) {
+        menu->addSeparator();
+        return true;
+    }
+    QAction* action = Action(actionName);
+    if (!action)
+        return false;
+    menu->addAction(action);
+    return true;
+}
+
+bool ActionRegistry::PlaceOnToolBar(const QString& toolBarName, const QString& actionName)
+{
+    QToolBar* toolBar = ToolBar(toolBarName);
+    if (!toolBar)
+        return false;
+    if (actionName == QLatin1String("-")) {
+        toolBar->addSeparator();
+        return true;
+    }
+    QAction* action = Action(actionName);
+    if (!action)
+        return false;
+    toolBar->addAction(action);
+    return true;
+}
+
+bool ActionRegistry::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ActionAdded:
+    case QEvent::ActionRemoved:
+    case QEvent::ActionChanged:
+        UpdateVisibility(static_cast<QWidget*>(watched));
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ActionRegistry::UpdateVisibility(QWidget* container)
+{
+    const bool show = HasCommands(container);
+    if (auto* menu = qobject_cast<QMenu*>(container))
+        menu->menuAction()->setVisible(show);
+    else if (auto* toolBar = qobject_cast<QToolBar*>(container)) {
+        // Only the change between empty and not empty shows or hides it, so that a tool bar
+        // the user has closed stays closed while commands are added.
+        const QVariant had = toolBar->property("kvzHasCommands");
+        if (!had.isValid() || had.toBool() != show) {
+            toolBar->setProperty("kvzHasCommands", show);
+            toolBar->setVisible(show);
+            toolBar->toggleViewAction()->setVisible(show);
+        }
+    }
+}
+
+} // namespace project

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QHash>
+#include <QIcon>
+#include <QKeySequence>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QMenu;
+class QToolBar;
+class QWidget;
+
+namespace project {
+
+// How an action is made: its name (ACT_…), the texts, and for option and tool actions the
+// check state. Actions of one non-empty group are mutually exclusive (the tool actions).
+struct ActionSpec {
+    QString name{};
+    QString caption{};
+    QString hint{}; // the caption when empty
+    QKeySequence shortcut{};
+    QIcon icon{};
+    bool checkable = false;
+    bool checked = false; // the design state of a checkable action
+    QString group{};
+};
+
+// The action manager of the main window: the actions by name and the menus (MENU_…) and tool
+// bars (TOOLBAR_…) by name, so that every controller adds its commands without touching the
+// main window. Every action runs through it: BeforeExecute is emitted first (the main window
+// hides the refusal panel there), then the command. A checkable action has toggled its check
+// state before either runs.
+class ActionRegistry : public QObject {
+    Q_OBJECT
+public:
+    // owner: the window whose shortcuts the actions are (the main window).
+    explicit ActionRegistry(QWidget* owner);
+    ~ActionRegistry() override;
+
+    // A new action; null (and nothing made) when the name is taken or empty.
+    QAction* Add(const ActionSpec& spec, std::function<void()> execute);
+    // Null when no action has that name.
+    [[nodiscard]] QAction* Action(const QString& name) const;
+    [[nodiscard]] QStringList ActionNames() const;
+    // Runs a registered action as if the user chose it (toggling a checkable one first);
+    // false for an unknown or disabled action.
+    bool Execute(const QString& name);
+
+    // Menus and tool bars are made by the main window and named here; an empty one is
+    // hidden until it gets an action.
+    void AddMenu(const QString& name, QMenu* menu);
+    void AddToolBar(const QString& name, QToolBar* toolBar);
+    [[nodiscard]] QMenu* Menu(const QString& name) const;
+    [[nodiscard]] QToolBar* ToolBar(const QString& name) const;
+
+    // Appends the named action (or, for "-", a separator); false when either is unknown.
+    bool PlaceInMenu(const QString& menuName, const QString& actionName);
+    bool PlaceOnToolBar(const QString& toolBarName, const QString& actionName);
+
+Q_SIGNALS:
+    void BeforeExecute(QAction* action);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Run(QAction* action);
+    static void UpdateVisibility(QWidget* container);
+
+    QWidget* owner_;
+    QHash<QString, QAction*> actions_;
+    QHash<QString, std::function<void()>> commands_;
+    QHash<QString, QActionGroup*> groups_;
+    QHash<QString, QMenu*> menus_;
+    QHash<QString, QToolBar*> toolBars_;
+};
+
+} // namespace project

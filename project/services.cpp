@@ -1,0 +1,64 @@
+#include "project/services.h"
+
+#include "project/null_services.h"
+
+namespace project {
+namespace {
+
+template <typename T> T& NullOf()
+{
+    static T instance;
+    return instance;
+}
+
+} // namespace
+
+Services::Services()
+    : project_(&NullOf<NoProjectServices>()), walls_(&NullOf<NoWallServices>()),
+      rooms_(&NullOf<NoRoomServices>()), drawing_(&NullOf<NoDrawingServices>()),
+      labels_(&NullOf<NoLabelServices>()), styles_(&NullOf<NoStyleServices>()),
+      output_(&NullOf<NoOutputServices>()), reports_(&NullOf<NoReportServices>()),
+      styleSync_(&NullOf<NoStyleSyncServices>())
+{
+}
+
+Services::~Services() = default;
+
+void Services::Install(ProjectServices* s)
+{
+    project_ = s ? s : &NullOf<NoProjectServices>();
+}
+void Services::Install(WallServices* s)
+{
+    walls_ = s ? s : &NullOf<NoWallServices>();
+}
+void Services::Install(RoomServices* s)
+{
+    rooms_ = s ? s : &NullOf<NoRoomServices>();
+}
+void Services::Install(DrawingServices* s)
+{
+    drawing_ = s ? s : &NullOf<NoDrawingServices>();
+}
+void Services::Install(LabelServices* s)
+{
+    labels_ = s ? s : &NullOf<NoLabelServices>();
+}
+void Services::Install(StyleServices* s)
+{
+    styles_ = s ? s : &NullOf<NoStyleServices>();
+}
+void Services::Install(OutputServices* s)
+{
+    output_ = s ? s : &NullOf<NoOutputServices>();
+}
+void Services::Install(ReportServices* s)
+{
+    reports_ = s ? s : &NullOf<NoReportServices>();
+}
+void Services::Install(StyleSyncServices* s)
+{
+    styleSync_ = s ? s : &NullOf<NoStyleSyncServices>();
+}
+
+} // namespace project

@@ -1,0 +1,105 @@
+#include "project/action_registry.h"
+#include "tests/support/qt_printers.h"
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using project::ActionRegistry;
+using project::ActionSpec;
+
+TEST(ActionRegistry, ActionsByNameRunAfterTheExecuteEvent)
+{
+    QMainWindow window;
+    ActionRegistry registry(&window);
+    QStringList log;
+    QObject::connect(&registry, &ActionRegistry::BeforeExecute,
+                     [&](QAction* a) { log << QStringLiteral("before ") + a->objectName(); });
+    QAction* a = registry.Add({.name = QStringLiteral("ACT_A"), .caption = QStringLiteral("A")},
+                              [&] { log << QStringLiteral("run A"); });
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(registry.Action(QStringLiteral("ACT_A")), a);
+    EXPECT_EQ(a->toolTip(), QStringLiteral("A"));
+    EXPECT_TRUE(window.actions().contains(a));
+    a->trigger();
+    EXPECT_EQ(log, QStringList({QStringLiteral("before ACT_A"), QStringLiteral("run A")}));
+
+    // A taken or empty name makes nothing.
+    EXPECT_EQ(registry.Add({.name = QStringLiteral("ACT_A")}, {}), nullptr);
+    EXPECT_EQ(registry.Add({}, {}), nullptr);
+    EXPECT_EQ(registry.Action(QStringLiteral("ACT_NONE")), nullptr);
+    EXPECT_FALSE(registry.Execute(QStringLiteral("ACT_NONE")));
+}
+
+TEST(ActionRegistry, CheckableActionsToggleBeforeTheirCommand)
+{
+    QMainWindow window;
+    ActionRegistry registry(&window);
+    std::vector<bool> seen;
+    QAction* a = nullptr;
+    a = registry.Add({.name = QStringLiteral("ACT_T"), .checkable = true, .checked = true},
+                     [&] { seen.push_back(a->isChecked()); });
+    EXPECT_TRUE(a->isChecked());
+    EXPECT_TRUE(registry.Execute(QStringLiteral("ACT_T")));
+    EXPECT_TRUE(registry.Execute(QStringLiteral("ACT_T")));
+    EXPECT_EQ(seen, std::vector<bool>({false, true}));
+    a->setEnabled(false);
+    EXPECT_FALSE(registry.Execute(QStringLiteral("ACT_T")));
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+TEST(ActionRegistry, GroupedActionsAreExclusive)
+{
+    QMainWindow window;
+    ActionRegistry registry(&window);
+    QAction* select = registry.Add({.name = QStringLiteral("ACT_TOOL_SELECT"),
+                                    .checkable = true,
+                                    .checked = true,
+                                    .group = QStringLiteral("tools")},
+                                   {});
+    QAction* pan = registry.Add({.name = QStringLiteral("ACT_TOOL_PAN"),
+                                 .checkable = true,
+                                 .group = QStringLiteral("tools")},
+                                {});
+    pan->trigger();
+    EXPECT_TRUE(pan->isChecked());
+    EXPECT_FALSE(select->isChecked());
+}
+
+TEST(ActionRegistry, MenusAndToolBarsByNameShowOnlyWithCommands)
+{
+    QMainWindow window;
+    ActionRegistry registry(&window);
+    QMenu* file = window.menuBar()->addMenu(QStringLiteral("File"));
+    QToolBar* bar = window.addToolBar(QStringLiteral("Bar"));
+    registry.AddMenu(QStringLiteral("MENU_FILE"), file);
+    registry.AddToolBar(QStringLiteral("TOOLBAR_FILE"), bar);
+    window.show();
+    EXPECT_FALSE(file->menuAction()->isVisible());
+    EXPECT_FALSE(bar->isVisible());
+
+    registry.Add({.name = QStringLiteral("ACT_FILE_SAVE"), .caption = QStringLiteral("Save")}, {});
+    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_FILE"), QStringLiteral("ACT_FILE_SAVE")));
+    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_FILE"), QStringLiteral("-")));
+    EXPECT_TRUE(
+        registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_FILE"), QStringLiteral("ACT_FILE_SAVE")));
+    EXPECT_TRUE(file->menuAction()->isVisible());
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(file->actions().size(), 2);
+    EXPECT_EQ(registry.Menu(QStringLiteral("MENU_FILE")), file);
+    EXPECT_EQ(registry.ToolBar(QStringLiteral("TOOLBAR_FILE")), bar);
+
+    EXPECT_FALSE(
+        registry.PlaceInMenu(QStringLiteral("MENU_NONE"), QStringLiteral("ACT_FILE_SAVE")));
+    EXPECT_FALSE(registry.PlaceInMenu(QStringLiteral("MENU_FILE"), QStringLiteral("ACT_NONE")));
+
+    // A tool bar the user closed stays closed while commands come.
+    bar->hide();
+    registry.Add({.name = QStringLiteral("ACT_FILE_OPEN")}, {});
+    registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_FILE"), QStringLiteral("ACT_FILE_OPEN"));
+    EXPECT_FALSE(bar->isVisible());
+}
