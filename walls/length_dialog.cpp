@@ -1,7 +1,6 @@
 #include "walls/length_dialog.h"
 
-#include "common/global_var.h"
-#include "common/ini_file.h"
+#include "common/form_font.h"
 #include "common/number_text.h"
 #include "common/widget_routines.h"
 
@@ -26,13 +25,6 @@ namespace {
 constexpr int kIntegerDigits = 15;
 constexpr int kFractionDigits = 2;
 
-bool BigFont()
-{
-    return common::IniReadString(common::GlobalVar().Settings.SettingsFile,
-                                 QStringLiteral("INTERFACE"),
-                                 QStringLiteral("BIGFONT")) == QLatin1String("1");
-}
-
 bool IsKeypadKey(const QKeyEvent* key, int code)
 {
     return key->key() == code && key->modifiers().testFlag(Qt::KeypadModifier);
@@ -48,11 +40,8 @@ AskDistForm::AskDistForm(const QString& prompt, Input input, bool positiveOnly, 
 {
     setObjectName(QStringLiteral("TFormAskDist"));
     setWindowTitle(QString());
-    QFont font(QStringLiteral("Tahoma"), 8);
-    if (BigFont())
-        font.setPointSize(font.pointSize() + 1);
-    setFont(font);
-    QFont bold = font;
+    common::SetFormFont(this, QStringLiteral("Tahoma"), 8);
+    QFont bold = font();
     bold.setBold(true);
 
     LabelInfo = new QLabel(prompt.isEmpty() ? QStringLiteral("Введите длину:") : prompt, this);

@@ -486,7 +486,13 @@ QString WallUpdateProgressText(int i, int n)
 // ---------------------------------------------------------------------------------------------
 
 WallCombiner::WallCombiner(engine::Workspace& workspace, QObject* parent)
-    : QObject(parent), workspace_(workspace), groups_(std::make_unique<WallGroups>())
+    : WallCombiner([&workspace] { return workspace.Datasources().Item(QStringLiteral("kvz")); },
+                   parent)
+{
+}
+
+WallCombiner::WallCombiner(std::function<engine::DataSourcePtr()> project, QObject* parent)
+    : QObject(parent), project_(std::move(project)), groups_(std::make_unique<WallGroups>())
 {
     timer_.setSingleShot(true);
     timer_.setInterval(10);
@@ -544,7 +550,7 @@ WallCombiner::Attempt WallCombiner::RunAttempt(const QString& floorArg)
     restart_ = false;
     running_ = true;
 
-    const engine::DataSourcePtr kvz = workspace_.Datasources().Item(QStringLiteral("kvz"));
+    const engine::DataSourcePtr kvz = project_ ? project_() : nullptr;
     if (!kvz || !kvz->IsOpen())
         return Attempt::Ended;
     groups_->Clear();
@@ -562,9 +568,8 @@ WallCombiner::Attempt WallCombiner::RunAttempt(const QString& floorArg)
     // Commands run between records may close the project or leave the floor: what was read
     // then belongs to another state and must not be written anywhere.
     auto changed = [&] {
-        return generation_ != generation ||
-               workspace_.Datasources().Item(QStringLiteral("kvz")) != kvz || !kvz->IsOpen() ||
-               (floorArg.isEmpty() && CurrentFloor && CurrentFloor() != floor);
+        return generation_ != generation || (project_ ? project_() : nullptr) != kvz ||
+               !kvz->IsOpen() || (floorArg.isEmpty() && CurrentFloor && CurrentFloor() != floor);
     };
 
     const int n = records->RecordCount();

@@ -59,7 +59,11 @@ private:
 class WallCombiner : public QObject {
     Q_OBJECT
 public:
+    // The project datasource kvz of the workspace.
     explicit WallCombiner(engine::Workspace& workspace, QObject* parent = nullptr);
+    // project: the open project datasource kvz, null when there is none.
+    explicit WallCombiner(std::function<engine::DataSourcePtr()> project,
+                          QObject* parent = nullptr);
     ~WallCombiner() override;
 
     // FloorSuffix of the shown floor (an empty floor argument means it).
@@ -98,7 +102,7 @@ private:
     Attempt RunAttempt(const QString& floor);
     void Progress(const QString& text);
 
-    engine::Workspace& workspace_;
+    std::function<engine::DataSourcePtr()> project_;
     QTimer timer_;
     bool running_ = false; // WallUpdateRunning
     bool restart_ = false; // WallUpdateRestart
