@@ -35,7 +35,7 @@ public:
     // 0: none. False when the region cannot take part; it is then missing from the groups.
     bool Add(const engine::GeoRegion& region, const QString& key, int cellsFrom = 0);
     // The non-empty groups in the order the wall layer is written, each the union of its
-    // regions.
+    // regions. The unions run on up to four threads and are joined before it returns.
     [[nodiscard]] std::vector<std::pair<QString, std::unique_ptr<engine::GeoRegion>>>
     Results() const;
 
