@@ -35,6 +35,16 @@ std::shared_ptr<engine::DataSource> Dataset::DataSource() const
     return ds_.lock();
 }
 
+quint64 Dataset::ModificationCount() const
+{
+    const DataSourcePtr ds = ds_.lock();
+    if (!ds || !ds->IsOpen() || deleted)
+        return 0;
+    const auto& impl = ds->impl();
+    const auto it = impl.datasetStamps.find(def_->id);
+    return std::max(it == impl.datasetStamps.end() ? 0 : it->second, impl.allStamp);
+}
+
 DataSourcePtr Dataset::LiveDataSource() const
 {
     DataSourcePtr ds = ds_.lock();
@@ -146,6 +156,7 @@ bool Dataset::CreateField(const FieldInfo& info)
     WriteScope scope(impl);
     if (!scope.Ok() || !impl.AddFieldColumn(*this, info) || !scope.Commit())
         return false;
+    impl.DatasetChanged(def_->id);
     impl.Touched();
     return true;
 }
@@ -293,6 +304,7 @@ bool Dataset::DeleteAllRecords()
         for (qint64 id : rs->IDs())
             impl.recorder->BeforeChange(*this, id);
     }
+    impl.DatasetChanged(def_->id);
     if (!impl.db.Exec("DELETE FROM " + DataSource::Impl::AttrTable(*def_) + ";DELETE FROM " +
                       DataSource::Impl::GeomTable(*def_) + ";DELETE FROM " +
                       DataSource::Impl::TreeTable(*def_) + ";"))

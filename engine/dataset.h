@@ -49,6 +49,10 @@ public:
 
     // -1 with an engine error when the dataset cannot be read.
     int RecordCount() const;
+    // A stamp that changes with every change of the records (writes, undo and redo, a
+    // rolled-back write); readers that keep decoded records compare it. 0 when the dataset is
+    // not available.
+    quint64 ModificationCount() const;
 
     // The records that pass the filter (see engine/filter.h), in the filter's order, then by
     // QmID. withGeometry is a hint only (geometry is read when asked for). With bounds, only

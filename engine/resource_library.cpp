@@ -648,11 +648,16 @@ QPolygonF offsetPolyline(const QPolygonF& source, double d)
     return out;
 }
 
+// Pens narrower than this many device pixels are drawn one pixel wide: a crisp hairline looks
+// better than a smeared 1.2-pixel stroke, and takes the rasteriser's fast path.
+constexpr double kHairlinePixels = 1.5;
+
 void strokePolyline(QPainter& painter, const QPolygonF& line, const QColor& color, double width,
                     const QVector<qreal>& dashPx)
 {
+    if (width < kHairlinePixels)
+        width = 1.0;
     QPen pen(color, width);
-    // One-pixel pens take the rasteriser's fast path.
     pen.setCosmetic(width <= 1.0);
     if (dashPx.isEmpty()) {
         pen.setCapStyle(Qt::RoundCap);
@@ -676,6 +681,8 @@ void drawMark(QPainter& painter, MarkKind kind, QPointF p, QPointF u, double siz
               const QColor& color, double width)
 {
     const QPointF n = leftNormal(u);
+    if (width < kHairlinePixels)
+        width = 1.0;
     QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     pen.setCosmetic(width <= 1.0);
     painter.setPen(pen);
@@ -942,6 +949,7 @@ void SymbolLibrary::DrawSymbol(QPainter& painter, QPointF centre, const Style& s
     // The style keeps the angle in tenths of a degree.
     const double angle = std::fmod(std::fmod(style.SymbolAngle / 10.0, 360.0) + 360.0, 360.0);
     if (!cachesBitmaps(painter, side)) {
+        QMutexLocker lock(&pathsMutex_);
         paintSymbol(painter, def, centre, side, angle, ink);
         return;
     }
@@ -949,22 +957,30 @@ void SymbolLibrary::DrawSymbol(QPainter& painter, QPointF centre, const Style& s
     const BitmapKey key{def ? style.SymbolCode : -1, def ? style.Color : 0u,
                         static_cast<int>(std::lround(side * 8)),
                         static_cast<int>(std::lround(angle * 10)) % 3600, smooth};
-    auto it = bitmaps_.constFind(key);
-    if (it == bitmaps_.constEnd()) {
-        if (bitmaps_.size() > 4096)
-            bitmaps_.clear();
+    QImage image;
+    {
+        QMutexLocker lock(&bitmapsMutex_);
+        if (const auto it = bitmaps_.constFind(key); it != bitmaps_.constEnd())
+            image = *it;
+    }
+    if (image.isNull()) {
         // Room for the box turned by any angle and for strokes over its edge.
         const int extent = static_cast<int>(std::ceil(side * 1.5)) + 4;
-        QImage image(extent, extent, QImage::Format_ARGB32_Premultiplied);
+        image = QImage(extent, extent, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, smooth);
-        paintSymbol(p, def, QPointF(extent / 2.0, extent / 2.0), key.side / 8.0, key.angle / 10.0,
-                    ink);
+        {
+            QMutexLocker lock(&pathsMutex_);
+            paintSymbol(p, def, QPointF(extent / 2.0, extent / 2.0), key.side / 8.0,
+                        key.angle / 10.0, ink);
+        }
         p.end();
-        it = bitmaps_.insert(key, image);
+        QMutexLocker lock(&bitmapsMutex_);
+        if (bitmaps_.size() > 4096)
+            bitmaps_.clear();
+        bitmaps_.insert(key, image);
     }
-    const QImage& image = *it;
     painter.setTransform(state.transform());
     painter.drawImage(QPointF(std::floor(centre.x() - image.width() / 2.0 + 0.5),
                               std::floor(centre.y() - image.height() / 2.0 + 0.5)),
@@ -1116,17 +1132,17 @@ bool FillLibrary::Knows(int code) const
     return (code >= 0 && code <= kLastBuiltinFillStyle) || entries_.Contains(code);
 }
 
-const QImage& FillLibrary::tile(const FillDef& def, int code, const Style& style,
-                                double pxPerMm) const
+QImage FillLibrary::tile(const FillDef& def, int code, const Style& style, double pxPerMm) const
 {
     const bool fallback = code < 0;
     const TileKey key{code, fallback ? 0u : style.FillColor, fallback ? 0u : style.FillBackColor,
                       fallback || style.FillTransparent,
                       static_cast<int>(std::lround(pxPerMm * 1000))};
-    if (const auto it = tiles_.constFind(key); it != tiles_.constEnd())
-        return *it;
-    if (tiles_.size() > 512)
-        tiles_.clear();
+    {
+        QMutexLocker lock(&tilesMutex_);
+        if (const auto it = tiles_.constFind(key); it != tiles_.constEnd())
+            return *it;
+    }
 
     const int tw = std::max(2, static_cast<int>(std::lround(def.width * pxPerMm)));
     const int th = std::max(2, static_cast<int>(std::lround(def.height * pxPerMm)));
@@ -1176,21 +1192,25 @@ const QImage& FillLibrary::tile(const FillDef& def, int code, const Style& style
             }
         }
     }
-    return *tiles_.insert(key, image);
+    QMutexLocker lock(&tilesMutex_);
+    if (tiles_.size() > 512)
+        tiles_.clear();
+    tiles_.insert(key, image);
+    return image;
 }
 
-void FillLibrary::DrawFill(QPainter& painter, const QPainterPath& path, const Style& style,
-                           double scale, double dpi) const
+bool FillLibrary::brush(QBrush& out, const QPainter& painter, const Style& style, double scale,
+                        double dpi) const
 {
-    if (path.isEmpty() || style.FillStyle == kFillNone)
-        return;
+    if (style.FillStyle == kFillNone)
+        return false;
     if (style.FillStyle == kFillSolid) {
-        painter.fillPath(path, ToQColor(style.FillColor));
-        return;
+        out = QBrush(ToQColor(style.FillColor));
+        return true;
     }
     const double pxPerMm = resolveDpi(painter, dpi) / 25.4 * scale;
     if (!(pxPerMm > 0) || !std::isfinite(pxPerMm))
-        return;
+        return false;
     const FillDef* def = builtinFill(style.FillStyle);
     int code = style.FillStyle;
     if (!def)
@@ -1199,7 +1219,31 @@ void FillLibrary::DrawFill(QPainter& painter, const QPainterPath& path, const St
         def = &fallbackFill();
         code = -1;
     }
-    painter.fillPath(path, QBrush(tile(*def, code, style, pxPerMm)));
+    out = QBrush(tile(*def, code, style, pxPerMm));
+    return true;
+}
+
+void FillLibrary::DrawFill(QPainter& painter, const QPainterPath& path, const Style& style,
+                           double scale, double dpi) const
+{
+    QBrush b;
+    if (!path.isEmpty() && brush(b, painter, style, scale, dpi))
+        painter.fillPath(path, b);
+}
+
+void FillLibrary::DrawFill(QPainter& painter, const QPolygonF& ring, const Style& style,
+                           double scale, double dpi) const
+{
+    QBrush b;
+    if (ring.size() < 3 || !brush(b, painter, style, scale, dpi))
+        return;
+    const QPen pen = painter.pen();
+    const QBrush previous = painter.brush();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(b);
+    painter.drawPolygon(ring, Qt::OddEvenFill);
+    painter.setPen(pen);
+    painter.setBrush(previous);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,9 +2,11 @@
 
 #include "engine/style.h"
 
+#include <QBrush>
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
@@ -23,10 +25,13 @@ namespace engine {
 //
 // Drawing: every Draw… takes device pixels (the painter without a scaling transform) and the
 // style in its own units: LineWidth in tenths of a millimetre, SymbolSize in tenths of a
-// point, SymbolAngle in tenths of a degree counter-clockwise. dpi is the device resolution; 0 takes the
-// painter's device (logical DPI of a widget or image, resolution of a printer). scale
+// point, SymbolAngle in tenths of a degree counter-clockwise. dpi is the device resolution; 0 takes
+// the painter's device (logical DPI of a widget or image, resolution of a printer). scale
 // multiplies every size (symbols that grow with the map, a zoomed layout). A code that no
 // library holds is drawn in magenta: a cross for a symbol, a dashed line, a cross hatch.
+//
+// Drawing may run on several threads at once, each with its own painter (the map draws bands
+// of its image in parallel); loading and clearing a library may not overlap drawing.
 
 inline constexpr char kDefaultSymbolLibraryFile[] = "defaultsymlib.sym";
 inline constexpr char kDefaultLineLibraryFile[] = "defaultlinelib.lsl";
@@ -116,8 +121,12 @@ private:
     friend size_t qHash(const BitmapKey& key, size_t seed) noexcept;
 
     LibraryEntries<detail::SymbolDef> entries_;
-    // Symbols drawn once for screen and image painters; the GUI thread is the only painter.
+    // Symbols drawn once for screen and image painters.
     mutable QHash<BitmapKey, QImage> bitmaps_;
+    mutable QMutex bitmapsMutex_;
+    // A painter path caches its rasteriser form on first use, so the symbols' paths are drawn
+    // by one thread at a time.
+    mutable QMutex pathsMutex_;
 };
 
 class LineLibrary {
@@ -170,6 +179,9 @@ public:
     // drawn: that is DrawLine over each ring (Resources::DrawRegion does both).
     void DrawFill(QPainter& painter, const QPainterPath& path, const Style& style,
                   double scale = 1.0, double dpi = 0.0) const;
+    // The same for one ring without holes: the rasteriser's faster polygon path.
+    void DrawFill(QPainter& painter, const QPolygonF& ring, const Style& style, double scale = 1.0,
+                  double dpi = 0.0) const;
 
 private:
     struct TileKey {
@@ -181,12 +193,15 @@ private:
         bool operator==(const TileKey&) const = default;
     };
     friend size_t qHash(const TileKey& key, size_t seed) noexcept;
-    const QImage& tile(const detail::FillDef& def, int code, const Style& style,
-                       double pxPerMm) const;
+    // The brush of a fill style; false for none (style 1).
+    bool brush(QBrush& out, const QPainter& painter, const Style& style, double scale,
+               double dpi) const;
+    QImage tile(const detail::FillDef& def, int code, const Style& style, double pxPerMm) const;
 
     LibraryEntries<detail::FillDef> entries_;
-    // Rendered pattern tiles; the GUI thread is the only painter.
+    // Rendered pattern tiles.
     mutable QHash<TileKey, QImage> tiles_;
+    mutable QMutex tilesMutex_;
 };
 
 // The workspace's resources: one library of each kind.

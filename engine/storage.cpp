@@ -137,14 +137,14 @@ void DataSource::Impl::RollbackWrite()
     }
     db.Exec("ROLLBACK TO w");
     db.Exec("RELEASE w");
-    ++serial;
+    AllChanged();
     if (catalogueChanged)
         LoadCatalogue();
 }
 
 void DataSource::Impl::TransactionRolledBack()
 {
-    ++serial;
+    AllChanged();
     modified = modifiedAtStart;
     if (catalogueChanged)
         LoadCatalogue();
@@ -199,7 +199,7 @@ void DataSource::Impl::Close()
     writeDepth = 0;
     db.Close();
     open = false;
-    ++serial;
+    AllChanged();
 }
 
 DatasetPtr DataSource::Impl::FindById(qint64 id) const
@@ -408,6 +408,7 @@ bool DataSource::Impl::RecordExists(const DatasetDef& def, qint64 id)
 bool DataSource::Impl::WriteRecord(const DatasetDef& def, Record& rec, bool replace,
                                    bool withGeometry)
 {
+    DatasetChanged(def.id);
     const QString err = QStringLiteral("Cannot write to dataset %1").arg(def.name);
     {
         QByteArray& sql = replace ? def.replaceSql : def.insertSql;
@@ -502,6 +503,7 @@ bool DataSource::Impl::WriteRecord(const DatasetDef& def, Record& rec, bool repl
 
 bool DataSource::Impl::DeleteRecord(const DatasetDef& def, qint64 id)
 {
+    DatasetChanged(def.id);
     const QString err = QStringLiteral("Cannot delete from dataset %1").arg(def.name);
     const QByteArray statements[] = {"DELETE FROM " + AttrTable(def) + " WHERE QmID = ?",
                                      "DELETE FROM " + GeomTable(def) + " WHERE QmID = ?",

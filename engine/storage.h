@@ -94,6 +94,11 @@ struct DataSource::Impl {
     bool modified = false;
     // Bumped by every write; recordsets compare it to know when a cached row is stale.
     quint64 serial = 0;
+    // Change stamps for readers that keep decoded records (map layers): the serial of the last
+    // write to each dataset by id, and of the last event that may have changed any of them
+    // (a rollback, a close).
+    std::map<qint64, quint64> datasetStamps;
+    quint64 allStamp = 0;
 
     // Every dataset object handed out this session, by id; deleted ones stay, marked so.
     std::map<qint64, DatasetPtr> all;
@@ -158,6 +163,8 @@ struct DataSource::Impl {
         modified = true;
         ++serial;
     }
+    void DatasetChanged(qint64 datasetId) { datasetStamps[datasetId] = ++serial; }
+    void AllChanged() { allStamp = ++serial; }
 };
 
 // A write scope over a datasource: commits with Commit(), rolls back when left without.

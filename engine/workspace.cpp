@@ -1,7 +1,9 @@
 #include "engine/workspace.h"
 
 #include "engine/engine_error.h"
+#include "engine/resource_library.h"
 #include "engine/storage.h"
+#include "engine/stored_maps.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,6 +45,11 @@ void DataSources::CloseAll()
     for (const DataSourcePtr& d : list_)
         d->impl().Close();
     list_.clear();
+}
+
+Workspace::Workspace()
+    : resources_(std::make_unique<engine::Resources>()), maps_(std::make_unique<engine::Maps>())
+{
 }
 
 Workspace::~Workspace()

@@ -4,9 +4,13 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 namespace engine {
+
+class Maps;
+class Resources;
 
 // The open datasources of a workspace in opening order (1-based).
 class DataSources {
@@ -28,7 +32,7 @@ private:
 // One per process: opens and creates datasources under aliases.
 class Workspace {
 public:
-    Workspace() = default;
+    Workspace();
     ~Workspace();
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
@@ -49,8 +53,17 @@ public:
     // Writes a small description of the open datasources (alias, file, mode) to path.
     bool SaveWorkspace(const QString& path, int option = 0) const;
 
+    // The symbol, line and fill libraries every map of the workspace draws with.
+    engine::Resources& Resources() { return *resources_; }
+    const engine::Resources& Resources() const { return *resources_; }
+    // Map views stored by name (MapControl::SaveMapAs).
+    engine::Maps& Maps() { return *maps_; }
+    const engine::Maps& Maps() const { return *maps_; }
+
 private:
     DataSources sources_;
+    std::unique_ptr<engine::Resources> resources_;
+    std::unique_ptr<engine::Maps> maps_;
 };
 
 } // namespace engine

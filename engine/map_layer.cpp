@@ -1,0 +1,396 @@
+#include "engine/map_layer.h"
+
+#include "engine/dataset.h"
+#include "engine/engine_error.h"
+#include "engine/geometry_text.h"
+#include "engine/recordset.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+// ---------------------------------------------------------------------------------------------
+// LayerTheme
+
+void LayerTheme::Clear()
+{
+    items_.clear();
+    index_.clear();
+    ++revision_;
+}
+
+void LayerTheme::SetVisible(bool visible)
+{
+    visible_ = visible;
+    ++revision_;
+}
+
+void LayerTheme::SetExpression(const QString& field)
+{
+    expression_ = field.trimmed();
+    ++revision_;
+}
+
+int LayerTheme::AddValue(const QString& value)
+{
+    items_.emplace_back(value, engine::Style());
+    if (!index_.contains(value))
+        index_.insert(value, static_cast<int>(items_.size() - 1));
+    ++revision_;
+    return Count();
+}
+
+int LayerTheme::PositionOf(const QString& value) const
+{
+    if (!InEffect())
+        return -1;
+    const auto it = index_.constFind(value);
+    return it == index_.constEnd() ? -1 : *it;
+}
+
+const engine::Style* LayerTheme::StyleAt(int position) const
+{
+    if (position < 0 || position >= Count())
+        return nullptr;
+    return &items_[static_cast<std::size_t>(position)].second;
+}
+
+QString LayerTheme::ItemValue(int index) const
+{
+    if (index < 1 || index > Count())
+        return {};
+    return items_[static_cast<std::size_t>(index - 1)].first;
+}
+
+std::optional<engine::Style> LayerTheme::ItemStyle(int index) const
+{
+    if (index < 1 || index > Count())
+        return std::nullopt;
+    return items_[static_cast<std::size_t>(index - 1)].second;
+}
+
+bool LayerTheme::SetItemStyle(int index, const engine::Style& style)
+{
+    if (index < 1 || index > Count())
+        return false;
+    items_[static_cast<std::size_t>(index - 1)].second = style;
+    return true;
+}
+
+const engine::Style* LayerTheme::StyleFor(const QString& value) const
+{
+    return StyleAt(PositionOf(value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// LayerCache
+
+void LayerCache::Clear()
+{
+    records_.clear();
+    byId_.clear();
+    valid_ = false;
+    dataset_ = nullptr;
+    theme_ = nullptr;
+    modification_ = 0;
+    skipped_ = 0;
+    problem_.clear();
+}
+
+bool LayerCache::Update(const DatasetPtr& dataset, const QString& themeField)
+{
+    if (!dataset || !dataset->IsValid()) {
+        Clear();
+        problem_ = dataset ? QStringLiteral("the dataset %1 is not available: its datasource is "
+                                            "closed or the dataset has been deleted")
+                                 .arg(dataset->Name())
+                           : QStringLiteral("the layer has no dataset");
+        return false;
+    }
+    const quint64 stamp = dataset->ModificationCount();
+    if (valid_ && dataset_ == dataset.get() && modification_ == stamp && themeField_ == themeField)
+        return true;
+    if (!Load(dataset, themeField)) {
+        valid_ = false;
+        return false;
+    }
+    dataset_ = dataset.get();
+    modification_ = stamp;
+    themeField_ = themeField;
+    valid_ = true;
+    return true;
+}
+
+bool LayerCache::Load(const DatasetPtr& dataset, const QString& themeField)
+{
+    ++loads_;
+    records_.clear();
+    byId_.clear();
+    theme_ = nullptr;
+    skipped_ = 0;
+    problem_.clear();
+    if (!dataset->IsVector()) {
+        problem_ = QStringLiteral("raster datasets are not drawn");
+        return true;
+    }
+    RecordsetPtr rs = dataset->Query(QString(), true);
+    if (!rs) {
+        problem_ = EngineError().Description();
+        return false;
+    }
+    const bool themeFieldKnown =
+        themeField.isEmpty() || dataset->GetFieldInfo(themeField).has_value();
+    const double scale = TextViewScale();
+    QString firstSkip;
+    records_.reserve(static_cast<std::size_t>(rs->RecordCount()));
+    for (bool more = rs->MoveFirst(); more; more = rs->MoveNext()) {
+        CachedRecord r;
+        r.id = rs->GetID();
+        r.geometry = rs->GetGeometry();
+        if (!r.geometry || !BuildShapes(*r.geometry, r.shapes)) {
+            if (++skipped_ == 1)
+                firstSkip = QStringLiteral("QmID=%1: %2")
+                                .arg(r.id)
+                                .arg(r.geometry ? QStringLiteral("nothing to draw")
+                                                : EngineError().Description());
+            continue;
+        }
+        if (!themeField.isEmpty() && themeFieldKnown)
+            r.themeValue = rs->GetFieldValueText(themeField);
+        for (const Shape& shape : r.shapes)
+            r.hasText = r.hasText || shape.kind == Shape::Text;
+        r.bounds = ShapesBounds(r.shapes, scale);
+        r.boundsScale = scale;
+        byId_.emplace(r.id, records_.size());
+        records_.push_back(std::move(r));
+    }
+    if (skipped_ > 0)
+        problem_ = (skipped_ == 1 ? QStringLiteral("1 record skipped (%2)")
+                                  : QStringLiteral("%1 records skipped (%2)").arg(skipped_))
+                       .arg(firstSkip);
+    if (!themeFieldKnown) {
+        if (!problem_.isEmpty())
+            problem_ += QStringLiteral("; ");
+        problem_ += QStringLiteral("the theme field %1 does not exist").arg(themeField);
+    }
+    return true;
+}
+
+const CachedRecord* LayerCache::Find(qint64 id) const
+{
+    const auto it = byId_.find(id);
+    return it == byId_.end() ? nullptr : &records_[it->second];
+}
+
+void LayerCache::UpdateThemePositions(const LayerTheme& theme)
+{
+    if (theme_ == &theme && themeRevision_ == theme.Revision())
+        return;
+    for (CachedRecord& r : records_)
+        r.themePosition = theme.PositionOf(r.themeValue);
+    theme_ = &theme;
+    themeRevision_ = theme.Revision();
+}
+
+void LayerCache::UpdateTextBounds(CachedRecord& record, double viewScale) const
+{
+    record.bounds = ShapesBounds(record.shapes, viewScale);
+    record.boundsScale = viewScale;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layer
+
+Layer::Layer(DatasetPtr dataset) : dataset_(std::move(dataset))
+{
+    if (dataset_)
+        name_ = dataset_->Name() + QLatin1Char('@') + dataset_->DataSourceAlias();
+}
+
+Layer::Layer(const Layer& other)
+    : dataset_(other.dataset_), name_(other.name_), visible_(other.visible_), style_(other.style_),
+      theme_(other.theme_), selectable_(other.selectable_), snappable_(other.snappable_),
+      symbolScaleBase_(other.symbolScaleBase_), symbolScalable_(other.symbolScalable_),
+      opacity_(other.opacity_)
+{
+}
+
+void Layer::SetSymbolScaleBase(double viewScale)
+{
+    if (std::isfinite(viewScale) && viewScale >= 0)
+        symbolScaleBase_ = viewScale;
+}
+
+double Layer::SymbolScaleAt(double viewScale) const
+{
+    if (!symbolScalable_ || !(symbolScaleBase_ > 0) || !(viewScale > 0))
+        return 1.0;
+    return viewScale / symbolScaleBase_;
+}
+
+void Layer::SetOpacity(int percent)
+{
+    opacity_ = std::clamp(percent, 0, 100);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layers
+
+Layer* Layers::Item(int index) const
+{
+    if (index < 1 || index > Count())
+        return nullptr;
+    return list_[static_cast<std::size_t>(index - 1)].get();
+}
+
+Layer* Layers::Item(const QString& name) const
+{
+    for (const LayerPtr& layer : list_)
+        if (layer->Name().compare(name, Qt::CaseInsensitive) == 0)
+            return layer.get();
+    return nullptr;
+}
+
+int Layers::IndexOf(const Layer* layer) const
+{
+    for (std::size_t i = 0; i < list_.size(); ++i)
+        if (list_[i].get() == layer)
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+Layer* Layers::Add(const DatasetPtr& dataset, bool onTop)
+{
+    if (!dataset)
+        return Fail(QStringLiteral("No dataset to show as a layer"), nullptr);
+    if (!dataset->IsValid())
+        return Fail(QStringLiteral("The dataset %1 is not available: its datasource is closed "
+                                   "or it has been deleted")
+                        .arg(dataset->Name()),
+                    nullptr);
+    for (const LayerPtr& layer : list_)
+        if (layer->Dataset() == dataset)
+            return layer.get();
+    auto layer = std::make_shared<Layer>(dataset);
+    if (Item(layer->Name()))
+        return Fail(QStringLiteral("A layer named %1 is already shown").arg(layer->Name()),
+                    nullptr);
+    Layer* raw = layer.get();
+    if (onTop)
+        list_.insert(list_.begin(), std::move(layer));
+    else
+        list_.push_back(std::move(layer));
+    Changed();
+    return raw;
+}
+
+bool Layers::Remove(int index)
+{
+    if (index < 1 || index > Count())
+        return Fail(QStringLiteral("There is no layer %1").arg(index), false);
+    Layer* layer = Item(index);
+    const bool wasEditable = layer == editable_;
+    list_.erase(list_.begin() + (index - 1));
+    if (wasEditable) {
+        editable_ = nullptr;
+        if (OnEditableChanged)
+            OnEditableChanged(nullptr);
+    }
+    Changed();
+    return true;
+}
+
+bool Layers::Remove(const QString& name)
+{
+    const int index = IndexOf(Item(name));
+    if (index == 0)
+        return Fail(QStringLiteral("There is no layer %1").arg(name), false);
+    return Remove(index);
+}
+
+void Layers::RemoveAll()
+{
+    list_.clear();
+    editable_ = nullptr;
+    if (OnEditableChanged)
+        OnEditableChanged(nullptr);
+    Changed();
+}
+
+void Layers::Reset()
+{
+    if (editable_)
+        editable_->editable_ = false;
+    editable_ = nullptr;
+    if (OnEditableChanged)
+        OnEditableChanged(nullptr);
+    for (const LayerPtr& layer : list_)
+        layer->Cache().Clear();
+    Changed();
+}
+
+bool Layers::MoveToTop(int index)
+{
+    if (index < 1 || index > Count())
+        return Fail(QStringLiteral("There is no layer %1").arg(index), false);
+    std::rotate(list_.begin(), list_.begin() + (index - 1), list_.begin() + index);
+    Changed();
+    return true;
+}
+
+bool Layers::MoveToBottom(int index)
+{
+    if (index < 1 || index > Count())
+        return Fail(QStringLiteral("There is no layer %1").arg(index), false);
+    std::rotate(list_.begin() + (index - 1), list_.begin() + index, list_.end());
+    Changed();
+    return true;
+}
+
+bool Layers::SetEditableLayer(const QString& name)
+{
+    Layer* layer = nullptr;
+    if (!name.isEmpty()) {
+        layer = Item(name);
+        if (!layer)
+            return Fail(QStringLiteral("There is no layer %1").arg(name), false);
+    }
+    if (layer == editable_)
+        return true;
+    if (editable_)
+        editable_->editable_ = false;
+    editable_ = layer;
+    if (editable_)
+        editable_->editable_ = true;
+    if (OnEditableChanged)
+        OnEditableChanged(editable_);
+    return true;
+}
+
+Layer* Layers::EditableLayer() const
+{
+    return editable_;
+}
+
+QString Layers::EditableLayerName() const
+{
+    return editable_ ? editable_->Name() : QString();
+}
+
+std::vector<Layer*> Layers::DrawingOrder() const
+{
+    std::vector<Layer*> order;
+    order.reserve(list_.size());
+    for (auto it = list_.rbegin(); it != list_.rend(); ++it)
+        order.push_back(it->get());
+    return order;
+}
+
+void Layers::Changed()
+{
+    if (OnChanged)
+        OnChanged();
+}
+
+} // namespace engine

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/map_layer.h"
+#include "engine/style.h"
+#include "engine/view_transform.h"
+
+#include <QImage>
+#include <QRectF>
+#include <QStringList>
+
+#include <vector>
+
+class QPainter;
+
+namespace engine {
+
+class Resources;
+
+// What a draw of the map found: layers it could not read and records it skipped.
+struct RenderReport {
+    QStringList Problems;
+    int LayersDrawn = 0;
+    int RecordsDrawn = 0;
+    // Layers whose dataset was read during this draw (the others came from their caches).
+    int LayersRead = 0;
+};
+
+// One record of a frame: what draws it and where.
+struct FrameItem {
+    const CachedRecord* record = nullptr;
+    const Style* theme = nullptr; // the theme's style, or null
+    QRectF pixels;                // covered pixels, pens and symbols included
+};
+
+// One visible layer of a frame.
+struct FrameLayer {
+    const Layer* layer = nullptr;
+    double symbolScale = 1.0;
+    std::vector<FrameItem> items;
+};
+
+// The layers of a map drawn for one view: brought up to date from their datasets (only those
+// that changed are read), culled to the view, and with curves flattened for its scale.
+struct Frame {
+    ViewTransform view;
+    std::vector<FrameLayer> layers;
+};
+
+// Prepares the layers (bottom to top) for a view. Runs on the calling thread.
+Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& view,
+                   RenderReport* report = nullptr);
+
+// Draws a prepared frame into image (its size is the view's viewport) over the background
+// colour, in bands drawn in parallel. image must be ARGB32 premultiplied.
+void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
+                 const Resources* resources);
+
+// Draws a prepared frame with any painter (printers, PDF), one band, in the painter's
+// coordinates (pixel x at x + 0.5). The background is not drawn.
+void RenderFrame(QPainter& painter, const Frame& frame, const Resources* resources);
+
+// The brush origin that ties hatches to the map, so that they stay put while the view moves:
+// the map origin, or far from it a nearby round map point (painter coordinates).
+QPointF HatchOrigin(const ViewTransform& view);
+
+// The records of one layer under a map point, topmost first (hit tests of the map).
+std::vector<qint64> HitLayer(Layer& layer, const Point& p, double tolerancePx,
+                             const ViewTransform& view);
+
+} // namespace engine
