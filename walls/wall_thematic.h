@@ -46,16 +46,21 @@ WallThematicStyles(engine::Style& base, const styles::WallColors& colors,
 // ApplyWallThematic's body on a unique-value theme (Clear, SetVisible, SetExpression, AddValue,
 // SetItemStyle, as the map layer's theme offers them): exactly 44 values on "type_".
 template <class Theme>
-void FillWallTheme(Theme& theme, engine::Style& base, const styles::WallColors& colors,
-                   const WallThematicOptions& options)
+void FillWallTheme(Theme& theme, const std::vector<std::pair<QString, engine::Style>>& values)
 {
     theme.Clear();
     theme.SetVisible(true);
     theme.SetExpression(QStringLiteral("type_"));
-    for (const auto& [value, style] : WallThematicStyles(base, colors, options)) {
+    for (const auto& [value, style] : values) {
         const int index = theme.AddValue(value);
         theme.SetItemStyle(index, style);
     }
+}
+template <class Theme>
+void FillWallTheme(Theme& theme, engine::Style& base, const styles::WallColors& colors,
+                   const WallThematicOptions& options)
+{
+    FillWallTheme(theme, WallThematicStyles(base, colors, options));
 }
 
 // GetWallThematicStyle's lookup in a theme (Count, ItemValue, ItemStyle): the style of the

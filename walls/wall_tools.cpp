@@ -1,6 +1,7 @@
 #include "walls/wall_tools.h"
 
 #include "common/messages.h"
+#include "engine/map_control.h"
 #include "engine/workspace.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
@@ -20,13 +21,10 @@ WallTools::WallTools(project::Editor& editor, QObject* parent)
     combiner_->ShowProgress = [this](const QString& text) {
         editor_.SetStatusText(project::kStatusProgress, text);
     };
-    combiner_->RefreshMap = [this] {
-        if (RefreshMap)
-            RefreshMap();
-    };
+    combiner_->RefreshMap = [this] { RefreshMap(); };
     combiner_->BatchOpen = [this] {
-        engine::EditHistory* history = EditHistory ? EditHistory() : nullptr;
-        return history && history->IsBatchOpen();
+        engine::MapControl* map = editor_.QuonMap();
+        return map && map->EditHistory() && map->EditHistory()->IsBatchOpen();
     };
 }
 
@@ -36,6 +34,22 @@ engine::DataSourcePtr WallTools::Project() const
 {
     engine::Workspace* workspace = editor_.Workspace();
     return workspace ? workspace->Datasources().Item(QStringLiteral("kvz")) : nullptr;
+}
+
+engine::EditHistory* WallTools::History()
+{
+    engine::MapControl* map = editor_.QuonMap();
+    if (!map)
+        return nullptr;
+    if (!map->EditHistory())
+        editor_.services().Project().MakeLayerEditable();
+    return map->EditHistory();
+}
+
+void WallTools::RefreshMap()
+{
+    if (engine::MapControl* map = editor_.QuonMap())
+        map->Refresh();
 }
 
 bool WallTools::Checked(const char* action) const
@@ -91,15 +105,14 @@ WallSite WallTools::Site()
     WallSite site;
     site.Kvz = Project();
     site.Floor = editor_.services().Project().FloorSuffix();
-    site.History = EditHistory ? EditHistory() : nullptr;
+    site.History = History();
     site.Styles = &editor_.State().StyleSet;
     site.StepDone = [this](const engine::Recordset&) {
         editor_.services().Project().UpdateUndoRedoActions();
     };
     site.Rearm = [this] {
         editor_.services().Project().StartCreateTool();
-        if (RefreshMap)
-            RefreshMap();
+        RefreshMap();
     };
     site.WallUpdate = [this] { WallUpdateMessage(); };
     return site;
@@ -130,21 +143,30 @@ void WallTools::ApplyWallThematic(bool historyMap, const QString& floorSuffix)
     options.FloorSpecColor = state.FloorSpecColor;
     const auto values = WallThematicStyles(state.StyleSet.WallThematicBaseStyle(),
                                            state.StyleSet.WallMaterialColors, options);
-    if (!ApplyTheme)
+    engine::MapControl* map = historyMap ? editor_.QuonMapHist() : editor_.QuonMap();
+    if (!map)
         return;
-    if (!ApplyTheme(historyMap, layer, values))
+    engine::Layer* wallLayer = map->Layers().Item(layer);
+    if (!wallLayer) {
         common::ShowError(QString(), WallThematicLoadError());
+        return;
+    }
+    FillWallTheme(wallLayer->Theme(), values);
+    map->Refresh();
 }
 
 const engine::Style* WallTools::GetWallThematicStyle(const QString& type, const QString& objName,
                                                      const QString& field1)
 {
     lookedUp_.reset();
-    if (!ThemeStyle)
+    engine::MapControl* map = editor_.QuonMap();
+    const engine::Layer* layer =
+        map ? map->Layers().Item(QStringLiteral("main_") +
+                                 editor_.services().Project().FloorSuffix() + "@kvz")
+            : nullptr;
+    if (!layer)
         return nullptr;
-    const QString layer =
-        QStringLiteral("main_") + editor_.services().Project().FloorSuffix() + "@kvz";
-    lookedUp_ = ThemeStyle(layer, WallThematicLookupKey(type, objName, field1));
+    lookedUp_ = walls::GetWallThematicStyle(layer->Theme(), type, objName, field1);
     return lookedUp_ ? &*lookedUp_ : nullptr;
 }
 
@@ -161,12 +183,14 @@ std::unique_ptr<engine::Geometry> WallTools::OpeningFootprint(const engine::Geom
 
 void WallTools::PreviewWall()
 {
+    engine::MapControl* map = editor_.QuonMap();
+    if (!map)
+        return;
     WallToolState state = ToolState();
-    WallPreviewShapes shapes = PreviewWallShapes(state, editor_.State().StyleSet.TrackTextStyle());
+    styles::StyleSet& set = editor_.State().StyleSet;
+    lastSnap_ = walls::PreviewWall(map->TrackingLayer(), state, set.TrackTextStyle(),
+                                   set.TrackShapeStyle(), set.TrackLabelStyle());
     StoreTrack(state);
-    lastSnap_ = shapes.Snap;
-    if (ShowPreview)
-        ShowPreview(shapes);
 }
 
 std::unique_ptr<engine::Geometry>

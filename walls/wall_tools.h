@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -29,7 +28,8 @@ namespace walls {
 // The walls controller: the wall services the other subsystems call, the wall builders the
 // map's tracked event and the typed-input panel call, and the re-combination pass with its
 // timer. Reads and writes the shared tool state in the editor's MainState; keeps only the two
-// fields no other subsystem reads.
+// fields no other subsystem reads. Previews go to the main map's tracking layer, the thematic
+// into the theme of the wall layer; without a map these do nothing.
 class WallTools : public QObject, public project::WallServices {
     Q_OBJECT
 public:
@@ -75,30 +75,15 @@ public:
     // What the snapping of the last preview or build gave the typed-input panel.
     const WallSnap& LastSnap() const { return lastSnap_; }
 
-    // Until the map control is wired in, what only it can do comes through these hooks; each
-    // does nothing while unset.
-    // The edit history of the main map (each build is one step of it).
-    std::function<engine::EditHistory*()> EditHistory;
-    // The main map's Refresh.
-    std::function<void()> RefreshMap;
-    // The wall preview on the main map's tracking layer (Clear, Add, Refresh).
-    std::function<void(const WallPreviewShapes&)> ShowPreview;
-    // The 44 values and styles into the unique-value theme of a layer ("main_<n>@kvz" of the
-    // main map, "@kvz_history" of the history map), then that map's Refresh; false when the
-    // layer or its theme cannot be had.
-    std::function<bool(bool historyMap, const QString& layerName,
-                       const std::vector<std::pair<QString, engine::Style>>& values)>
-        ApplyTheme;
-    // The style of a value of the theme of a main-map layer; none when missing.
-    std::function<std::optional<engine::Style>(const QString& layerName, const QString& value)>
-        ThemeStyle;
-
 private:
     WallToolState ToolState() const;
     void StoreTrack(const WallToolState& state);
     WallSite Site();
     bool Checked(const char* action) const;
     engine::DataSourcePtr Project() const;
+    // The main map's edit history, made for the floor's object layer when the map has none.
+    engine::EditHistory* History();
+    void RefreshMap();
 
     project::Editor& editor_;
     std::unique_ptr<WallCombiner> combiner_;
