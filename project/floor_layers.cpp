@@ -22,28 +22,28 @@ bool IsGridText(const QString& name)
 
 LayerSpec FloorLayer(const QString& name, const QString& kind, bool fullWall)
 {
-    LayerSpec spec;
-    spec.dataset = name;
+    LayerSpec entry;
+    entry.dataset = name;
     if (kind == QLatin1String("room")) {
-        spec.style = LayerStyleKind::RoomBorder;
+        entry.style = LayerStyleKind::RoomBorder;
     } else if (kind == QLatin1String("main")) {
-        spec.option5 = false;
-        spec.option6 = false;
-        spec.style = fullWall ? LayerStyleKind::WallFull : LayerStyleKind::Wall;
+        entry.option5 = false;
+        entry.option6 = false;
+        entry.style = fullWall ? LayerStyleKind::WallFull : LayerStyleKind::Wall;
     }
-    return spec;
+    return entry;
 }
 
 LayerSpec GridLayer(const QString& name, bool visible)
 {
-    LayerSpec spec;
-    spec.dataset = name;
-    spec.onTop = false;
-    spec.visible = visible;
-    spec.option5 = false;
-    spec.option6 = true;
-    spec.style = LayerStyleKind::None;
-    return spec;
+    LayerSpec entry;
+    entry.dataset = name;
+    entry.onTop = false;
+    entry.visible = visible;
+    entry.option5 = false;
+    entry.option6 = true;
+    entry.style = LayerStyleKind::None;
+    return entry;
 }
 
 } // namespace
@@ -57,10 +57,10 @@ std::vector<LayerSpec> FloorLayerPlan(const QStringList& datasetNames, int floor
             if (name == FloorDatasetName(QLatin1String(kind), floor))
                 plan.push_back(FloorLayer(name, QLatin1String(kind), true));
         if (IsGridLine(name) || IsGridText(name)) {
-            LayerSpec spec = GridLayer(name, true);
+            LayerSpec entry = GridLayer(name, true);
             if (IsGridLine(name))
-                spec.style = LayerStyleKind::SetkaCopy;
-            plan.push_back(spec);
+                entry.style = LayerStyleKind::SetkaCopy;
+            plan.push_back(entry);
         }
     }
     return plan;
@@ -75,10 +75,10 @@ std::vector<LayerSpec> FloorSwitchPlan(const QStringList& datasetNames, int floo
         const QString name = FloorDatasetName(QLatin1String(kind), floor);
         if (!datasetNames.contains(name, Qt::CaseInsensitive))
             continue;
-        LayerSpec spec = FloorLayer(name, QLatin1String(kind), false);
+        LayerSpec entry = FloorLayer(name, QLatin1String(kind), false);
         if (QLatin1String(kind) == QLatin1String("x"))
-            spec.visible = showReferencePoints;
-        plan.push_back(spec);
+            entry.visible = showReferencePoints;
+        plan.push_back(entry);
     }
     return plan;
 }

@@ -844,13 +844,13 @@ TEST_F(LifecycleTest, SwitchingFloorsShowsTheirLayersAndState)
     pc->ACT_FILE_NEWExecute();
     pc->AddFloor(U("А"), QStringLiteral("2"), QString(), QStringLiteral("2"), QStringLiteral("1"),
                  QStringLiteral("0"), QString());
-    project::ActionSpec spec;
-    spec.name = QStringLiteral("ACT_FLOOR_SPECCOLOR");
-    spec.checkable = true;
-    QAction* specColor = form->Actions().Add(spec, [] {});
-    spec.name = QStringLiteral("ACT_OPPTS_SHOW");
-    spec.checked = true;
-    QAction* points = form->Actions().Add(spec, [] {});
+    project::ActionSpec action;
+    action.name = QStringLiteral("ACT_FLOOR_SPECCOLOR");
+    action.checkable = true;
+    QAction* specColor = form->Actions().Add(action, [] {});
+    action.name = QStringLiteral("ACT_OPPTS_SHOW");
+    action.checked = true;
+    QAction* points = form->Actions().Add(action, [] {});
     ASSERT_TRUE(common::IniWriteString(State().DatFilePath, QStringLiteral("LAYER_2"),
                                        QStringLiteral("SpecColor"), QStringLiteral("clBlue")));
     ASSERT_TRUE(common::IniWriteString(State().DatFilePath, QStringLiteral("LAYER_2"),
