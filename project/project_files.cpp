@@ -155,6 +155,13 @@ void RemoveSaveFiles(const QString& target, bool newFiles, bool oldFiles)
         if (oldFiles)
             RemoveIfPresent(SaveOldPath(target, ext));
     }
+    if (newFiles) {
+        // The super-journal of a commit of the new pair that was cut short.
+        const QFileInfo fi(SaveNewPath(target, QStringLiteral("sdb")));
+        for (const QString& name : fi.dir().entryList({fi.fileName() + QStringLiteral("-mj*")},
+                                                      QDir::Files | QDir::Hidden))
+            QFile::remove(fi.dir().filePath(name));
+    }
 }
 
 bool PairMatches(const QString& sdb, const QString& sdd, const QString* generation = nullptr)
@@ -452,6 +459,11 @@ bool SaveProjectFiles(engine::Workspace& workspace, engine::DataSource& kvz,
         RemoveSaveFiles(target, true, true);
         return false;
     };
+
+    // What an earlier save left open in this workspace.
+    for (const QString& alias : {QString::fromLatin1(kSaveAlias), QStringLiteral("kvzcheck")})
+        if (workspace.Datasources().Item(alias))
+            workspace.Datasources().Close(alias);
 
     // A save that was interrupted before is finished first, so that the old files are whole.
     if (QFileInfo::exists(journal)) {

@@ -41,10 +41,12 @@ struct SaveRun {
     QString output;
 };
 
-SaveRun Save(const QString& work, const QString& target, const QString& backup, long killAt)
+SaveRun Save(const QString& work, const QString& target, const QString& backup, const char* mode,
+             long killAt)
 {
     QProcess child;
-    child.start(QStringLiteral(KVZ_SAVE_CRASHER), {work, target, backup, QString::number(killAt)});
+    child.start(QStringLiteral(KVZ_SAVE_CRASHER),
+                {work, target, backup, QLatin1String(mode), QString::number(killAt)});
     SaveRun run;
     if (!child.waitForFinished(60000)) {
         child.kill();
@@ -58,9 +60,10 @@ SaveRun Save(const QString& work, const QString& target, const QString& backup, 
 
 } // namespace
 
-// The save is killed at every one of its steps in turn. After each kill the project opens, as
-// the next open does it (recovery first), and is whole: either the old version with its old
-// .dat, or the new version with its new .dat.
+// The save is killed at every one of its steps in turn, and at file operations of SQLite spread
+// over the whole save. After each kill the project opens, as the next open does it (recovery
+// first), and is whole: either the old version with its old .dat, or the new version with its
+// new .dat.
 TEST(SaveCrashTest, AKilledSaveLeavesTheOldOrTheNewProjectNeverADamagedOne)
 {
     QTemporaryDir dir;
@@ -104,43 +107,54 @@ TEST(SaveCrashTest, AKilledSaveLeavesTheOldOrTheNewProjectNeverADamagedOne)
     ASSERT_NE(oldDigest, newDigest);
     ASSERT_NE(oldDat, newDat);
 
-    // A save that runs to its end: the number of its steps.
-    const SaveRun full = Save(work, target, backup, 0);
+    // A save that runs to its end: the number of its steps and file operations.
+    const SaveRun full = Save(work, target, backup, "step", 0);
     ASSERT_EQ(full.status, QProcess::NormalExit);
     ASSERT_EQ(full.exitCode, 0);
     ASSERT_EQ(DigestOf(target), newDigest);
-    const long steps = full.output.toLong();
+    const long steps = full.output.section(QLatin1Char(' '), 0, 0).toLong();
+    const long operations = full.output.section(QLatin1Char(' '), 1, 1).toLong();
     ASSERT_GE(steps, 100) << "too few points to kill at";
+    ASSERT_GT(operations, 0);
+
+    // Every step, then 60 file operations spread evenly.
+    std::vector<std::pair<const char*, long>> points;
+    for (long n = 1; n <= steps; ++n)
+        points.push_back({"step", n});
+    for (long i = 1; i <= 60; ++i)
+        points.push_back({"io", std::max(1L, operations * i / 61)});
 
     int kills = 0;
     int keptOld = 0;
     int gotNew = 0;
-    for (long n = 1; n <= steps; ++n) {
+    for (const auto& [mode, n] : points) {
+        const std::string at = std::string(mode) + " " + std::to_string(n);
         ASSERT_TRUE(RestoreTarget(pristine, target));
-        const SaveRun run = Save(work, target, backup, n);
-        ASSERT_EQ(run.status, QProcess::CrashExit) << "step " << n << " did not kill the save";
+        const SaveRun run = Save(work, target, backup, mode, n);
+        ASSERT_EQ(run.status, QProcess::CrashExit) << at << " did not kill the save";
         ++kills;
         QString message;
         const Recovery recovery = RecoverInterruptedSave(target, &message);
-        ASSERT_NE(recovery, Recovery::Failed) << "step " << n << ": " << message.toStdString();
+        ASSERT_NE(recovery, Recovery::Failed) << at << ": " << message.toStdString();
         const QString digest = DigestOf(target);
         const QByteArray dat = FileBytes(DatPathFor(target));
         if (digest == oldDigest) {
-            EXPECT_EQ(dat, oldDat) << "step " << n << ": the old project with another .dat";
+            EXPECT_EQ(dat, oldDat) << at << ": the old project with another .dat";
             ++keptOld;
         } else {
-            ASSERT_EQ(digest, newDigest) << "step " << n << ": " << digest.toStdString();
-            EXPECT_EQ(dat, newDat) << "step " << n << ": the new project with another .dat";
+            ASSERT_EQ(digest, newDigest) << at << ": " << digest.toStdString();
+            EXPECT_EQ(dat, newDat) << at << ": the new project with another .dat";
             ++gotNew;
         }
         // Nothing of the save is left beside the project.
         const QStringList hidden = QDir(QFileInfo(target).absolutePath())
                                        .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)
                                        .filter(QRegularExpression(QStringLiteral("^\\.")));
-        EXPECT_TRUE(hidden.isEmpty()) << "step " << n << ": " << hidden.join(' ').toStdString();
+        EXPECT_TRUE(hidden.isEmpty()) << at << ": " << hidden.join(' ').toStdString();
     }
-    std::cout << "[ info ] save killed at " << kills << " points: " << keptOld
-              << " times the old project, " << gotNew << " times the new one" << std::endl;
+    std::cout << "[ info ] save killed at " << kills << " points (" << steps << " steps, 60 of "
+              << operations << " file operations): " << keptOld << " times the old project, "
+              << gotNew << " times the new one" << std::endl;
     RecordProperty("kills", kills);
     EXPECT_GT(keptOld, 0);
     EXPECT_GT(gotNew, 0);
