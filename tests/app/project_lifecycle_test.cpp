@@ -912,3 +912,42 @@ TEST_F(LifecycleTest, AShownFloorGetsTheCurrentSymbolCodes)
     EXPECT_EQ(pc->HistFloorSuffix(U("Б; 5-й этаж; 2 кв")), QString());
     EXPECT_EQ(pc->FloorLettersList(), U("А"));
 }
+
+TEST_F(LifecycleTest, AnExistingWorkingDatasourceIsResetToAnEmptyProject)
+{
+    pc->ACT_FILE_NEWExecute();
+    pc->AddFloor(U("А"), QStringLiteral("2"), QString(), QStringLiteral("2"), QStringLiteral("1"),
+                 QStringLiteral("0"), QString());
+    ASSERT_TRUE(kvz::test::AddRecords(*pc->Kvz(), 1, 4));
+    const QString work = State().WorkFilePath;
+    pc->CloseProject();
+    ASSERT_TRUE(pc->CreateOrResetWorkspaceDatasource(work));
+    QStringList names;
+    for (int i = 1; i <= pc->Kvz()->Datasets().Count(); ++i)
+        names << pc->Kvz()->Datasets().Item(i)->Name();
+    EXPECT_EQ(names, QStringList({"main_1", "room_1", "object_1", "x_1", "cosmetic_1", "main_99",
+                                  "room_99", "object_99", "x_99", "cosmetic_99", "blago_99"}));
+    EXPECT_EQ(pc->Kvz()->Datasets().Item(QStringLiteral("object_1"))->RecordCount(), 0);
+    EXPECT_FALSE(pc->Kvz()->Modified());
+    pc->CloseProject();
+    EXPECT_FALSE(pc->CreateOrResetWorkspaceDatasource(File(QStringLiteral("no/such/kvz.sdb"))));
+    EXPECT_TRUE(common::LastError().startsWith(U("Не удалось создать рабочий набор: ")));
+}
+
+TEST_F(LifecycleTest, ADescriptionThatCannotBeWrittenIsToldAndTheDialogStays)
+{
+    pc->ACT_FILE_NEWExecute();
+    QFile file(File(QStringLiteral("plain")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    State().DatFilePath = File(QStringLiteral("plain/kvz.dat"));
+    bool applied = true;
+    pc->SetDialogRunner([&](QDialog& d) {
+        applied = dynamic_cast<project::TFormHouseProp*>(&d)->BApplyClick();
+        return d.result();
+    });
+    pc->ACT_HOUSEExecute();
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(TakeBoxTexts(),
+              QStringList({U("Не удалось записать данные объекта в файл ") + State().DatFilePath}));
+}
