@@ -16,6 +16,7 @@
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "project/action_registry.h"
+#include "project/map_view_controller.h"
 #include "styles/color_names.h"
 #include "styles/style_settings.h"
 
@@ -542,6 +543,12 @@ void MainForm::CreateControllers()
 {
     // Each subsystem's controller is made here with this window as its Editor; it registers
     // its actions and installs its services (services_.Install).
+    // The map view serves its part of the project services over those installed before it.
+    auto mapView = std::make_shared<project::MapViewController>(*this);
+    mapView->CreateActions();
+    mapView->InstallServices();
+    mapView_ = mapView.get();
+    controllers_.push_back(mapView);
 }
 
 bool MainForm::FormCreate()
@@ -571,6 +578,8 @@ bool MainForm::FormCreate()
         common::ShowError(QString(), *error);
         return false;
     }
+    if (mapView_)
+        mapView_->BindMapControls();
 
     // 7. Default libraries.
     LoadDefaultLibraries();

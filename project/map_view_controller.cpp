@@ -140,11 +140,13 @@ QIcon ViewIcon(char kind)
     }
     case 'm': { // the standard scale
         QFont f = p.font();
-        f.setPixelSize(13);
+        f.setPixelSize(17);
         f.setBold(true);
         p.setFont(f);
         p.setPen(ink);
-        p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("1:"));
+        p.drawText(QRectF(0, 0, 32, 30), Qt::AlignCenter, QStringLiteral("1:"));
+        p.setPen(QPen(blue, 2.4));
+        p.drawLine(QPointF(5, 27), QPointF(27, 27));
         break;
     }
     default:

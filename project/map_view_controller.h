@@ -4,6 +4,7 @@
 // scales, the wheel zoom about the cursor, the scroll-bar joystick, the view tools and vertex
 // switches, rotation, the calculator, the view timers, the quick menus and selecting all.
 
+#include "project/calculator_dialog.h"
 #include "project/map_view.h"
 #include "project/project_services_relay.h"
 #include "project/quick_menu.h"
@@ -27,7 +28,6 @@ class Recordset;
 
 namespace project {
 
-class CalculatorDialog;
 class Editor;
 
 // INTERFACE key of the calculator program; the built-in calculator when it is empty.

@@ -692,3 +692,103 @@ TEST_F(MapViewTest, TheAdministratorModeShowsTheWorkspaceManager)
     editor.actions->Execute(QStringLiteral("ACT_SETT_LAYERS"));
     EXPECT_FALSE(manager->isVisible());
 }
+
+namespace {
+
+// A small floor: four walls round a room, an inner wall with a door gap, two room names.
+void DrawFloor(ViewEditor& editor)
+{
+    engine::Style wall;
+    wall.Color = 0;
+    wall.FillColor = 0x505050;
+    wall.FillStyle = 0;
+    const auto addWall = [&](double x0, double y0, double x1, double y1) {
+        engine::GeoRegion g = Rect(x0, y0, x1, y1);
+        g.SetStyle(wall);
+        editor.Add(QStringLiteral("object_1"), g, QStringLiteral("wall"));
+    };
+    addWall(0, 0, 10, 0.4);
+    addWall(0, 7.6, 10, 8);
+    addWall(0, 0, 0.4, 8);
+    addWall(9.6, 0, 10, 8);
+    addWall(6, 0.4, 6.2, 3.5);
+    addWall(6, 4.5, 6.2, 7.6);
+    engine::Style room;
+    room.Color = 0xC08040;
+    room.FillStyle = 1;
+    for (const engine::Rect r :
+         {engine::Rect{0.4, 7.6, 6, 0.4}, engine::Rect{6.2, 7.6, 9.6, 0.4}}) {
+        engine::GeoRegion g = Rect(r.Left, r.Bottom, r.Right, r.Top);
+        g.SetStyle(room);
+        editor.Add(QStringLiteral("room_1"), g);
+    }
+    editor.Add(QStringLiteral("object_1"), Text(3.2, 4, QString::fromUtf8("Жилая 18.5")));
+    editor.Add(QStringLiteral("object_1"), Text(7.9, 4, QString::fromUtf8("Кухня 9.1")));
+}
+
+bool Dark(QColor c)
+{
+    return c.red() < 120 && c.green() < 120 && c.blue() < 120;
+}
+
+} // namespace
+
+TEST_F(MapViewTest, AFloorZoomedWithTheWheelScrolledAndTurnedAsTheSurveyorSeesIt)
+{
+    DrawFloor(editor);
+    editor.window.resize(1000, 700);
+    QApplication::processEvents();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ENTIRE")));
+    QApplication::processEvents();
+    const auto keep = [&](const char* name) {
+        QApplication::processEvents();
+        editor.window.grab().save(kvz::test::outputPath(QString::fromLatin1(name)));
+    };
+    const auto pixelOf = [&](double x, double y) {
+        const QPointF p = editor.map->MapToPixel({x, y});
+        return QPoint(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+    };
+    const auto at = [&](QPoint p) { return editor.map->MapImage().pixelColor(p); };
+    keep("view_floor_entire.png");
+    // The whole floor is in view, the lower-left wall corner drawn dark.
+    EXPECT_TRUE(Dark(at(pixelOf(0.2, 0.2))));
+
+    // Three notches in at the inner wall's end by the door: the end stays under the cursor.
+    const QPoint cursor = pixelOf(6.1, 3.3);
+    const double before = Denominator();
+    const engine::Point under = editor.map->PixelToMap(cursor);
+    for (int i = 0; i < 3; ++i)
+        Wheel(editor.map, cursor, true);
+    EXPECT_LT(Denominator(), before);
+    EXPECT_NEAR(editor.map->PixelToMap(cursor).X, under.X, 1e-9);
+    EXPECT_NEAR(editor.map->PixelToMap(cursor).Y, under.Y, 1e-9);
+    EXPECT_TRUE(Dark(at(cursor)));
+    EXPECT_EQ(editor.StatusText(kStatusScale), ScaleStatusText(Denominator()));
+    keep("view_floor_wheel.png");
+
+    // Two steps to the right with the bar: the view moves a fifth of its width on.
+    const double x0 = editor.map->CenterX();
+    const double halfWidth = x0 - editor.map->ViewBounds().Left;
+    view.ScrollBarHor()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    view.ScrollBarHor()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_NEAR(editor.map->CenterX(), x0 + 2 * halfWidth / 5, 1e-6);
+    EXPECT_EQ(view.ScrollBarHor()->value(), 50);
+    keep("view_floor_scrolled.png");
+
+    // Turned by 30 degrees through the rotation dialog.
+    QTimer::singleShot(0, [&] {
+        auto* edit = qobject_cast<QLineEdit*>(editor.dialog->FieldControl(QStringLiteral("B0")));
+        edit->setText(QStringLiteral("30"));
+        editor.dialog->BSaveClick();
+    });
+    editor.actions->Execute(QStringLiteral("ACT_ROTATE"));
+    EXPECT_DOUBLE_EQ(editor.map->RotationAngle(), 30);
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ENTIRE")));
+    // Every wall corner is drawn where the turned view puts it.
+    for (const engine::Point& corner : {engine::Point{0.2, 0.2}, engine::Point{9.8, 0.2},
+                                        engine::Point{0.2, 7.8}, engine::Point{9.8, 7.8}})
+        EXPECT_TRUE(Dark(at(pixelOf(corner.X, corner.Y)))) << corner.X << " " << corner.Y;
+    // The room between the walls is not.
+    EXPECT_FALSE(Dark(at(pixelOf(3, 2))));
+    keep("view_floor_rotated.png");
+}
