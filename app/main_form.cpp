@@ -346,7 +346,7 @@ void MainForm::BuildStatusBar()
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(true);
     // Widths of panels 0 … 5; panel 4 (the current tool) takes the rest.
-    constexpr int widths[project::kStatusPanelCount] = {200, 190, 110, 130, 0, 240};
+    constexpr int widths[project::kStatusPanelCount] = {200, 190, 110, 150, 0, 240};
     for (int i = 0; i < project::kStatusPanelCount; ++i) {
         auto* panel = new QLabel;
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
