@@ -543,7 +543,8 @@ void MainForm::CreateControllers()
 {
     // Each subsystem's controller is made here with this window as its Editor; it registers
     // its actions and installs its services (services_.Install).
-    // The map view serves its part of the project services over those installed before it.
+    // The map view serves its part of the project services over those installed before it,
+    // so it comes after the controllers that install project services of their own.
     auto mapView = std::make_shared<project::MapViewController>(*this);
     mapView->CreateActions();
     mapView->InstallServices();
