@@ -155,7 +155,7 @@ QIcon ViewIcon(char kind)
     return QIcon(pixmap);
 }
 
-// The map widget an event is for, or null.
+// The event goes to that map itself (not to a widget around it).
 bool IsMap(const QObject* watched, const engine::MapControl* map)
 {
     return map && watched == map;
