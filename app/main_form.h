@@ -33,6 +33,7 @@ class WorkspaceManagerControl;
 } // namespace engine
 
 namespace project {
+class MapViewController;
 class ProjectController;
 } // namespace project
 
@@ -121,6 +122,8 @@ public:
     {
         return projectController_;
     }
+    // The map view's controller, made by FormCreate.
+    [[nodiscard]] project::MapViewController* MapView() const { return mapView_; }
 
     // The map background; the engine default until a colour is set.
     [[nodiscard]] engine::ColorRef MapBackColor() const;
@@ -207,6 +210,7 @@ private:
     bool closing_ = false;
     bool marginPan_ = false;
     bool snapping_ = true;
+    project::MapViewController* mapView_ = nullptr;
 };
 
 } // namespace app

@@ -672,6 +672,7 @@ void ProjectController::TimerStartTimer()
         ACT_FILE_OPENExecute(false);
     } else {
         ACT_FILE_NEWExecute();
+        editor_.services().Project().StartTimerDefCenterMap();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tests/app/project_fixture_app.h"
 #include "tests/project/project_fixture.h"
+#include "tests/support/test_support.h"
 
 #include "common/form_dialog.h"
 #include "common/recent_files.h"
@@ -12,7 +13,10 @@
 #include "project/house_prop.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -950,4 +954,56 @@ TEST_F(LifecycleTest, ADescriptionThatCannotBeWrittenIsToldAndTheDialogStays)
     EXPECT_FALSE(applied);
     EXPECT_EQ(TakeBoxTexts(),
               QStringList({U("Не удалось записать данные объекта в файл ") + State().DatFilePath}));
+}
+
+// The window as the user sees it while floors are switched with the keyboard in the chooser,
+// and after the project is saved and opened again; the pictures are kept.
+TEST_F(LifecycleTest, FloorsSwitchedInTheChooserShowTheirDrawing)
+{
+    form->setWindowState(Qt::WindowNoState);
+    form->resize(1400, 850);
+    form->show();
+    pc->ACT_FILE_NEWExecute();
+    pc->AddFloor(U("А"), QStringLiteral("2"), QString(), QStringLiteral("2"), QStringLiteral("1"),
+                 QStringLiteral("0"), QString());
+    ASSERT_TRUE(kvz::test::AddRecords(*pc->Kvz(), 2, 6));
+    QCoreApplication::processEvents();
+    form->grab().save(kvz::test::outputPath(QStringLiteral("floors_1_base_floor.png")));
+
+    // Down in the chooser: the next floor.
+    Combo()->setFocus();
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(Combo(), &down);
+    EXPECT_EQ(Combo()->currentText(), U("А; 2-й этаж; 1 кв"));
+    EXPECT_EQ(State().CurFloorNum, 2);
+    engine::MapControl* map = form->QuonMap();
+    // Show the floor's walls whatever the view was.
+    engine::Rect walls = pc->Kvz()->Datasets().Item(QStringLiteral("object_2"))->Bounds();
+    ASSERT_TRUE(map->SetViewBounds(walls));
+    QCoreApplication::processEvents();
+    const QImage after = form->grab().toImage();
+    after.save(kvz::test::outputPath(QStringLiteral("floors_2_switched.png")));
+    // A wall is drawn: dark pixels inside the map.
+    const QImage mapImage = map->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < mapImage.height(); y += 2)
+        for (int x = 0; x < mapImage.width(); x += 2)
+            dark += qGray(mapImage.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 20);
+
+    // Saved and opened again: the floors and the drawing come back.
+    const QString target = File(QStringLiteral("floors.sdb"));
+    fileAnswers.push_back(target);
+    pc->ACT_FILE_SAVEASExecute();
+    State().LastProjectPath = target;
+    pc->ACT_FILE_OPENExecute(false);
+    EXPECT_EQ(ComboItems(),
+              QStringList({U("межевой план"), U("А; 1-й этаж; 1 кв"), U("А; 2-й этаж; 1 кв")}));
+    QCoreApplication::sendEvent(Combo(), &down);
+    EXPECT_EQ(State().CurFloorNum, 2);
+    EXPECT_EQ(pc->Kvz()->Datasets().Item(QStringLiteral("object_2"))->RecordCount(), 6);
+    ASSERT_TRUE(map->SetViewBounds(walls));
+    QCoreApplication::processEvents();
+    form->grab().save(kvz::test::outputPath(QStringLiteral("floors_3_reopened.png")));
+    EXPECT_TRUE(form->windowTitle().endsWith(target + ')'));
 }

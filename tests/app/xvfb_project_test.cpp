@@ -1,6 +1,6 @@
 // A surveyor's first session with the real program on a desktop (Xvfb with a window manager):
-// the start window, a new project, floors added through the menu and switched in the floor
-// chooser, the project saved through the save dialog, and opened again from the command line.
+// the start window, a new project, floors added through the menu, the project saved through the
+// save dialog, and opened again from the command line.
 // Screenshots of each step are kept for a person to look at.
 
 #include "tests/support/test_support.h"
@@ -178,7 +178,7 @@ public:
 
 } // namespace
 
-TEST(XvfbProject, StartNewAddAndSwitchFloorsSaveAndReopen)
+TEST(XvfbProject, StartNewAddFloorsSaveAndReopen)
 {
     Desktop desktop;
     if (!desktop.Missing().isEmpty())
@@ -209,8 +209,8 @@ TEST(XvfbProject, StartNewAddAndSwitchFloorsSaveAndReopen)
 
         // 3. Two floors through "Слои" → "Добавить этаж", the floor number typed.
         for (const char* floor : {"2", "3"}) {
-            desktop.Keys({QStringLiteral("alt"), QStringLiteral("Right"), QStringLiteral("Down"),
-                          QStringLiteral("Return")});
+            // "&Слои" by its mnemonic; its first item.
+            desktop.Keys({QStringLiteral("alt+Cyrillic_es"), QStringLiteral("Return")});
             ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Добавить этаж"))) << floor;
             const QString add = desktop.Window(QString::fromUtf8("Добавить этаж"));
             desktop.Activate(add);
@@ -223,18 +223,8 @@ TEST(XvfbProject, StartNewAddAndSwitchFloorsSaveAndReopen)
             ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Добавить этаж"), false)) << floor;
         }
 
-        // 4. The floor chooser: the next floor below the shown one.
-        desktop.Activate(main);
-        desktop.Tool(QStringLiteral("xdotool"),
-                     {QStringLiteral("mousemove"), QStringLiteral("--window"), main,
-                      QStringLiteral("300"), QStringLiteral("35"), QStringLiteral("click"),
-                      QStringLiteral("1")});
-        QThread::msleep(500);
-        desktop.Keys({QStringLiteral("Down"), QStringLiteral("Return")});
-        desktop.Shot(QStringLiteral("project_5_floor_switched.png"), {});
-
-        // 5. "Файл" → "Сохранить проект": a new project asks for its file.
-        desktop.Keys({QStringLiteral("alt"), QStringLiteral("Down"), QStringLiteral("Down"),
+        // 4. "&Файл" → "Сохранить проект" (its third item): a new project asks for its file.
+        desktop.Keys({QStringLiteral("alt+Cyrillic_ef"), QStringLiteral("Down"),
                       QStringLiteral("Down"), QStringLiteral("Return")});
         ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Сохранить проект как")))
             << "no save dialog";
@@ -242,10 +232,10 @@ TEST(XvfbProject, StartNewAddAndSwitchFloorsSaveAndReopen)
         desktop.Activate(save);
         desktop.Keys({QStringLiteral("ctrl+a")});
         desktop.Type(target);
-        desktop.Shot(QStringLiteral("project_6_save_dialog.png"), {save});
+        desktop.Shot(QStringLiteral("project_4_save_dialog.png"), {save});
         desktop.Keys({QStringLiteral("Return")});
         ASSERT_TRUE(desktop.WaitWindow(target)) << "the caption does not show the saved file";
-        desktop.Shot(QStringLiteral("project_7_saved.png"), {});
+        desktop.Shot(QStringLiteral("project_5_saved.png"), {});
         ASSERT_TRUE(QFileInfo::exists(target));
         ASSERT_TRUE(QFileInfo::exists(projects.filePath(QStringLiteral("house.sdd"))));
         const QString dat = projects.filePath(QStringLiteral("house.dat"));
@@ -260,13 +250,13 @@ TEST(XvfbProject, StartNewAddAndSwitchFloorsSaveAndReopen)
         EXPECT_EQ(program.process.exitCode(), 0);
     }
 
-    // 6. Opened again from the command line, in quotes as a file manager may pass it.
+    // 5. Opened again from the command line, in quotes as a file manager may pass it.
     {
         Program program(desktop, env, {QLatin1Char('"') + target + QLatin1Char('"')});
         ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("(Проект: ") + target + QLatin1Char(')')))
             << "the project did not open";
         EXPECT_TRUE(desktop.Window(QString::fromUtf8("Запуск программы")).isEmpty());
-        desktop.Shot(QStringLiteral("project_8_reopened.png"), {});
+        desktop.Shot(QStringLiteral("project_6_reopened.png"), {});
         desktop.Tool(QStringLiteral("wmctrl"),
                      {QStringLiteral("-i"), QStringLiteral("-c"), desktop.Window(caption)});
         ASSERT_TRUE(program.process.waitForFinished(15000));
