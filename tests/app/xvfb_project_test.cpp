@@ -82,6 +82,24 @@ public:
             QThread::msleep(150);
         }
     }
+    // A menu command by keys, with its window awaited; tried again after Escapes when the
+    // window does not come (a key lost while the desktop is busy).
+    bool MenuCommand(const QString& mainWindow, const QString& menuKey, int downs,
+                     const QString& expected) const
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Activate(mainWindow);
+            Keys({menuKey});
+            QThread::msleep(600);
+            for (int i = 0; i < downs; ++i)
+                Keys({QStringLiteral("Down")});
+            Keys({QStringLiteral("Return")});
+            if (WaitWindow(expected, true, 8000))
+                return true;
+            Keys({QStringLiteral("Escape"), QStringLiteral("Escape")});
+        }
+        return false;
+    }
     void Type(const QString& text) const
     {
         Tool(QStringLiteral("xdotool"),
@@ -209,9 +227,10 @@ TEST(XvfbProject, StartNewAddFloorsSaveAndReopen)
 
         // 3. Two floors through "Слои" → "Добавить этаж", the floor number typed.
         for (const char* floor : {"2", "3"}) {
-            // "&Слои" by its mnemonic; its first item.
-            desktop.Keys({QStringLiteral("alt+Cyrillic_es"), QStringLiteral("Return")});
-            ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Добавить этаж"))) << floor;
+            // "&Слои" by its letter; its first item.
+            ASSERT_TRUE(desktop.MenuCommand(main, QStringLiteral("alt+Cyrillic_es"), 0,
+                                            QString::fromUtf8("Добавить этаж")))
+                << floor;
             const QString add = desktop.Window(QString::fromUtf8("Добавить этаж"));
             desktop.Activate(add);
             desktop.Keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
@@ -224,9 +243,8 @@ TEST(XvfbProject, StartNewAddFloorsSaveAndReopen)
         }
 
         // 4. "&Файл" → "Сохранить проект" (its third item): a new project asks for its file.
-        desktop.Keys({QStringLiteral("alt+Cyrillic_ef"), QStringLiteral("Down"),
-                      QStringLiteral("Down"), QStringLiteral("Return")});
-        ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Сохранить проект как")))
+        ASSERT_TRUE(desktop.MenuCommand(main, QStringLiteral("alt+Cyrillic_ef"), 2,
+                                        QString::fromUtf8("Сохранить проект как")))
             << "no save dialog";
         const QString save = desktop.Window(QString::fromUtf8("Сохранить проект как"));
         desktop.Activate(save);
