@@ -271,6 +271,7 @@ bool MapControl::FollowsCursor() const
 
 void MapControl::mousePressEvent(QMouseEvent* event)
 {
+    SyncViewport();
     setFocus(Qt::MouseFocusReason);
     MapMouseEvent args = MouseArgs(event, false);
     Q_EMIT OnMouseDown(args);
@@ -282,6 +283,7 @@ void MapControl::mousePressEvent(QMouseEvent* event)
 
 void MapControl::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    SyncViewport();
     MapMouseEvent args = MouseArgs(event, true);
     Q_EMIT OnMouseDown(args);
     if (event->button() == Qt::LeftButton)
@@ -292,6 +294,7 @@ void MapControl::mouseDoubleClickEvent(QMouseEvent* event)
 
 void MapControl::mouseMoveEvent(QMouseEvent* event)
 {
+    SyncViewport();
     Interaction& ia = *ia_;
     // A release that went elsewhere (a dialog opened meanwhile) ends the press here.
     if (ia.pressed && !(event->buttons() & Qt::LeftButton)) {
@@ -308,6 +311,7 @@ void MapControl::mouseMoveEvent(QMouseEvent* event)
 
 void MapControl::mouseReleaseEvent(QMouseEvent* event)
 {
+    SyncViewport();
     if (event->button() == Qt::LeftButton && ia_->pressed)
         LeftRelease(event->position());
     MapMouseEvent args = MouseArgs(event, false);
@@ -567,14 +571,14 @@ void MapControl::ZoomRelease(QPointF pixel)
     const QSizeF viewport = view_.Viewport();
     if (in) {
         // The box fills the view.
-        const double factor = std::min(viewport.width() / box.width(),
-                                       viewport.height() / box.height());
+        const double factor =
+            std::min(viewport.width() / box.width(), viewport.height() / box.height());
         view_.SetCenter(centre);
         view_.Zoom(factor);
     } else {
         // The view shrinks into the box.
-        const double factor = std::max(box.width() / viewport.width(),
-                                       box.height() / viewport.height());
+        const double factor =
+            std::max(box.width() / viewport.width(), box.height() / viewport.height());
         view_.SetCenter(centre);
         view_.Zoom(factor);
     }
@@ -853,6 +857,7 @@ void MapControl::CommitText()
         return;
     const QString text = ia.textEditor->text();
     ia.textEditor->removeEventFilter(this);
+    ia.textEditor->setObjectName(QString());
     ia.textEditor->hide();
     ia.textEditor->deleteLater();
     ia.textEditor = nullptr;
@@ -872,6 +877,7 @@ void MapControl::CancelText()
     if (!ia.textEditor)
         return;
     ia.textEditor->removeEventFilter(this);
+    ia.textEditor->setObjectName(QString());
     ia.textEditor->hide();
     ia.textEditor->deleteLater();
     ia.textEditor = nullptr;

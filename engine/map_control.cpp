@@ -132,6 +132,9 @@ void MapControl::ViewMoved()
 
 void MapControl::SyncViewport()
 {
+    // A hidden widget gets no resize event until it is shown, so the size is taken here.
+    if (view_.Viewport() == QSizeF(width(), height()) && view_.Dpi() == logicalDpiX())
+        return;
     view_.SetViewport(QSizeF(width(), height()));
     view_.SetDpi(logicalDpiX() > 0 ? logicalDpiX() : 96.0);
 }

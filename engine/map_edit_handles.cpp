@@ -105,8 +105,8 @@ std::vector<EditHandle> MapControl::EditHandles()
         for (int part = 1; part <= g.PartCount(); ++part) {
             const std::vector<Point> pts = OpenPart(g, part);
             for (std::size_t k = 0; k < pts.size(); ++k)
-                out.push_back({kHandleVertex, view_.MapToPixel(pts[k]), part,
-                               static_cast<int>(k) + 1});
+                out.push_back(
+                    {kHandleVertex, view_.MapToPixel(pts[k]), part, static_cast<int>(k) + 1});
         }
         return out;
     }
@@ -119,9 +119,9 @@ std::vector<EditHandle> MapControl::EditHandles()
     if (b.IsEmpty() || (b.Width() == 0.0 && b.Height() == 0.0))
         return out;
     const double mx = (b.Left + b.Right) / 2, my = (b.Top + b.Bottom) / 2;
-    const Point corners[] = {{b.Left, b.Top},    {mx, b.Top},       {b.Right, b.Top},
-                             {b.Left, my},       {b.Right, my},     {b.Left, b.Bottom},
-                             {mx, b.Bottom},     {b.Right, b.Bottom}};
+    const Point corners[] = {{b.Left, b.Top}, {mx, b.Top},        {b.Right, b.Top},
+                             {b.Left, my},    {b.Right, my},      {b.Left, b.Bottom},
+                             {mx, b.Bottom},  {b.Right, b.Bottom}};
     for (int i = 0; i < 8; ++i)
         out.push_back({i + 1, view_.MapToPixel(corners[i]), 0, 0});
     return out;
@@ -467,8 +467,8 @@ bool MapControl::ModifyRecords(const DatasetPtr& dataset,
             RecordsetPtr rs = Recordset::Make(dataset, {id});
             // A failed write rolls the whole step back (the guard aborts it).
             if (!rs->MoveFirst() || !rs->Edit() || !rs->SetGeometry(*geometry) || !rs->Update()) {
-                qWarning().noquote() << "Map: an edit was not stored:"
-                                     << EngineError().Description();
+                qWarning().noquote()
+                    << "Map: an edit was not stored:" << EngineError().Description();
                 Refresh();
                 return false;
             }

@@ -8,26 +8,26 @@ namespace engine {
 
 // What the left mouse button does on the map (MapControl::Action).
 enum MapAction : int {
-    kActionPan = 1,    // drag moves the map
-    kActionZoomIn = 2, // click: twice as large about the click; drag: show the box
+    kActionPan = 1,     // drag moves the map
+    kActionZoomIn = 2,  // click: twice as large about the click; drag: show the box
     kActionZoomOut = 3, // click: half as large; drag: the view shrinks into the box
     kActionSelect = 5,  // the engine's selection
     // Shapes the map draws and adds to the editable layer itself.
-    kActionPointSymbol = 21,     // one click
-    kActionDirection = 22,       // two points: a two-point line
-    kActionPolyline = 24,        // clicks, finished by a double click or Enter
-    kActionCurve = 25,           // clicks, finished likewise: a smooth curve
-    kActionRectangle = 26,       // two corners
-    kActionRoundRectangle = 27,  // two corners
-    kActionParallelogram = 28,   // three corners
+    kActionPointSymbol = 21,      // one click
+    kActionDirection = 22,        // two points: a two-point line
+    kActionPolyline = 24,         // clicks, finished by a double click or Enter
+    kActionCurve = 25,            // clicks, finished likewise: a smooth curve
+    kActionRectangle = 26,        // two corners
+    kActionRoundRectangle = 27,   // two corners
+    kActionParallelogram = 28,    // three corners
     kActionCircleFromCentre = 29, // the centre, then a point of the circle
-    kActionOval = 31,            // two corners of the box
-    kActionPolygon = 32,         // clicks, finished by a double click or Enter
-    kActionText = 34,            // a click, then the text typed in place
+    kActionOval = 31,             // two corners of the box
+    kActionPolygon = 32,          // clicks, finished by a double click or Enter
+    kActionText = 34,             // a click, then the text typed in place
     kActionVertexEdit = 40,
     kActionVertexAdd = 41,
-    kActionCircleFromSide = 47,  // the two ends of a diameter
-    kActionParallelLines = 48,   // two points of the axis, then a point of the parallel
+    kActionCircleFromSide = 47, // the two ends of a diameter
+    kActionParallelLines = 48,  // two points of the axis, then a point of the parallel
     // Tracking: the map reports what is drawn (OnTracking, OnTracked, TrackedGeometry).
     kActionTrackClicks = 71,         // every click: a point
     kActionTrackLine = 72,           // two points: a two-point line

@@ -52,8 +52,7 @@ struct Best {
     double d2;
     std::optional<SnapHit> hit;
 
-    void Offer(const Point& candidate, const Point& cursor, SnapKind kind, Layer* layer,
-               qint64 id)
+    void Offer(const Point& candidate, const Point& cursor, SnapKind kind, Layer* layer, qint64 id)
     {
         const double d = Dist2(candidate, cursor);
         if (d < d2) {

@@ -145,8 +145,8 @@ StyleDialogForm::StyleDialogForm(const Style& style, int kind, const Resources* 
 void StyleDialogForm::AddCode(QComboBox* combo, int code, const QString& name,
                               const QIcon& icon) const
 {
-    const QString text = name.isEmpty() ? QString::number(code)
-                                        : QStringLiteral("%1 — %2").arg(code).arg(name);
+    const QString text =
+        name.isEmpty() ? QString::number(code) : QStringLiteral("%1 — %2").arg(code).arg(name);
     combo->addItem(icon, text, code);
 }
 
@@ -174,14 +174,14 @@ QComboBox* StyleDialogForm::CodeCombo(const QString& objectName, int current)
         Style s = sample;
         if (objectName == QLatin1String("SymbolCode")) {
             s.SymbolCode = code;
-            resources_->SymbolLibrary().DrawSymbol(p, QPointF(kSampleSize.width() / 2.0,
-                                                              kSampleSize.height() / 2.0),
-                                                   s);
+            resources_->SymbolLibrary().DrawSymbol(
+                p, QPointF(kSampleSize.width() / 2.0, kSampleSize.height() / 2.0), s);
         } else if (objectName == QLatin1String("LineStyle")) {
             s.LineStyle = code;
             resources_->LineLibrary().DrawLine(
-                p, QPolygonF({QPointF(3, kSampleSize.height() / 2.0),
-                              QPointF(kSampleSize.width() - 3, kSampleSize.height() / 2.0)}),
+                p,
+                QPolygonF({QPointF(3, kSampleSize.height() / 2.0),
+                           QPointF(kSampleSize.width() - 3, kSampleSize.height() / 2.0)}),
                 s);
         } else {
             s.FillStyle = code;
@@ -190,13 +190,12 @@ QComboBox* StyleDialogForm::CodeCombo(const QString& objectName, int current)
         }
         return QIcon(pix);
     };
-    static const char* const kLineNames[] = {"Сплошная", "Штрих",
-                                             "Пунктир",  "Штрих-пунктир",
-                                             "Штрих-пунктир-пунктир", "Нет линии"};
-    static const char* const kFillNames[] = {"Сплошная",      "Нет заливки",
-                                             "Горизонтальная", "Вертикальная",
-                                             "Прямая диагональная", "Обратная диагональная",
-                                             "Клетка",        "Косая клетка"};
+    static const char* const kLineNames[] = {
+        "Сплошная", "Штрих", "Пунктир", "Штрих-пунктир", "Штрих-пунктир-пунктир", "Нет линии"};
+    static const char* const kFillNames[] = {
+        "Сплошная",     "Нет заливки",         "Горизонтальная",
+        "Вертикальная", "Прямая диагональная", "Обратная диагональная",
+        "Клетка",       "Косая клетка"};
     if (objectName == QLatin1String("SymbolCode")) {
         if (resources_) {
             const SymbolLibrary& lib = resources_->SymbolLibrary();
@@ -283,8 +282,8 @@ TextStyleDialogForm::TextStyleDialogForm(const TextStyle& style, QWidget* parent
     form->addRow(QString::fromUtf8("Угол, град:"), angle_);
 
     static const char* const kAligns[] = {
-        "Сверху слева", "Сверху по центру", "Сверху справа", "Посередине слева", "По центру",
-        "Посередине справа", "Снизу слева", "Снизу по центру", "Снизу справа"};
+        "Сверху слева",      "Сверху по центру", "Сверху справа",   "Посередине слева", "По центру",
+        "Посередине справа", "Снизу слева",      "Снизу по центру", "Снизу справа"};
     align_ = new QComboBox;
     align_->setObjectName(QStringLiteral("Align"));
     for (int i = 0; i < 9; ++i)
@@ -316,8 +315,8 @@ TextStyleDialogForm::TextStyleDialogForm(const TextStyle& style, QWidget* parent
 TextStyle TextStyleDialogForm::Result() const
 {
     TextStyle s = style_;
-    s.FontName = font_->currentText().trimmed().isEmpty() ? style_.FontName
-                                                          : font_->currentText().trimmed();
+    s.FontName =
+        font_->currentText().trimmed().isEmpty() ? style_.FontName : font_->currentText().trimmed();
     s.FontHeight = height_->value();
     s.FontWidth = width_->value();
     s.FixedSize = fixed_->isChecked();

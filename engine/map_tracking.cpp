@@ -222,8 +222,7 @@ GeometryPtr MakeFigure(int action, const std::vector<Point>& pts)
         if (box.Width() <= 0.0 || box.Height() <= 0.0)
             return nullptr;
         if (action == kActionRoundRectangle)
-            return std::make_unique<GeoRoundRect>(box,
-                                                  std::min(box.Width(), box.Height()) / 5.0);
+            return std::make_unique<GeoRoundRect>(box, std::min(box.Width(), box.Height()) / 5.0);
         if (action == kActionOval)
             return std::make_unique<GeoEllipse>(box.CenterPoint(), box.Width() / 2,
                                                 box.Height() / 2);
@@ -268,8 +267,7 @@ GeometryPtr MakeFigure(int action, const std::vector<Point>& pts)
     }
 }
 
-RubberBand MakeRubberBand(int action, int shape, const std::vector<Point>& pts,
-                          const Point& cursor)
+RubberBand MakeRubberBand(int action, int shape, const std::vector<Point>& pts, const Point& cursor)
 {
     RubberBand band;
     if (!Finite(cursor))
