@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace engine;
+using kvz::test::CountPixels;
 using kvz::test::Square;
 using Log = std::vector<std::string>;
 
@@ -412,7 +413,14 @@ TEST_F(MapEdit, StyleDialogListsTheLibraryCodes)
     EXPECT_TRUE(r.FillTransparent);
     EXPECT_EQ(r.FillStyle, 987654);
 
+    dialog.show();
+    dialog.grab().save(kvz::test::outputPath(QStringLiteral("map_style_dialog_region.png")));
+
     StyleDialogForm symbols(s, kStyleKindPoint, &ws.Resources());
+    symbols.show();
+    if (auto* c = symbols.findChild<QComboBox*>(QStringLiteral("SymbolCode")))
+        c->showPopup();
+    symbols.grab().save(kvz::test::outputPath(QStringLiteral("map_style_dialog_point.png")));
     auto* code = symbols.findChild<QComboBox*>(QStringLiteral("SymbolCode"));
     ASSERT_TRUE(code);
     EXPECT_GE(code->count(), ws.Resources().SymbolLibrary().Count());
@@ -469,4 +477,35 @@ TEST_F(MapEdit, StyleDialogOfTheMapReturnsTheChoice)
     TextStyle ts;
     EXPECT_FALSE(map.TextStyleDialog(ts));
     EXPECT_EQ(ts, TextStyle());
+}
+
+TEST_F(MapEdit, HandlesAndBandsAsTheUserSeesThem)
+{
+    Click(3, 3);
+    QImage shown = map.grab().toImage();
+    shown.save(kvz::test::outputPath(QStringLiteral("map_edit_handles.png")));
+    // Each handle: a white square with a black rim on the box corner.
+    for (const EditHandle& h : map.EditHandles()) {
+        const QPoint c(static_cast<int>(std::lround(h.pixel.x())),
+                       static_cast<int>(std::lround(h.pixel.y())));
+        EXPECT_EQ(shown.pixelColor(c + QPoint(1, 1)), QColor(Qt::white)) << h.handle;
+        EXPECT_LT(shown.pixelColor(c + QPoint(3, 0)).lightness(), 60) << h.handle;
+    }
+    ASSERT_TRUE(map.SetAction(kActionVertexEdit));
+    Click(6, 4); // the vertex becomes the current one, drawn in the tracking colour
+    shown = map.grab().toImage();
+    shown.save(kvz::test::outputPath(QStringLiteral("map_edit_vertices.png")));
+    const QColor current = shown.pixelColor(Px(6, 4) + QPoint(1, 1));
+    EXPECT_GT(current.blue(), 200);
+    EXPECT_LT(current.red(), 60);
+
+    ASSERT_TRUE(map.SetAction(kActionPolygon));
+    Click(15, 5);
+    Click(30, 8);
+    Move(25, 20);
+    shown = map.grab().toImage();
+    shown.save(kvz::test::outputPath(QStringLiteral("map_edit_polygon_band.png")));
+    EXPECT_GT(CountPixels(shown, QRect(Px(15, 20), Px(30, 5)),
+                          [](QColor c) { return c.blue() > 200 && c.red() < 60; }),
+              40);
 }
