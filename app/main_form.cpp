@@ -16,6 +16,7 @@
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "project/action_registry.h"
+#include "project/map_view_controller.h"
 #include "styles/color_names.h"
 #include "styles/style_settings.h"
 
@@ -345,7 +346,7 @@ void MainForm::BuildStatusBar()
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(true);
     // Widths of panels 0 … 5; panel 4 (the current tool) takes the rest.
-    constexpr int widths[project::kStatusPanelCount] = {200, 190, 110, 130, 0, 240};
+    constexpr int widths[project::kStatusPanelCount] = {200, 190, 110, 150, 0, 240};
     for (int i = 0; i < project::kStatusPanelCount; ++i) {
         auto* panel = new QLabel;
         panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
@@ -542,6 +543,13 @@ void MainForm::CreateControllers()
 {
     // Each subsystem's controller is made here with this window as its Editor; it registers
     // its actions and installs its services (services_.Install).
+    // The map view serves its part of the project services over those installed before it,
+    // so it comes after the controllers that install project services of their own.
+    auto mapView = std::make_shared<project::MapViewController>(*this);
+    mapView->CreateActions();
+    mapView->InstallServices();
+    mapView_ = mapView.get();
+    controllers_.push_back(mapView);
 }
 
 bool MainForm::FormCreate()
@@ -571,6 +579,8 @@ bool MainForm::FormCreate()
         common::ShowError(QString(), *error);
         return false;
     }
+    if (mapView_)
+        mapView_->BindMapControls();
 
     // 7. Default libraries.
     LoadDefaultLibraries();

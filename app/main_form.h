@@ -27,6 +27,10 @@ namespace common {
 class ErrorPanel;
 } // namespace common
 
+namespace project {
+class MapViewController;
+} // namespace project
+
 namespace app {
 
 class MapPlaceholder;
@@ -108,6 +112,8 @@ public:
     [[nodiscard]] QDockWidget* PanelTemplate() const { return panelTemplate_; }
     [[nodiscard]] QTabWidget* PageControlManager() const { return pageControlManager_; }
     [[nodiscard]] bool Created() const { return created_; }
+    // The map view's controller, made by FormCreate.
+    [[nodiscard]] project::MapViewController* MapView() const { return mapView_; }
 
     // The map background; the engine default until a colour is set.
     [[nodiscard]] engine::ColorRef MapBackColor() const;
@@ -194,6 +200,7 @@ private:
     bool closing_ = false;
     bool marginPan_ = false;
     bool snapping_ = true;
+    project::MapViewController* mapView_ = nullptr;
 };
 
 } // namespace app

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRegion>
 #include <QStyle>
 #include <QTimer>
@@ -239,10 +240,13 @@ void TBalloonControl::HideBalloon()
 
 TBalloonControl& BalloonControl()
 {
-    static TBalloonControl* control = [] {
-        auto* c = new TBalloonControl(QCoreApplication::instance());
-        return c;
-    }();
+    static QPointer<TBalloonControl> control;
+    if (!control) {
+        control = new TBalloonControl(QCoreApplication::instance());
+        // A balloon still up must go before the application closes the window system, not
+        // with the application's children after it.
+        qAddPostRoutine([] { delete control.data(); });
+    }
     return *control;
 }
 

@@ -2,14 +2,28 @@
 
 namespace engine {
 
+QString ErrorObject::Description() const
+{
+    std::lock_guard lock(mutex_);
+    return description_;
+}
+
+int ErrorObject::Code() const
+{
+    std::lock_guard lock(mutex_);
+    return code_;
+}
+
 void ErrorObject::Set(const QString& text, int code)
 {
+    std::lock_guard lock(mutex_);
     description_ = text;
     code_ = code;
 }
 
 void ErrorObject::Clear()
 {
+    std::lock_guard lock(mutex_);
     description_.clear();
     code_ = 0;
 }

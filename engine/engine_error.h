@@ -2,18 +2,22 @@
 
 #include <QString>
 
+#include <mutex>
+
 namespace engine {
 
 // The one engine error object: every failing member returns false or null and leaves its
-// text here, which the program's messages append.
+// text here, which the program's messages append. Guarded, because the map's drawing and the
+// wall pass run engine calls on worker threads.
 class ErrorObject {
 public:
-    const QString& Description() const { return description_; }
-    int Code() const { return code_; }
+    QString Description() const;
+    int Code() const;
     void Set(const QString& text, int code = 1);
     void Clear();
 
 private:
+    mutable std::mutex mutex_;
     QString description_;
     int code_ = 0;
 };

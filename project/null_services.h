@@ -22,6 +22,10 @@ public:
     void ZoomToFloorExtent() override {}
     void ZoomToLayer(const QString&) override {}
     void SetMapScale(double) override {}
+    void ZoomToHistoryExtent() override {}
+    void SetHistMapScale(double) override {}
+    void StartTimerDefCenterMap() override {}
+    void StartTimerTrackerClear() override {}
     void ResetTool() override {}
     void StartCreateTool() override {}
     void ShowAskParamsAtCursor() override {}
@@ -30,6 +34,7 @@ public:
     void UpdateUndoRedoActions() override {}
     void SyncRefPointActions() override {}
     void UpdateUnderlayActions(bool) override {}
+    void QuonMapDblClick() override {}
     QString GetObjectKind(const QString&, engine::Recordset&) override { return {}; }
     void BeginUndoAdd(int) override {}
     void EndUndoAdd(engine::Recordset&, bool) override {}
@@ -83,6 +88,7 @@ public:
     void SaveObjectInfo() override {}
     void ShowMaterialPanel(bool) override {}
     void HideObjectPanels() override {}
+    void SetInfoLevel(int) override {}
     void LoadFloorRoomDefaults() override {}
     void CreateRoomAtPoint(const engine::Geometry&) override {}
     void RefreshStructureList(bool) override {}

@@ -59,6 +59,13 @@ public:
     virtual void ZoomToFloorExtent() = 0;
     virtual void ZoomToLayer(const QString& datasetName) = 0;
     virtual void SetMapScale(double denominator) = 0;
+    // The history map's twins.
+    virtual void ZoomToHistoryExtent() = 0;
+    virtual void SetHistMapScale(double denominator) = 0;
+    // The one-shot timers of the view: the new project's default view (1:100 about (0, 100)),
+    // and the tracking layer cleared before the running construction tool is armed again.
+    virtual void StartTimerDefCenterMap() = 0;
+    virtual void StartTimerTrackerClear() = 0;
 
     // Tool state and the panels that follow it.
     virtual void ResetTool() = 0;
@@ -69,6 +76,8 @@ public:
     virtual void UpdateUndoRedoActions() = 0;
     virtual void SyncRefPointActions() = 0;
     virtual void UpdateUnderlayActions(bool resetChecks) = 0;
+    // The map's double-click handling (the label dialog of a selected label, text editing).
+    virtual void QuonMapDblClick() = 0;
 
     // The kind key of the current record ("wall_", "room_", "cosmetic_", a level_ value …).
     virtual QString GetObjectKind(const QString& datasetName, engine::Recordset& rs) = 0;
@@ -128,6 +137,8 @@ public:
     virtual void SaveObjectInfo() = 0;
     virtual void ShowMaterialPanel(bool fromHistoryMap) = 0;
     virtual void HideObjectPanels() = 0;
+    // The kind box EInfoLevel set to the item, then applied to the selected object.
+    virtual void SetInfoLevel(int itemIndex) = 0;
     virtual void LoadFloorRoomDefaults() = 0;
     // Finisher of tool 61.
     virtual void CreateRoomAtPoint(const engine::Geometry& tracked) = 0;
