@@ -257,8 +257,12 @@ Point MapControl::PointAt(QPointF pixel, const SnapExclusion& exclude)
 bool MapControl::FollowsCursor() const
 {
     const Interaction& ia = *ia_;
-    if (TakesPoints() && !ia.points.empty())
-        return true;
+    if (TakesPoints() && !ia.points.empty()) {
+        // Clicks of 71 are figures of their own unless a rubber band joins them.
+        const int shape = ActionParameter(kActionTrackClicks);
+        return action_ != kActionTrackClicks ||
+               (shape != kTrackShapeNone && shape != kTrackShapePoint);
+    }
     if (!ia.pressed || !ia.dragged)
         return false;
     return ia.mode == Interaction::Mode::Select || ia.mode == Interaction::Mode::Zoom ||
@@ -786,6 +790,12 @@ void MapControl::TakeShapePoint(const Point& p, bool fromPress)
     if (generation != ia_->generation)
         return;
     const Point q{e.dx, e.dy};
+    if (!std::isfinite(q.X) || !std::isfinite(q.Y)) {
+        // A point the handler made unusable drops the shape.
+        ia.points.clear();
+        InteractionChanged();
+        return;
+    }
     if (ia.points.empty())
         ia.firstAtPress = fromPress;
     ia.points.push_back(q);

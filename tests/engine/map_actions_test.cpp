@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -218,6 +219,17 @@ TEST_F(MapActions, SettingTheActionRestartsIt)
     EXPECT_FALSE(map.SetAction(4711));
     EXPECT_EQ(map.Action(), kActionProgramSelect);
     EXPECT_FALSE(EngineError().Description().isEmpty());
+    // The program turns the engine's selection into its own from the handler.
+    QObject::connect(&map, &MapControl::OnActionChanged, [this] {
+        if (map.Action() == kActionSelect) {
+            const QSignalBlocker quiet(&map);
+            map.SetAction(kActionProgramSelect);
+        }
+    });
+    log.clear();
+    ASSERT_TRUE(map.SetAction(kActionSelect));
+    EXPECT_EQ(map.Action(), kActionProgramSelect);
+    EXPECT_EQ(log, (Log{"ActionChanged 1005"}));
     EXPECT_EQ(map.ActionParameter(kActionTrackClicks), -1);
     map.SetActionParameter(kActionTrackClicks, kTrackShapePolyline);
     EXPECT_EQ(map.ActionParameter(kActionTrackClicks), kTrackShapePolyline);
@@ -343,6 +355,13 @@ TEST_F(MapActions, ShapeCoordinatesAndAMovedInputPoint)
     EXPECT_NEAR(c.Center.X, 11, 1e-9);
     EXPECT_NEAR(c.Center.Y, 10, 1e-9);
     EXPECT_NEAR(c.Radius, 2, 1e-9);
+
+    // A point the handler makes unusable drops the shape.
+    movePointBy = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_TRUE(map.SetAction(kActionPointSymbol));
+    Click(12, 12);
+    EXPECT_EQ(objects->RecordCount(), 2);
+    EXPECT_EQ(map.PointsTaken(), 0);
 }
 
 TEST_F(MapActions, TextIsTypedWhereTheClickWas)
