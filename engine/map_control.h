@@ -215,6 +215,7 @@ Q_SIGNALS:
     // The user selected records (the count selected now).
     void OnGeometrySelected(int nSelectedGeometryCount);
     void OnAfterGeometryAdded(qint64 nGeometryID);
+    // Raised once the edit's step is done; what its handlers write joins that step.
     void OnAfterGeometryModified(qint64 nGeometryID);
     void OnBeforeGeometryModified(engine::GeometryEvent& event);
     void OnBeforeGeometryDeleted(engine::GeometryEvent& event);

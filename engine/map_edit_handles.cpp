@@ -454,8 +454,10 @@ bool MapControl::ModifyRecords(const DatasetPtr& dataset,
                                    "history"),
                     false);
     std::vector<qint64> written;
+    engine::EditHistory* history = history_.get();
+    const int done = history->Position();
     {
-        BatchGuard guard(*history_, kStepPlain);
+        BatchGuard guard(*history, kStepPlain);
         if (!guard.Ok())
             return false;
         for (auto& [id, geometry] : changes) {
@@ -477,9 +479,14 @@ bool MapControl::ModifyRecords(const DatasetPtr& dataset,
         if (!guard.End())
             return false;
     }
+    // What the handlers write in answer (labels rebuilt around the record) is undone with the
+    // edit; they cannot open a step of their own meanwhile.
+    const bool extended = history->Position() == done + 1 && history->ExtendLastStep();
     Refresh();
     for (qint64 id : written)
         Q_EMIT OnAfterGeometryModified(id);
+    if (extended && history_.get() == history && history->IsBatchOpen())
+        history->EndBatch(true);
     return true;
 }
 

@@ -509,3 +509,69 @@ TEST_F(MapEdit, HandlesAndBandsAsTheUserSeesThem)
                           [](QColor c) { return c.blue() > 200 && c.red() < 60; }),
               40);
 }
+
+TEST_F(MapEdit, WhatTheModifiedHandlerWritesIsUndoneWithTheEdit)
+{
+    const qint64 label = AddRecord(objects, Square(3, 5, 1), QStringLiteral("label"));
+    // The program's upkeep moves the label with its object, and keeps the undo buttons in step.
+    bool couldUndo = false;
+    QObject::connect(&map, &MapControl::OnAfterGeometryModified, [&](qint64 id) {
+        couldUndo = map.EditHistory()->CanUndo();
+        if (id != box)
+            return;
+        auto rs = objects->Query(QStringLiteral("QmID=%1").arg(label));
+        ASSERT_TRUE(rs->Edit());
+        ASSERT_TRUE(rs->SetGeometry(Square(4, 6, 1)));
+        ASSERT_TRUE(rs->Update());
+    });
+    Click(3, 3);
+    Drag(3, 3, 4, 4);
+    EXPECT_TRUE(couldUndo);
+    EXPECT_EQ(Steps(), 1);
+    ExpectRect(BoundsOf(objects, label), Rect{4, 7, 5, 6});
+    ASSERT_TRUE(map.Undo());
+    ExpectRect(BoundsOf(objects, box), Rect{2, 4, 6, 2});
+    ExpectRect(BoundsOf(objects, label), Rect{3, 6, 4, 5});
+    ASSERT_TRUE(map.Redo());
+    ExpectRect(BoundsOf(objects, label), Rect{4, 7, 5, 6});
+    // The step is closed again: the program's own steps go on.
+    BatchGuard next(*map.EditHistory(), kStepPlain);
+    EXPECT_TRUE(next.Ok());
+}
+
+TEST_F(MapEdit, ExtendingTheLastStep)
+{
+    EditHistory& h = *map.EditHistory();
+    EXPECT_FALSE(h.ExtendLastStep()) << "no step to extend";
+    auto write = [&](qint64 id, const Geometry& g) {
+        auto rs = objects->Query(QStringLiteral("QmID=%1").arg(id));
+        ASSERT_TRUE(rs->Edit());
+        ASSERT_TRUE(rs->SetGeometry(g));
+        ASSERT_TRUE(rs->Update());
+    };
+    {
+        BatchGuard step(h, kStepPlain);
+        write(box, Square(0, 0, 1));
+        ASSERT_TRUE(step.End());
+    }
+    ASSERT_TRUE(h.ExtendLastStep());
+    write(box, Square(0, 0, 2));    // the same record again: the step keeps its first state
+    write(square, Square(0, 0, 3)); // another record joins
+    ASSERT_TRUE(h.EndBatch(true));
+    EXPECT_EQ(h.Count(), 1);
+    int kind = -1, number = 0;
+    QString text;
+    ASSERT_TRUE(h.GetStep(1, kind, number, text));
+    EXPECT_EQ(number, 2);
+    ASSERT_TRUE(h.Undo());
+    ExpectRect(BoundsOf(objects, box), Rect{2, 4, 6, 2});
+    ExpectRect(BoundsOf(objects, square), Rect{8, 10, 10, 8});
+    ASSERT_TRUE(h.Redo());
+    ExpectRect(BoundsOf(objects, box), Rect{0, 2, 2, 0});
+    // A record put back as it was before the step leaves it.
+    ASSERT_TRUE(h.ExtendLastStep());
+    write(square, Square(8, 8, 2));
+    ASSERT_TRUE(h.EndBatch(true));
+    ASSERT_TRUE(h.GetStep(1, kind, number, text));
+    EXPECT_EQ(number, 1);
+}
