@@ -5,6 +5,7 @@
 #include "engine/selection.h"
 #include "engine/storage.h"
 
+#include <algorithm>
 #include <map>
 
 namespace engine {
@@ -54,6 +55,8 @@ public:
     }
 
     Step step;
+    // The batch adds to the last step done instead of making one.
+    bool extends = false;
 
 private:
     DataSource::Impl& impl_;
@@ -94,6 +97,17 @@ bool EditHistory::BeginBatch(int kind, const QString& text)
         return false;
     batch_ = std::make_unique<Batch>(impl, kind, text);
     impl.recorder = batch_.get();
+    return true;
+}
+
+bool EditHistory::ExtendLastStep()
+{
+    if (position_ == 0)
+        return Fail(QStringLiteral("There is no step to extend"), false);
+    const Step& last = steps_[static_cast<std::size_t>(position_ - 1)];
+    if (!BeginBatch(last.kind, last.text))
+        return false;
+    batch_->extends = true;
     return true;
 }
 
@@ -183,6 +197,25 @@ bool EditHistory::EndBatch(bool keep)
 
     if (!impl.CommitBatchTransaction())
         return false;
+    if (batch->extends && position_ > 0) {
+        // The batch began where the step ended: a record both touched keeps the step's first
+        // state and takes the batch's last.
+        Step& last = steps_[static_cast<std::size_t>(position_ - 1)];
+        for (Entry& e : step.entries) {
+            const auto same =
+                std::find_if(last.entries.begin(), last.entries.end(), [&](const Entry& o) {
+                    return o.datasetId == e.datasetId && o.id == e.id;
+                });
+            if (same == last.entries.end()) {
+                last.entries.push_back(std::move(e));
+            } else {
+                same->after = std::move(e.after);
+                if (same->before == same->after)
+                    last.entries.erase(same);
+            }
+        }
+        return true;
+    }
     if (step.entries.empty() && step.kind != kStepCompound)
         return true;
     steps_.resize(static_cast<std::size_t>(position_));

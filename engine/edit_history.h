@@ -42,6 +42,10 @@ public:
 
     // Refused while a batch of any history is open on the datasource.
     bool BeginBatch(int kind, const QString& text = {});
+    // Opens a batch whose writes join the last step done (Position) when it ends, so that what
+    // follows from an edit (labels rebuilt after a move) is undone with it. Refused when no
+    // step is done or a batch is open.
+    bool ExtendLastStep();
     bool IsBatchOpen() const;
     bool AddToBatch(int flag, const Selection& records);
     bool AddToBatch(int flag, const Recordset& records);

@@ -1,5 +1,7 @@
 #include "engine/map_control.h"
 
+#include "engine/map_interaction.h"
+
 #include "engine/dataset.h"
 #include "engine/edit_history.h"
 #include "engine/engine_error.h"
@@ -43,8 +45,10 @@ size_t HashStyle(const Style& s, size_t seed)
 } // namespace
 
 MapControl::MapControl(QWidget* parent)
-    : QWidget(parent), ownResources_(std::make_unique<engine::Resources>())
+    : QWidget(parent), ownResources_(std::make_unique<engine::Resources>()),
+      ia_(std::make_unique<Interaction>())
 {
+    setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     backStyle_.FillColor = 0xFFFFFF;
@@ -128,6 +132,9 @@ void MapControl::ViewMoved()
 
 void MapControl::SyncViewport()
 {
+    // A hidden widget gets no resize event until it is shown, so the size is taken here.
+    if (view_.Viewport() == QSizeF(width(), height()) && view_.Dpi() == logicalDpiX())
+        return;
     view_.SetViewport(QSizeF(width(), height()));
     view_.SetDpi(logicalDpiX() > 0 ? logicalDpiX() : 96.0);
 }
@@ -317,14 +324,16 @@ void MapControl::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.drawImage(QRectF(r), frameImage_,
                 QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
-    if (tracking_.Count() == 0 && overlays_.empty())
-        return;
     p.setClipRect(r);
     p.setRenderHint(QPainter::Antialiasing);
     p.setBrushOrigin(HatchOrigin(view_));
-    tracking_.Draw(p, view_, Resources());
+    if (tracking_.Count() > 0)
+        tracking_.Draw(p, view_, Resources());
     for (const auto& [id, overlay] : overlays_)
         overlay(p, view_);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    PaintHandles(p);
+    PaintInteraction(p);
 }
 
 // ---------------------------------------------------------------------------------------------

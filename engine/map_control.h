@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/map_events.h"
 #include "engine/map_layer.h"
 #include "engine/map_renderer.h"
+#include "engine/map_snap.h"
 #include "engine/selection.h"
 #include "engine/style.h"
 #include "engine/tracking_layer.h"
@@ -13,11 +15,13 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
 
 class EditHistory;
+class Recordset;
 class Resources;
 class Workspace;
 
@@ -34,6 +38,19 @@ struct MapHit {
     qint64 id = 0;
 };
 
+// An edit handle of the selection where it stands on the view: 1..8 the corners and sides of
+// the selection box; 12 a vertex (part and index 1-based) in vertex editing.
+struct EditHandle {
+    int handle = 0;
+    QPointF pixel;
+    int part = 0;
+    int index = 0;
+};
+
+// Called between AddNew and Update of every record the map adds itself (engine-drawn shapes),
+// inside the same history step: the program sets the new record's fields there (its id_).
+using RecordInitializer = std::function<void(Recordset& records, const Geometry& geometry)>;
+
 // The map: the layers of a workspace's datasets drawn through one view transform.
 //
 // Drawing is layered so that only what changed is drawn again:
@@ -44,6 +61,14 @@ struct MapHit {
 //   selection painter: by default the selected records in the selection style);
 // - the tracking layer and the overlay painters, drawn on every paint over those images, so
 //   that their changes repaint only the pixels they cover.
+//
+// The mouse and keyboard act through the Action (engine/map_events.h). What the user does is
+// reported by the signals below, whose by-reference arguments let a handler answer (cancel a
+// change, move an input point). Only the map's own edits raise the edit signals: writes the
+// program makes through recordsets, Undo, Redo and selection changes by code raise none, so
+// that the program's upkeep never runs on its own writes; DeleteSelection alone raises its
+// deletion events, since label upkeep relies on them. Every edit the map makes is one step of
+// its edit history, which belongs to the editable layer's datasource.
 class MapControl : public QWidget {
     Q_OBJECT
 
@@ -128,17 +153,145 @@ public:
     // Repaints the overlays in a pixel rectangle of the view (all when empty).
     void UpdateOverlays(const QRectF& pixels = {});
 
+    // The mouse.
+    int Action() const { return action_; }
+    // Switches the left button to an Action. Whatever the running Action had taken (tracked
+    // points, a shape's points, a drag, a text being typed) is dropped, also when the Action
+    // stays the same, so that setting it restarts it. Raises OnActionChanged when the value
+    // changes. False (engine error, Action kept) for a code the map does not know. Shapes and
+    // edits need an editable layer only when they write: without one a finished shape is
+    // reported (OnAfterPointInput) but not stored.
+    bool SetAction(int action);
+    // The rubber band of tracking Action 71 or 72 (TrackingShape); -1 until set.
+    int ActionParameter(int action) const;
+    void SetActionParameter(int action, int value);
+    // True: the cursor is the Action's own. False: over a point it would snap to, the cursor
+    // says so.
+    bool FixedActionCursor() const { return fixedCursor_; }
+    void SetFixedActionCursor(bool fixed);
+    // Colour of rubber bands, boxes and snap marks; blue by default.
+    ColorRef TrackingColor() const { return trackingColor_; }
+    void SetTrackingColor(ColorRef color);
+    // A copy of the figure the last tracking Action finished (OnTracked); null before any.
+    GeometryPtr TrackedGeometry() const;
+    // The style and text style of the shapes the map adds.
+    engine::Style& CurStyle() { return curStyle_; }
+    void SetCurStyle(const engine::Style& style) { curStyle_ = style; }
+    engine::TextStyle& CurTextStyle() { return curTextStyle_; }
+    void SetCurTextStyle(const engine::TextStyle& style) { curTextStyle_ = style; }
+    // Snapping of the point input.
+    engine::SnapOption& SnapOption() { return snap_; }
+    // The point a click at the widget pixel would snap to; nothing when none.
+    std::optional<SnapHit> SnapAt(QPointF pixel);
+    void SetRecordInitializer(RecordInitializer initializer);
+    // The edit handles shown now.
+    std::vector<EditHandle> EditHandles();
+    // Points the running tracking or shape Action has taken.
+    int PointsTaken() const;
+
+    // Deletes the selected records in one history step. OnBeforeGeometryDeleted is raised once
+    // per record, inside the step, so that what its handlers delete with it comes back with
+    // an undo; a cancelled record stays, and stays selected. False (engine error) when the
+    // selection is not on the datasource of the map's edit history.
+    bool DeleteSelection();
+    // The style dialogs: kind 0 point, 1 line, 2 region (kStyleKind…). True on OK, and the
+    // style then holds the user's choice.
+    bool StyleDialog(engine::Style& style, int kind);
+    bool TextStyleDialog(engine::TextStyle& style);
+    bool SnapOptionDialog();
+
 Q_SIGNALS:
     // Centre, scale, rotation or size changed.
     void ViewChanged();
     // Layers were added, removed or moved.
     void LayersChanged();
 
+    // Tracking Actions: each step (a click or a move), then the finished figure.
+    void OnTracking(engine::TrackingEvent& event);
+    void OnTracked();
+    // Each point of an engine-drawn shape, before the map uses it.
+    void OnAfterPointInput(engine::PointInputEvent& event);
+    void OnActionChanged(int OldAction);
+    // The user selected records (the count selected now).
+    void OnGeometrySelected(int nSelectedGeometryCount);
+    void OnAfterGeometryAdded(qint64 nGeometryID);
+    // Raised once the edit's step is done; what its handlers write joins that step.
+    void OnAfterGeometryModified(qint64 nGeometryID);
+    void OnBeforeGeometryModified(engine::GeometryEvent& event);
+    void OnBeforeGeometryDeleted(engine::GeometryEvent& event);
+    void OnBeginEditHandle(engine::EditHandleEvent& event);
+    void OnEndEditHandle(engine::EditHandleEvent& event);
+    void OnMouseWheel(engine::MapWheelEvent& event);
+    void OnMouseDown(engine::MapMouseEvent& event);
+    void OnMouseUp(engine::MapMouseEvent& event);
+    void OnMouseMove(engine::MapMouseEvent& event);
+    void OnKeyPress(engine::MapKeyPressEvent& event);
+    void OnKeyDown(engine::MapKeyEvent& event);
+    void OnDblClick();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct Interaction;
+
+    // Mouse handling (engine/map_actions.cpp).
+    void LeftPress(QPointF pixel, Qt::KeyboardModifiers mods);
+    void LeftRelease(QPointF pixel);
+    void DoubleClick(QPointF pixel, Qt::KeyboardModifiers mods);
+    void PointerMoved(QPointF pixel);
+    void KeyAction(int key);
+    void ResetInteraction();
+    Point PointAt(QPointF pixel, const SnapExclusion& exclude = {});
+    bool TakesPoints() const;
+    void TakePoint(const Point& p, bool fromPress);
+    void TakeTrackingPoint(const Point& p, bool fromPress);
+    void TakeShapePoint(const Point& p, bool fromPress);
+    void FinishOpenFigure();
+    void FinishShape();
+    void OpenTextEditor(const Point& p);
+    void CommitText();
+    void CancelText();
+    void SelectionPress(QPointF pixel, Qt::KeyboardModifiers mods);
+    void ClickSelect(QPointF pixel, Qt::KeyboardModifiers mods);
+    void BoxSelect(const QRectF& pixels, Qt::KeyboardModifiers mods);
+    void ZoomRelease(QPointF pixel);
+    void UpdateCursor();
+    void MarginPan(QPointF pixel);
+    void MarginPanTick();
+    bool FollowsCursor() const;
+    void InteractionChanged();
+    QRectF InteractionPixels() const;
+    void PaintInteraction(QPainter& painter);
+    void PaintHandles(QPainter& painter);
+
+    // Edits (engine/map_edit_handles.cpp).
+    Layer* EditLayerOfSelection();
+    Rect SelectionBox(Layer& layer);
+    int HandleAt(QPointF pixel);
+    bool SelectedGeometryAt(QPointF pixel);
+    const CachedRecord* VertexTarget();
+    bool VertexAt(QPointF pixel, int& part, int& index);
+    bool EdgeAt(QPointF pixel, int& part, int& after, Point& foot);
+    void HandleDragStarted();
+    void HandleDragMoved();
+    void HandleReleased(QPointF pixel);
+    GeometryPtr HandleResult(const CachedRecord& record, QPointF pixel);
+    void DeleteCurrentVertex();
+    qint64 AddShape(const Geometry& geometry);
+    bool ModifyRecords(const DatasetPtr& dataset,
+                       std::vector<std::pair<qint64, GeometryPtr>>& changes);
+    bool HistoryCovers(const DatasetPtr& dataset) const;
+
     void ViewMoved();
     void SyncViewport();
     void EnsureMapImage();
@@ -173,6 +326,17 @@ private:
     QRectF trackingPixels_;
     std::map<int, OverlayPainter> overlays_;
     int nextOverlay_ = 1;
+
+    int action_ = kActionSelect;
+    std::map<int, int> actionParameters_;
+    bool fixedCursor_ = true;
+    ColorRef trackingColor_ = 0xFF0000;
+    GeometryPtr trackedGeometry_;
+    engine::Style curStyle_;
+    engine::TextStyle curTextStyle_;
+    engine::SnapOption snap_;
+    RecordInitializer initializer_;
+    std::unique_ptr<Interaction> ia_;
 };
 
 } // namespace engine

@@ -119,8 +119,8 @@ ViewTool NextViewTool(ViewTool checked)
 int SelectionAction(bool vertexEdit, bool vertexAdd)
 {
     if (vertexAdd)
-        return kActionVertexAdd;
-    return vertexEdit ? kActionVertexEdit : kActionSelect;
+        return engine::kActionVertexAdd;
+    return vertexEdit ? engine::kActionVertexEdit : engine::kActionProgramSelect;
 }
 
 std::optional<double> RotationFromText(const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/map_events.h"
+
 // The arithmetic of the map view commands: the wheel steps, the scroll-bar joystick, the
 // standard scales and the status texts, as plain values.
 
@@ -63,15 +65,6 @@ enum class ViewTool { None, Select, Pan, ZoomIn, ZoomOut, ZoomFree };
 // The tool the selector goes to from the checked one: select → pan → zoom in → zoom out →
 // select; from none (or free zoom) to select.
 [[nodiscard]] ViewTool NextViewTool(ViewTool checked);
-
-// Map Actions of the view tools.
-inline constexpr int kActionPan = 1;
-inline constexpr int kActionZoomIn = 2;
-inline constexpr int kActionZoomOut = 3;
-inline constexpr int kActionFreeZoom = 102;
-inline constexpr int kActionSelect = 1005;
-inline constexpr int kActionVertexEdit = 40;
-inline constexpr int kActionVertexAdd = 41;
 
 // The Action of the selection tool with the vertex switches: 41 when adding vertices, else 40
 // when editing them, else 1005.

@@ -234,18 +234,18 @@ void MapViewController::CreateActions()
                 [] {});
     tool("ACT_TOOL_SELECT", "Выделение", 's', [this] { ACT_TOOL_SELECTExecute(); });
     tool("ACT_TOOL_PAN", "Ладошка", 'p', [this] {
-        SetViewTool("ACT_TOOL_PAN", kActionPan, "Текущий инструмент: Перемещение карты", true);
+        SetViewTool("ACT_TOOL_PAN", engine::kActionPan, "Текущий инструмент: Перемещение карты", true);
     });
     tool("ACT_TOOL_ZOOM_IN", "Увеличить", '+', [this] {
-        SetViewTool("ACT_TOOL_ZOOM_IN", kActionZoomIn, "Текущий инструмент: Увеличение плана",
+        SetViewTool("ACT_TOOL_ZOOM_IN", engine::kActionZoomIn, "Текущий инструмент: Увеличение плана",
                     true);
     });
     tool("ACT_TOOL_ZOOM_OUT", "Уменьшить", '-', [this] {
-        SetViewTool("ACT_TOOL_ZOOM_OUT", kActionZoomOut, "Текущий инструмент: Уменьшение плана",
+        SetViewTool("ACT_TOOL_ZOOM_OUT", engine::kActionZoomOut, "Текущий инструмент: Уменьшение плана",
                     true);
     });
     tool("ACT_TOOL_ZOOM_FREE", "Свободное увеличение/уменьшение", '*', [this] {
-        SetViewTool("ACT_TOOL_ZOOM_FREE", kActionFreeZoom,
+        SetViewTool("ACT_TOOL_ZOOM_FREE", engine::kActionFreeZoom,
                     "Текущий инструмент: Свободное масштабирование плана", true);
     });
     actions.Add({.name = QStringLiteral("ACT_TOOL_SELECTOR"),
@@ -367,7 +367,7 @@ void MapViewController::ACT_TOOL_SELECTExecute()
     editor_.services().Project().ResetTool();
     SetChecked("ACT_TOOL_SELECT", true);
     if (engine::MapControl* hist = editor_.QuonMapHist())
-        SetMapAction(*hist, kActionSelect);
+        SetMapAction(*hist, engine::kActionProgramSelect);
     if (engine::MapControl* map = editor_.QuonMap())
         SetMapAction(*map,
                      SelectionAction(Checked("ACT_OBJ_VERTEX"), Checked("ACT_OBJ_VERTEX_ADD")));
@@ -405,14 +405,14 @@ void MapViewController::ACT_OBJ_VERTEXExecute()
 {
     engine::MapControl* map = editor_.QuonMap();
     if (map && Checked("ACT_TOOL_SELECT"))
-        SetMapAction(*map, Checked("ACT_OBJ_VERTEX") ? kActionVertexEdit : kActionSelect);
+        SetMapAction(*map, Checked("ACT_OBJ_VERTEX") ? engine::kActionVertexEdit : engine::kActionProgramSelect);
 }
 
 void MapViewController::ACT_OBJ_VERTEX_ADDExecute()
 {
     engine::MapControl* map = editor_.QuonMap();
     if (map && Checked("ACT_TOOL_SELECT")) {
-        SetMapAction(*map, Checked("ACT_OBJ_VERTEX_ADD") ? kActionVertexAdd : kActionVertexEdit);
+        SetMapAction(*map, Checked("ACT_OBJ_VERTEX_ADD") ? engine::kActionVertexAdd : engine::kActionVertexEdit);
         SetChecked("ACT_OBJ_VERTEX", true);
     }
 }
