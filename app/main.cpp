@@ -8,7 +8,9 @@
 #include "common/start_window.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
 #include <memory>
@@ -33,6 +35,11 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("quonkvzru"));
     // Numbers are written and read with "." whatever the user's locale.
     QLocale::setDefault(QLocale::c());
+    // The toolkit's own dialogs (file chooser, colour chooser, standard buttons) speak Russian.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
     app::InstallFontSubstitutions();
     common::InitGlobalVar();
     if (common::BigFontEnabled())
