@@ -17,9 +17,12 @@
 #include "engine/workspace.h"
 #include "project/action_registry.h"
 #include "project/map_view_controller.h"
+#include "project/null_services.h"
 #include "project/project_controller.h"
+#include "project/tool_controller.h"
 #include "styles/color_names.h"
 #include "styles/style_settings.h"
+#include "walls/wall_tools.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -42,6 +45,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <typeinfo>
 
 // Resources of a static library are registered by hand.
 static void InitAppResources()
@@ -545,9 +550,11 @@ void MainForm::CreateControllers()
     // Each subsystem's controller is made here with this window as its Editor; it registers
     // its actions and installs its services (services_.Install). Services a test installed
     // before stay in place.
+    const bool ownProjectServices = !services_.ProjectInstalled();
+    const bool ownWallServices = typeid(services_.Walls()) == typeid(project::NoWallServices);
     auto project = std::make_shared<project::ProjectController>(*this);
     project->CreateActions();
-    if (!services_.ProjectInstalled())
+    if (ownProjectServices)
         services_.Install(project.get());
     projectController_ = project.get();
     controllers_.push_back(project);
@@ -559,6 +566,25 @@ void MainForm::CreateControllers()
     mapView->InstallServices();
     mapView_ = mapView.get();
     controllers_.push_back(mapView);
+
+    // The tool state, the map's events and undo: its part of the project services, and the
+    // tool codes whose routines other subsystems serve.
+    auto tools = std::make_shared<project::ToolController>(*this);
+    tools->CreateActions();
+    if (ownProjectServices)
+        tools->InstallServices();
+    tools->RegisterServiceTools();
+    toolController_ = tools.get();
+    controllers_.push_back(tools);
+
+    // Walls: their services and the six wall tools.
+    auto walls = std::make_shared<walls::WallTools>(*this);
+    if (ownWallServices)
+        services_.Install(static_cast<project::WallServices*>(walls.get()));
+    walls->CreateActions();
+    walls->RegisterTools();
+    wallTools_ = walls.get();
+    controllers_.push_back(walls);
 }
 
 bool MainForm::FormCreate()
@@ -590,6 +616,8 @@ bool MainForm::FormCreate()
     }
     if (mapView_)
         mapView_->BindMapControls();
+    if (toolController_)
+        toolController_->BindMap();
 
     // 7. Default libraries.
     LoadDefaultLibraries();

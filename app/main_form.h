@@ -35,7 +35,12 @@ class WorkspaceManagerControl;
 namespace project {
 class MapViewController;
 class ProjectController;
+class ToolController;
 } // namespace project
+
+namespace walls {
+class WallTools;
+} // namespace walls
 
 namespace app {
 
@@ -124,6 +129,10 @@ public:
     }
     // The map view's controller, made by FormCreate.
     [[nodiscard]] project::MapViewController* MapView() const { return mapView_; }
+    // The tool state and the map's events, made by FormCreate.
+    [[nodiscard]] project::ToolController* Tools() const { return toolController_; }
+    // The walls' controller, made by FormCreate.
+    [[nodiscard]] walls::WallTools* WallTools() const { return wallTools_; }
 
     // The map background; the engine default until a colour is set.
     [[nodiscard]] engine::ColorRef MapBackColor() const;
@@ -211,6 +220,8 @@ private:
     bool marginPan_ = false;
     bool snapping_ = true;
     project::MapViewController* mapView_ = nullptr;
+    project::ToolController* toolController_ = nullptr;
+    walls::WallTools* wallTools_ = nullptr;
 };
 
 } // namespace app

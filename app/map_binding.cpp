@@ -73,6 +73,10 @@ std::optional<QString> MainForm::BindEngineControls()
         return BindingErrorText(BoundControl::Legend);
     Dock(QStringLiteral("PanelLegend"), QString::fromUtf8("Легенда"), Qt::RightDockWidgetArea)
         ->setWidget(legend_);
+    connect(legend_, &engine::LegendControl::Modified, this, [this] {
+        if (quonMap_)
+            quonMap_->Refresh();
+    });
 
     // Design state: the main map follows ACT_SETT_MARGIN_PAN, the history map never pans at
     // the margin.

@@ -249,6 +249,18 @@ bool EditHistory::GetStep(int index, int& kind, int& number, QString& text) cons
     return true;
 }
 
+std::vector<EditHistory::StepRecord> EditHistory::StepRecords(int index) const
+{
+    std::vector<StepRecord> records;
+    DataSourcePtr ds = ds_.lock();
+    if (index < 1 || index > Count() || !ds || !ds->IsOpen())
+        return records;
+    for (const Entry& e : steps_[static_cast<std::size_t>(index - 1)].entries)
+        if (DatasetPtr d = ds->impl().FindById(e.datasetId))
+            records.push_back({d, e.id, e.before.has_value(), e.after.has_value()});
+    return records;
+}
+
 bool EditHistory::Apply(const Step& step, bool undo)
 {
     DataSourcePtr ds = ds_.lock();

@@ -57,6 +57,15 @@ public:
 
     // 1-based. number is the count of records the step touched. False (kind 0) out of range.
     bool GetStep(int index, int& kind, int& number, QString& text) const;
+    // A record a step touched: whether it existed before the step and after it.
+    struct StepRecord {
+        DatasetPtr dataset;
+        qint64 id = 0;
+        bool before = false;
+        bool after = false;
+    };
+    // The records of step index (1-based) whose dataset still exists; empty out of range.
+    std::vector<StepRecord> StepRecords(int index) const;
     bool Undo();
     bool Redo();
     // Forgets every step (an open batch stays open).

@@ -23,6 +23,7 @@ namespace project {
 
 class ActionRegistry;
 class Services;
+class ToolTable;
 struct ClassifierList;
 struct MainState;
 
@@ -47,6 +48,8 @@ public:
     virtual MainState& State() = 0;
     virtual Services& services() = 0;
     virtual ActionRegistry& Actions() = 0;
+    // The tool table (held by the services): each controller registers its tool codes there.
+    ToolTable& Tools();
     // The value lists behind the choice lists, filled at start.
     virtual ClassifierList& Classifiers() = 0;
 

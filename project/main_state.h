@@ -92,6 +92,9 @@ struct MainState {
     int WallMaterialIndex = 0;
     double ColumnSize1 = 20;
     double ColumnSize2 = 20;
+    // The sides of the last four walls typed in (metres).
+    double FourWallSide1 = 0;
+    double FourWallSide2 = 0;
     int DoorKindIndex = 1;
     double DoorWidth = 85;
     int WindowKindIndex = 1;

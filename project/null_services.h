@@ -28,6 +28,11 @@ public:
     void StartTimerTrackerClear() override {}
     void ResetTool() override {}
     void StartCreateTool() override {}
+    void ArmTool(int) override {}
+    void CheckToolAction() override {}
+    void ClearTemplateMarks() override {}
+    void TrackingToAskParams(double, double) override {}
+    TFormAskParams* AskParamsForm() override { return nullptr; }
     void ShowAskParamsAtCursor() override {}
     void ShowCreationParams(int) override {}
     void UpdateSelectionActions(bool) override {}

@@ -62,6 +62,14 @@ public:
     void StartTimerTrackerClear() override { inner_->StartTimerTrackerClear(); }
     void ResetTool() override { inner_->ResetTool(); }
     void StartCreateTool() override { inner_->StartCreateTool(); }
+    void ArmTool(int code) override { inner_->ArmTool(code); }
+    void CheckToolAction() override { inner_->CheckToolAction(); }
+    void ClearTemplateMarks() override { inner_->ClearTemplateMarks(); }
+    void TrackingToAskParams(double length, double angle) override
+    {
+        inner_->TrackingToAskParams(length, angle);
+    }
+    TFormAskParams* AskParamsForm() override { return inner_->AskParamsForm(); }
     void ShowAskParamsAtCursor() override { inner_->ShowAskParamsAtCursor(); }
     void ShowCreationParams(int kind) override { inner_->ShowCreationParams(kind); }
     void UpdateSelectionActions(bool checkSelection) override

@@ -1,6 +1,8 @@
 #include "project/services.h"
 
+#include "project/editor.h"
 #include "project/null_services.h"
+#include "project/tool_table.h"
 
 namespace project {
 namespace {
@@ -18,7 +20,7 @@ Services::Services()
       rooms_(&NullOf<NoRoomServices>()), drawing_(&NullOf<NoDrawingServices>()),
       labels_(&NullOf<NoLabelServices>()), styles_(&NullOf<NoStyleServices>()),
       output_(&NullOf<NoOutputServices>()), reports_(&NullOf<NoReportServices>()),
-      styleSync_(&NullOf<NoStyleSyncServices>())
+      styleSync_(&NullOf<NoStyleSyncServices>()), tools_(std::make_unique<ToolTable>())
 {
 }
 
@@ -27,6 +29,11 @@ Services::~Services() = default;
 bool Services::ProjectInstalled() const
 {
     return project_ != &NullOf<NoProjectServices>();
+}
+
+ToolTable& Editor::Tools()
+{
+    return services().Tools();
 }
 
 void Services::Install(ProjectServices* s)

@@ -29,6 +29,8 @@ struct ReportFiller;
 namespace project {
 
 struct RoomTemplate;
+class TFormAskParams;
+class ToolTable;
 
 // Subsystem 2: project lifecycle, floors, map view, tool state, edit history.
 class ProjectServices {
@@ -70,6 +72,18 @@ public:
     // Tool state and the panels that follow it.
     virtual void ResetTool() = 0;
     virtual void StartCreateTool() = 0;
+    // The arming sequence of a tool of the tool table: ResetTool, its preparations, ToolMode,
+    // StartCreateTool, its rubber band, CheckToolAction, the focus and the status text. The
+    // arming handlers of the subsystems run it with their own steps before and after.
+    virtual void ArmTool(int code) = 0;
+    // Ticks the armed tool's command and opens the typed-input edits it takes.
+    virtual void CheckToolAction() = 0;
+    // Clears the "*" marks of the template lists.
+    virtual void ClearTemplateMarks() = 0;
+    // A tracking step of the wall and stairs tools written into the typed-input panel.
+    virtual void TrackingToAskParams(double length, double angle) = 0;
+    // The typed-input panel; null until the tool state is built.
+    virtual TFormAskParams* AskParamsForm() = 0;
     virtual void ShowAskParamsAtCursor() = 0;
     virtual void ShowCreationParams(int kind) = 0;
     virtual void UpdateSelectionActions(bool checkSelection) = 0;
@@ -298,6 +312,8 @@ public:
     OutputServices& Output() const { return *output_; }
     ReportServices& Reports() const { return *reports_; }
     StyleSyncServices& StyleSync() const { return *styleSync_; }
+    // The tool codes with the routines their subsystems registered.
+    ToolTable& Tools() const { return *tools_; }
 
     // True once something other than the null object serves the project (tests install their
     // own before the main window makes its controllers).
@@ -323,6 +339,7 @@ private:
     OutputServices* output_;
     ReportServices* reports_;
     StyleSyncServices* styleSync_;
+    std::unique_ptr<ToolTable> tools_;
 };
 
 } // namespace project

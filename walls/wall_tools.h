@@ -63,6 +63,18 @@ public:
     bool AskLength(const QString& prompt, bool positiveOnly, double& value) override;
     void ACT_WALLPOS_SELECTORExecute() override;
 
+    // The commands of the six wall tools and of the wall thickness, in the wall menu and tool
+    // bar.
+    void CreateActions();
+    // The six wall tools in the tool table: arming, the finisher, the preview of each
+    // tracking step, the typed builders.
+    void RegisterTools();
+    // The arming handler of a wall tool. fromAction: run by its command, which also restores
+    // the material chosen in the palette and leaves the conventional walls (11, 13, 31).
+    void ArmWallTool(int code, bool fromAction);
+    // "Введите толщину стены (см):": the new thickness shown in the palette and the panel.
+    void AskWallThickness();
+
     // The finisher of the wall tools (11, 13, 21, 22, 31, 51) for the tracked geometry, and
     // the typed-input panel's builders (tools 11, 21, 22, 51 and 13).
     WallBuildResult BuildWalls(const engine::Geometry* geometry, bool compoundStep = false);

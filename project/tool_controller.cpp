@@ -1,0 +1,779 @@
+// The tool-mode state: arming the tools of the tool table, the routines that keep the tool's
+// commands, edits and template lists in step, and the typed-input panel's store and dispatch.
+
+#include "project/tool_controller.h"
+
+#include "common/number_text.h"
+#include "engine/map_control.h"
+#include "engine/selection.h"
+#include "engine/tracking_layer.h"
+#include "project/action_registry.h"
+#include "project/ask_params_form.h"
+#include "project/editor.h"
+#include "project/main_state.h"
+#include "project/object_kind.h"
+#include "project/project_datasets.h"
+#include "project/project_services_relay.h"
+#include "project/services.h"
+#include "project/tool_table.h"
+#include "project/undo_step.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace project {
+namespace {
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Rubber bands and boxes: blue; the ruler draws red.
+constexpr engine::ColorRef kTrackingBlue = 0xFF0000;
+constexpr engine::ColorRef kTrackingRed = 0x0000FF;
+
+constexpr const char* kWallSideActions[] = {"ACT_WALL_POS_UP", "ACT_WALL_POS_DOWN",
+                                            "ACT_WALL_POS_CENTER"};
+
+// The commands enabled only while something is selected.
+constexpr const char* kSelectionActions[] = {
+    "ACT_OBJ_DEL",
+    "ACT_OBJ_COPY",
+    "ACT_STYLE_EDIT",
+    "ACT_STYLE_EDIT_POINT",
+    "ACT_STYLE_EDIT_LINE",
+    "ACT_STYLE_EDIT_REGION",
+    "ACT_STYLE_EDIT_TEXT",
+    "ACT_TEXT_EDIT",
+    "ACT_GEO_EDIT",
+    "ACT_STYLE_WALL",
+    "ACT_STYLE_SELECT",
+    "ACT_ANALYSE_TOLINE",
+    "ACT_ANALYSE_TOREGION",
+    "ACT_ANALYSE_SPLIT_LINE",
+    "ACT_GEOBUILD_MOVE",
+    "ACT_GEOBUILD_UNION",
+    "ACT_GEOBUILD_FLIP",
+    "ACT_GEOBUILD_CLONE",
+    "ACT_GEOBUILD_GROUP",
+    "ACT_GEOBUILD_UNGROUP",
+    "ACT_GEOBUILD_ROTATE",
+    "ACT_GEOBUILD_SCALE",
+    "ACT_GEOBUILD_DIST_IN",
+    "ACT_GEOBUILD_DIST_OUT",
+    "ACT_GEOBUILD_WH",
+    "ACT_GEOBUILD_ROTATE_TOLINE",
+    "ACT_GEOBUILD_ROTATE_BY3PT",
+    "ACT_GEOBUILD_OBJCONVERT",
+    "ACT_GEOBUILD_OBJS_FOREGROUND",
+    "ACT_GEOBUILD_NUMERIC",
+    "ACT_GEOBUILD_LEN",
+    "ACT_GEOBUILD_SQ",
+    "ACT_GEOBUILD_DIRECTION",
+    "ACT_WALL_CONJION",
+    "ACT_WALL_BREAK",
+    "ACT_WALL_GEOM_EDIT2",
+    "ACT_WALL_GEOM_EDIT3",
+    "ACT_WALL_FROM_USEROBJ",
+    "ACT_WALL_COPY_STYLE",
+    "ACT_WALL_MOVE",
+};
+
+// The commands of the reference-point constructions, enabled while the points are shown.
+constexpr const char* kRefPointActions[] = {
+    "ACT_OPPTS_PT_CREATE",  "ACT_OPPTS_PT_BY_DIST",  "ACT_OPPTS_MIDDLEPOINT",
+    "ACT_OPPTS_NOTCHBYANG", "ACT_OPPTS_NOTCHBYLINE", "ACT_OPPTS_PERPENDICULAR",
+    "ACT_OPPTS_POLAR",      "ACT_OPPTS_SURVEY",      "ACT_OPPTS_PREV",
+    "ACT_OPPTS_CLEAR",      "ACT_OPPTS_BYOBJ",
+};
+
+// ListViewWall rows 15-26 hold the materials in this order of WallMaterialIndex.
+constexpr int kMaterialRowValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8, 11};
+
+bool IsOneOf(int code, std::initializer_list<int> codes)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+void ClearAndEnable(QLineEdit* edit, bool enabled)
+{
+    edit->clear();
+    edit->setEnabled(enabled);
+}
+
+} // namespace
+
+// The tool-state and history members of the project services.
+class ToolController::Relay : public ProjectServicesRelay {
+public:
+    explicit Relay(ToolController& owner) : owner_(owner) {}
+
+    void MakeLayerEditable(const QString& prefix) override { owner_.MakeLayerEditable(prefix); }
+    void ResetTool() override { owner_.ResetTool(); }
+    void StartCreateTool() override { owner_.StartCreateTool(); }
+    void ArmTool(int code) override { owner_.ArmTool(code); }
+    void CheckToolAction() override { owner_.CheckToolAction(); }
+    void ClearTemplateMarks() override { owner_.ClearTemplateMarks(); }
+    void TrackingToAskParams(double length, double angle) override
+    {
+        owner_.TrackingToAskParams(length, angle);
+    }
+    TFormAskParams* AskParamsForm() override { return &owner_.AskParams(); }
+    void ShowAskParamsAtCursor() override { owner_.ShowAskParamsAtCursor(); }
+    void ShowCreationParams(int kind) override { owner_.ShowCreationParams(kind); }
+    void UpdateSelectionActions(bool checkSelection) override
+    {
+        owner_.UpdateSelectionActions(checkSelection);
+    }
+    void UpdateUndoRedoActions() override { owner_.UpdateUndoRedoActions(); }
+    void SyncRefPointActions() override { owner_.SyncRefPointActions(); }
+    void QuonMapDblClick() override { owner_.QuonMapDblClick(); }
+    void BeginUndoAdd(int kind) override { owner_.BeginUndoAdd(kind); }
+    void EndUndoAdd(engine::Recordset& rs, bool clearSelection) override
+    {
+        owner_.EndUndoAdd(rs, clearSelection);
+    }
+    void BeginUndoModify(engine::Recordset& rs, int kind) override
+    {
+        owner_.BeginUndoModify(rs, kind);
+    }
+    void EndUndoModify() override { owner_.EndUndoModify(); }
+    void BeginUndoDelete(engine::Recordset& rs, int kind) override
+    {
+        owner_.BeginUndoDelete(rs, kind);
+    }
+    void EndUndoDelete() override { owner_.EndUndoDelete(); }
+
+private:
+    ToolController& owner_;
+};
+
+ToolController::ToolController(Editor& editor)
+    : editor_(editor), relay_(std::make_unique<Relay>(*this))
+{
+    setObjectName(QStringLiteral("ToolController"));
+}
+
+ToolController::~ToolController()
+{
+    if (hooked_)
+        qApp->removeEventFilter(this);
+    // Steps of pairs that never ended are rolled back while the map is still there.
+    while (!pairSteps_.empty())
+        pairSteps_.pop_back();
+    delete askParams_;
+}
+
+void ToolController::InstallServices()
+{
+    relay_->InstallOver(editor_.services());
+}
+
+void ToolController::CreateActions()
+{
+    ActionRegistry& actions = editor_.Actions();
+    QAction* undo = actions.Add({.name = QStringLiteral("ACT_UNDO"), .caption = U("Вернуть")},
+                                [this] { ACT_UNDOExecute(); });
+    QAction* redo = actions.Add({.name = QStringLiteral("ACT_REDO"), .caption = U("Повторить")},
+                                [this] { ACT_REDOExecute(); });
+    // Nothing to take back before the first step.
+    for (QAction* a : {undo, redo})
+        if (a)
+            a->setEnabled(false);
+    for (const char* name : {"ACT_UNDO", "ACT_REDO"}) {
+        actions.PlaceInMenu(QStringLiteral("MENU_EDIT"), QString::fromLatin1(name));
+        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_EDIT"), QString::fromLatin1(name));
+    }
+}
+
+void ToolController::RegisterServiceTools()
+{
+    ToolTable& table = editor_.Tools();
+    // The services installed when the map's event comes.
+    Services* s = &editor_.services();
+    const auto add = [&table](int code, ToolHooks hooks) {
+        if (!table.IsRegistered(code))
+            table.Register(code, std::move(hooks));
+    };
+    using G = const engine::Geometry&;
+    add(61, {.finish = [s](G g) { s->Rooms().CreateRoomAtPoint(g); }});
+    for (int code = 501; code <= 508; ++code)
+        add(code, {.finish = [s](G g) { s->Drawing().ReferencePointConstruction(g); }});
+    add(901, {.finish = [s](G g) { s->Drawing().CreateDistance(g); }});
+    add(902, {.finish = [s](G g) { s->Drawing().PreciseMove(g); }});
+    add(903, {.finish = [s](G g) { s->Output().MoveUnderlayByLine(g); }});
+    add(904, {.finish = [s](G g) { s->Output().MoveUnderlayToPoint(g); }});
+    add(905,
+        {.rightFinish = [s] { s->Drawing().FinishOrto(); },
+         .preview = [s](bool final, double x, double y) { s->Drawing().PreviewOrto(final, x, y); },
+         .typed = [s](TFormAskParams&) { s->Drawing().AddOrtoVertexFromParams(); }});
+    add(906, {.finish = [s](G g) { s->Labels().CreateMapLabel(g); }});
+    add(908, {.finish = [s](G g) { s->Drawing().CloneObjects(g); }});
+    add(909, {.trackPreview = [s] { s->Drawing().PreviewRuler(); }});
+    add(910,
+        {.finish = [s](G g) { s->Styles().PlaceLibraryObject(g); },
+         .preview = [s](bool, double x, double y) { s->Drawing().PreviewLibraryObject(x, y); }});
+    add(911, {.rightFinish = [s] { s->Drawing().FinishPolyline(); },
+              .preview = [s](bool final, double x,
+                             double y) { s->Drawing().PreviewPolyline(final, x, y); },
+              .typed = [s](TFormAskParams&) { s->Drawing().AddPolylineVertexFromParams(); }});
+    add(912, {.rightFinish = [s] { s->Drawing().FinishPolygon(); },
+              .preview = [s](bool final, double x,
+                             double y) { s->Drawing().PreviewPolygon(final, x, y); },
+              .typed = [s](TFormAskParams&) { s->Drawing().AddPolylineVertexFromParams(); }});
+    add(913, {.finish = [s](G g) { s->Labels().ControlMeasureLine(g); }});
+    add(914, {.finish = [s](G g) { s->Drawing().RotateToHorizontal(g); }});
+    add(915, {.finish = [s](G g) { s->Drawing().FinishArc(g); },
+              .preview = [s](bool, double x, double y) { s->Drawing().PreviewArc(x, y); }});
+    add(916, {.typed = [s](TFormAskParams&) { s->Drawing().CreateRectFromParams(); }});
+    add(917, {.finish = [s](G g) { s->Drawing().SplitLineAtNode(g); }});
+    add(918, {.finish = [s](G g) { s->Drawing().RotateBy3Points(g); }});
+    add(920, {.typed = [s](TFormAskParams&) { s->Drawing().CreateCircleByCentreFromParams(); }});
+    add(921, {.typed = [s](TFormAskParams&) { s->Drawing().CreateCircleBySideFromParams(); }});
+    add(922, {.typed = [s](TFormAskParams&) { s->Drawing().CreateDirectionFromParams(); }});
+    add(923, {.typed = [s](TFormAskParams&) { s->Drawing().CreateArrowFromParams(); }});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+bool ToolController::Busy() const
+{
+    return editor_.State().Busy;
+}
+
+engine::MapControl* ToolController::Map() const
+{
+    return editor_.QuonMap();
+}
+
+bool ToolController::Checked(const char* action) const
+{
+    const QAction* a = editor_.Actions().Action(QString::fromLatin1(action));
+    return a && a->isChecked();
+}
+
+bool ToolController::Enabled(const char* action) const
+{
+    const QAction* a = editor_.Actions().Action(QString::fromLatin1(action));
+    return a && a->isEnabled();
+}
+
+void ToolController::SetChecked(const char* action, bool checked)
+{
+    if (QAction* a = editor_.Actions().Action(QString::fromLatin1(action)))
+        a->setChecked(checked);
+}
+
+void ToolController::SetEnabled(const char* action, bool enabled)
+{
+    if (QAction* a = editor_.Actions().Action(QString::fromLatin1(action)))
+        a->setEnabled(enabled);
+}
+
+bool ToolController::Run(const char* action)
+{
+    return editor_.Actions().Execute(QString::fromLatin1(action));
+}
+
+void ToolController::SetActionQuiet(engine::MapControl& map, int action)
+{
+    const bool was = quietAction_;
+    quietAction_ = true;
+    (void)map.SetAction(action);
+    quietAction_ = was;
+}
+
+void ToolController::ClearTracking()
+{
+    if (engine::MapControl* map = Map()) {
+        map->TrackingLayer().Clear();
+        map->TrackingLayer().Refresh();
+    }
+}
+
+void ToolController::RefreshMap()
+{
+    if (engine::MapControl* map = Map())
+        map->Refresh();
+}
+
+TFormAskParams& ToolController::AskParams()
+{
+    if (!askParams_) {
+        // A tool window of its own, not a child of the main window's layout.
+        askParams_ = new TFormAskParams(editor_.MainWindow());
+        const MainState& s = editor_.State();
+        askParams_->EditThick1->setText(common::FloatToStr(s.WallThicknessStart));
+        askParams_->EditThick2->setText(common::FloatToStr(s.WallThicknessEnd));
+        for (QLineEdit* edit : askParams_->findChildren<QLineEdit*>())
+            edit->setEnabled(false);
+        askParams_->OnSave = [this] { return AskParamsSave(); };
+    }
+    return *askParams_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Arming
+
+void ToolController::ResetTool()
+{
+    TFormAskParams& p = AskParams();
+    SetChecked("ACT_TOOL_NULL", true);
+    for (const char* name : kWallSideActions)
+        SetEnabled(name, false);
+    for (QLineEdit* edit : {p.EditWallThick, p.EditWallLen, p.EditWallAngle, p.EditRectHeight,
+                            p.EditRectWidth, p.EditCircleHeight})
+        ClearAndEnable(edit, false);
+    for (QLineEdit* edit : {p.EditThick1, p.EditThick2, p.EditSide1, p.EditSide2})
+        edit->setEnabled(false);
+    p.Label11->setText(U("Радиус, м:"));
+    editor_.State().ToolMode = 0;
+    if (engine::MapControl* map = Map()) {
+        ClearTracking();
+        map->SetTrackingColor(kTrackingBlue);
+        map->Refresh();
+        SetActionQuiet(*map, engine::kActionProgramSelect);
+    }
+    ClearTemplateMarks();
+}
+
+void ToolController::StartCreateTool()
+{
+    TFormAskParams& p = AskParams();
+    MainState& s = editor_.State();
+    engine::MapControl* map = Map();
+    const int mode = s.ToolMode;
+    const ToolSpec* spec = editor_.Tools().Find(mode);
+
+    // 1.
+    if (map) {
+        ClearTracking();
+        map->SetFixedActionCursor(true);
+        map->SetActionParameter(engine::kActionTrackClicks, engine::kTrackShapeNone);
+        map->SetActionParameter(engine::kActionTrackLine, engine::kTrackShapeNone);
+    }
+    p.EditWallThick->clear();
+
+    // 2. Setting the Action again also drops whatever the running step had taken.
+    if (map && spec && spec->facts.mapAction >= 0)
+        map->SetAction(spec->facts.mapAction);
+    double size = -1;
+    if (IsOneOf(mode, {11, 13, 21, 22, 51}))
+        size = s.WallThickness;
+    else if (mode == 201)
+        size = s.WindowWidth;
+    else if (mode == 301)
+        size = s.DoorWidth;
+    else if (mode == 401)
+        size = s.OpeningWidth;
+    else if (IsOneOf(mode, {601, 602, 603}))
+        size = s.StairsWidth;
+    if (size >= 0) {
+        p.EditWallThick->setText(common::FloatToStr(size));
+        p.EditWallThick->setEnabled(true);
+    }
+    if (IsOneOf(mode, {11, 21, 22, 31, 51, 601, 602, 603})) {
+        p.EditWallLen->clear();
+        p.EditWallAngle->clear();
+    } else if (mode == 13) {
+        p.EditSide1->clear();
+        p.EditSide2->clear();
+    } else if (mode == 55) {
+        p.EditWallLen->clear();
+    } else if (IsOneOf(mode, {905, 911, 912, 913, 914, 915})) {
+        const bool takes = !IsOneOf(mode, {913, 914});
+        ClearAndEnable(p.EditWallLen, takes);
+        ClearAndEnable(p.EditWallAngle, takes);
+        s.TrackPoints.Clear();
+    } else if (mode == 916) {
+        ClearAndEnable(p.EditRectHeight, true);
+        ClearAndEnable(p.EditRectWidth, true);
+    } else if (mode == 920 || mode == 921) {
+        ClearAndEnable(p.EditCircleHeight, true);
+        if (mode == 921)
+            p.Label11->setText(U("Диаметр, м:"));
+    } else if (mode == 922 || mode == 923) {
+        ClearAndEnable(p.EditWallLen, true);
+        ClearAndEnable(p.EditWallAngle, true);
+    }
+    // The tool's rubber band; a restart (the right button, Esc) keeps it as arming set it.
+    if (map && spec && spec->facts.mapAction >= 0 && spec->facts.parameter >= 0) {
+        map->SetActionParameter(spec->facts.mapAction, spec->facts.parameter);
+        map->SetFixedActionCursor(false);
+    }
+
+    // 3.
+    s.PickedPoint1 = s.PickedPoint2 = s.PickedPoint3 = UnsetPoint();
+    s.ToolArmed = true;
+    s.TrackStartPoint = s.TrackCurrentPoint = UnsetPoint();
+    s.ShapeStartPoint = s.ShapeSecondPoint = UnsetPoint();
+}
+
+void ToolController::ArmTool(int code)
+{
+    const ToolSpec* spec = editor_.Tools().Find(code);
+    if (!spec)
+        return;
+    const ToolFacts& facts = spec->facts;
+    ResetTool();
+    if (facts.makeEditable)
+        MakeLayerEditable();
+    engine::MapControl* map = Map();
+    if (map && facts.presetAction >= 0)
+        map->SetAction(facts.presetAction);
+    editor_.State().ToolMode = code;
+    StartCreateTool();
+    if (map && code == 909)
+        map->SetTrackingColor(kTrackingRed);
+    if (facts.checkAction)
+        CheckToolAction();
+    if (map)
+        map->setFocus();
+    if (facts.name)
+        editor_.SetStatusText(kStatusTool, ToolStatusText(facts.name));
+}
+
+void ToolController::CheckToolAction()
+{
+    TFormAskParams& p = AskParams();
+    MainState& s = editor_.State();
+    const int mode = s.ToolMode;
+    switch (mode) {
+    case 11:
+    case 22:
+    case 51:
+        SetChecked(mode == 11   ? "ACT_WALL_CREATE_SIMPLE"
+                   : mode == 22 ? "ACT_WALL_CREATE_R_2PT"
+                                : "ACT_WALL_CREATE_END",
+                   true);
+        for (QLineEdit* e : {p.EditWallThick, p.EditWallLen, p.EditWallAngle})
+            e->setEnabled(true);
+        break;
+    case 13:
+        SetChecked("ACT_WALL_CREATE_4SIDE", true);
+        for (QLineEdit* e : {p.EditWallThick, p.EditSide1, p.EditSide2})
+            e->setEnabled(true);
+        break;
+    case 21:
+        SetChecked("ACT_WALL_CREATE_R_1PT", true);
+        p.EditWallThick->setEnabled(true);
+        p.EditWallLen->setEnabled(true);
+        p.EditWallAngle->setEnabled(false);
+        break;
+    case 31:
+        SetChecked("ACT_WALL_CREATE_DIFFSIDE", true);
+        p.EditWallThick->setEnabled(false);
+        for (QLineEdit* e : {p.EditThick1, p.EditThick2, p.EditWallLen, p.EditWallAngle})
+            e->setEnabled(true);
+        if (p.EditThick1->text().isEmpty())
+            p.EditThick1->setText(common::FloatToStr(s.WallThickness));
+        if (p.EditThick2->text().isEmpty())
+            p.EditThick2->setText(common::FloatToStr(s.WallThickness * 2));
+        break;
+    case 55:
+        p.EditWallThick->setEnabled(false);
+        p.EditWallAngle->setEnabled(false);
+        p.EditWallLen->setEnabled(true);
+        break;
+    case 201: {
+        static const std::pair<int, const char*> kinds[] = {{1, "ACT_CREATE_WND1"},
+                                                            {2, "ACT_CREATE_WND2"},
+                                                            {0, "ACT_CREATE_WND0"},
+                                                            {10, "ACT_CREATE_WND10"}};
+        for (const auto& [kind, action] : kinds)
+            if (kind == s.WindowKindIndex)
+                SetChecked(action, true);
+        break;
+    }
+    case 301: {
+        static const std::pair<int, const char*> kinds[] = {
+            {1, "ACT_CREATE_DOOR_SIMPLE"}, {3, "ACT_CREATE_DOOR_GLASS"},
+            {0, "ACT_CREATE_DOOR_EMPTY"},  {4, "ACT_CREATE_DOOR_GERMETIC"},
+            {5, "ACT_CREATE_DOOR_UP1"},    {6, "ACT_CREATE_DOOR_UP2"}};
+        for (const auto& [kind, action] : kinds)
+            if (kind == s.DoorKindIndex)
+                SetChecked(action, true);
+        break;
+    }
+    case 401:
+        if (s.OpeningKindIndex >= 0 && s.OpeningKindIndex <= 3)
+            SetChecked(qPrintable(QStringLiteral("ACT_CREATE_EMPTY%1").arg(s.OpeningKindIndex)),
+                       true);
+        break;
+    case 601:
+    case 602:
+    case 603:
+        if (mode == 601 && (s.StairsKindIndex == 0 || s.StairsKindIndex == 1))
+            SetChecked(s.StairsKindIndex == 0 ? "ACT_CREATE_STAIRS_SIMPLE1"
+                                              : "ACT_CREATE_STAIRS_SIMPLE2",
+                       true);
+        for (QLineEdit* e : {p.EditWallThick, p.EditWallLen, p.EditWallAngle})
+            e->setEnabled(true);
+        p.EditThick1->setEnabled(false);
+        p.EditThick2->setEnabled(false);
+        break;
+    default:
+        break;
+    }
+    const ToolSpec* spec = editor_.Tools().Find(mode);
+    const bool side = spec && spec->facts.wallSide;
+    for (int i = 0; i < 3; ++i) {
+        SetEnabled(kWallSideActions[i], side);
+        if (side && i == s.WallPosition)
+            SetChecked(kWallSideActions[i], true);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Template lists
+
+void ToolController::ShowTemplateCell(const char* list, int row, const QString& text)
+{
+    QWidget* window = editor_.MainWindow();
+    if (!window)
+        return;
+    const QString name = QString::fromLatin1(list);
+    if (auto* tree = window->findChild<QTreeWidget*>(name)) {
+        if (QTreeWidgetItem* item = tree->topLevelItem(row))
+            item->setText(1, text);
+    } else if (auto* table = window->findChild<QTableWidget*>(name)) {
+        if (row < table->rowCount() && table->columnCount() > 1) {
+            if (QTableWidgetItem* item = table->item(row, 1))
+                item->setText(text);
+            else
+                table->setItem(row, 1, new QTableWidgetItem(text));
+        }
+    }
+}
+
+void ToolController::ClearTemplateMarks()
+{
+    for (int row : {0, 1, 3, 6, 7, 8, 9, 10, 27, 28, 31})
+        ShowTemplateCell("ListViewWall", row, QString());
+    for (int row = 0; row <= 5; ++row)
+        ShowTemplateCell("ListViewDoor", row, QString());
+    for (const char* list : {"ListViewWindow", "ListViewEmpty", "ListViewStairs"})
+        for (int row = 0; row <= 3; ++row)
+            ShowTemplateCell(list, row, QString());
+}
+
+void ToolController::ShowCreationParams(int kind)
+{
+    const MainState& s = editor_.State();
+    TFormAskParams& p = AskParams();
+    const auto num = [](double v) { return common::FloatToStr(v); };
+    const QString star = QStringLiteral("*");
+    switch (kind) {
+    case 0:
+        ShowTemplateCell("ListViewWall", 2, num(s.WallThickness));
+        break;
+    case 1:
+        p.EditThick1->setText(num(s.WallThicknessStart));
+        ShowTemplateCell("ListViewWall", 4, num(s.WallThicknessStart));
+        break;
+    case 2:
+        p.EditThick2->setText(num(s.WallThicknessEnd));
+        ShowTemplateCell("ListViewWall", 5, num(s.WallThicknessEnd));
+        break;
+    case 3:
+        ShowTemplateCell("ListViewDoor", 6, num(s.DoorWidth));
+        break;
+    case 4:
+        ShowTemplateCell("ListViewWindow", 4, num(s.WindowWidth));
+        break;
+    case 5:
+        ShowTemplateCell("ListViewEmpty", 4, num(s.OpeningWidth));
+        break;
+    case 6:
+        ShowTemplateCell("ListViewStairs", 4, num(s.StairsStepLength));
+        ShowTemplateCell("ListViewStairs", 5, QString::number(s.StairsStepCount));
+        ShowTemplateCell("ListViewStairs", 6, num(s.StairsWidth));
+        ShowTemplateCell("ListViewStairs", 7, s.StairsFlag ? star : QString());
+        break;
+    case 7:
+        ShowTemplateCell("ListViewWall", 29, num(s.ColumnSize1));
+        ShowTemplateCell("ListViewWall", 30, num(s.ColumnSize2));
+        break;
+    case 8:
+        for (int i = 0; i < 12; ++i)
+            ShowTemplateCell("ListViewWall", 15 + i,
+                             kMaterialRowValues[i] == s.WallMaterialIndex ? star : QString());
+        break;
+    case 9:
+        for (int i = 0; i < 4; ++i)
+            ShowTemplateCell("ListViewWall", 11 + i, i == s.WallKindIndex ? star : QString());
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Typed input
+
+void ToolController::TrackingToAskParams(double length, double angle)
+{
+    TFormAskParams& p = AskParams();
+    const MainState& s = editor_.State();
+    p.EditWallAngle->setText(common::FloatToStr(angle));
+    p.EditWallLen->setText(common::FloatToStrF(length, 10, 2));
+    const double dx = WallSideLength(s.TrackCurrentPoint.X - s.TrackStartPoint.X, s.WallPosition,
+                                     s.WallThickness);
+    const double dy = WallSideLength(s.TrackCurrentPoint.Y - s.TrackStartPoint.Y, s.WallPosition,
+                                     s.WallThickness);
+    p.EditSide1->setText(common::FormatFloat(QStringLiteral("0.00"), dx));
+    p.EditSide2->setText(common::FormatFloat(QStringLiteral("0.00"), dy));
+}
+
+void ToolController::ShowAskParamsAtCursor()
+{
+    const MainState& s = editor_.State();
+    const ToolSpec* spec = editor_.Tools().Find(s.ToolMode);
+    if (spec) {
+        switch (spec->facts.ask) {
+        case AskWhen::AfterFirst:
+            if (s.ToolArmed)
+                return;
+            break;
+        case AskWhen::AfterVertex:
+            if (s.TrackPoints.IsEmpty())
+                return;
+            break;
+        case AskWhen::AfterShape:
+            if (IsUnset(s.ShapeStartPoint))
+                return;
+            break;
+        default:
+            break;
+        }
+    }
+    TFormAskParams& p = AskParams();
+    p.ToolMode = s.ToolMode;
+    p.move(QCursor::pos());
+    if (dialogRunner_)
+        dialogRunner_(p);
+    else
+        p.exec();
+    if (engine::MapControl* map = Map())
+        map->setFocus();
+}
+
+bool ToolController::AskParamsSave()
+{
+    TFormAskParams& p = AskParams();
+    MainState& s = editor_.State();
+    const int mode = s.ToolMode;
+    const auto value = [](const QLineEdit* e) {
+        return common::TryStrToFloat(e->text()).value_or(0);
+    };
+    const auto store = [this](double& field, double v, int kind) {
+        if (field == v)
+            return;
+        field = v;
+        if (kind >= 0)
+            ShowCreationParams(kind);
+    };
+
+    if (p.EditWallThick->isEnabled()) {
+        const double v = value(p.EditWallThick);
+        if (IsOneOf(mode, {11, 13, 21, 22, 51}))
+            store(s.WallThickness, v, 0);
+        else if (mode == 201)
+            store(s.WindowWidth, v, 4);
+        else if (mode == 301)
+            store(s.DoorWidth, v, 3);
+        else if (mode == 401)
+            store(s.OpeningWidth, v, 5);
+        else if (mode == 601)
+            store(s.StairsWidth, v, 6);
+    }
+    if (p.EditThick1->isEnabled())
+        store(s.WallThicknessStart, value(p.EditThick1), 1);
+    if (p.EditThick2->isEnabled())
+        store(s.WallThicknessEnd, value(p.EditThick2), 2);
+    if (p.EditSide1->isEnabled())
+        store(s.FourWallSide1, value(p.EditSide1), -1);
+    if (p.EditSide2->isEnabled())
+        store(s.FourWallSide2, value(p.EditSide2), -1);
+
+    const ToolSpec* spec = editor_.Tools().Find(mode);
+    if (!spec)
+        return true;
+    const TypedAfter after = spec->facts.typedAfter;
+    // The wall, stairs and drawing tools build; the openings and the two-thickness wall only
+    // keep the sizes for their next click.
+    const bool builds = after != TypedAfter::Nothing || spec->facts.ask == AskWhen::AfterVertex ||
+                        spec->facts.ask == AskWhen::AfterShape;
+    if (!builds)
+        return true;
+    if (spec->hooks.typed)
+        spec->hooks.typed(p);
+    if (after == TypedAfter::Nothing)
+        return true;
+    if (engine::MapControl* map = Map()) {
+        map->SetAction(engine::kActionSelect);
+        ClearTracking();
+        map->Refresh();
+    }
+    if (after == TypedAfter::Rearm) {
+        // The tool's own handler, as its command runs it.
+        const ToolSpec* armed = editor_.Tools().Find(mode);
+        if (armed && armed->hooks.arm)
+            armed->hooks.arm();
+        else
+            ArmTool(mode);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands that follow the selection and the floor
+
+void ToolController::SyncRefPointActions()
+{
+    bool show = true;
+    if (engine::MapControl* map = Map()) {
+        const engine::Layer* layer =
+            map->Layers().Item(QStringLiteral("x_") + editor_.services().Project().FloorSuffix() +
+                               QLatin1Char('@') + QLatin1String(kProjectAlias));
+        show = !layer || layer->Visible();
+    }
+    SetChecked("ACT_OPPTS_SHOW", show);
+    for (const char* name : kRefPointActions)
+        SetEnabled(name, show);
+}
+
+void ToolController::UpdateSelectionActions(bool checkSelection)
+{
+    engine::MapControl* map = Map();
+    const bool value = checkSelection && map && map->Selection().Count() > 0;
+    for (const char* name : kSelectionActions)
+        SetEnabled(name, value);
+}
+
+void ToolController::MakeLayerEditable(const QString& prefix)
+{
+    engine::MapControl* map = Map();
+    if (!map)
+        return;
+    const QString name = (prefix.isEmpty() ? QStringLiteral("object_") : prefix) +
+                         editor_.services().Project().FloorSuffix() + QLatin1Char('@') +
+                         QLatin1String(kProjectAlias);
+    engine::Layer* layer = map->Layers().Item(name);
+    if (!layer)
+        return;
+    if (map->Layers().EditableLayer() != layer)
+        map->Layers().SetEditableLayer(layer->Name());
+    map->Refresh();
+}
+
+} // namespace project
