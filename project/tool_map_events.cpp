@@ -470,7 +470,7 @@ void ToolController::QuonMapMouseDown(engine::MapMouseEvent& event)
             if (spec->facts.right == RightButton::Restart)
                 StartCreateTool();
             else if (spec->facts.right == RightButton::Finish &&
-                     s.TrackPoints.Count() > spec->facts.rightAbove && spec->hooks.rightFinish)
+                     s.TrackPoints.Count() >= spec->facts.rightAtLeast && spec->hooks.rightFinish)
                 spec->hooks.rightFinish();
         }
         const int action = map->Action();

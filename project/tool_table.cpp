@@ -57,7 +57,7 @@ ToolFacts Shape(int code, const char* action, const char* name, int mapAction)
 }
 
 // The click-by-click tools that the right button finishes.
-ToolFacts Vertices(int code, const char* action, const char* name, int parameter, int above,
+ToolFacts Vertices(int code, const char* action, const char* name, int parameter, int atLeast,
                    bool makeEditable)
 {
     return {.code = code,
@@ -66,7 +66,7 @@ ToolFacts Vertices(int code, const char* action, const char* name, int parameter
             .mapAction = kActionTrackClicks,
             .parameter = parameter,
             .right = R::Finish,
-            .rightAbove = above,
+            .rightAtLeast = atLeast,
             .ask = A::AfterVertex,
             .makeEditable = makeEditable};
 }
@@ -155,8 +155,8 @@ std::vector<ToolFacts> MakeFacts()
         Plain(909, "ACT_BUILD_RULER", "Линейка", line, engine::kTrackShapeRuler, R::Restart),
         // Armed from the interior-object tree.
         Plain(910, nullptr, "Создание элемента интерьера", clicks),
-        Vertices(911, "ACT_CREATE_PLINE", "Создание линии", engine::kTrackShapePolyline, 1, true),
-        Vertices(912, "ACT_CREATE_REGION", "Создание многоугольника", engine::kTrackShapePolygon, 2,
+        Vertices(911, "ACT_CREATE_PLINE", "Создание линии", engine::kTrackShapePolyline, 2, true),
+        Vertices(912, "ACT_CREATE_REGION", "Создание многоугольника", engine::kTrackShapePolygon, 3,
                  true),
         Plain(913, "ACT_ROOM_CONTROL_LINE", "Контрольный замер", line, -1, R::Restart, true),
         Plain(914, "ACT_GEOBUILD_ROTATE_TOLINE", "Поворот к горизонтали", line, -1, R::Restart,

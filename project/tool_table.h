@@ -69,8 +69,8 @@ struct ToolFacts {
     // The Action the arming handler sets before it stores the code (-1: none).
     int presetAction = -1;
     RightButton right = RightButton::Nothing;
-    // Vertices TrackPoints must hold for the right-button finisher (more than this many).
-    int rightAbove = 0;
+    // Vertices TrackPoints must hold for the right-button finisher.
+    int rightAtLeast = 0;
     AskWhen ask = AskWhen::Never;
     TypedAfter typedAfter = TypedAfter::Nothing;
     // MakeLayerEditable before arming.
