@@ -857,10 +857,14 @@ bool ToolController::ShortcutKey(QObject* watched, int key, Qt::KeyboardModifier
             Run("ACT_OBJ_PASTE");
             UpdateUndoRedoActions();
             return true;
+        // The commands follow the history first: an edit of the map itself may not have
+        // told them yet.
         case Qt::Key_Z:
+            UpdateUndoRedoActions();
             Run("ACT_UNDO");
             return true;
         case Qt::Key_Y:
+            UpdateUndoRedoActions();
             Run("ACT_REDO");
             return true;
         default:
