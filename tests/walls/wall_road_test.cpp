@@ -49,7 +49,8 @@ protected:
     }
     int Walls() const
     {
-        return Count("object_1", engine::FieldEquals(QStringLiteral("type_"), QStringLiteral("wall")));
+        return Count("object_1",
+                     engine::FieldEquals(QStringLiteral("type_"), QStringLiteral("wall")));
     }
 
     std::unique_ptr<walls::WallTools> wallTools;

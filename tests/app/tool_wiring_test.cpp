@@ -1,0 +1,109 @@
+// The tool state in the main window: the commands in their menus, a wall drawn on the real
+// main map of a new project, undo from the keyboard.
+
+#include "tests/app/project_fixture_app.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_support.h"
+
+#include "engine/edit_history.h"
+#include "engine/map_control.h"
+#include "engine/recordset.h"
+#include "project/tool_controller.h"
+#include "walls/wall_tools.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
+
+namespace {
+
+using kvz::test::LifecycleTest;
+
+class ToolWiringTest : public LifecycleTest {
+protected:
+    void SetUp() override
+    {
+        LifecycleTest::SetUp();
+        pc->ACT_FILE_NEWExecute();
+        form->resize(1100, 800);
+        form->show();
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+        map = form->QuonMap();
+        map->SetViewBounds({0, 10, 14, 0});
+        map->MapImage();
+    }
+    QAction* Action(const char* name) const
+    {
+        return form->Actions().Action(QString::fromLatin1(name));
+    }
+    bool InMenu(const char* menu, const char* action) const
+    {
+        return form->Actions().Menu(QString::fromLatin1(menu))->actions().contains(Action(action));
+    }
+    void Click(double x, double y)
+    {
+        const QPointF px = map->MapToPixel({x, y});
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, px, map->mapToGlobal(px), Qt::LeftButton,
+                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
+            QApplication::sendEvent(map, &e);
+        }
+    }
+    int Objects() const
+    {
+        return pc->Kvz()->Datasets().Item(QStringLiteral("object_1"))->RecordCount();
+    }
+
+    engine::MapControl* map = nullptr;
+};
+
+} // namespace
+
+TEST_F(ToolWiringTest, TheCommandsStandInTheirMenus)
+{
+    ASSERT_NE(form->Tools(), nullptr);
+    ASSERT_NE(form->WallTools(), nullptr);
+    EXPECT_TRUE(InMenu("MENU_EDIT", "ACT_UNDO"));
+    EXPECT_TRUE(InMenu("MENU_EDIT", "ACT_REDO"));
+    EXPECT_EQ(Action("ACT_UNDO")->text(), QStringLiteral("Вернуть"));
+    EXPECT_EQ(Action("ACT_REDO")->text(), QStringLiteral("Повторить"));
+    EXPECT_FALSE(Action("ACT_UNDO")->isEnabled()) << "a new project has nothing to take back";
+    for (const char* name :
+         {"ACT_WALL_CREATE_SIMPLE", "ACT_WALL_CREATE_4SIDE", "ACT_WALL_CREATE_DIFFSIDE",
+          "ACT_WALL_CREATE_R_1PT", "ACT_WALL_CREATE_R_2PT", "ACT_WALL_CREATE_END"})
+        EXPECT_TRUE(InMenu("MENU_WALL", name)) << name;
+    QToolBar* bar = form->Actions().ToolBar(QStringLiteral("TOOLBAR_WALL"));
+    EXPECT_TRUE(bar->actions().contains(Action("ACT_WALL_CREATE_END")));
+    EXPECT_FALSE(bar->actions().contains(Action("ACT_WALL_CREATE_R_1PT")));
+    EXPECT_EQ(map->Layers().EditableLayerName(), QStringLiteral("object_1@kvz"));
+}
+
+TEST_F(ToolWiringTest, AWallOnTheMainMapOfANewProjectAndCtrlZ)
+{
+    Action("ACT_WALL_CREATE_SIMPLE")->trigger();
+    EXPECT_EQ(map->Action(), engine::kActionTrackLine);
+    EXPECT_EQ(form->StatusText(project::kStatusTool),
+              QStringLiteral("Текущий инструмент: Создание стены"));
+    Click(2, 2);
+    Click(9, 2);
+    EXPECT_EQ(Objects(), 1);
+    EXPECT_TRUE(Action("ACT_UNDO")->isEnabled());
+    EXPECT_TRUE(State().ToolArmed);
+    form->grab().save(kvz::test::outputPath(QStringLiteral("app_wall_drawn.png")));
+
+    map->setFocus();
+    QKeyEvent z(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(map, &z);
+    EXPECT_EQ(Objects(), 0);
+    EXPECT_TRUE(Action("ACT_REDO")->isEnabled());
+
+    // The selection tool drops the wall tool.
+    Action("ACT_TOOL_SELECT")->trigger();
+    EXPECT_EQ(State().ToolMode, 0);
+    EXPECT_EQ(map->Action(), engine::kActionProgramSelect);
+    EXPECT_FALSE(Action("ACT_WALL_CREATE_SIMPLE")->isChecked());
+}
