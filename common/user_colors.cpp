@@ -36,9 +36,9 @@ void ApplyUserColorsText(const QString& text)
             continue;
         const int index = match.captured(1).at(0).unicode() - u'A';
         const unsigned value = match.captured(2).toUInt(nullptr, 16);
-        QColorDialog::setCustomColor(
-            index, QColor(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
-                          static_cast<int>((value >> 16) & 0xFF)));
+        QColorDialog::setCustomColor(index, QColor(static_cast<int>(value & 0xFF),
+                                                   static_cast<int>((value >> 8) & 0xFF),
+                                                   static_cast<int>((value >> 16) & 0xFF)));
     }
 }
 

@@ -84,9 +84,9 @@ QString ReadOnlyResource(const QString& name)
     const QString beside = QDir(common::ProgramDir()).filePath(name);
     if (QFileInfo::exists(beside))
         return beside;
-    const QString shared = QDir(QDir::cleanPath(common::ProgramDir() +
-                                                QStringLiteral("/../share/quonkvzru")))
-                               .filePath(name);
+    const QString shared =
+        QDir(QDir::cleanPath(common::ProgramDir() + QStringLiteral("/../share/quonkvzru")))
+            .filePath(name);
     if (QFileInfo::exists(shared))
         return shared;
     return beside;
@@ -206,16 +206,17 @@ void StyleRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QPalette& pal = option.palette;
     painter->fillRect(option.rect, selected ? pal.color(QPalette::Active, QPalette::Highlight)
                                             : pal.color(QPalette::Active, QPalette::Base));
-    const QPoint origin(option.rect.left(), option.rect.top() + (kRowHeight - kSampleAreaHeight) / 2);
+    const QPoint origin(option.rect.left(),
+                        option.rect.top() + (kRowHeight - kSampleAreaHeight) / 2);
     // The caption (empty in this tool) right of the sample area.
     const QString caption = index.data(Qt::DisplayRole).toString();
     if (!caption.isEmpty()) {
         painter->setPen(selected ? pal.color(QPalette::Active, QPalette::HighlightedText)
                                  : pal.color(QPalette::Active, QPalette::Text));
         painter->setFont(option.font);
-        painter->drawText(QPoint(origin.x() + kSampleAreaWidth + 5,
-                                 origin.y() + 5 + option.fontMetrics.ascent()),
-                          caption);
+        painter->drawText(
+            QPoint(origin.x() + kSampleAreaWidth + 5, origin.y() + 5 + option.fontMetrics.ascent()),
+            caption);
     }
     DrawSamples(*painter, origin, index.data(kRowKindRole).toString().toInt(),
                 index.data(kRowQuonRole).toString(), index.data(kRowMapXRole).toString());
@@ -266,7 +267,8 @@ void FormMain::LoadDefaultLibraries()
 {
     engine::Resources& res = workspace_->Resources();
     // Each on its own: a missing file is skipped, one that does not load changes nothing.
-    const QString symbols = ReadOnlyResource(QString::fromLatin1(engine::kDefaultSymbolLibraryFile));
+    const QString symbols =
+        ReadOnlyResource(QString::fromLatin1(engine::kDefaultSymbolLibraryFile));
     if (QFileInfo::exists(symbols))
         (void)res.SymbolLibrary().LoadFromFile(symbols, true);
     const QString lines = ReadOnlyResource(QString::fromLatin1(engine::kDefaultLineLibraryFile));
@@ -332,7 +334,6 @@ void FormMain::BuildWindow()
         auto* b = new QToolButton;
         b->setObjectName(QString::fromLatin1(name));
         b->setText(QString::fromUtf8(text));
-        b->setAutoRaise(true);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMinimumSize(75, 27);
         connect(b, &QToolButton::clicked, this, handler);

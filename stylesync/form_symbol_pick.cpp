@@ -295,11 +295,10 @@ void FormSymbolPick::BuildForm()
     connect(boxFont_, &QComboBox::currentTextChanged, this, &FormSymbolPick::BoxFontChange);
     connect(timerLoad_, &QTimer::timeout, this, &FormSymbolPick::TimerLoadTimer);
     connect(boxSize_, &QComboBox::currentTextChanged, this, &FormSymbolPick::CtrlChange);
-    for (QAbstractButton* b : {static_cast<QAbstractButton*>(bkNo_), static_cast<QAbstractButton*>(bkHalo_),
-                               static_cast<QAbstractButton*>(bkOpaque_),
-                               static_cast<QAbstractButton*>(checkBold_),
-                               static_cast<QAbstractButton*>(checkItalic_),
-                               static_cast<QAbstractButton*>(checkShadow_)})
+    for (QAbstractButton* b :
+         {static_cast<QAbstractButton*>(bkNo_), static_cast<QAbstractButton*>(bkHalo_),
+          static_cast<QAbstractButton*>(bkOpaque_), static_cast<QAbstractButton*>(checkBold_),
+          static_cast<QAbstractButton*>(checkItalic_), static_cast<QAbstractButton*>(checkShadow_)})
         connect(b, &QAbstractButton::clicked, this, &FormSymbolPick::CtrlClick);
     connect(boxSymbol_, &QTableWidget::currentCellChanged, this, &FormSymbolPick::CellChanged);
     connect(bColorPick_, &QToolButton::clicked, this, &FormSymbolPick::BColorPickClick);
@@ -434,10 +433,12 @@ void FormSymbolPick::FillSymbolGrid()
     }
     // A kept cell past the last number goes back to the last one: an empty cell is no symbol.
     if (keptRow >= 0 && keptColumn >= 0) {
-        if (CellNumber(keptRow, keptColumn) > last)
+        if (CellNumber(keptRow, keptColumn) > last) {
             SelectCell(last);
-        else
+            editStyle_.SymbolCharacter = static_cast<std::int16_t>(last);
+        } else {
             boxSymbol_->setCurrentCell(keptRow, keptColumn);
+        }
     }
     boxSymbol_->viewport()->update();
 }
@@ -476,10 +477,9 @@ void FormSymbolPick::UpdateSymbolSample()
     pickerBitmap_.fill(imageSample_->palette().color(QPalette::Window));
     {
         QPainter p(&pickerBitmap_);
-        DrawSymbolSample(p,
-                         NewMapXRectangle(0, 0, pickerBitmap_.width() - 1,
-                                          pickerBitmap_.height() - 1),
-                         editStyle_);
+        DrawSymbolSample(
+            p, NewMapXRectangle(0, 0, pickerBitmap_.width() - 1, pickerBitmap_.height() - 1),
+            editStyle_);
     }
     imageSample_->setPixmap(QPixmap::fromImage(pickerBitmap_));
     boxSymbol_->viewport()->update();
@@ -540,8 +540,8 @@ bool FormSymbolPick::ValidateSymbolInput(bool silent)
     return false;
 }
 
-void FormSymbolPick::BoxSymbolDrawCell(QPainter& painter, const QRect& rect, int row,
-                                       int column, bool selected, bool focused) const
+void FormSymbolPick::BoxSymbolDrawCell(QPainter& painter, const QRect& rect, int row, int column,
+                                       bool selected, bool focused) const
 {
     if (updating_)
         return;
@@ -553,8 +553,8 @@ void FormSymbolPick::BoxSymbolDrawCell(QPainter& painter, const QRect& rect, int
         painter.drawRect(rect.adjusted(1, 1, -2, -2));
     }
     const QTableWidgetItem* item = boxSymbol_->item(row, column);
-    const bool numbered = CellNumber(row, column) == kFirstCell ||
-                          (item && !item->text().isEmpty());
+    const bool numbered =
+        CellNumber(row, column) == kFirstCell || (item && !item->text().isEmpty());
     if (cellStyle_ && cellStyle_->SymbolKind != kBitmapSymbol && numbered) {
         const int n = std::clamp(item ? item->text().toInt() : 0, kFirstCell, kLastCell);
         MapInfoStyle style = *cellStyle_;
@@ -562,8 +562,7 @@ void FormSymbolPick::BoxSymbolDrawCell(QPainter& painter, const QRect& rect, int
         const QRect inner = rect.adjusted(1, 1, -1, -1);
         painter.setClipRect(inner);
         DrawSymbolSample(painter,
-                         NewMapXRectangle(inner.left(), inner.top(), inner.right(),
-                                          inner.bottom()),
+                         NewMapXRectangle(inner.left(), inner.top(), inner.right(), inner.bottom()),
                          style);
     }
     painter.restore();

@@ -81,8 +81,8 @@ public:
     [[nodiscard]] bool Updating() const { return updating_; }
 
     // Draws one cell (the grid's delegate calls it).
-    void BoxSymbolDrawCell(QPainter& painter, const QRect& rect, int row, int column,
-                           bool selected, bool focused) const;
+    void BoxSymbolDrawCell(QPainter& painter, const QRect& rect, int row, int column, bool selected,
+                           bool focused) const;
 
 protected:
     void showEvent(QShowEvent* event) override;

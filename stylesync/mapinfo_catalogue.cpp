@@ -16,40 +16,47 @@ using Dashes = std::vector<double>;
 
 // Dashes and dots of pens 3 to 25, on and off lengths in pen widths.
 const Dashes kDashTable[] = {
-    {1, 1},                   // 3
-    {2, 1},                   // 4
-    {3, 1},                   // 5
-    {6, 2},                   // 6
-    {12, 2},                  // 7
-    {24, 4},                  // 8
-    {4, 3},                   // 9
-    {1, 4},                   // 10
-    {4, 6},                   // 11
-    {6, 4},                   // 12
-    {12, 12},                 // 13
-    {8, 2, 1, 2},             // 14
-    {12, 1, 1, 1},            // 15
-    {12, 1, 3, 1},            // 16
-    {24, 6, 4, 6},            // 17
-    {24, 3, 3, 3, 3, 3},      // 18
+    {1, 1},                    // 3
+    {2, 1},                    // 4
+    {3, 1},                    // 5
+    {6, 2},                    // 6
+    {12, 2},                   // 7
+    {24, 4},                   // 8
+    {4, 3},                    // 9
+    {1, 4},                    // 10
+    {4, 6},                    // 11
+    {6, 4},                    // 12
+    {12, 12},                  // 13
+    {8, 2, 1, 2},              // 14
+    {12, 1, 1, 1},             // 15
+    {12, 1, 3, 1},             // 16
+    {24, 6, 4, 6},             // 17
+    {24, 3, 3, 3, 3, 3},       // 18
     {24, 3, 3, 3, 3, 3, 3, 3}, // 19
-    {6, 3, 1, 3, 1, 3},       // 20
-    {12, 2, 1, 2, 1, 2},      // 21
+    {6, 3, 1, 3, 1, 3},        // 20
+    {12, 2, 1, 2, 1, 2},       // 21
     {12, 2, 1, 2, 1, 2, 1, 2}, // 22
-    {4, 1, 1, 1},             // 23
-    {4, 1, 1, 1, 1, 1},       // 24
-    {4, 1, 1, 1, 2, 1, 1, 1}, // 25
+    {4, 1, 1, 1},              // 23
+    {4, 1, 1, 1, 1, 1},        // 24
+    {4, 1, 1, 1, 2, 1, 1, 1},  // 25
 };
 
 // The decorations that the families of pens from 32 on combine with their base lines.
 const PenMark kDecorations[] = {
-    {PenMarkKind::TickLeft, 8, 5},  {PenMarkKind::TickRight, 8, 5},
-    {PenMarkKind::CrossTick, 8, 4}, {PenMarkKind::Slash, 8, 4},
-    {PenMarkKind::Dot, 8, 2},       {PenMarkKind::Circle, 10, 3},
-    {PenMarkKind::Cross, 10, 3},    {PenMarkKind::ToothLeft, 10, 5},
-    {PenMarkKind::ToothAlternate, 10, 4}, {PenMarkKind::Scallop, 10, 4},
-    {PenMarkKind::Square, 10, 3},   {PenMarkKind::Chevron, 10, 4},
-    {PenMarkKind::TickLeft, 16, 8}, {PenMarkKind::CrossTick, 4, 3},
+    {PenMarkKind::TickLeft, 8, 5},
+    {PenMarkKind::TickRight, 8, 5},
+    {PenMarkKind::CrossTick, 8, 4},
+    {PenMarkKind::Slash, 8, 4},
+    {PenMarkKind::Dot, 8, 2},
+    {PenMarkKind::Circle, 10, 3},
+    {PenMarkKind::Cross, 10, 3},
+    {PenMarkKind::ToothLeft, 10, 5},
+    {PenMarkKind::ToothAlternate, 10, 4},
+    {PenMarkKind::Scallop, 10, 4},
+    {PenMarkKind::Square, 10, 3},
+    {PenMarkKind::Chevron, 10, 4},
+    {PenMarkKind::TickLeft, 16, 8},
+    {PenMarkKind::CrossTick, 4, 3},
 };
 constexpr int kDecorationCount = static_cast<int>(std::size(kDecorations));
 
@@ -183,30 +190,31 @@ std::map<int, BrushTile> buildBrushes()
     b[6] = byPredicate([](int r, int c) { return r + c == 7; });
     b[7] = byPredicate([](int r, int c) { return r == 7 || c == 7; });
     b[8] = byPredicate([](int r, int c) { return r == c || r + c == 7; });
-    // Screens of growing density (an ordered dither).
+    // Screens of growing density (an ordered dither); the half tone is 51's checker.
     static const int kBayer[8][8] = {
         {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
         {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
         {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
         {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
-    const int levels[] = {4, 8, 16, 24, 32, 48, 56};
+    const int levels[] = {4, 8, 16, 24, 40, 48, 56};
     for (int i = 0; i < 7; ++i)
         b[12 + i] = byPredicate([&](int r, int c) { return kBayer[r][c] < levels[i]; });
-    // Lines by spacing and thickness: horizontal 19..23, vertical 24..28.
-    const int spacing[] = {8, 4, 8, 8, 2};
-    const int thickness[] = {1, 1, 2, 4, 1};
+    // Lines by spacing and thickness (the single line every 8 pixels is 3 and 4): horizontal
+    // 19..23, vertical 24..28.
+    const int spacing[] = {4, 2, 8, 8, 4};
+    const int thickness[] = {1, 1, 2, 4, 2};
     for (int i = 0; i < 5; ++i) {
         b[19 + i] = byPredicate([&](int r, int) { return r % spacing[i] < thickness[i]; });
         b[24 + i] = transposed(b[19 + i]);
     }
-    // Diagonals "/" 29..33 and "\" 34..38.
-    const int dSpacing[] = {8, 4, 8, 8, 8};
-    const int dThickness[] = {1, 1, 2, 3, 5};
+    // Diagonals "/" 29..33 and "\" 34..38, denser or wider than 5 and 6.
+    const int dSpacing[] = {4, 4, 8, 8, 8};
+    const int dThickness[] = {1, 2, 2, 3, 5};
     for (int i = 0; i < 5; ++i) {
-        b[29 + i] = byPredicate(
-            [&](int r, int c) { return (r + c) % dSpacing[i] < dThickness[i]; });
-        b[34 + i] = byPredicate(
-            [&](int r, int c) { return (r - c + 8) % dSpacing[i] < dThickness[i]; });
+        b[29 + i] =
+            byPredicate([&](int r, int c) { return (r + c) % dSpacing[i] < dThickness[i]; });
+        b[34 + i] =
+            byPredicate([&](int r, int c) { return (r - c + 8) % dSpacing[i] < dThickness[i]; });
     }
     // Grids 39..43 and diagonal grids 44..48.
     b[39] = byPredicate([](int r, int c) { return r % 4 == 3 || c % 4 == 3; });
@@ -389,33 +397,31 @@ std::map<int, VectorSymbolShape> buildSymbols()
     s[49] = {lines({{-42, 0, 42, 0}, {0, -42, 0, 42}}, 10), {}, {}};
     s[50] = {lines({{-32, -32, 32, 32}, {-32, 32, 32, -32}}, 10), {}, {}};
     s[51] = {lines({{-42, 0, 42, 0}, {-21, -36, 21, 36}, {-21, 36, 21, -36}}, 8), {}, {}};
-    s[52] = {circleRing(0, 0, 42).united(lines({{-28, -28, 28, 28}, {-28, 28, 28, -28}}, 6)),
-             {},
-             {}};
-    s[53] = {ring(squareShape(38)).united(lines({{-38, -38, 38, 38}, {-38, 38, 38, -38}}, 6)),
-             {},
-             {}};
+    s[52] = {
+        circleRing(0, 0, 42).united(lines({{-28, -28, 28, 28}, {-28, 28, 28, -28}}, 6)), {}, {}};
+    s[53] = {
+        ring(squareShape(38)).united(lines({{-38, -38, 38, 38}, {-38, 38, 38, -38}}, 6)), {}, {}};
     s[54] = {ring(squareShape(38)).united(lines({{-38, 0, 38, 0}, {0, -38, 0, 38}}, 6)), {}, {}};
-    s[55] = {lines({{-24, 46, -24, -46}}, 6).united(
-                 area(QPolygonF({{-24, -46}, {34, -30}, {-24, -14}}))),
+    s[55] = {lines({{-24, 46, -24, -46}}, 6)
+                 .united(area(QPolygonF({{-24, -46}, {34, -30}, {-24, -14}}))),
              {},
              {}};
     s[56] = {disc(0, -18, 24).united(area(QPolygonF({{-20, -6}, {20, -6}, {0, 46}}))),
              disc(0, -18, 9),
              {}};
     s[57] = {area(QPolygonF({{-34, 40}, {34, 40}, {34, -8}, {0, -42}, {-34, -8}})), {}, {}};
-    s[58] = {ring(QPolygonF(QRectF(-28, -4, 56, 48))).united(
-                 lines({{0, -4, 0, -46}, {-14, -32, 14, -32}}, 6)),
+    s[58] = {ring(QPolygonF(QRectF(-28, -4, 56, 48)))
+                 .united(lines({{0, -4, 0, -46}, {-14, -32, 14, -32}}, 6)),
              {},
              {}};
-    s[59] = {area(QPolygonF(
-                 {{0, -46}, {-30, -8}, {-12, -8}, {-12, 44}, {12, 44}, {12, -8}, {30, -8}})),
-             {},
-             {}};
-    s[60] = {area(QPolygonF(
-                 {{46, 0}, {8, -30}, {8, -12}, {-44, -12}, {-44, 12}, {8, 12}, {8, 30}})),
-             {},
-             {}};
+    s[59] = {
+        area(QPolygonF({{0, -46}, {-30, -8}, {-12, -8}, {-12, 44}, {12, 44}, {12, -8}, {30, -8}})),
+        {},
+        {}};
+    s[60] = {
+        area(QPolygonF({{46, 0}, {8, -30}, {8, -12}, {-44, -12}, {-44, 12}, {8, 12}, {8, 30}})),
+        {},
+        {}};
     s[61] = {circleRing(0, 0, 34, 12), {}, {}};
     {
         QPainterPath half;
@@ -424,9 +430,8 @@ std::map<int, VectorSymbolShape> buildSymbols()
         half.closeSubpath();
         s[62] = {circleRing(0, 0, 40).united(half), {}, {}};
     }
-    s[63] = {ring(squareShape(36)).united(area(QPolygonF({{-36, 36}, {36, 36}, {-36, -36}}))),
-             {},
-             {}};
+    s[63] = {
+        ring(squareShape(36)).united(area(QPolygonF({{-36, 36}, {36, 36}, {-36, -36}}))), {}, {}};
     s[64] = {ring(regular(6, 44, 90)), {}, {}};
     s[65] = {area(regular(6, 44, 90)), {}, {}};
     s[66] = {area(starShape(4, 48, 10)).united(ring(starShape(4, 30, 8), 4)),

@@ -56,8 +56,8 @@ enum class PenMarkKind {
 };
 
 struct PenStroke {
-    double offset = 0.0;      // to the left of the drawing direction
-    double widthFactor = 1.0; // of the pen width
+    double offset = 0.0;        // to the left of the drawing direction
+    double widthFactor = 1.0;   // of the pen width
     std::vector<double> dashes; // on, off, …; empty: solid
     bool paper = false;         // drawn in white over the strokes before it
 };

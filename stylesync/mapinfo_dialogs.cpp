@@ -26,10 +26,11 @@ constexpr QSize kBrushPicture(44, 30);
 constexpr QSize kSamplePicture(220, 40);
 constexpr int kMaxPointWidth = 99;
 
-QListWidget* PatternGrid(QSize picture, QSize cell)
+// A grid of pictures, each with its number below it (iconMode) or right of it.
+QListWidget* PatternGrid(QSize picture, QSize cell, bool iconMode)
 {
     auto* grid = new QListWidget;
-    grid->setViewMode(QListView::IconMode);
+    grid->setViewMode(iconMode ? QListView::IconMode : QListView::ListMode);
     grid->setFlow(QListView::LeftToRight);
     grid->setWrapping(true);
     grid->setResizeMode(QListView::Adjust);
@@ -118,8 +119,8 @@ QPixmap PenPatternPicture(int pattern, QSize size, int widthPixels)
     pix.fill(Qt::white);
     QPainter p(&pix);
     const double y = size.height() / 2;
-    DrawPenPattern(p, QPolygonF({QPointF(4, y), QPointF(size.width() - 4, y)}), pattern,
-                   Qt::black, widthPixels);
+    DrawPenPattern(p, QPolygonF({QPointF(4, y), QPointF(size.width() - 4, y)}), pattern, Qt::black,
+                   widthPixels);
     return pix;
 }
 
@@ -143,13 +144,15 @@ LineStyleDialog::LineStyleDialog(const MapInfoStyle& style, QWidget* parent)
 {
     setWindowTitle(QString::fromUtf8("Стиль линии"));
     auto* layout = new QVBoxLayout(this);
-    patterns_ = PatternGrid(kPenPicture, QSize(kPenPicture.width() + 14, kPenPicture.height() + 22));
+    // Numbers right of the long pen pictures, so that none seems to belong to the next row.
+    patterns_ =
+        PatternGrid(kPenPicture, QSize(kPenPicture.width() + 48, kPenPicture.height() + 8), false);
     patterns_->setObjectName(QStringLiteral("LinePatterns"));
     for (int n : PenPatternNumbers())
         AddPattern(patterns_, n, PenPatternPicture(n, kPenPicture));
     SelectPattern(patterns_, static_cast<int>(style.LinePattern),
                   PenPatternPicture(static_cast<int>(style.LinePattern), kPenPicture));
-    patterns_->setMinimumSize(4 * (kPenPicture.width() + 14) + 30, 300);
+    patterns_->setMinimumSize(4 * (kPenPicture.width() + 48) + 30, 300);
     layout->addWidget(patterns_, 1);
 
     auto* form = new QFormLayout;
@@ -206,8 +209,8 @@ RegionStyleDialog::RegionStyleDialog(const MapInfoStyle& style, QWidget* parent)
 {
     setWindowTitle(QString::fromUtf8("Стиль области"));
     auto* layout = new QVBoxLayout(this);
-    patterns_ =
-        PatternGrid(kBrushPicture, QSize(kBrushPicture.width() + 12, kBrushPicture.height() + 22));
+    patterns_ = PatternGrid(kBrushPicture,
+                            QSize(kBrushPicture.width() + 12, kBrushPicture.height() + 22), true);
     patterns_->setObjectName(QStringLiteral("FillPatterns"));
     for (int n : BrushPatternNumbers())
         AddPattern(patterns_, n, BrushPatternPicture(n, kBrushPicture));
@@ -292,9 +295,9 @@ MapInfoStyle RegionStyleDialog::Result() const
 
 void RegionStyleDialog::UpdateSample()
 {
-    sample_->setPixmap(Sample(DrawRegionSample, Result(),
-                              NewMapXRectangle(1, 1, kSamplePicture.width() - 2,
-                                               kSamplePicture.height() - 2)));
+    sample_->setPixmap(
+        Sample(DrawRegionSample, Result(),
+               NewMapXRectangle(1, 1, kSamplePicture.width() - 2, kSamplePicture.height() - 2)));
 }
 
 bool EditMapInfoLineStyle(MapInfoStyle& style, QWidget* parent)

@@ -124,9 +124,8 @@ QPolygonF bent(const QPolygonF& line, PenShape shape, double amplitude, double p
     int k = 0;
     for (double d = 0; d <= walk.length() + 1e-9; d += step, ++k) {
         const auto [p, t] = walk.at(d);
-        const double side = shape == PenShape::Zigzag
-                                ? (k == 0 ? 0.0 : (k % 2 ? 1.0 : -1.0))
-                                : std::sin(2 * M_PI * d / period);
+        const double side = shape == PenShape::Zigzag ? (k == 0 ? 0.0 : (k % 2 ? 1.0 : -1.0))
+                                                      : std::sin(2 * M_PI * d / period);
         out << p + leftNormal(t) * side * amplitude;
     }
     const auto [end, t] = walk.at(walk.length());
@@ -145,8 +144,8 @@ void strokePolyline(QPainter& painter, const QPolygonF& line, const QPen& pen)
         painter.drawPolyline(line);
 }
 
-void drawMark(QPainter& painter, const PenMark& mark, QPointF p, QPointF t, double u,
-              int index, const QColor& color, double width)
+void drawMark(QPainter& painter, const PenMark& mark, QPointF p, QPointF t, double u, int index,
+              const QColor& color, double width)
 {
     const QPointF n = leftNormal(t);
     const double s = mark.size * u;
@@ -209,8 +208,8 @@ void drawMark(QPainter& painter, const PenMark& mark, QPointF p, QPointF t, doub
     }
 }
 
-void drawEnd(QPainter& painter, QPointF tip, QPointF t, double size, bool open,
-             const QColor& color, double width)
+void drawEnd(QPainter& painter, QPointF tip, QPointF t, double size, bool open, const QColor& color,
+             double width)
 {
     const QPointF n = leftNormal(t);
     const QPointF base = tip - t * size;
@@ -249,8 +248,7 @@ void drawWarningMark(QPainter& painter, const QRectF& rect)
     const QPointF corner = rect.topRight();
     painter.setPen(Qt::NoPen);
     painter.setBrush(kWarning);
-    painter.drawPolygon(
-        QPolygonF({corner, corner + QPointF(-s, 0), corner + QPointF(0, s)}));
+    painter.drawPolygon(QPolygonF({corner, corner + QPointF(-s, 0), corner + QPointF(0, s)}));
 }
 
 // The outline of a character as a path with its centre at the origin, height about side.
@@ -295,8 +293,8 @@ void drawEffects(QPainter& painter, const QPainterPath& glyph, const MapInfoStyl
         painter.drawRect(placed.boundingRect().adjusted(-1, -1, 1, 1));
     }
     if (style.SymbolHalo) {
-        painter.setPen(QPen(back, std::max(2.0, side / 8.0), Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
+        painter.setPen(
+            QPen(back, std::max(2.0, side / 8.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(back);
         painter.drawPath(placed);
     }
@@ -316,7 +314,8 @@ void drawFontSymbol(QPainter& painter, const QRectF& rect, const MapInfoStyle& s
     QPainterPath paper;
     QPainterPath over;
     bool missing = false;
-    if (IsVectorSymbolFont(family) && IsVectorSymbol(code)) {
+    if (IsVectorSymbolFont(family)) {
+        // The font holds the vector symbols only; its other characters are blank.
         ink = vectorPath(code, side, &paper, &over);
     } else {
         missing = !QFontDatabase::hasFamily(family);
@@ -391,8 +390,8 @@ double WidthPixels(int width, std::uint32_t unit, double dpi)
     return std::max(1.0, px);
 }
 
-void DrawPenPattern(QPainter& painter, const QPolygonF& polyline, int pattern,
-                    const QColor& color, double widthPixels)
+void DrawPenPattern(QPainter& painter, const QPolygonF& polyline, int pattern, const QColor& color,
+                    double widthPixels)
 {
     if (polyline.size() < 2)
         return;
@@ -409,8 +408,8 @@ void DrawPenPattern(QPainter& painter, const QPolygonF& polyline, int pattern,
     const QPolygonF line = bent(polyline, pen->shape, 3 * u, 10 * u);
     for (const PenStroke& stroke : pen->strokes) {
         const double strokeWidth = w * stroke.widthFactor;
-        QPen qpen(stroke.paper ? QColor(Qt::white) : color, strokeWidth, Qt::SolidLine,
-                  Qt::FlatCap, Qt::MiterJoin);
+        QPen qpen(stroke.paper ? QColor(Qt::white) : color, strokeWidth, Qt::SolidLine, Qt::FlatCap,
+                  Qt::MiterJoin);
         if (!stroke.dashes.empty()) {
             QList<qreal> dashes(stroke.dashes.begin(), stroke.dashes.end());
             // Dash lengths count in pen widths of the base pen, not of a wider stroke.
@@ -418,8 +417,8 @@ void DrawPenPattern(QPainter& painter, const QPolygonF& polyline, int pattern,
                 d = d * w / strokeWidth;
             qpen.setDashPattern(dashes);
         }
-        painter.setRenderHint(QPainter::Antialiasing, stroke.offset != 0.0 ||
-                                                          pen->shape != PenShape::Straight);
+        painter.setRenderHint(QPainter::Antialiasing,
+                              stroke.offset != 0.0 || pen->shape != PenShape::Straight);
         strokePolyline(painter, offsetPolyline(line, stroke.offset * u), qpen);
     }
     painter.setRenderHint(QPainter::Antialiasing);
@@ -445,8 +444,8 @@ void DrawPenPattern(QPainter& painter, const QPolygonF& polyline, int pattern,
     painter.restore();
 }
 
-void FillBrushPattern(QPainter& painter, const QPainterPath& area, int pattern,
-                      const QColor& fore, const QColor& back, bool transparent)
+void FillBrushPattern(QPainter& painter, const QPainterPath& area, int pattern, const QColor& fore,
+                      const QColor& back, bool transparent)
 {
     if (pattern == kBrushNone)
         return;
@@ -501,9 +500,8 @@ void DrawSymbolSample(QPainter& painter, const MapXRectangle& rect, const MapInf
         drawBitmapSymbol(painter, r, style);
         break;
     case kVectorSymbol: {
-        const double side =
-            std::min(std::max<int>(1, style.VectorSize) * deviceDpi(painter) / 72.0,
-                     std::max(1.0, r.height()));
+        const double side = std::min(std::max<int>(1, style.VectorSize) * deviceDpi(painter) / 72.0,
+                                     std::max(1.0, r.height()));
         DrawVectorSymbol(painter, r.center(), side, style.SymbolCharacter,
                          MapInfoColor(style.VectorColor));
         break;

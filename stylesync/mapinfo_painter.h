@@ -25,7 +25,10 @@ struct MapXRectangle {
     double x2 = 0;
     double y2 = 0;
 
-    [[nodiscard]] QRectF rect() const { return QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized(); }
+    [[nodiscard]] QRectF rect() const
+    {
+        return QRectF(QPointF(x1, y1), QPointF(x2, y2)).normalized();
+    }
 };
 [[nodiscard]] MapXRectangle NewMapXRectangle(double x1, double y1, double x2, double y2);
 
@@ -42,10 +45,10 @@ void DrawLineSample(QPainter& painter, const MapXRectangle& rect, const MapInfoS
 void DrawRegionSample(QPainter& painter, const MapXRectangle& rect, const MapInfoStyle& style);
 
 // Building blocks.
-void DrawPenPattern(QPainter& painter, const QPolygonF& polyline, int pattern,
-                    const QColor& color, double widthPixels);
-void FillBrushPattern(QPainter& painter, const QPainterPath& area, int pattern,
-                      const QColor& fore, const QColor& back, bool transparent);
+void DrawPenPattern(QPainter& painter, const QPolygonF& polyline, int pattern, const QColor& color,
+                    double widthPixels);
+void FillBrushPattern(QPainter& painter, const QPainterPath& area, int pattern, const QColor& fore,
+                      const QColor& back, bool transparent);
 // Vector symbol number centred at centre, side pixels high.
 void DrawVectorSymbol(QPainter& painter, QPointF centre, double side, int number,
                       const QColor& color);

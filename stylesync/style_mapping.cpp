@@ -186,23 +186,25 @@ std::vector<StyleRow> RowsFromMapping(const QStringList& storedLines, int kind)
             mapx.SymbolFont.Name = font.isEmpty() ? kMapSymbolsFont : font;
             // The symbol kind follows for bitmap and vector symbols only.
             const auto symbolKind = strictInt(StoredValue(line, 4));
-            mapx.SymbolKind = symbolKind && *symbolKind >= 0 &&
-                                      *symbolKind <= static_cast<int>(kVectorSymbol)
-                                  ? static_cast<std::uint32_t>(*symbolKind)
-                                  : mapxBase.SymbolKind;
+            mapx.SymbolKind =
+                symbolKind && *symbolKind >= 0 && *symbolKind <= static_cast<int>(kVectorSymbol)
+                    ? static_cast<std::uint32_t>(*symbolKind)
+                    : mapxBase.SymbolKind;
             break;
         }
         case kLineKind:
             if (mapInfoCode && *mapInfoCode < 0)
                 mapInfoCode.reset();
             quon.LineStyle = engineCode;
-            mapx.LinePattern = static_cast<std::uint32_t>(mapInfoCode.value_or(defaults.mapInfoCode));
+            mapx.LinePattern =
+                static_cast<std::uint32_t>(mapInfoCode.value_or(defaults.mapInfoCode));
             break;
         default:
             if (mapInfoCode && *mapInfoCode < 0)
                 mapInfoCode.reset();
             quon.FillStyle = engineCode;
-            mapx.FillPattern = static_cast<std::uint32_t>(mapInfoCode.value_or(defaults.mapInfoCode));
+            mapx.FillPattern =
+                static_cast<std::uint32_t>(mapInfoCode.value_or(defaults.mapInfoCode));
             break;
         }
         rows.push_back({kind, writeQuon(quon, kind), MapXStyleToString(mapx)});
