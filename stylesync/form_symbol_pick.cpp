@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTimer>
@@ -286,11 +287,12 @@ void FormSymbolPick::BuildForm()
     timerLoad_->setObjectName(QStringLiteral("TimerLoad"));
     timerLoad_->setSingleShot(true);
     timerLoad_->setInterval(10);
-    labelFontTest_ = new QLabel(this);
-    labelFontTest_->hide();
 
     connect(bOk_, &QPushButton::clicked, this, &FormSymbolPick::BOkClick);
     connect(bCancel_, &QPushButton::clicked, this, &QDialog::reject);
+    // Escape cancels from every control, the editable font box included.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, bCancel_, &QPushButton::click);
     connect(boxType_, &QListWidget::currentRowChanged, this, &FormSymbolPick::BoxTypeClick);
     connect(boxFont_, &QComboBox::currentTextChanged, this, &FormSymbolPick::BoxFontChange);
     connect(timerLoad_, &QTimer::timeout, this, &FormSymbolPick::TimerLoadTimer);
@@ -572,6 +574,7 @@ void FormSymbolPick::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
     UpdateSymbolSample();
+    boxSymbol_->setFocus();
 }
 
 void FormSymbolPick::BOkClick()

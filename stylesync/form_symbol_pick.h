@@ -133,7 +133,6 @@ private:
     QPushButton* bOk_ = nullptr;
     QPushButton* bCancel_ = nullptr;
     QTimer* timerLoad_ = nullptr;
-    QLabel* labelFontTest_ = nullptr;
 };
 
 // Empties every cell and sets the row count to rows (at least 1); the grid has no fixed rows.
