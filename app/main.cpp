@@ -5,11 +5,15 @@
 #include "common/form_font.h"
 #include "common/form_wait.h"
 #include "common/global_var.h"
+#include "common/start_window.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QLocale>
+#include <QTranslator>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -31,17 +35,29 @@ int main(int argc, char** argv)
     QApplication::setDesktopFileName(QStringLiteral("quonkvzru"));
     // Numbers are written and read with "." whatever the user's locale.
     QLocale::setDefault(QLocale::c());
+    // The toolkit's own dialogs (file chooser, colour chooser, standard buttons) speak Russian.
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslator);
     app::InstallFontSubstitutions();
     common::InitGlobalVar();
     if (common::BigFontEnabled())
         app::ApplyBigMenuFont();
 
+    // The splash stands until the forms are made.
+    auto splash = std::make_unique<common::TFormSplash>();
+    splash->show();
+    splash->ShowSplashStatus(QString::fromUtf8("Загрузка программы..."));
+
     app::MainForm form;
+    splash->ShowSplashStatus(QString::fromUtf8("Подготовка рабочего пространства..."));
     if (!form.FormCreate())
         return 1;
     common::CreateFormDialog(&form);
     // Not a child of the main window, which it disables while it stands in front of it.
     common::CreateFormWait(nullptr);
+    splash.reset();
 
     if (guarded) {
         QObject::connect(&instance, &app::SingleInstance::MacroReceived, &form,

@@ -17,6 +17,7 @@
 #include "engine/workspace.h"
 #include "project/action_registry.h"
 #include "project/map_view_controller.h"
+#include "project/project_controller.h"
 #include "styles/color_names.h"
 #include "styles/style_settings.h"
 
@@ -191,8 +192,7 @@ const std::vector<ToggleOption>& ToggleOptions()
 }
 
 MainForm::MainForm(QWidget* parent)
-    : QMainWindow(parent), actions_(new project::ActionRegistry(this)),
-      resources_(std::make_unique<engine::Resources>())
+    : QMainWindow(parent), actions_(new project::ActionRegistry(this))
 {
     InitAppResources();
     setObjectName(QStringLiteral("FormMain"));
@@ -529,7 +529,8 @@ void MainForm::PlaceShellActions()
                         "ACT_ROOM_PRINT", "ACT_OO_PRIMARY", "-", "ACT_BACK_COLOR",
                         "ACT_CIRCLE_ROUND", "ACT_BIGFONT", "-"});
     settings->addMenu(menuCashe_);
-    place("MENU_CASHE", {"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES"});
+    place("MENU_CASHE", {"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES", "-", "ACT_CASHE_SIZE",
+                         "ACT_CASHE_CLEAR_ALL", "ACT_CASHE_OPEN"});
     place("MENU_SETT", {"-", "ACT_SETT_TEMPL_PATH", "ACT_FILE_SINC_STYLE_QUONMAP_MAPINFO"});
 
     place("MENU_HELP",
@@ -542,7 +543,15 @@ void MainForm::PlaceShellActions()
 void MainForm::CreateControllers()
 {
     // Each subsystem's controller is made here with this window as its Editor; it registers
-    // its actions and installs its services (services_.Install).
+    // its actions and installs its services (services_.Install). Services a test installed
+    // before stay in place.
+    auto project = std::make_shared<project::ProjectController>(*this);
+    project->CreateActions();
+    if (!services_.ProjectInstalled())
+        services_.Install(project.get());
+    projectController_ = project.get();
+    controllers_.push_back(project);
+
     // The map view serves its part of the project services over those installed before it,
     // so it comes after the controllers that install project services of their own.
     auto mapView = std::make_shared<project::MapViewController>(*this);
@@ -631,14 +640,16 @@ void MainForm::LoadDefaultLibraries()
         if (QFileInfo::exists(path))
             library.LoadFromFile(path, true);
     };
-    load(engine::kDefaultSymbolLibraryFile, resources_->SymbolLibrary());
-    load(engine::kDefaultLineLibraryFile, resources_->LineLibrary());
-    load(engine::kDefaultFillLibraryFile, resources_->FillLibrary());
+    // Into the workspace, whose libraries every map draws with.
+    engine::Resources& resources = workspace_->Resources();
+    load(engine::kDefaultSymbolLibraryFile, resources.SymbolLibrary());
+    load(engine::kDefaultLineLibraryFile, resources.LineLibrary());
+    load(engine::kDefaultFillLibraryFile, resources.FillLibrary());
 }
 
 engine::Resources* MainForm::Resources()
 {
-    return resources_.get();
+    return workspace_ ? &workspace_->Resources() : nullptr;
 }
 
 engine::Workspace* MainForm::Workspace()

@@ -27,13 +27,17 @@ namespace common {
 class ErrorPanel;
 } // namespace common
 
+namespace engine {
+class LegendControl;
+class WorkspaceManagerControl;
+} // namespace engine
+
 namespace project {
 class MapViewController;
+class ProjectController;
 } // namespace project
 
 namespace app {
-
-class MapPlaceholder;
 
 // Keys of section INTERFACE of settings.dat.
 inline constexpr char kInterfaceSection[] = "INTERFACE";
@@ -96,6 +100,7 @@ public:
     void ShowProgress(int maximum, const QString& caption) override;
     bool StepProgress() override;
     void HideProgress() override;
+    void RefreshWorkspaceViews() override;
     common::TFormDialog& FormDialog() override;
     common::TFormWait& FormWait() override;
 
@@ -108,10 +113,15 @@ public:
     void FormClose();
 
     [[nodiscard]] common::ErrorPanel* RefusalPanel() const { return errorPanel_; }
-    [[nodiscard]] MapPlaceholder* MapArea() const { return mapPlaceholder_; }
+    [[nodiscard]] engine::MapControl* MapArea() const { return quonMap_; }
     [[nodiscard]] QDockWidget* PanelTemplate() const { return panelTemplate_; }
     [[nodiscard]] QTabWidget* PageControlManager() const { return pageControlManager_; }
     [[nodiscard]] bool Created() const { return created_; }
+    // The project subsystem's controller, made by FormCreate.
+    [[nodiscard]] project::ProjectController* ProjectController() const
+    {
+        return projectController_;
+    }
     // The map view's controller, made by FormCreate.
     [[nodiscard]] project::MapViewController* MapView() const { return mapView_; }
 
@@ -168,9 +178,9 @@ private:
     project::ClassifierList classifiers_;
     project::ActionRegistry* actions_;
     std::unique_ptr<engine::Workspace> workspace_;
-    std::unique_ptr<engine::Resources> resources_;
     // The subsystem controllers, made by CreateControllers and kept for the window's life.
     std::vector<std::shared_ptr<void>> controllers_;
+    project::ProjectController* projectController_ = nullptr;
 
     QTabWidget* pageControlManager_ = nullptr;
     QTabWidget* pageControlInfo_ = nullptr;
@@ -181,10 +191,10 @@ private:
     QWidget* panelQuonMap_ = nullptr;
     QWidget* panelQuonMapHist_ = nullptr;
     QSplitter* splitterMaps_ = nullptr;
-    MapPlaceholder* mapPlaceholder_ = nullptr;
-    MapPlaceholder* mapHistPlaceholder_ = nullptr;
-    QWidget* legendPlaceholder_ = nullptr;
-    QWidget* managerPlaceholder_ = nullptr;
+    engine::MapControl* quonMap_ = nullptr;
+    engine::MapControl* quonMapHist_ = nullptr;
+    engine::LegendControl* legend_ = nullptr;
+    engine::WorkspaceManagerControl* manager_ = nullptr;
     common::ErrorPanel* errorPanel_ = nullptr;
     QComboBox* comboFloor_ = nullptr;
     QComboBox* comboFloorHist_ = nullptr;

@@ -1,24 +1,21 @@
 // The one place where the main window meets the engine's map controls: the binding step of
-// the start-up and the map settings the options apply. Until the engine's map widget exists,
-// plain placeholders stand in for the map, the history map, the legend and the workspace
-// manager, and the settings are kept for the map to take.
+// the start-up and the map settings the options apply.
 
 #include "app/map_binding.h"
 
 #include "app/main_form.h"
 #include "engine/engine_error.h"
+#include "engine/legend_control.h"
+#include "engine/map_control.h"
+#include "engine/stored_maps.h"
+#include "engine/workspace.h"
+#include "engine/workspace_manager.h"
 
 #include <QDockWidget>
 #include <QVBoxLayout>
 
 namespace app {
 namespace {
-
-QColor ToColor(engine::ColorRef c)
-{
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
 
 void PutInto(QWidget* container, QWidget* child)
 {
@@ -43,52 +40,39 @@ QString BindingErrorText(BoundControl control)
     return QString::fromUtf8(text) + QLatin1Char('\r') + engine::EngineError().Description();
 }
 
-MapPlaceholder::MapPlaceholder(const QString& name, QWidget* parent) : QFrame(parent)
-{
-    setObjectName(name);
-    setFrameShape(QFrame::StyledPanel);
-    setFrameShadow(QFrame::Sunken);
-    setAutoFillBackground(true);
-    setMinimumSize(200, 150);
-    setFocusPolicy(Qt::StrongFocus);
-    SetBackColor(kDefaultBackColor);
-}
-
-void MapPlaceholder::SetBackColor(engine::ColorRef color)
-{
-    backColor_ = color;
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ToColor(color));
-    setPalette(pal);
-    update();
-}
-
 std::optional<QString> MainForm::BindEngineControls()
 {
-    mapPlaceholder_ = new MapPlaceholder(QStringLiteral("QuonMap"));
-    PutInto(panelQuonMap_, mapPlaceholder_);
-    mapHistPlaceholder_ = new MapPlaceholder(QStringLiteral("QuonMapHist"));
-    PutInto(panelQuonMapHist_, mapHistPlaceholder_);
+    quonMap_ = new engine::MapControl;
+    quonMap_->setObjectName(QStringLiteral("QuonMap"));
+    quonMap_->setMinimumSize(200, 150);
+    quonMap_->setFocusPolicy(Qt::StrongFocus);
+    PutInto(panelQuonMap_, quonMap_);
+    quonMapHist_ = new engine::MapControl;
+    quonMapHist_->setObjectName(QStringLiteral("QuonMapHist"));
+    quonMapHist_->setFocusPolicy(Qt::StrongFocus);
+    // Fixed-size texts are measured at the main map's scale.
+    quonMapHist_->SetDrivesTextScale(false);
+    PutInto(panelQuonMapHist_, quonMapHist_);
+    if (!quonMap_->Connect(workspace_.get()) || !quonMapHist_->Connect(workspace_.get()))
+        return BindingErrorText(BoundControl::Map);
 
-    legendPlaceholder_ = new QFrame;
-    legendPlaceholder_->setObjectName(QStringLiteral("QuonLegend"));
-    static_cast<QFrame*>(legendPlaceholder_)->setFrameShape(QFrame::StyledPanel);
-    legendPlaceholder_->setBackgroundRole(QPalette::Base);
-    legendPlaceholder_->setAutoFillBackground(true);
-    Dock(QStringLiteral("PanelLegend"), QString::fromUtf8("Легенда"), Qt::RightDockWidgetArea)
-        ->setWidget(legendPlaceholder_);
-
-    managerPlaceholder_ = new QFrame;
-    managerPlaceholder_->setObjectName(QStringLiteral("WkspManager"));
-    static_cast<QFrame*>(managerPlaceholder_)->setFrameShape(QFrame::StyledPanel);
-    managerPlaceholder_->setBackgroundRole(QPalette::Base);
-    managerPlaceholder_->setAutoFillBackground(true);
-    QDockWidget* manager =
+    manager_ = new engine::WorkspaceManagerControl;
+    manager_->setObjectName(QStringLiteral("WkspManager"));
+    if (!manager_->Connect(workspace_.get()))
+        return BindingErrorText(BoundControl::Manager);
+    QDockWidget* managerDock =
         Dock(QStringLiteral("PanelManager"),
              QString::fromUtf8("Режим администратора: структура проекта"), Qt::RightDockWidgetArea);
-    manager->setWidget(managerPlaceholder_);
+    managerDock->setWidget(manager_);
     // Shown only in the administrator mode.
-    manager->hide();
+    managerDock->hide();
+
+    legend_ = new engine::LegendControl;
+    legend_->setObjectName(QStringLiteral("QuonLegend"));
+    if (!legend_->Connect(quonMap_))
+        return BindingErrorText(BoundControl::Legend);
+    Dock(QStringLiteral("PanelLegend"), QString::fromUtf8("Легенда"), Qt::RightDockWidgetArea)
+        ->setWidget(legend_);
 
     // Design state: the main map follows ACT_SETT_MARGIN_PAN, the history map never pans at
     // the margin.
@@ -96,32 +80,57 @@ std::optional<QString> MainForm::BindEngineControls()
     return std::nullopt;
 }
 
-void MainForm::DisconnectEngineControls() {}
+void MainForm::DisconnectEngineControls()
+{
+    if (legend_)
+        legend_->Disconnect();
+    if (manager_)
+        manager_->Disconnect();
+    for (engine::MapControl* map : {quonMap_, quonMapHist_})
+        if (map)
+            map->Disconnect();
+    if (workspace_)
+        workspace_->Maps().Clear();
+}
+
+void MainForm::RefreshWorkspaceViews()
+{
+    if (legend_)
+        legend_->Refresh();
+    if (manager_)
+        manager_->Refresh();
+}
 
 engine::MapControl* MainForm::QuonMap()
 {
-    return nullptr;
+    return quonMap_;
 }
 
 engine::MapControl* MainForm::QuonMapHist()
 {
-    return nullptr;
+    return quonMapHist_;
 }
 
 engine::ColorRef MainForm::MapBackColor() const
 {
-    return mapPlaceholder_ ? mapPlaceholder_->BackColor() : MapPlaceholder::kDefaultBackColor;
+    return quonMap_ ? quonMap_->BackStyle().FillColor : kDefaultMapBackColor;
 }
 
 void MainForm::SetMapBackColor(engine::ColorRef color)
 {
-    if (mapPlaceholder_)
-        mapPlaceholder_->SetBackColor(color);
+    if (!quonMap_)
+        return;
+    quonMap_->BackStyle().FillColor = color;
+    quonMap_->Refresh();
 }
 
 void MainForm::ApplyMarginPan(bool enabled)
 {
     marginPan_ = enabled;
+    if (quonMap_)
+        quonMap_->SetMarginPanEnable(enabled);
+    if (quonMapHist_)
+        quonMapHist_->SetMarginPanEnable(false);
 }
 
 void MainForm::ApplySnapping(bool enabled)

@@ -191,6 +191,10 @@ TBalloonControl::TBalloonControl(QObject* parent) : QObject(parent) {}
 
 TBalloonControl::~TBalloonControl()
 {
+    // Going with the application object: the widget machinery is gone by then, and a balloon
+    // still shown can no longer be destroyed safely; the process ends anyway.
+    if (QCoreApplication::closingDown())
+        return;
     HideBalloon();
 }
 

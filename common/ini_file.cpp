@@ -265,6 +265,23 @@ bool IniWriteString(const QString& fileName, const QString& section, const QStri
     return Store(path, *ini);
 }
 
+bool IniWriteStrings(const QString& fileName, const QString& section,
+                     const QList<QPair<QString, QString>>& keysAndValues)
+{
+    if (!IsValidSectionName(section))
+        return false;
+    for (const auto& [key, value] : keysAndValues)
+        if (!IsValidKeyName(key) || HasLineBreak(value))
+            return false;
+    const QString path = ResolveProgramFile(fileName, true);
+    std::optional<IniText> ini = LoadForWrite(path);
+    if (!ini)
+        return false;
+    for (const auto& [key, value] : keysAndValues)
+        ini->WriteKey(TrimBlanks(section), TrimBlanks(key), value);
+    return Store(path, *ini);
+}
+
 bool IniEraseSection(const QString& fileName, const QString& section)
 {
     const QString path = ResolveProgramFile(fileName, true);

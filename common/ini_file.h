@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +27,12 @@ inline constexpr int kIniReadLimit = 2047;
 // them, "=" in a key, "]" in a section name, an empty key).
 bool IniWriteString(const QString& fileName, const QString& section, const QString& key,
                     const QString& value);
+
+// IniWriteString for several keys of one section in one write of the file: each key is created
+// or replaced in the order given. False, and the file unchanged, when any name or value is one
+// IniWriteString refuses or the file cannot be read or written.
+bool IniWriteStrings(const QString& fileName, const QString& section,
+                     const QList<QPair<QString, QString>>& keysAndValues);
 
 // Creates the file when missing, then removes the section with all its keys.
 bool IniEraseSection(const QString& fileName, const QString& section);

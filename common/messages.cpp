@@ -215,6 +215,19 @@ int AskConfirm(const QString& text, MsgButtons buttons)
     return box.Run();
 }
 
+int AskApplicationQuestion(const QString& text, MsgButtons buttons)
+{
+    const int answer = Intercept({MessageKind::Question, ApplicationTitle(), text, buttons});
+    if (answer >= 0)
+        return answer;
+    if (!CanShowBoxes())
+        return (buttons & mbCancel) ? mrCancel : mrNo;
+    Box box(QMessageBox::Question, ApplicationTitle(), text, MessageOwner());
+    AddButtons(box, buttons);
+    box.SetCloseResult((buttons & mbCancel) ? mrCancel : mrNo);
+    return box.Run();
+}
+
 int AskQuestion(const QString& text, MsgButtons buttons)
 {
     const QString caption = QString::fromUtf8("Подтверждение");

@@ -67,6 +67,11 @@ int AskConfirm(const QString& text, MsgButtons buttons);
 // mrCancel when it has a Cancel button, else mrNo.
 int AskQuestion(const QString& text, MsgButtons buttons = mbYes | mbNo);
 
+// A question box captioned with the application title and the given buttons (Yes, No and
+// Cancel for the save question of the project). Closing it gives mrCancel when it has a
+// Cancel button, else mrNo.
+int AskApplicationQuestion(const QString& text, MsgButtons buttons);
+
 // The text of a box: the "\r" line breaks of the program's texts shown as line breaks.
 [[nodiscard]] QString BoxText(const QString& text);
 

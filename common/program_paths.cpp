@@ -43,6 +43,14 @@ QString UserConfigDir()
            QStringLiteral("/quonkvzru");
 }
 
+QString CacheDir()
+{
+    if (IsProgramDirWritable())
+        return ProgramDir() + QStringLiteral("/Cache");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
+           QStringLiteral("/quonkvzru/Cache");
+}
+
 QString ResolveProgramFile(const QString& fileName, bool forWrite)
 {
     return detail::ResolveProgramFile(ProgramDir(), IsProgramDirWritable(), UserConfigDir(),

@@ -15,6 +15,10 @@ inline constexpr const char* kProgramDirVariable = "QUONKVZRU_PROGRAM_DIR";
 // program folder is read-only. Not created here.
 [[nodiscard]] QString UserConfigDir();
 
+// The working-copy cache: "Cache" beside the program when that folder is writable, otherwise
+// in the user's XDG cache folder. Not created here.
+[[nodiscard]] QString CacheDir();
+
 // The file a bare name (no folder part) stands for: beside the program when that folder is
 // writable, otherwise in UserConfigDir(). A name with a folder part is returned unchanged.
 // forWrite: when the file goes to the user folder and is still missing there, a copy that

@@ -391,4 +391,18 @@ bool Workspace::SaveWorkspace(const QString& path, int) const
     return true;
 }
 
+std::optional<QString> FileGenerationId(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    sql::Db db;
+    // Read only, so that an unfinished write found here stays for the owner to roll back.
+    if (!db.Open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
+        return std::nullopt;
+    const auto appId = PragmaInt(db, "main.application_id");
+    if (!appId || (*appId != kCatalogueAppId && *appId != kGeometryAppId))
+        return std::nullopt;
+    return MetaValue(db, "main", QStringLiteral("generation"));
+}
+
 } // namespace engine

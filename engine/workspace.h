@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -65,5 +66,10 @@ private:
     std::unique_ptr<engine::Resources> resources_;
     std::unique_ptr<engine::Maps> maps_;
 };
+
+// The generation id stored in one file of a datasource (.sdb or .sdd), read without opening the
+// pair and without changing the file; nothing when the file is missing, not a datasource file
+// or carries no id. Lets a caller tell which files of several copies belong together.
+[[nodiscard]] std::optional<QString> FileGenerationId(const QString& path);
 
 } // namespace engine

@@ -56,6 +56,8 @@ public:
     virtual engine::MapControl* QuonMapHist() = 0;
     // The symbol, line and fill libraries loaded at start; null until the engine has them.
     virtual engine::Resources* Resources() = 0;
+    // The legend and the workspace manager read the layers and datasources again.
+    virtual void RefreshWorkspaceViews() {}
 
     // The main window, as owner of dialogs and message boxes.
     virtual QWidget* MainWindow() = 0;

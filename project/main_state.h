@@ -46,7 +46,12 @@ struct MainState {
     // Project (the lifecycle sets these).
     QString ProjectFileName;
     QString LastProjectPath;
+    // The working .sdb in SessionDir and the working .dat beside it.
+    QString WorkFilePath;
     QString DatFilePath;
+    // The history project, when one is open (its file is never opened as the project).
+    bool HistoryOpen = false;
+    QString HistoryFileName;
     QString UnderlayAlias = QStringLiteral("img");
     // Set while a project-level step runs; map handlers return at once meanwhile.
     bool Busy = false;

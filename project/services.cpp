@@ -24,6 +24,11 @@ Services::Services()
 
 Services::~Services() = default;
 
+bool Services::ProjectInstalled() const
+{
+    return project_ != &NullOf<NoProjectServices>();
+}
+
 void Services::Install(ProjectServices* s)
 {
     project_ = s ? s : &NullOf<NoProjectServices>();

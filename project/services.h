@@ -299,6 +299,10 @@ public:
     ReportServices& Reports() const { return *reports_; }
     StyleSyncServices& StyleSync() const { return *styleSync_; }
 
+    // True once something other than the null object serves the project (tests install their
+    // own before the main window makes its controllers).
+    [[nodiscard]] bool ProjectInstalled() const;
+
     void Install(ProjectServices* s);
     void Install(WallServices* s);
     void Install(RoomServices* s);

@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake ninja-build ccache pkg-config git
   # Qt 6
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6 libgl-dev qt6-translations-l10n
   # storage, geometry, formats
   libsqlite3-dev sqlite3 libgeos-dev libgdal-dev gdal-bin libtiff-dev libjpeg-dev zlib1g-dev
   libmuparser-dev
@@ -20,6 +20,8 @@ packages=(
   # a display for the GUI checks, a window manager (maximised windows, close requests) and
   # the screen grab of scripts/screenshot.sh
   xvfb xauth openbox wmctrl x11-utils x11-apps imagemagick
+  # typed keys and clicks in the whole-program sessions
+  xdotool
 )
 
 missing=()

@@ -4,6 +4,7 @@
 #include "common/error_panel.h"
 #include "common/form_dialog.h"
 #include "common/form_wait.h"
+#include "engine/map_control.h"
 #include "engine/resource_library.h"
 #include "project/action_registry.h"
 #include "styles/color_names.h"
@@ -75,9 +76,13 @@ TEST_F(ShellTest, FormCreateRunsTheStartUpAndHandsTheListsOn)
     EXPECT_EQ(form->Classifiers().RoomNameList[53], QString::fromUtf8("Основное помещение"));
     EXPECT_EQ(form->State().LibraryRoot, programDir.path() + QStringLiteral("/library"));
     EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
-    // The engine objects come with the engine's map layer.
-    EXPECT_EQ(form->QuonMap(), nullptr);
+    // The maps, the legend and the workspace manager are bound to the one workspace.
+    ASSERT_NE(form->QuonMap(), nullptr);
+    ASSERT_NE(form->QuonMapHist(), nullptr);
     EXPECT_NE(form->Workspace(), nullptr);
+    EXPECT_EQ(form->QuonMap()->ConnectedWorkspace(), form->Workspace());
+    EXPECT_EQ(form->QuonMapHist()->ConnectedWorkspace(), form->Workspace());
+    EXPECT_EQ(form->QuonMap()->Resources(), form->Resources());
     ASSERT_NE(form->MapArea(), nullptr);
     EXPECT_TRUE(form->MapArea()->isVisibleTo(form.get()));
 }
@@ -102,13 +107,16 @@ TEST_F(ShellTest, TheFrameHasItsMenusPagesAndPanels)
     EXPECT_NE(form->ComboFloor(), nullptr);
     EXPECT_NE(form->ComboFloorHist(), nullptr);
 
+    // The project's file commands come first, the shell's after them.
     EXPECT_EQ(MenuActionNames(actions.Menu(QStringLiteral("MENU_FILE"))),
-              QStringList({QStringLiteral("MENU_FILE_LAST"), QStringLiteral("ACT_EXIT")}));
+              QStringList({"ACT_FILE_NEW", "ACT_FILE_OPEN", "ACT_FILE_SAVE", "ACT_FILE_SAVEAS",
+                           "ACT_HOUSE", "MENU_FILE_LAST", "ACT_EXIT"}));
     EXPECT_EQ(
         MenuActionNames(actions.Menu(QStringLiteral("MENU_HELP"))),
         QStringList({"ACT_MANUAL", "ACT_HOTKEY", "ACT_UPDATE", "ACT_INSTALL_UA", "ACT_ABOUT"}));
     EXPECT_EQ(MenuActionNames(actions.Menu(QStringLiteral("MENU_CASHE"))),
-              QStringList({"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES"}));
+              QStringList({"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES", "ACT_CASHE_SIZE",
+                           "ACT_CASHE_CLEAR_ALL", "ACT_CASHE_OPEN"}));
 
     // A dock asked for twice is one dock.
     QDockWidget* d =
@@ -217,7 +225,7 @@ TEST_F(ShellTest, MissingSettingsKeepTheDesignStates)
                   option.design)
             << option.action;
     EXPECT_TRUE(form->State().TrackingInfoShow);
-    EXPECT_EQ(form->MapBackColor(), app::MapPlaceholder::kDefaultBackColor);
+    EXPECT_EQ(form->MapBackColor(), app::kDefaultMapBackColor);
     // Reading wrote nothing.
     EXPECT_FALSE(QFileInfo::exists(Settings()));
 }
@@ -313,7 +321,7 @@ TEST_F(ShellTest, BackColorIsRestoredAtStart)
     WriteInterface("BackColor", "$00FF8000");
     EXPECT_EQ(MakeForm()->MapBackColor(), 0xFF8000u);
     WriteInterface("BackColor", "not a colour");
-    EXPECT_EQ(MakeForm()->MapBackColor(), app::MapPlaceholder::kDefaultBackColor);
+    EXPECT_EQ(MakeForm()->MapBackColor(), app::kDefaultMapBackColor);
 }
 
 TEST_F(ShellTest, TheRefusalPanelIsHiddenByTheNextAction)

@@ -135,6 +135,40 @@ TEST(XvfbSession, TheMaximisedMainWindowClosesCleanlyAndKeepsItsSettings)
         },
         10000));
 
+    // The start window stands in front of it; Enter starts a new project.
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is needed (scripts/deps.sh)";
+    QString startId;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const QString& line : RunTool(wmctrl, {QStringLiteral("-l")}, display).split('\n'))
+                if (line.contains(QString::fromUtf8("Запуск программы"))) {
+                    startId = line.section(QLatin1Char(' '), 0, 0);
+                    return true;
+                }
+            return false;
+        },
+        20000))
+        << "no start window appeared";
+    RunTool(wmctrl, {QStringLiteral("-i"), QStringLiteral("-a"), startId}, display);
+    QThread::msleep(500);
+    RunTool(xdotool, {QStringLiteral("key"), QStringLiteral("Return")}, display);
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return !RunTool(wmctrl, {QStringLiteral("-l")}, display)
+                        .contains(QString::fromUtf8("Запуск программы"));
+        },
+        10000))
+        << "the start window did not close";
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return RunTool(wmctrl, {QStringLiteral("-l")}, display)
+                .contains(QString::fromUtf8("(Проект: )"));
+        },
+        10000))
+        << "no new project";
+
     // A picture of the screen for a person to look at.
     const QString xwd = QStandardPaths::findExecutable(QStringLiteral("xwd"));
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));

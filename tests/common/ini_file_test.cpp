@@ -330,3 +330,24 @@ TEST(ProgramPaths, ReadOnlyProgramFolderSendsWritesToTheUserFolderWithTheShipped
 }
 
 } // namespace
+
+TEST(IniWriteStrings, KeysOfOneSectionInOneWriteAndNothingOnARefusal)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("p.dat"));
+    ASSERT_TRUE(common::IniWriteString(file, QStringLiteral("LAYER_1"), QStringLiteral("Etazh"),
+                                       QStringLiteral("old")));
+    ASSERT_TRUE(common::IniWriteStrings(file, QStringLiteral("LAYER_1"),
+                                        {{QStringLiteral("Litera"), QString::fromUtf8("А")},
+                                         {QStringLiteral("Etazh"), QStringLiteral("2")},
+                                         {QStringLiteral("Tip"), QStringLiteral("0")}}));
+    EXPECT_EQ(*common::ReadTextFile(file),
+              QString::fromUtf8("[LAYER_1]\r\nEtazh=2\r\nLitera=А\r\nTip=0\r\n"));
+    const QString before = *common::ReadTextFile(file);
+    EXPECT_FALSE(common::IniWriteStrings(file, QStringLiteral("LAYER_1"),
+                                         {{QStringLiteral("Tip"), QStringLiteral("1")},
+                                          {QStringLiteral("bad=key"), QStringLiteral("x")}}));
+    EXPECT_FALSE(common::IniWriteStrings(file, QStringLiteral("LAYER_1"),
+                                         {{QStringLiteral("Tip"), QStringLiteral("a\nb")}}));
+    EXPECT_EQ(*common::ReadTextFile(file), before);
+}

@@ -1,0 +1,153 @@
+#include "project/floor_layers.h"
+
+#include "project/project_datasets.h"
+#include "styles/style_codec.h"
+
+#include <algorithm>
+
+namespace project {
+namespace {
+
+bool IsGridLine(const QString& name)
+{
+    return std::any_of(std::begin(kGridLineDatasets), std::end(kGridLineDatasets),
+                       [&](const char* n) { return name == QLatin1String(n); });
+}
+
+bool IsGridText(const QString& name)
+{
+    return std::any_of(std::begin(kGridTextDatasets), std::end(kGridTextDatasets),
+                       [&](const char* n) { return name == QLatin1String(n); });
+}
+
+LayerSpec FloorLayer(const QString& name, const QString& kind, bool fullWall)
+{
+    LayerSpec entry;
+    entry.dataset = name;
+    if (kind == QLatin1String("room")) {
+        entry.style = LayerStyleKind::RoomBorder;
+    } else if (kind == QLatin1String("main")) {
+        entry.option5 = false;
+        entry.option6 = false;
+        entry.style = fullWall ? LayerStyleKind::WallFull : LayerStyleKind::Wall;
+    }
+    return entry;
+}
+
+LayerSpec GridLayer(const QString& name, bool visible)
+{
+    LayerSpec entry;
+    entry.dataset = name;
+    entry.onTop = false;
+    entry.visible = visible;
+    entry.option5 = false;
+    entry.option6 = true;
+    entry.style = LayerStyleKind::None;
+    return entry;
+}
+
+} // namespace
+
+std::vector<LayerSpec> FloorLayerPlan(const QStringList& datasetNames, int floor)
+{
+    static const char* const kinds[] = {"room", "main", "object", "x", "cosmetic"};
+    std::vector<LayerSpec> plan;
+    for (const QString& name : datasetNames) {
+        for (const char* kind : kinds)
+            if (name == FloorDatasetName(QLatin1String(kind), floor))
+                plan.push_back(FloorLayer(name, QLatin1String(kind), true));
+        if (IsGridLine(name) || IsGridText(name)) {
+            LayerSpec entry = GridLayer(name, true);
+            if (IsGridLine(name))
+                entry.style = LayerStyleKind::SetkaCopy;
+            plan.push_back(entry);
+        }
+    }
+    return plan;
+}
+
+std::vector<LayerSpec> FloorSwitchPlan(const QStringList& datasetNames, int floor,
+                                       bool showReferencePoints)
+{
+    static const char* const kinds[] = {"main", "room", "object", "x", "cosmetic"};
+    std::vector<LayerSpec> plan;
+    for (const char* kind : kinds) {
+        const QString name = FloorDatasetName(QLatin1String(kind), floor);
+        if (!datasetNames.contains(name, Qt::CaseInsensitive))
+            continue;
+        LayerSpec entry = FloorLayer(name, QLatin1String(kind), false);
+        if (QLatin1String(kind) == QLatin1String("x"))
+            entry.visible = showReferencePoints;
+        plan.push_back(entry);
+    }
+    return plan;
+}
+
+std::vector<LayerSpec> GridLayerPlan(const QStringList& datasetNames, bool visible)
+{
+    std::vector<LayerSpec> plan;
+    for (const char* n : kGridLineDatasets)
+        if (datasetNames.contains(QLatin1String(n), Qt::CaseInsensitive))
+            plan.push_back(GridLayer(QLatin1String(n), visible));
+    for (const char* n : kGridTextDatasets)
+        if (datasetNames.contains(QLatin1String(n), Qt::CaseInsensitive))
+            plan.push_back(GridLayer(QLatin1String(n), visible));
+    return plan;
+}
+
+engine::ColorRef GridSideColor(const QString& datasetName)
+{
+    if (datasetName.contains(QLatin1String("right")))
+        return 0x00FF00; // clLime
+    if (datasetName.contains(QLatin1String("left")))
+        return 0x0000FF; // clRed
+    if (datasetName.contains(QLatin1String("bottom")))
+        return 0xFF0000; // clBlue
+    return 0x008000;     // clGreen
+}
+
+engine::Rect& UnionBounds(engine::Rect& acc, const engine::Rect& r)
+{
+    acc.Left = std::min(acc.Left, r.Left);
+    acc.Bottom = std::min(acc.Bottom, r.Bottom);
+    acc.Right = std::max(acc.Right, r.Right);
+    acc.Top = std::max(acc.Top, r.Top);
+    return acc;
+}
+
+engine::Style LayerDefaultStyle(LayerStyleKind kind, const engine::Style& roomBorder,
+                                const engine::Style& gridLine)
+{
+    engine::Style style;
+    switch (kind) {
+    case LayerStyleKind::None:
+        break;
+    case LayerStyleKind::RoomBorder:
+        styles::CopyStyle(roomBorder, style);
+        break;
+    case LayerStyleKind::Wall:
+    case LayerStyleKind::WallFull:
+        style.Color = 0;
+        style.LineStyle = 0;
+        style.FillColor = 0xFFFFFF;
+        if (kind == LayerStyleKind::WallFull) {
+            style.FillTransparent = true;
+            style.FillStyle = 1;
+        }
+        break;
+    case LayerStyleKind::SetkaCopy:
+        styles::CopyStyle(gridLine, style);
+        break;
+    }
+    return style;
+}
+
+void ApplyGridSideStyle(engine::Style& style, const QString& datasetName,
+                        const engine::Style& gridLine)
+{
+    style.Color = GridSideColor(datasetName);
+    style.LineWidth = gridLine.LineWidth;
+    style.LineStyle = gridLine.LineStyle;
+}
+
+} // namespace project

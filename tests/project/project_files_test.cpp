@@ -1,0 +1,251 @@
+#include "tests/project/project_fixture.h"
+
+#include "common/global_var.h"
+#include "common/text_file.h"
+#include "engine/engine_error.h"
+#include "project/project_files.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace project;
+using kvz::test::DigestOf;
+using kvz::test::FileBytes;
+using kvz::test::MakeProject;
+
+namespace {
+
+QStringList HiddenEntries(const QString& folder)
+{
+    return QDir(folder)
+        .entryList(QDir::Files | QDir::Hidden | QDir::Dirs | QDir::NoDotAndDotDot)
+        .filter(QRegularExpression(QStringLiteral("^\\.")));
+}
+
+} // namespace
+
+TEST(TimeFolders, NamedByTheTimeAndNeverShared)
+{
+    QTemporaryDir dir;
+    const QDateTime t(QDate(2024, 3, 5), QTime(7, 8, 9));
+    EXPECT_EQ(TimeFolderName(t), QStringLiteral("24-03-05 07-08-09"));
+    const QString first = MakeTimeFolder(dir.path(), QString::fromUtf8(" копия"), t);
+    const QString second = MakeTimeFolder(dir.path(), QString::fromUtf8(" копия"), t);
+    EXPECT_EQ(QFileInfo(first).fileName(), QString::fromUtf8("24-03-05 07-08-09 копия"));
+    EXPECT_EQ(QFileInfo(second).fileName(), QString::fromUtf8("24-03-05 07-08-09 копия-2"));
+    EXPECT_TRUE(QFileInfo(second).isDir());
+}
+
+TEST(ProjectPaths, TwoSpellingsOfOneFileAreOneFile)
+{
+    QTemporaryDir dir;
+    const QString real = dir.filePath(QStringLiteral("real"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, dir.filePath(QStringLiteral("link"))));
+    const QString a = real + QStringLiteral("/house.sdb");
+    const QString b = dir.filePath(QStringLiteral("link/../real/./house.sdb"));
+    const QString c = dir.filePath(QStringLiteral("link/house.sdb"));
+    // Also before the file exists.
+    EXPECT_TRUE(IsSameFile(a, b));
+    EXPECT_TRUE(IsSameFile(a, c));
+    EXPECT_TRUE(IsInsideFolder(c, real));
+    EXPECT_FALSE(IsInsideFolder(dir.filePath(QStringLiteral("realx/house.sdb")), real));
+    EXPECT_FALSE(IsSameFile(a, QString()));
+}
+
+TEST(ProjectPaths, TargetsASaveRefuses)
+{
+    QTemporaryDir dir;
+    const QString cache = dir.filePath(QStringLiteral("Cache"));
+    ASSERT_TRUE(QDir().mkpath(cache + QStringLiteral("/24-01-01 00-00-00")));
+    QFile file(dir.filePath(QStringLiteral("plain.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("folder.sdb"))));
+    struct Case {
+        QString target;
+        const char* starts;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("house.txt")), "Файл проекта должен иметь расширение .sdb"},
+        {dir.filePath(QStringLiteral("plain.txt/house.sdb")), "Папка для сохранения проекта не "},
+        {dir.filePath(QStringLiteral("missing/house.sdb")), "Папка для сохранения проекта не "},
+        {dir.filePath(QString(250, QLatin1Char('x')) + QStringLiteral(".sdb")),
+         "Слишком длинное имя"},
+        {cache + QStringLiteral("/24-01-01 00-00-00/kvz.sdb"), "Нельзя сохранить проект в папку "},
+        {cache + QStringLiteral("/../Cache/other.sdb"), "Нельзя сохранить проект в папку "},
+        {dir.filePath(QStringLiteral("folder.sdb")), "Невозможно перезаписать файл: "},
+    };
+    for (const Case& c : cases)
+        EXPECT_TRUE(CheckSaveTarget(c.target, cache).startsWith(QString::fromUtf8(c.starts)))
+            << c.target.toStdString() << " → " << CheckSaveTarget(c.target, cache).toStdString();
+    EXPECT_EQ(CheckSaveTarget(dir.filePath(QStringLiteral("house.sdb")), cache), QString());
+}
+
+class SaveFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        work = dir.filePath(QStringLiteral("work/house.sdb"));
+        target = dir.filePath(QStringLiteral("out/house.sdb"));
+        QDir().mkpath(QFileInfo(work).absolutePath());
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        kvz = MakeProject(ws, work, 3, 20, QStringLiteral("kvz"));
+        ASSERT_TRUE(kvz);
+    }
+    QTemporaryDir dir;
+    engine::Workspace ws;
+    engine::DataSourcePtr kvz;
+    QString work;
+    QString target;
+};
+
+TEST_F(SaveFilesTest, ASavedProjectOpensWithEverythingAndLeavesNothingBehind)
+{
+    ASSERT_TRUE(SaveProjectFiles(ws, *kvz, DatPathFor(work), target, QString()))
+        << common::LastError().toStdString();
+    EXPECT_EQ(DigestOf(target), DigestOf(ws, *kvz));
+    EXPECT_EQ(FileBytes(DatPathFor(target)), FileBytes(DatPathFor(work)));
+    EXPECT_TRUE(HiddenEntries(QFileInfo(target).absolutePath()).isEmpty())
+        << HiddenEntries(QFileInfo(target).absolutePath()).join(' ').toStdString();
+    // The working copy is still open and unchanged.
+    EXPECT_TRUE(kvz->IsOpen());
+    EXPECT_EQ(ws.Datasources().Count(), 1);
+}
+
+TEST_F(SaveFilesTest, SavingOverAProjectKeepsItsBackup)
+{
+    ASSERT_TRUE(SaveProjectFiles(ws, *kvz, DatPathFor(work), target, QString()));
+    const QByteArray oldSdb = FileBytes(target);
+    const QByteArray oldDat = FileBytes(DatPathFor(target));
+    kvz::test::AddRecords(*kvz, 1, 5);
+    ASSERT_TRUE(common::WriteTextFile(DatPathFor(work), QStringLiteral("[DATA]\r\nDom=7\r\n")));
+    const QString backup = dir.filePath(QStringLiteral("backup"));
+    QDir().mkpath(backup);
+    ASSERT_TRUE(SaveProjectFiles(ws, *kvz, DatPathFor(work), target, backup));
+    EXPECT_EQ(FileBytes(backup + QStringLiteral("/house.sdb")), oldSdb);
+    EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/house.sdd")));
+    EXPECT_EQ(FileBytes(backup + QStringLiteral("/house.dat")), oldDat);
+    EXPECT_EQ(DigestOf(target), DigestOf(ws, *kvz));
+    EXPECT_EQ(FileBytes(DatPathFor(target)), QByteArray("[DATA]\r\nDom=7\r\n"));
+}
+
+TEST_F(SaveFilesTest, AFailedSaveLeavesTheOldProjectAndSaysWhy)
+{
+    ASSERT_TRUE(SaveProjectFiles(ws, *kvz, DatPathFor(work), target, QString()));
+    const QString before = DigestOf(target);
+    const QByteArray dat = FileBytes(DatPathFor(target));
+    kvz::test::AddRecords(*kvz, 2, 3);
+    // Something in the way of the new files, then of the journal.
+    for (const QString& blocker :
+         {SaveNewPath(target, QStringLiteral("sdb")), SaveJournalPath(target)}) {
+        ASSERT_TRUE(QDir().mkpath(blocker + QStringLiteral("/inside")));
+        EXPECT_FALSE(SaveProjectFiles(ws, *kvz, DatPathFor(work), target, QString()));
+        EXPECT_FALSE(common::LastError().isEmpty());
+        EXPECT_EQ(DigestOf(target), before) << blocker.toStdString();
+        EXPECT_EQ(FileBytes(DatPathFor(target)), dat);
+        EXPECT_EQ(ws.Datasources().Count(), 1);
+        ASSERT_TRUE(QDir(blocker).removeRecursively());
+    }
+}
+
+TEST_F(SaveFilesTest, AnInterruptedSaveIsFinishedFromItsJournal)
+{
+    ASSERT_TRUE(SaveProjectFiles(ws, *kvz, DatPathFor(work), target, QString()));
+    const QString old = DigestOf(target);
+    kvz::test::AddRecords(*kvz, 1, 4);
+    const QString expected = DigestOf(ws, *kvz);
+    // Stop the save right after the geometry file was renamed into place.
+    bool stopped = false;
+    detail::SetSaveProbe([&] {
+        if (!stopped && QFileInfo::exists(SaveJournalPath(target)) &&
+            !QFileInfo::exists(SaveNewPath(target, QStringLiteral("sdd")))) {
+            stopped = true;
+            throw std::runtime_error("stop");
+        }
+    });
+    EXPECT_THROW((void)SaveProjectFiles(ws, *kvz, DatPathFor(work), target, QString()),
+                 std::runtime_error);
+    detail::SetSaveProbe({});
+    ws.Datasources().Close(QStringLiteral("kvzsave"));
+    ws.Datasources().Close(QStringLiteral("kvzcheck"));
+    ASSERT_TRUE(stopped);
+    // A mismatched pair: the engine refuses it as it stands.
+    {
+        engine::Workspace other;
+        EXPECT_FALSE(other.OpenDataSource(target, QStringLiteral("x"), 14, true));
+    }
+    QString message;
+    EXPECT_EQ(RecoverInterruptedSave(target, &message), Recovery::Completed);
+    EXPECT_FALSE(message.isEmpty());
+    EXPECT_EQ(DigestOf(target), expected);
+    EXPECT_NE(DigestOf(target), old);
+    EXPECT_TRUE(HiddenEntries(QFileInfo(target).absolutePath()).isEmpty());
+    EXPECT_EQ(RecoverInterruptedSave(target), Recovery::None);
+}
+
+TEST_F(SaveFilesTest, LeftoversOfASaveThatNeverStartedAreRemoved)
+{
+    ASSERT_TRUE(SaveProjectFiles(ws, *kvz, DatPathFor(work), target, QString()));
+    const QString old = DigestOf(target);
+    QFile junk(SaveNewPath(target, QStringLiteral("sdb")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("half a file");
+    junk.close();
+    ASSERT_TRUE(QFile::link(target, SaveOldPath(target, QStringLiteral("sdb"))));
+    EXPECT_EQ(RecoverInterruptedSave(target), Recovery::None);
+    EXPECT_TRUE(HiddenEntries(QFileInfo(target).absolutePath()).isEmpty());
+    EXPECT_EQ(DigestOf(target), old);
+}
+
+TEST_F(SaveFilesTest, UnusableNewFilesGiveTheOldProjectBack)
+{
+    ASSERT_TRUE(SaveProjectFiles(ws, *kvz, DatPathFor(work), target, QString()));
+    const QString old = DigestOf(target);
+    const QByteArray oldDat = FileBytes(DatPathFor(target));
+    // The state after the previous files were kept and the journal written, with a new .sdd in
+    // place that belongs to no .sdb.
+    for (const char* e : {"sdb", "sdd", "dat"})
+        ASSERT_TRUE(QFile::copy(QFileInfo(target).absolutePath() + QStringLiteral("/house.") +
+                                    QLatin1String(e),
+                                SaveOldPath(target, QLatin1String(e))));
+    QFile journal(SaveJournalPath(target));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("quonkvzru save\ngeneration=not-this-one\n");
+    journal.close();
+    ASSERT_TRUE(QFile::remove(SddPathFor(target)));
+    QFile garbage(SddPathFor(target));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write(QByteArray(4096, 'x'));
+    garbage.close();
+    EXPECT_EQ(RecoverInterruptedSave(target), Recovery::RolledBack);
+    EXPECT_EQ(DigestOf(target), old);
+    EXPECT_EQ(FileBytes(DatPathFor(target)), oldDat);
+    EXPECT_TRUE(HiddenEntries(QFileInfo(target).absolutePath()).isEmpty());
+}
+
+TEST_F(SaveFilesTest, CopyingInTakesTheThreeFilesAndOverwritesNothing)
+{
+    ASSERT_TRUE(SaveProjectFiles(ws, *kvz, DatPathFor(work), target, QString()));
+    const QString session = dir.filePath(QStringLiteral("session"));
+    QDir().mkpath(session);
+    const QString copied = CopyProjectIn(target, session);
+    ASSERT_EQ(copied, session + QStringLiteral("/house.sdb"));
+    EXPECT_EQ(FileBytes(copied), FileBytes(target));
+    EXPECT_EQ(FileBytes(SddPathFor(copied)), FileBytes(SddPathFor(target)));
+    EXPECT_EQ(FileBytes(DatPathFor(copied)), FileBytes(DatPathFor(target)));
+    EXPECT_EQ(CopyProjectIn(target, session), QString());
+    EXPECT_FALSE(common::LastError().isEmpty());
+    EXPECT_EQ(CopyProjectIn(dir.filePath(QStringLiteral("none.sdb")), session), QString());
+    // A missing .dat is skipped.
+    ASSERT_TRUE(QFile::remove(DatPathFor(target)));
+    const QString other = dir.filePath(QStringLiteral("other"));
+    QDir().mkpath(other);
+    EXPECT_FALSE(CopyProjectIn(target, other).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("/house.dat")));
+}
