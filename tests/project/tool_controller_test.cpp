@@ -413,3 +413,33 @@ TEST_F(ToolArmingTest, ReferencePointCommandsFollowThePointLayer)
     EXPECT_TRUE(Action("ACT_OPPTS_SHOW")->isChecked());
     EXPECT_TRUE(Action("ACT_OPPTS_POLAR")->isEnabled());
 }
+
+TEST_F(ToolArmingTest, TheEnginesSelectionBecomesTheProgramsSelectionTool)
+{
+    tools.ArmTool(902);
+    Map().SetAction(engine::kActionSelect);
+    EXPECT_EQ(Map().Action(), engine::kActionProgramSelect);
+    EXPECT_TRUE(Action("ACT_TOOL_SELECT")->isChecked());
+    EXPECT_EQ(editor.hist->Action(), engine::kActionProgramSelect);
+}
+
+TEST_F(ToolArmingTest, TrackingOnTheStartPointChangesNothing)
+{
+    tools.ArmTool(902);
+    engine::TrackingEvent first;
+    first.x = 2;
+    first.y = 3;
+    tools.QuonMapTracking(first);
+    EXPECT_FALSE(State().ToolArmed);
+    engine::TrackingEvent same = first;
+    same.dCurrentAngle = 90;
+    tools.QuonMapTracking(same);
+    EXPECT_TRUE(IsUnset(State().TrackCurrentPoint));
+    engine::TrackingEvent next = first;
+    next.x = 5;
+    next.dCurrentAngle = 90;
+    tools.QuonMapTracking(next);
+    EXPECT_EQ(State().TrackCurrentPoint.X, 5);
+    EXPECT_EQ(State().TrackAngle, 0);
+    EXPECT_EQ(State().StairsTrackAngle, 0);
+}

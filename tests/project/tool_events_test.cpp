@@ -306,6 +306,19 @@ TEST_F(ToolEventsTest, TheTwoHalvesOfAReplacementGoBackAndComeAgainTogether)
     EXPECT_EQ(Map().Selection().IDs(), pieces) << "the new pieces are selected afterwards";
 }
 
+TEST_F(ToolEventsTest, ANewRoomIsOneStepLikeAPlainOne)
+{
+    AddObject(Box(1, 1, 3, 3), QStringLiteral("wall"), QStringLiteral("1000001"));
+    {
+        UndoStep room(editor, engine::kStepRoom);
+        AddObject(Box(1, 1, 6, 6), QString(), QStringLiteral("5550001"), {}, "room_1");
+        room.EndAdd(*editor.Dataset(QStringLiteral("room_1"))->Query(QString()), true);
+    }
+    Key(Qt::Key_Z, QString(), Qt::ControlModifier);
+    EXPECT_EQ(Count("room_1"), 0);
+    EXPECT_EQ(Count("object_1"), 1) << "what came before the room stays";
+}
+
 TEST_F(ToolEventsTest, AStepLeftByAnExceptionTakesItsWritesBack)
 {
     const auto failing = [this] {
