@@ -17,7 +17,9 @@
 #include "engine/workspace.h"
 #include "project/action_registry.h"
 #include "project/map_view_controller.h"
+#include "project/null_services.h"
 #include "project/project_controller.h"
+#include "rooms/room_tools.h"
 #include "styles/color_names.h"
 #include "styles/style_settings.h"
 
@@ -42,6 +44,8 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <typeinfo>
 
 // Resources of a static library are registered by hand.
 static void InitAppResources()
@@ -551,6 +555,13 @@ void MainForm::CreateControllers()
         services_.Install(project.get());
     projectController_ = project.get();
     controllers_.push_back(project);
+
+    // Rooms, areas and object information; a room service a test installed stays.
+    auto rooms = std::make_shared<rooms::RoomTools>(*this);
+    rooms->CreateActions();
+    if (typeid(services_.Rooms()) == typeid(project::NoRoomServices))
+        services_.Install(rooms.get());
+    controllers_.push_back(rooms);
 
     // The map view serves its part of the project services over those installed before it,
     // so it comes after the controllers that install project services of their own.
