@@ -236,7 +236,7 @@ void InfoPanel::resizeEvent(QResizeEvent* event)
 void InfoPanel::CommitCombo()
 {
     const int row = GridInfo->currentRow();
-    if (ComboBoxInfoType->isVisible() && row >= 0)
+    if (!ComboBoxInfoType->isHidden() && row >= 0)
         SetValue(row, ComboBoxInfoType->currentText());
 }
 

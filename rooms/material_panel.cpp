@@ -174,7 +174,7 @@ void MaterialPanel::resizeEvent(QResizeEvent* event)
 void MaterialPanel::CommitCombo()
 {
     const int row = GridMaterial->currentRow();
-    if (ComboBoxMaterialType->isVisible() && row >= 0)
+    if (!ComboBoxMaterialType->isHidden() && row >= 0)
         SetValue(row, ComboBoxMaterialType->currentText());
 }
 

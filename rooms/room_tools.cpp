@@ -136,7 +136,7 @@ RoomTools::RoomTools(project::Editor& editor, QObject* parent) : QObject(parent)
     connect(&m, &MaterialPanel::EditorsRequested, this, &RoomTools::GridMaterialMouseDown);
     connect(m.ComboBoxMaterialType, &QComboBox::currentTextChanged, this, [this] {
         const int row = materialPanel_->GridMaterial->currentRow();
-        if (materialPanel_->ComboBoxMaterialType->isVisible() && row >= 0)
+        if (!materialPanel_->ComboBoxMaterialType->isHidden() && row >= 0)
             materialPanel_->SetValue(row, materialPanel_->ComboBoxMaterialType->currentText());
     });
 
@@ -677,7 +677,7 @@ void RoomTools::ACT_EXPL_CREATEExecute()
     if (!action || !panel)
         return;
     panel->setVisible(action->isChecked());
-    if (panel->isVisible()) {
+    if (!panel->isHidden()) {
         panel->raise();
         BRefreshExplClick(false);
     }

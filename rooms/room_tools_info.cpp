@@ -479,7 +479,7 @@ void RoomTools::GridInfoMouseDown(int row, int column, bool byMouse)
         PlaceCellEditor(p.GridInfo, p.ButtonInfoLabelOnMap, row, kButton);
         p.ButtonInfoLabelOnMap->show();
         p.ButtonInfoLabelOnMap->raise();
-        if (combo->isVisible())
+        if (!combo->isHidden())
             combo->resize(combo->width() - kButton, combo->height());
         if (formula)
             p.ButtonInfoCalc->move(p.ButtonInfoCalc->x() - kButton, p.ButtonInfoCalc->y());
@@ -502,7 +502,7 @@ void RoomTools::GridInfoMouseDown(int row, int column, bool byMouse)
 void RoomTools::ComboBoxInfoTypeChange()
 {
     InfoPanel& p = *infoPanel_;
-    if (p.ComboBoxInfoType->isVisible() && editorRow_ >= 0 && editorRow_ < p.RowCount())
+    if (!p.ComboBoxInfoType->isHidden() && editorRow_ >= 0 && editorRow_ < p.RowCount())
         p.SetValue(editorRow_, p.ComboBoxInfoType->currentText());
 }
 
