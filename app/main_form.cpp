@@ -20,6 +20,7 @@
 #include "project/null_services.h"
 #include "project/project_controller.h"
 #include "project/tool_controller.h"
+#include "rooms/room_tools.h"
 #include "styles/color_names.h"
 #include "styles/style_settings.h"
 #include "walls/wall_tools.h"
@@ -558,6 +559,13 @@ void MainForm::CreateControllers()
         services_.Install(project.get());
     projectController_ = project.get();
     controllers_.push_back(project);
+
+    // Rooms, areas and object information; a room service a test installed stays.
+    auto rooms = std::make_shared<rooms::RoomTools>(*this);
+    rooms->CreateActions();
+    if (typeid(services_.Rooms()) == typeid(project::NoRoomServices))
+        services_.Install(rooms.get());
+    controllers_.push_back(rooms);
 
     // The map view serves its part of the project services over those installed before it,
     // so it comes after the controllers that install project services of their own.

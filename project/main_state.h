@@ -138,6 +138,13 @@ struct MainState {
 
     // The information panels show an object of the history map.
     bool PanelsShowHistory = false;
+
+    // The choices the information panel hands to the map-label tool (906): the caption of the
+    // chosen row, "1" for the height and the leader, "2" for the stretched layout.
+    QString MapLabelField;
+    QString MapLabelPlusHeight;
+    QString MapLabelPlusLeader;
+    QString MapLabelLayout;
 };
 
 // Sets Busy for one project-level step and clears it on every path out.

@@ -102,6 +102,10 @@ public:
                            const QStringList&) override
     {
     }
+    void SyncRoomFormulaAfterTextEdit(const QString&, const engine::Geometry&, const QString&,
+                                      const QString&) override
+    {
+    }
 };
 
 class NoDrawingServices : public DrawingServices {
@@ -139,6 +143,15 @@ public:
 class NoLabelServices : public LabelServices {
 public:
     void CreateMapLabel(const engine::Geometry&) override {}
+    void CreateLabel(engine::Recordset&, const QString&, const QString&, const QString&, bool,
+                     bool, const engine::Point*, bool, bool, const QString&) override
+    {
+    }
+    bool CanLabelSelection(engine::Recordset*) override { return false; }
+    void RefreshLabelsOfSelection(engine::Recordset*) override {}
+    void ChangeRoomLabelTemplates(const QString&) override {}
+    void SetMapLabelFlags(const QString&, const QString&) override {}
+    void ShowLabelList(engine::Recordset&, const QString&, const QString&) override {}
     void ControlMeasureLine(const engine::Geometry&) override {}
     void RebuildLabel(const QString&, bool) override {}
     void RefreshLabelsOfRecord(engine::Recordset&) override {}

@@ -164,6 +164,11 @@ public:
     virtual void FillRoomTemplates(const std::vector<RoomTemplate>& templates,
                                    const QStringList& defaultNames,
                                    const QStringList& roomTypes) = 0;
+    // A plain text of the floor's object_ dataset was edited from oldText to newText: the
+    // area formula of the room it lies in follows a changed dimension.
+    virtual void SyncRoomFormulaAfterTextEdit(const QString& datasetName,
+                                              const engine::Geometry& textGeometry,
+                                              const QString& oldText, const QString& newText) = 0;
 };
 
 // Subsystem 5: drawing and construction tools.
@@ -213,6 +218,26 @@ public:
     virtual ~LabelServices() = default;
 
     virtual void CreateMapLabel(const engine::Geometry& tracked) = 0;
+    // A new label of the record the recordset stands on (its rows go to object_<n>; the map is
+    // not refreshed). labelTemplate: the two line templates separated by CR, empty for the
+    // defaults; name empty for "Метка"; point null for the labelled geometry's inner point.
+    virtual void CreateLabel(engine::Recordset& record, const QString& datasetName,
+                             const QString& labelTemplate, const QString& name, bool withLeader,
+                             bool withSeparator, const engine::Point* point, bool blue,
+                             bool italic, const QString& layout) = 0;
+    // True when the record (or, without one, the one selected record of a typed kind) may
+    // have labels; refuses otherwise.
+    virtual bool CanLabelSelection(engine::Recordset* record) = 0;
+    // RefreshLabelsOfRecord for the record, or for the one selected record.
+    virtual void RefreshLabelsOfSelection(engine::Recordset* record) = 0;
+    // "addkv" / "delkv": the flat number put into or taken out of every room label of the
+    // floor, as one step.
+    virtual void ChangeRoomLabelTemplates(const QString& op) = 0;
+    // The map-label tool's choices for a structure or line of that letter and name.
+    virtual void SetMapLabelFlags(const QString& letter, const QString& objName) = 0;
+    // The label list of one record, shown modally.
+    virtual void ShowLabelList(engine::Recordset& record, const QString& datasetName,
+                               const QString& kind) = 0;
     virtual void ControlMeasureLine(const engine::Geometry& tracked) = 0;
     virtual void RebuildLabel(const QString& labelId, bool restyle) = 0;
     virtual void RefreshLabelsOfRecord(engine::Recordset& record) = 0;

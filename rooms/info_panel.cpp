@@ -1,0 +1,298 @@
+#include "rooms/info_panel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace rooms {
+
+namespace {
+
+QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The caption column and the measurement rows are drawn on the hint colour, as a form's
+// read-only info cells are.
+QColor InfoBackground()
+{
+    return QApplication::palette().color(QPalette::ToolTipBase);
+}
+
+} // namespace
+
+InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("PanelInfo"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    LabelEmpty = new QLabel(U("Информация отсутствует"), this);
+    LabelEmpty->setAlignment(Qt::AlignCenter);
+    outer->addWidget(LabelEmpty);
+
+    PanelInfoBody = new QWidget(this);
+    PanelInfoBody->setObjectName(QStringLiteral("PanelInfoBody"));
+    outer->addWidget(PanelInfoBody, 1);
+    auto* layout = new QVBoxLayout(PanelInfoBody);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto* kind = new QHBoxLayout;
+    kind->addWidget(new QLabel(U("Тип объекта:"), PanelInfoBody));
+    EInfoLevel = new QComboBox(PanelInfoBody);
+    EInfoLevel->setObjectName(QStringLiteral("EInfoLevel"));
+    EInfoLevel->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    EInfoLevel->setMinimumContentsLength(8);
+    kind->addWidget(EInfoLevel, 1);
+    layout->addLayout(kind);
+
+    GridInfo = new QTableWidget(0, 3, PanelInfoBody);
+    GridInfo->setObjectName(QStringLiteral("GridInfo"));
+    GridInfo->setHorizontalHeaderLabels({QString(), U("Параметр"), U("Значение")});
+    GridInfo->setColumnHidden(0, true);
+    GridInfo->setColumnWidth(1, 90);
+    GridInfo->setColumnWidth(2, 127);
+    GridInfo->verticalHeader()->setVisible(false);
+    GridInfo->verticalHeader()->setDefaultSectionSize(19);
+    GridInfo->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridInfo->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                              QAbstractItemView::AnyKeyPressed);
+    GridInfo->setTabKeyNavigation(false);
+    GridInfo->installEventFilter(this);
+    GridInfo->viewport()->installEventFilter(this);
+    layout->addWidget(GridInfo, 1);
+
+    LabelSqWarn = new QLabel(U("Площадь по формуле ="), PanelInfoBody);
+    LabelSqWarn->setObjectName(QStringLiteral("LabelSqWarn"));
+    LabelSqWarn->setStyleSheet(QStringLiteral("color: #c00000;"));
+    LabelSqWarn->hide();
+    layout->addWidget(LabelSqWarn);
+
+    auto* buttons = new QHBoxLayout;
+    BInfoSave = new QPushButton(U("Сохранить"), PanelInfoBody);
+    BInfoSave->setObjectName(QStringLiteral("BInfoSave"));
+    BInfoLabel = new QPushButton(U("Метки"), PanelInfoBody);
+    BInfoLabel->setObjectName(QStringLiteral("BInfoLabel"));
+    BCalcByFormula = new QPushButton(U("Расчет"), PanelInfoBody);
+    BCalcByFormula->setObjectName(QStringLiteral("BCalcByFormula"));
+    BCalcByFormula->setToolTip(U("Авто расчет по формуле площ.+высота"));
+    buttons->addWidget(BInfoSave);
+    buttons->addWidget(BInfoLabel);
+    buttons->addWidget(BCalcByFormula);
+    layout->addLayout(buttons);
+
+    auto* symbols = new QHBoxLayout;
+    const char* texts[4] = {"'", "I", "V", "X"};
+    const char* names[4] = {"BInfoSymb1", "BInfoSymb6", "BInfoSymb7", "BInfoSymb8"};
+    for (int i = 0; i < 4; ++i) {
+        BInfoSymb[i] = new QPushButton(QString::fromLatin1(texts[i]), PanelInfoBody);
+        BInfoSymb[i]->setObjectName(QString::fromLatin1(names[i]));
+        BInfoSymb[i]->setToolTip(U("Вставить спец.символ"));
+        BInfoSymb[i]->setFocusPolicy(Qt::NoFocus);
+        BInfoSymb[i]->setMaximumWidth(28);
+        symbols->addWidget(BInfoSymb[i]);
+    }
+    symbols->addStretch();
+    layout->addLayout(symbols);
+
+    // The cell editors live over the grid's cells and are hidden between uses.
+    QWidget* cells = GridInfo->viewport();
+    ComboBoxInfoType = new QComboBox(cells);
+    ComboBoxInfoType->setObjectName(QStringLiteral("ComboBoxInfoType"));
+    ComboBoxInfoType->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBoxInfoType->setMinimumContentsLength(8);
+    ComboBoxInfoType->setEditable(true);
+    ComboBoxInfoType->setInsertPolicy(QComboBox::NoInsert);
+    ComboBoxInfoType->setMaxVisibleItems(20);
+    ComboBoxInfoType->installEventFilter(this);
+    ButtonInfoCalc = new QToolButton(cells);
+    ButtonInfoCalc->setObjectName(QStringLiteral("ButtonInfoCalc"));
+    ButtonInfoCalc->setText(QStringLiteral("..."));
+    ButtonInfoCalc->setToolTip(U("Редактор формулы"));
+    ButtonInfoLabelOnMap = new QToolButton(cells);
+    ButtonInfoLabelOnMap->setObjectName(QStringLiteral("ButtonInfoLabelOnMap"));
+    ButtonInfoLabelOnMap->setText(U("М"));
+    ButtonInfoLabelOnMap->setToolTip(U("Перенести поле на план"));
+    ButtonInfoNextLetter = new QToolButton(cells);
+    ButtonInfoNextLetter->setObjectName(QStringLiteral("ButtonInfoNextLetter"));
+    ButtonInfoNextLetter->setText(U("лит?"));
+    ButtonInfoNextLetter->setToolTip(U("Следующая литера"));
+    HideEditors();
+    ShowBody(false);
+}
+
+void InfoPanel::ShowBody(bool visible)
+{
+    PanelInfoBody->setVisible(visible);
+    LabelEmpty->setVisible(!visible);
+}
+
+void InfoPanel::HideEditors()
+{
+    ComboBoxInfoType->hide();
+    ButtonInfoCalc->hide();
+    ButtonInfoLabelOnMap->hide();
+    ButtonInfoNextLetter->hide();
+}
+
+void InfoPanel::SetRows(const std::vector<InfoRow>& rows)
+{
+    GridInfo->clearContents();
+    GridInfo->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const InfoRow& row = rows[static_cast<std::size_t>(r)];
+        const bool measure = row.Key == QLatin1String(kGeometryKey);
+        auto* key = new QTableWidgetItem(row.Key);
+        auto* caption = new QTableWidgetItem(row.Caption);
+        auto* value = new QTableWidgetItem(row.Value);
+        key->setFlags(Qt::ItemIsEnabled);
+        caption->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        caption->setBackground(InfoBackground());
+        // Read-only: the caption column, blank rows and measurements.
+        if (row.Key.isEmpty() || measure)
+            value->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        if (measure)
+            value->setBackground(InfoBackground());
+        GridInfo->setItem(r, 0, key);
+        GridInfo->setItem(r, 1, caption);
+        GridInfo->setItem(r, 2, value);
+    }
+    if (!rows.empty())
+        GridInfo->setCurrentCell(0, 1);
+}
+
+std::vector<InfoRow> InfoPanel::Rows() const
+{
+    std::vector<InfoRow> rows;
+    for (int r = 0; r < RowCount(); ++r)
+        rows.push_back({Key(r), Caption(r), Value(r)});
+    return rows;
+}
+
+int InfoPanel::RowCount() const
+{
+    return GridInfo->rowCount();
+}
+
+QString InfoPanel::Key(int row) const
+{
+    const QTableWidgetItem* item = GridInfo->item(row, 0);
+    return item ? item->text() : QString();
+}
+
+QString InfoPanel::Caption(int row) const
+{
+    const QTableWidgetItem* item = GridInfo->item(row, 1);
+    return item ? item->text() : QString();
+}
+
+QString InfoPanel::Value(int row) const
+{
+    const QTableWidgetItem* item = GridInfo->item(row, 2);
+    return item ? item->text() : QString();
+}
+
+void InfoPanel::SetValue(int row, const QString& value)
+{
+    if (QTableWidgetItem* item = GridInfo->item(row, 2))
+        item->setText(value);
+}
+
+int InfoPanel::RowOf(const QString& key, bool last) const
+{
+    int found = -1;
+    for (int r = 0; r < RowCount(); ++r) {
+        if (Key(r) == key) {
+            found = r;
+            if (!last)
+                break;
+        }
+    }
+    return found;
+}
+
+void InfoPanel::FitColumns()
+{
+    GridInfo->setColumnWidth(2, std::max(40, GridInfo->width() - GridInfo->columnWidth(1) - 25));
+}
+
+void InfoPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    FitColumns();
+}
+
+void InfoPanel::CommitCombo()
+{
+    const int row = GridInfo->currentRow();
+    if (!ComboBoxInfoType->isHidden() && row >= 0)
+        SetValue(row, ComboBoxInfoType->currentText());
+}
+
+bool InfoPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GridInfo->viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const QModelIndex index = GridInfo->indexAt(mouse->position().toPoint());
+            if (index.isValid()) {
+                GridInfo->setCurrentCell(index.row(), index.column());
+                Q_EMIT EditorsRequested(index.row(), index.column(), true);
+            }
+        }
+    }
+    if (watched == GridInfo && event->type() == QEvent::KeyPress) {
+        // While a cell is edited its editor has the keys, not the grid.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const int row = GridInfo->currentRow();
+        const int column = GridInfo->currentColumn();
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Q_EMIT SaveRequested();
+            return true;
+        case Qt::Key_Up:
+            Q_EMIT EditorsRequested(row - 1, column, false);
+            break;
+        case Qt::Key_Down:
+            Q_EMIT EditorsRequested(row + 1, column, false);
+            break;
+        case Qt::Key_Tab:
+            if (row + 1 < RowCount()) {
+                GridInfo->setCurrentCell(row + 1, column);
+                Q_EMIT EditorsRequested(row + 1, column, false);
+            }
+            return true;
+        default:
+            break;
+        }
+    }
+    if (watched == ComboBoxInfoType && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            CommitCombo();
+            Q_EMIT SaveRequested();
+            return true;
+        }
+        if (key->key() == Qt::Key_Tab) {
+            CommitCombo();
+            ComboBoxInfoType->hide();
+            GridInfo->setFocus();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace rooms

@@ -1,0 +1,225 @@
+#include "rooms/room_geometry.h"
+
+#include "common/geometry_kernel.h"
+#include "engine/engine_error.h"
+#include "engine/spatial_operator.h"
+
+#include <QString>
+
+#include <cmath>
+
+namespace rooms {
+
+using engine::GeoRegion;
+using engine::Points;
+
+double RingArea(const Points& ring)
+{
+    return std::fabs(engine::SignedRingArea(ring));
+}
+
+int OuterRingIndex(const GeoRegion& region)
+{
+    const int n = region.PartCount();
+    if (n == 0)
+        return 0;
+    if (n == 2)
+        return RingArea(region.GetPart(1)) > RingArea(region.GetPart(2)) ? 1 : 2;
+    int best = 1;
+    double bestArea = RingArea(region.GetPart(1));
+    for (int i = 2; i <= n; ++i) {
+        const double area = RingArea(region.GetPart(i));
+        if (area > bestArea) {
+            best = i;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+std::optional<RoomHole> FindRoomHole(const engine::Point& point,
+                                     const std::vector<const GeoRegion*>& wallRows)
+{
+    for (std::size_t row = 0; row < wallRows.size(); ++row) {
+        const GeoRegion* region = wallRows[row];
+        if (!region || region->PartCount() <= 1)
+            continue;
+        const int outer = OuterRingIndex(*region);
+        int best = 0;
+        double bestArea = 0;
+        for (int i = 1; i <= region->PartCount(); ++i) {
+            if (i == outer)
+                continue;
+            const Points ring = region->GetPart(i);
+            if (!engine::PointInRing(point, ring))
+                continue;
+            const double area = RingArea(ring);
+            if (best == 0 || area < bestArea) {
+                best = i;
+                bestArea = area;
+            }
+        }
+        if (best != 0)
+            return RoomHole{region->GetPart(best), row};
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+bool SameRing(const Points& a, const Points& b)
+{
+    return a == b;
+}
+
+} // namespace
+
+std::unique_ptr<GeoRegion> SubtractInnerRings(const Points& ring, const GeoRegion& wallRow)
+{
+    std::vector<Points> collected;
+    for (int i = 1; i <= wallRow.PartCount(); ++i) {
+        const Points other = wallRow.GetPart(i);
+        if (SameRing(other, ring))
+            continue;
+        if (engine::RingInsideRing(other, ring))
+            collected.push_back(other);
+    }
+    GeoRegion islands;
+    for (std::size_t j = 0; j < collected.size(); ++j) {
+        bool nested = false;
+        for (std::size_t i = 0; i < collected.size() && !nested; ++i)
+            nested = i != j && engine::RingInsideRing(collected[j], collected[i]);
+        if (!nested)
+            islands.AddPart(collected[j]);
+    }
+    const GeoRegion room(ring);
+    if (islands.PartCount() == 0)
+        return std::make_unique<GeoRegion>(room);
+    return SubtractAreas(room, {&islands});
+}
+
+std::unique_ptr<GeoRegion> SubtractAreas(const GeoRegion& region,
+                                         const std::vector<const engine::Geometry*>& cutouts)
+{
+    engine::RegionUnion united;
+    for (const engine::Geometry* g : cutouts) {
+        if (g && engine::IsRegionLike(g->GeometryType()))
+            united.Add(*g);
+    }
+    if (united.Count() == 0)
+        return std::make_unique<GeoRegion>(region);
+    const std::unique_ptr<GeoRegion> cut = united.Result();
+    if (!cut)
+        return nullptr;
+    if (cut->IsEmpty())
+        return std::make_unique<GeoRegion>(region);
+    engine::GeometryPtr result = engine::SpatialOperator(region).Difference(*cut);
+    if (!result)
+        return nullptr;
+    if (result->GeometryType() != engine::kGeoRegion) {
+        return engine::Fail(QStringLiteral("The difference is not a region"),
+                            std::unique_ptr<GeoRegion>());
+    }
+    return std::unique_ptr<GeoRegion>(static_cast<GeoRegion*>(result.release()));
+}
+
+std::unique_ptr<GeoRegion> RoomOutlineAt(const engine::Point& point,
+                                         const std::vector<const GeoRegion*>& wallRows,
+                                         const std::vector<const engine::Geometry*>& columns,
+                                         const std::vector<const engine::Geometry*>& excluded)
+{
+    const std::optional<RoomHole> hole = FindRoomHole(point, wallRows);
+    if (!hole)
+        return nullptr;
+    std::unique_ptr<GeoRegion> room = SubtractInnerRings(hole->Ring, *wallRows[hole->Row]);
+    if (room)
+        room = SubtractAreas(*room, columns);
+    if (room)
+        room = SubtractAreas(*room, excluded);
+    return room;
+}
+
+namespace {
+
+// The tiny triangle a probe point stands for.
+GeoRegion ProbeTriangle(double x, double y)
+{
+    return GeoRegion(Points{{x, y}, {x + 0.0001, y}, {x + 0.0001, y + 0.0001}});
+}
+
+} // namespace
+
+bool IsInternalWall(const GeoRegion& contour, const GeoRegion& wall)
+{
+    if (wall.PartCount() < 1)
+        return false;
+    const Points ring = wall.GetPart(1);
+    const engine::SpatialRelation relation(contour);
+    const int m = ring.Count();
+    for (int k = 1; k <= m - 2; ++k) {
+        const engine::Point& a = ring.Item(k);
+        const engine::Point& b = ring.Item(k + 1);
+        double x1 = a.X;
+        double y1 = a.Y;
+        common::PointAlongLine(1, x1, y1, a.X, a.Y, b.X, b.Y, a.X, a.Y, 0.05);
+        double x2 = b.X;
+        double y2 = b.Y;
+        common::PointAlongLine(2, x2, y2, a.X, a.Y, b.X, b.Y, b.X, b.Y, 0.05);
+        if (!relation.Relation3(ProbeTriangle(x1, y1)) ||
+            !relation.Relation3(ProbeTriangle(x2, y2)))
+            return false;
+    }
+    return true;
+}
+
+std::unique_ptr<GeoRegion> InternalAreaContour(const std::vector<const GeoRegion*>& wallRows,
+                                               const std::vector<const engine::Geometry*>& walls,
+                                               std::vector<QString>* errors)
+{
+    // The outer contour: the largest ring of all rows, the first of equals.
+    Points contourRing;
+    double maximum = -1;
+    for (const GeoRegion* row : wallRows) {
+        if (!row)
+            continue;
+        for (int i = 1; i <= row->PartCount(); ++i) {
+            const Points ring = row->GetPart(i);
+            const double area = RingArea(ring);
+            if (area > maximum) {
+                maximum = area;
+                contourRing = ring;
+            }
+        }
+    }
+    if (maximum < 0 || contourRing.Count() < 3)
+        return nullptr;
+    const GeoRegion contour(contourRing);
+
+    engine::RegionUnion result;
+    for (const GeoRegion* row : wallRows) {
+        if (!row)
+            continue;
+        for (int i = 1; i <= row->PartCount(); ++i) {
+            const Points ring = row->GetPart(i);
+            if (RingArea(ring) == maximum)
+                continue;
+            if (!result.Add(GeoRegion(ring)) && errors)
+                errors->push_back(QStringLiteral("err GeoregionInternal"));
+        }
+    }
+    for (const engine::Geometry* wall : walls) {
+        if (!wall || wall->GeometryType() != engine::kGeoRegion)
+            continue;
+        const auto& region = static_cast<const GeoRegion&>(*wall);
+        if (region.PartCount() >= 1 && IsInternalWall(contour, region))
+            result.Add(region);
+    }
+    if (result.Count() == 0)
+        return nullptr;
+    std::unique_ptr<GeoRegion> united = result.Result();
+    if (united && united->IsEmpty())
+        return nullptr;
+    return united;
+}
+
+} // namespace rooms
