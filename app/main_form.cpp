@@ -19,6 +19,7 @@
 #include "project/map_view_controller.h"
 #include "project/project_controller.h"
 #include "styles/color_names.h"
+#include "styles/style_manager.h"
 #include "styles/style_settings.h"
 
 #include <QAction>
@@ -559,6 +560,12 @@ void MainForm::CreateControllers()
     mapView->InstallServices();
     mapView_ = mapView.get();
     controllers_.push_back(mapView);
+
+    auto styleManager = std::make_shared<styles::StyleManager>(*this);
+    styleManager->CreateActions();
+    styleManager->CreatePanels();
+    services_.Install(styleManager.get());
+    controllers_.push_back(styleManager);
 }
 
 bool MainForm::FormCreate()
