@@ -308,6 +308,8 @@ PropertyPanel::PropertyPanel(QWidget* parent) : QWidget(parent)
         auto* delegate = new StyleListDelegate(kind, height, combo);
         combo->setItemDelegate(delegate);
         combo->setMaxVisibleItems(5);
+        combo->SetPaintCurrentWithDelegate(true);
+        combo->setMinimumHeight(kind == PreviewKind::Symbol ? 42 : 27);
         combo->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(combo, &QWidget::customContextMenuRequested, this, [this, combo](QPoint p) {
             menuTarget_ = combo;

@@ -2,12 +2,15 @@
 
 #include "styles/color_names.h"
 
+#include <QAbstractItemDelegate>
 #include <QColorDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 
 namespace styles {
 
@@ -203,6 +206,29 @@ void PropComboBox::wheelEvent(QWheelEvent* event)
     navigating_ = true;
     QComboBox::wheelEvent(event);
     navigating_ = false;
+}
+
+void PropComboBox::paintEvent(QPaintEvent* event)
+{
+    if (!paintWithDelegate_ || isEditable() || currentIndex() < 0) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox frame;
+    initStyleOption(&frame);
+    frame.currentText.clear();
+    frame.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, frame);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &frame, QStyle::SC_ComboBoxEditField, this);
+    QStyleOptionViewItem item;
+    item.initFrom(this);
+    item.rect = field;
+    item.state &= ~QStyle::State_Selected;
+    item.palette.setBrush(QPalette::Base, palette().base());
+    itemDelegate()->paint(&painter, item,
+                          model()->index(currentIndex(), modelColumn(), rootModelIndex()));
 }
 
 void PropComboBox::focusOutEvent(QFocusEvent* event)

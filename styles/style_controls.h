@@ -64,6 +64,8 @@ public:
 
     // The property key the control sends its value with.
     QString Key;
+    // The closed list shows its current item as the item delegate draws it (the style lists).
+    void SetPaintCurrentWithDelegate(bool on) { paintWithDelegate_ = on; }
 
 Q_SIGNALS:
     void Confirmed();
@@ -74,11 +76,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     // The typed text matched to its item silently, so that leaving the field sends nothing.
     void MatchTypedText();
     bool navigating_ = false;
+    bool paintWithDelegate_ = false;
 };
 
 } // namespace styles

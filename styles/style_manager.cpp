@@ -138,30 +138,41 @@ void StyleManager::SetDialogRunner(std::function<int(QDialog&)> runner)
     dialogRunner_ = std::move(runner);
 }
 
+// The dialogs edit a copy: a cancelled dialog leaves the style as it was.
 bool StyleManager::RunStyleDialog(engine::Style& style, int kind)
 {
-    if (styleDialogRunner_)
-        return styleDialogRunner_(style, kind);
-    if (engine::MapControl* map = Map())
-        return map->StyleDialog(style, kind);
-    engine::StyleDialogForm dialog(style, kind, editor_.Resources(), editor_.MainWindow());
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    style = dialog.Result();
-    return true;
+    engine::Style edited = style;
+    bool ok = false;
+    if (styleDialogRunner_) {
+        ok = styleDialogRunner_(edited, kind);
+    } else if (engine::MapControl* map = Map()) {
+        ok = map->StyleDialog(edited, kind);
+    } else {
+        engine::StyleDialogForm dialog(style, kind, editor_.Resources(), editor_.MainWindow());
+        ok = dialog.exec() == QDialog::Accepted;
+        edited = dialog.Result();
+    }
+    if (ok)
+        style = edited;
+    return ok;
 }
 
 bool StyleManager::RunTextStyleDialog(engine::TextStyle& style)
 {
-    if (textStyleDialogRunner_)
-        return textStyleDialogRunner_(style);
-    if (engine::MapControl* map = Map())
-        return map->TextStyleDialog(style);
-    engine::TextStyleDialogForm dialog(style, editor_.MainWindow());
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    style = dialog.Result();
-    return true;
+    engine::TextStyle edited = style;
+    bool ok = false;
+    if (textStyleDialogRunner_) {
+        ok = textStyleDialogRunner_(edited);
+    } else if (engine::MapControl* map = Map()) {
+        ok = map->TextStyleDialog(edited);
+    } else {
+        engine::TextStyleDialogForm dialog(style, editor_.MainWindow());
+        ok = dialog.exec() == QDialog::Accepted;
+        edited = dialog.Result();
+    }
+    if (ok)
+        style = edited;
+    return ok;
 }
 
 int StyleManager::RunDialog(QDialog& dialog)
