@@ -698,3 +698,46 @@ TEST_F(ObjectLibraryPanel, PanelsAsTheUserSeesThem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StylePanels, ShippedSamplesPlacedOnThePlan)
+{
+    const QString library = QDir(kvz::test::sourceDir()).filePath(QStringLiteral("resources/library"));
+    manager->LoadObjectLibrary(library);
+    editor->Actions().Add({.name = QStringLiteral("ACT_TOOL_SELECT")}, [] {});
+    double x = 0;
+    int placed = 0;
+    for (const LibraryCategory& c : ListObjectLibrary(library)) {
+        for (const QString& name : c.Objects) {
+            ASSERT_TRUE(manager->Objects()->SelectObject(c.Name, name));
+            manager->TreeViewObjectDblClick();
+            ASSERT_EQ(editor->State().ToolMode, kToolLibraryObject) << name.toStdString();
+            manager->PlaceLibraryObject(engine::GeoPoint(x, 2.5));
+            editor->State().ToolMode = 0;
+            x += 2.2;
+            ++placed;
+        }
+    }
+    EXPECT_EQ(Steps(), placed);
+    Map().Selection().Clear();
+    Map().resize(900, 260);
+    Map().SetViewBounds(engine::Rect{-0.5, 3.5, x, -0.5});
+    Map().Refresh();
+    const QImage image = Map().MapImage();
+    ASSERT_TRUE(image.save(kvz::test::outputPath(QStringLiteral("styles_library_samples.png"))));
+    // Each object is drawn in its outlines: dark pixels within each object's column.
+    for (int i = 0; i < placed; ++i) {
+        const QPointF left = Map().MapToPixel({i * 2.2, 2.5});
+        const QPointF right = Map().MapToPixel({i * 2.2 + 2.0, 0.0});
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int px = std::max(0, int(left.x())); px < std::min(image.width(), int(right.x()));
+                 ++px)
+                dark += qGray(image.pixel(px, y)) < 100;
+        }
+        EXPECT_GT(dark, 30) << i;
+    }
+}
+
+} // namespace
