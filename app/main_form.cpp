@@ -564,7 +564,8 @@ void MainForm::CreateControllers()
     auto styleManager = std::make_shared<styles::StyleManager>(*this);
     styleManager->CreateActions();
     styleManager->CreatePanels();
-    services_.Install(styleManager.get());
+    if (!services_.StylesInstalled())
+        services_.Install(styleManager.get());
     controllers_.push_back(styleManager);
 }
 

@@ -29,6 +29,11 @@ bool Services::ProjectInstalled() const
     return project_ != &NullOf<NoProjectServices>();
 }
 
+bool Services::StylesInstalled() const
+{
+    return styles_ != &NullOf<NoStyleServices>();
+}
+
 void Services::Install(ProjectServices* s)
 {
     project_ = s ? s : &NullOf<NoProjectServices>();

@@ -18,6 +18,7 @@
 #include "styles/object_panel.h"
 #include "styles/property_panel.h"
 #include "styles/style_codec.h"
+#include "styles/style_controls.h"
 #include "styles/style_panel.h"
 #include "styles/symbol_upgrade.h"
 
@@ -252,15 +253,16 @@ void StyleManager::CreateStyleActions()
 {
     project::ActionRegistry& a = editor_.Actions();
     const auto add = [&a](const char* name, const char* caption, std::function<void()> run,
-                          const QKeySequence& key = {}) {
+                          const QKeySequence& key = {}, const QIcon& icon = {}) {
         a.Add({.name = QString::fromLatin1(name),
                .caption = QString::fromUtf8(caption),
-               .shortcut = key},
+               .shortcut = key,
+               .icon = icon},
               std::move(run));
     };
     add(
         "ACT_STYLE_EDIT", "Стиль выделенного объекта", [this] { ACT_STYLE_EDITExecute(); },
-        QKeySequence(QStringLiteral("Alt+Return")));
+        QKeySequence(QStringLiteral("Alt+Return")), StyleCommandIcon(QStringLiteral("edit")));
     add("ACT_STYLE_EDIT_POINT", "Изменить стиль точки (выделенные)",
         [this] { EditSelectionCommand(StyleEditor::Symbol); });
     add("ACT_STYLE_EDIT_LINE", "Изменить стиль линии (выделенные)",
@@ -270,8 +272,12 @@ void StyleManager::CreateStyleActions()
     add("ACT_STYLE_EDIT_TEXT", "Изменить стиль текста (выделенные)",
         [this] { EditSelectionCommand(StyleEditor::Text); });
     add("ACT_STYLE_SELECT", "Выделить с похожим стилем", [this] { ACT_STYLE_SELECTExecute(); });
-    add("ACT_STYLE_COPY", "Копировать стиль", [this] { ACT_STYLE_COPYExecute(); });
-    add("ACT_STYLE_PASTE", "Вставить стиль", [this] { ACT_STYLE_PASTEExecute(); });
+    add(
+        "ACT_STYLE_COPY", "Копировать стиль", [this] { ACT_STYLE_COPYExecute(); }, {},
+        StyleCommandIcon(QStringLiteral("copy")));
+    add(
+        "ACT_STYLE_PASTE", "Вставить стиль", [this] { ACT_STYLE_PASTEExecute(); }, {},
+        StyleCommandIcon(QStringLiteral("paste")));
     add("ACT_STYLE_RESET", "Очистить стили рисования", [this] { ACT_STYLE_RESETExecute(); });
     add("ACT_RULER_SIZE", "Стиль промеров при построениях и линейки",
         [this] { ACT_RULER_SIZEExecute(); });

@@ -143,9 +143,9 @@ public:
     void BLibObjDelClick();
     [[nodiscard]] const engine::Geometry* LibraryObject() const { return libraryObject_.get(); }
     // While tool 910 is armed: the object at the map point on the tracking layer.
-    void PreviewLibraryObject(double x, double y);
+    void PreviewLibraryObject(double x, double y) override;
     // The wall-position selector while tool 910 is armed: the next quarter turn.
-    void CycleLibraryObjectAngle();
+    void CycleLibraryObjectAngle() override;
 
     [[nodiscard]] PropertyPanel* Properties() const;
     [[nodiscard]] StylePanel* Styles() const;

@@ -14,6 +14,7 @@
 #include "project/main_state.h"
 #include "styles/geometry_walk.h"
 #include "styles/style_codec.h"
+#include "styles/style_controls.h"
 #include "styles/style_forms.h"
 #include "styles/style_panel.h"
 #include "styles/style_property.h"
@@ -59,7 +60,8 @@ void StyleManager::CreateTextActions()
 {
     project::ActionRegistry& a = editor_.Actions();
     a.Add({.name = QStringLiteral("ACT_STYLE_SINGLE"),
-           .caption = QString::fromUtf8("Параметр стиля текста")},
+           .caption = QString::fromUtf8("Параметр стиля текста"),
+           .icon = StyleCommandIcon(QStringLiteral("text"))},
           [this] { ACT_STYLE_SINGLEExecute(); });
     a.Add({.name = QStringLiteral("ACT_TEXT_ALIGN_INVERT"),
            .caption = QString::fromUtf8("Изменить точку центрирования")},
