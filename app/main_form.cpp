@@ -22,6 +22,7 @@
 #include "project/tool_controller.h"
 #include "rooms/room_tools.h"
 #include "styles/color_names.h"
+#include "styles/style_manager.h"
 #include "styles/style_settings.h"
 #include "walls/wall_tools.h"
 
@@ -593,6 +594,14 @@ void MainForm::CreateControllers()
     walls->RegisterTools();
     wallTools_ = walls.get();
     controllers_.push_back(walls);
+
+    // Styles: the style panels, the libraries and the style commands.
+    auto styleManager = std::make_shared<styles::StyleManager>(*this);
+    styleManager->CreateActions();
+    styleManager->CreatePanels();
+    if (!services_.StylesInstalled())
+        services_.Install(styleManager.get());
+    controllers_.push_back(styleManager);
 }
 
 bool MainForm::FormCreate()

@@ -175,6 +175,8 @@ public:
     void ShowPropertyPanel(bool, bool) override {}
     void UpgradeSymbolCodes(bool) override {}
     void PlaceLibraryObject(const engine::Geometry&) override {}
+    void PreviewLibraryObject(double, double) override {}
+    void CycleLibraryObjectAngle() override {}
 };
 
 class NoOutputServices : public OutputServices {

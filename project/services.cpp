@@ -36,6 +36,11 @@ ToolTable& Editor::Tools()
     return services().Tools();
 }
 
+bool Services::StylesInstalled() const
+{
+    return styles_ != &NullOf<NoStyleServices>();
+}
+
 void Services::Install(ProjectServices* s)
 {
     project_ = s ? s : &NullOf<NoProjectServices>();

@@ -270,8 +270,11 @@ public:
     virtual void FillPropertyLists() = 0;
     virtual void ShowPropertyPanel(bool flag, bool fromHistoryMap) = 0;
     virtual void UpgradeSymbolCodes(bool history) = 0;
-    // Finisher of tool 910.
+    // Finisher of tool 910, its preview at the cursor (map point), and the next quarter turn
+    // of the object while it is armed (the wall-position selector).
     virtual void PlaceLibraryObject(const engine::Geometry& tracked) = 0;
+    virtual void PreviewLibraryObject(double x, double y) = 0;
+    virtual void CycleLibraryObjectAngle() = 0;
 };
 
 // Subsystem 8: printing, export, raster underlay.
@@ -343,6 +346,7 @@ public:
     // True once something other than the null object serves the project (tests install their
     // own before the main window makes its controllers).
     [[nodiscard]] bool ProjectInstalled() const;
+    [[nodiscard]] bool StylesInstalled() const;
 
     void Install(ProjectServices* s);
     void Install(WallServices* s);

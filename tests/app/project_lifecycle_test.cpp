@@ -848,10 +848,11 @@ TEST_F(LifecycleTest, SwitchingFloorsShowsTheirLayersAndState)
     pc->ACT_FILE_NEWExecute();
     pc->AddFloor(U("А"), QStringLiteral("2"), QString(), QStringLiteral("2"), QStringLiteral("1"),
                  QStringLiteral("0"), QString());
+    // The out-of-scale mode is the style controller's.
+    QAction* specColor = form->Actions().Action(QStringLiteral("ACT_FLOOR_SPECCOLOR"));
+    ASSERT_NE(specColor, nullptr);
     project::ActionSpec action;
-    action.name = QStringLiteral("ACT_FLOOR_SPECCOLOR");
     action.checkable = true;
-    QAction* specColor = form->Actions().Add(action, [] {});
     action.name = QStringLiteral("ACT_OPPTS_SHOW");
     action.checked = true;
     QAction* points = form->Actions().Add(action, [] {});

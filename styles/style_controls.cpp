@@ -1,0 +1,276 @@
+#include "styles/style_controls.h"
+
+#include "styles/color_names.h"
+
+#include <QAbstractItemDelegate>
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+
+namespace styles {
+
+namespace {
+
+QIcon Swatch(engine::ColorRef color, QSize size = QSize(16, 12))
+{
+    QPixmap pixmap(size);
+    pixmap.fill(ToColor(color));
+    QPainter p(&pixmap);
+    p.setPen(Qt::darkGray);
+    p.drawRect(0, 0, size.width() - 1, size.height() - 1);
+    return QIcon(pixmap);
+}
+
+// The standard colours the colour boxes offer, by the names the settings hold them in.
+const char* const kStandardColors[] = {
+    "clBlack", "clMaroon", "clGreen",      "clOlive",   "clNavy",   "clPurple",  "clTeal",
+    "clGray",  "clSilver", "clRed",        "clLime",    "clYellow", "clBlue",    "clFuchsia",
+    "clAqua",  "clWhite",  "clMoneyGreen", "clSkyBlue", "clCream",  "clMedGray",
+};
+
+} // namespace
+
+QIcon StyleCommandIcon(const QString& command)
+{
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink(40, 40, 40);
+    const auto swatch = [&](QRectF r, QColor fill) {
+        p.setPen(QPen(ink, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(r, 2, 2);
+    };
+    if (command == QLatin1String("edit")) {
+        swatch(QRectF(2.5, 5.5, 12, 12), QColor(255, 200, 60));
+        p.setPen(QPen(QColor(30, 90, 200), 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(9, 12), QPointF(17, 3));
+    } else if (command == QLatin1String("copy")) {
+        swatch(QRectF(2.5, 2.5, 10, 10), QColor(120, 190, 255));
+        swatch(QRectF(7.5, 7.5, 10, 10), QColor(120, 190, 255));
+    } else if (command == QLatin1String("paste")) {
+        swatch(QRectF(3.5, 3.5, 13, 15), QColor(230, 230, 230));
+        swatch(QRectF(7.5, 8.5, 9, 9), QColor(120, 190, 255));
+        p.fillRect(QRectF(7, 2, 6, 3), ink);
+    } else {
+        QFont f = p.font();
+        f.setPixelSize(13);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(ink);
+        p.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8("Аа"));
+    }
+    return QIcon(pixmap);
+}
+
+QColor ToColor(engine::ColorRef color)
+{
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+engine::ColorRef FromColor(const QColor& c)
+{
+    return static_cast<engine::ColorRef>(c.red()) |
+           (static_cast<engine::ColorRef>(c.green()) << 8) |
+           (static_cast<engine::ColorRef>(c.blue()) << 16);
+}
+
+QString WebColorText(engine::ColorRef color)
+{
+    return ToColor(color).name(QColor::HexRgb).toUpper();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ColorPicker::ColorPicker(QWidget* parent) : QToolButton(parent)
+{
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setText(QStringLiteral("#FFFFFF"));
+    setIcon(Swatch(0xFFFFFF));
+    setMinimumWidth(96);
+    connect(this, &QToolButton::clicked, this, &ColorPicker::OpenDialog);
+}
+
+void ColorPicker::SetColor(engine::ColorRef color)
+{
+    color_ = color;
+    Show();
+}
+
+void ColorPicker::Show()
+{
+    setIcon(Swatch(color_));
+    setText(WebColorText(color_));
+}
+
+void ColorPicker::Pick(engine::ColorRef color)
+{
+    SetColor(color & 0xFFFFFF);
+    Q_EMIT ColorPicked(ColorToString(color_));
+}
+
+void ColorPicker::OpenDialog()
+{
+    const QColor chosen = QColorDialog::getColor(ToColor(color_), this, toolTip());
+    if (chosen.isValid())
+        Pick(FromColor(chosen));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ColorBox::ColorBox(engine::ColorRef color, QWidget* parent) : QComboBox(parent)
+{
+    for (const char* name : kStandardColors)
+        AddColorItem(QString::fromLatin1(name),
+                     StringToColor(QString::fromLatin1(name)).value_or(0));
+    addItem(QString::fromUtf8("Другой..."));
+    SetColor(color);
+    connect(this, &QComboBox::activated, this, &ColorBox::Chosen);
+}
+
+void ColorBox::AddColorItem(const QString& name, engine::ColorRef color, int at)
+{
+    if (at < 0)
+        addItem(Swatch(color), name, QVariant::fromValue(static_cast<uint>(color)));
+    else
+        insertItem(at, Swatch(color), name, QVariant::fromValue(static_cast<uint>(color)));
+}
+
+engine::ColorRef ColorBox::Color() const
+{
+    const QVariant data = itemData(currentIndex());
+    return data.isValid() ? static_cast<engine::ColorRef>(data.toUInt()) : 0;
+}
+
+void ColorBox::SetColor(engine::ColorRef color)
+{
+    const QSignalBlocker block(this);
+    for (int i = 0; i < count(); ++i) {
+        const QVariant data = itemData(i);
+        if (data.isValid() && static_cast<engine::ColorRef>(data.toUInt()) == color) {
+            setCurrentIndex(i);
+            lastIndex_ = i;
+            return;
+        }
+    }
+    // A colour of its own: one item for it, before "Другой...".
+    if (customIndex_ >= 0)
+        removeItem(customIndex_);
+    customIndex_ = count() - 1;
+    AddColorItem(ColorToString(color), color, customIndex_);
+    setCurrentIndex(customIndex_);
+    lastIndex_ = customIndex_;
+}
+
+void ColorBox::Chosen(int index)
+{
+    if (itemData(index).isValid()) {
+        lastIndex_ = index;
+        return;
+    }
+    const QColor chosen = QColorDialog::getColor(ToColor(itemData(lastIndex_).toUInt()), this);
+    if (chosen.isValid())
+        SetColor(FromColor(chosen));
+    else
+        setCurrentIndex(lastIndex_);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+PropComboBox::PropComboBox(bool editable, QWidget* parent) : QComboBox(parent)
+{
+    setEditable(editable);
+    setInsertPolicy(QComboBox::NoInsert);
+    if (editable)
+        setCompleter(nullptr);
+    connect(this, &QComboBox::activated, this, [this] {
+        if (!navigating_)
+            Q_EMIT Confirmed();
+    });
+}
+
+void PropComboBox::MatchTypedText()
+{
+    if (!isEditable())
+        return;
+    const int index = findText(currentText());
+    if (index >= 0 && index != currentIndex()) {
+        const QSignalBlocker block(this);
+        const QString typed = currentText();
+        setCurrentIndex(index);
+        setEditText(typed);
+    }
+}
+
+void PropComboBox::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        MatchTypedText();
+        event->accept();
+        Q_EMIT Confirmed();
+        return;
+    }
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (key == Qt::Key_C && !isEditable()) {
+            event->accept();
+            Q_EMIT CopyRequested();
+            return;
+        }
+        if (key == Qt::Key_V && !isEditable()) {
+            event->accept();
+            Q_EMIT PasteRequested();
+            return;
+        }
+    }
+    navigating_ = true;
+    QComboBox::keyPressEvent(event);
+    navigating_ = false;
+}
+
+void PropComboBox::wheelEvent(QWheelEvent* event)
+{
+    navigating_ = true;
+    QComboBox::wheelEvent(event);
+    navigating_ = false;
+}
+
+void PropComboBox::paintEvent(QPaintEvent* event)
+{
+    if (!paintWithDelegate_ || isEditable() || currentIndex() < 0) {
+        QComboBox::paintEvent(event);
+        return;
+    }
+    QStylePainter painter(this);
+    QStyleOptionComboBox frame;
+    initStyleOption(&frame);
+    frame.currentText.clear();
+    frame.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, frame);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &frame, QStyle::SC_ComboBoxEditField, this);
+    QStyleOptionViewItem item;
+    item.initFrom(this);
+    item.rect = field;
+    item.state &= ~QStyle::State_Selected;
+    item.palette.setBrush(QPalette::Base, palette().base());
+    itemDelegate()->paint(&painter, item,
+                          model()->index(currentIndex(), modelColumn(), rootModelIndex()));
+}
+
+void PropComboBox::focusOutEvent(QFocusEvent* event)
+{
+    MatchTypedText();
+    navigating_ = true;
+    QComboBox::focusOutEvent(event);
+    navigating_ = false;
+}
+
+} // namespace styles
