@@ -17,6 +17,7 @@
 #include "engine/workspace.h"
 #include "project/action_registry.h"
 #include "project/map_view_controller.h"
+#include "reports/reports.h"
 #include "project/project_controller.h"
 #include "styles/color_names.h"
 #include "styles/style_settings.h"
@@ -559,6 +560,12 @@ void MainForm::CreateControllers()
     mapView->InstallServices();
     mapView_ = mapView.get();
     controllers_.push_back(mapView);
+
+    auto reports = std::make_shared<reports::Reports>(*this);
+    reports->CreateActions();
+    if (!services_.ReportsInstalled())
+        reports->InstallServices();
+    controllers_.push_back(reports);
 }
 
 bool MainForm::FormCreate()

@@ -45,6 +45,11 @@ bool Services::ProjectInstalled() const
     return project_ != &NullOf<NoProjectServices>();
 }
 
+bool Services::ReportsInstalled() const
+{
+    return reports_ != &NullOf<NoReportServices>();
+}
+
 void Services::Install(ProjectServices* s)
 {
     project_ = s ? s : &NullOf<NoProjectServices>();

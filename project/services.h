@@ -333,6 +333,7 @@ public:
     // True once something other than the null object serves the project (tests install their
     // own before the main window makes its controllers).
     [[nodiscard]] bool ProjectInstalled() const;
+    [[nodiscard]] bool ReportsInstalled() const;
 
     void Install(ProjectServices* s);
     void Install(WallServices* s);
