@@ -18,6 +18,7 @@
 #include "project/action_registry.h"
 #include "project/map_view_controller.h"
 #include "project/null_services.h"
+#include "reports/reports.h"
 #include "project/project_controller.h"
 #include "project/tool_controller.h"
 #include "rooms/room_tools.h"
@@ -602,6 +603,13 @@ void MainForm::CreateControllers()
     if (!services_.StylesInstalled())
         services_.Install(styleManager.get());
     controllers_.push_back(styleManager);
+
+    // Reports: the passports, explications and their launcher.
+    auto reports = std::make_shared<reports::Reports>(*this);
+    reports->CreateActions();
+    if (!services_.ReportsInstalled())
+        reports->InstallServices();
+    controllers_.push_back(reports);
 }
 
 bool MainForm::FormCreate()

@@ -106,6 +106,12 @@ public:
                                       const QString&) override
     {
     }
+    // Without the room subsystem the records keep the order of their query.
+    TDinLetterRec BuildLetterOrder(engine::Recordset& rs, const QString&) override
+    {
+        return RecordsetOrder(rs);
+    }
+    TDinLetterRec BuildRoomOrder(engine::Recordset& rs) override { return RecordsetOrder(rs); }
 };
 
 class NoDrawingServices : public DrawingServices {

@@ -4,6 +4,8 @@
 #include "project/null_services.h"
 #include "project/tool_table.h"
 
+#include "engine/recordset.h"
+
 namespace project {
 namespace {
 
@@ -14,6 +16,20 @@ template <typename T> T& NullOf()
 }
 
 } // namespace
+
+TDinLetterRec RecordsetOrder(engine::Recordset& rs)
+{
+    TDinLetterRec entries;
+    int number = 0;
+    for (bool ok = rs.MoveFirst(); ok && !rs.IsEOF(); ok = rs.MoveNext()) {
+        LETTERREC entry;
+        entry.Number = ++number;
+        const QString letter = rs.GetFieldValueText(QStringLiteral("letter"));
+        entry.Letter = letter == QLatin1String("NULL") ? QString() : letter;
+        entries.push_back(entry);
+    }
+    return entries;
+}
 
 Services::Services()
     : project_(&NullOf<NoProjectServices>()), walls_(&NullOf<NoWallServices>()),
@@ -39,6 +55,11 @@ ToolTable& Editor::Tools()
 bool Services::StylesInstalled() const
 {
     return styles_ != &NullOf<NoStyleServices>();
+}
+
+bool Services::ReportsInstalled() const
+{
+    return reports_ != &NullOf<NoReportServices>();
 }
 
 void Services::Install(ProjectServices* s)

@@ -32,6 +32,32 @@ struct RoomTemplate;
 class TFormAskParams;
 class ToolTable;
 
+// One entry of an ordering of records (BuildLetterOrder, BuildRoomOrder): Number is the
+// 1-based position of the entry's record in the recordset that was ordered (for
+// Recordset::MoveTo); the texts are the record's, defaulted and padded as the ordering read
+// them; the marks say where the letter order placed the entry.
+struct LETTERREC {
+    int Number = 0;
+    QString Letter;
+    QString RoomNumber;
+    QString Flat;
+    QString ParentLetter;
+    QString ObjName;
+    bool IsMain = false;
+    bool IsSub = false;
+    bool IsOther = false;
+    bool IsTable = false;
+    bool IsNumbered = false;
+    bool IsRest = false;
+    QString Spare;
+    QString Field8;
+    QString ClassId;
+};
+using TDinLetterRec = std::vector<LETTERREC>;
+// The records of the recordset in their own order, with Number and Letter ("NULL" read as
+// empty); the recordset is left past its end.
+[[nodiscard]] TDinLetterRec RecordsetOrder(engine::Recordset& rs);
+
 // Subsystem 2: project lifecycle, floors, map view, tool state, edit history.
 class ProjectServices {
 public:
@@ -169,6 +195,11 @@ public:
     virtual void SyncRoomFormulaAfterTextEdit(const QString& datasetName,
                                               const engine::Geometry& textGeometry,
                                               const QString& oldText, const QString& newText) = 0;
+    // The building-letter order of object_<n> records (orderText: the main letters, pieces
+    // separated by "|" or ","), and the order of room_<n> records by flat, then room number.
+    // Both read the recordset from its first record and leave it moved.
+    virtual TDinLetterRec BuildLetterOrder(engine::Recordset& rs, const QString& orderText) = 0;
+    virtual TDinLetterRec BuildRoomOrder(engine::Recordset& rs) = 0;
 };
 
 // Subsystem 5: drawing and construction tools.
@@ -347,6 +378,7 @@ public:
     // own before the main window makes its controllers).
     [[nodiscard]] bool ProjectInstalled() const;
     [[nodiscard]] bool StylesInstalled() const;
+    [[nodiscard]] bool ReportsInstalled() const;
 
     void Install(ProjectServices* s);
     void Install(WallServices* s);

@@ -4,6 +4,8 @@
 // rooms: main buildings by their letters with their parts, the other letters by the letter
 // table, Roman-numbered structures, numbered structures, the rest; rooms by flat and number.
 
+#include "project/services.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,26 +17,10 @@ class Recordset;
 
 namespace rooms {
 
-// One entry of an order: the record at position Number (1-based) of the recordset that was
-// read, with what the order was made from and how the record was placed.
-struct LETTERREC {
-    int Number = 0;
-    QString Letter;
-    QString RoomNumber; // padded to 9 with "0" (rooms)
-    QString Flat;       // padded to 5 with "0" (rooms)
-    QString ParentLetter;
-    QString ObjName;
-    bool IsMain = false;     // a main letter of the order text
-    bool IsSub = false;      // a part of a main letter
-    bool IsOther = false;    // another form of a main letter
-    bool IsTable = false;    // by the letter table or as an ordinary letter
-    bool IsNumbered = false; // a numbered structure (1, №3)
-    bool IsRest = false;     // a Roman-numbered structure, or what was left
-    QString Spare;           // left empty; callers may keep their own mark here
-    QString Field8;
-    QString ClassId; // empty in the output
-};
-using TDinLetterRec = std::vector<LETTERREC>;
+// One entry of an order (the project's ordering entry): the record at position Number
+// (1-based) of the recordset that was read; rooms pad RoomNumber to 9 and Flat to 5 with "0".
+using project::LETTERREC;
+using project::TDinLetterRec;
 
 // The letters of the table walk: А, Latin A, Б, В, Latin B … Я (each Latin look-alike right
 // after its Cyrillic twin), then 2А … 2Я, then " ".

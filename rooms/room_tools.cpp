@@ -774,3 +774,19 @@ void RoomTools::ListBoxExplDblClick(bool history, int row)
 }
 
 } // namespace rooms
+
+project::TDinLetterRec rooms::RoomTools::BuildLetterOrder(engine::Recordset& rs, const QString& orderText)
+{
+    project::TDinLetterRec entries;
+    int count = 0;
+    rooms::BuildLetterOrder(rs, orderText, entries, count);
+    return entries;
+}
+
+project::TDinLetterRec rooms::RoomTools::BuildRoomOrder(engine::Recordset& rs)
+{
+    project::TDinLetterRec entries;
+    int count = 0;
+    rooms::BuildRoomOrder(rs, entries, count);
+    return entries;
+}

@@ -61,6 +61,9 @@ public:
     void SyncRoomFormulaAfterTextEdit(const QString& datasetName,
                                       const engine::Geometry& textGeometry, const QString& oldText,
                                       const QString& newText) override;
+    project::TDinLetterRec BuildLetterOrder(engine::Recordset& rs,
+                                            const QString& orderText) override;
+    project::TDinLetterRec BuildRoomOrder(engine::Recordset& rs) override;
 
     // Rooms page.
     void ListViewRoomDblClick();

@@ -15,6 +15,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # reports: the office suite and its SDK
   libreoffice-calc-nogui libreoffice-writer-nogui libreoffice-dev
+  # pictures of filled reports for a person to look at (pdftoppm)
+  poppler-utils
   # fonts the renders rely on
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fontconfig
   # a display for the GUI checks, a window manager (maximised windows, close requests) and

@@ -117,6 +117,10 @@ TEST_F(ShellTest, TheFrameHasItsMenusPagesAndPanels)
     EXPECT_EQ(MenuActionNames(actions.Menu(QStringLiteral("MENU_CASHE"))),
               QStringList({"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES", "ACT_CASHE_SIZE",
                            "ACT_CASHE_CLEAR_ALL", "ACT_CASHE_OPEN"}));
+    // The report commands.
+    EXPECT_EQ(MenuActionNames(actions.Menu(QStringLiteral("MENU_REP"))).mid(0, 4),
+              QStringList({"ACT_REPORT_POETAZH", "ACT_REPORT_SOSTAV", "ACT_REPORT_TEHPAS",
+                           "ACT_REPORT_TEHPAS2"}));
 
     // A dock asked for twice is one dock.
     QDockWidget* d =

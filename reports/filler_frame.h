@@ -1,0 +1,153 @@
+#pragma once
+
+// The frame every spreadsheet filler is built from (the explication and all passports, also
+// those of the non-residential and linear objects): one run over one Calc document, with the
+// rules each block follows: the start of a run and of a block, the sheet lookup, the dataset
+// query, the writes of one cell, of a formula and of a named cell, the row growth, the per-row
+// step, the guarded section, the save step and the end of the run.
+//
+// Sheets are 0-based, rows and columns 1-based (column 1 is A), row first. An error text
+// ([2] with its detail [3]) or the stop flag ends the run: every block asks ShouldEnd() before
+// it starts and the run goes to EndRun.
+
+#include "reports/report_environment.h"
+
+#include "common/form_wait.h"
+#include "engine/recordset.h"
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace office {
+class TOOCalc;
+class TOOCalcSheet;
+} // namespace office
+
+namespace reports {
+
+// The error texts of the frame.
+inline const QString& SheetErrorText()
+{
+    static const QString text = QStringLiteral("Ошибка поиска листа.");
+    return text;
+}
+inline const QString& QueryErrorText()
+{
+    static const QString text = QStringLiteral("Ошибка запроса данных.");
+    return text;
+}
+inline const QString& FillErrorText()
+{
+    static const QString text = QStringLiteral("Ошибка заполнения данных.");
+    return text;
+}
+inline const QString& StoppedText()
+{
+    static const QString text = QStringLiteral("Прервано пользователем.");
+    return text;
+}
+
+// A field as text, "NULL" read as empty.
+[[nodiscard]] QString FieldText(const engine::Recordset& rs, const QString& field);
+// A text read as a number with "." decimals; 0 when it is none.
+[[nodiscard]] double NumberOrZero(const QString& text);
+// The records of a dataset of the project datasource; raises (OfficeError) when the
+// datasource, the dataset or the query fails.
+[[nodiscard]] engine::RecordsetPtr QueryProject(ReportEnvironment& env, const QString& dataset,
+                                                const QString& filter, const QString& order);
+// A key of the project .dat (an empty default).
+[[nodiscard]] QString DatValue(ReportEnvironment& env, const QString& section, const QString& key,
+                               const QString& fallback = QString());
+
+class CalcRun {
+public:
+    CalcRun(ReportEnvironment& env, office::TOOCalc& calc, common::TMessages& messages);
+
+    [[nodiscard]] ReportEnvironment& Env() const { return env_; }
+    [[nodiscard]] office::TOOCalc& Calc() const { return calc_; }
+    [[nodiscard]] common::TMessages& Messages() const { return messages_; }
+
+    [[nodiscard]] bool HasError() const { return !messages_[2].isEmpty(); }
+    [[nodiscard]] bool Stopped() const { return env_.StopRequested(); }
+    // An error text is set or "Стоп" was pressed: the run goes to its end.
+    [[nodiscard]] bool ShouldEnd() const { return HasError() || Stopped(); }
+    void SetError(const QString& text, const QString& detail);
+
+    // Guarded section: an exception of f sets the error text with the exception's message as
+    // detail; what was written before stays. True when f ran through.
+    template <class F> bool Guarded(const QString& errorText, F&& f)
+    {
+        try {
+            std::forward<F>(f)();
+            return true;
+        } catch (const std::exception& e) {
+            SetError(errorText, QString::fromUtf8(e.what()));
+            return false;
+        }
+    }
+
+    // Start of a run: the stage text, the gauge hidden, "Стоп" enabled.
+    void StartRun(const QString& stageText);
+    // Start of a block: the stage text, the gauge at 0 of 0 and shown.
+    void StartBlock(const QString& stageText);
+
+    // Sheet lookup: sheet n becomes the current sheet; false with "Ошибка поиска листа.".
+    bool SelectSheet(int n);
+    [[nodiscard]] office::TOOCalcSheet& Sheet() const;
+    [[nodiscard]] int CurrentSheet() const { return sheetIndex_; }
+
+    // Dataset query of the project datasource; null with "Ошибка запроса данных." (also for
+    // a missing datasource or dataset).
+    engine::RecordsetPtr Query(const QString& dataset, const QString& filter,
+                               const QString& order);
+    // The floor number "99" when a floor caption gives it; empty when none does.
+    [[nodiscard]] QString SitePlanFloor() const;
+
+    // Cell writes on the current sheet. A text-or-number write is a text write, then a number
+    // when the text is a decimal number ("." decimals).
+    void WriteText(int row, int col, const QString& text);
+    void WriteTextOrNumber(int row, int col, const QString& text);
+    void WriteNumber(int row, int col, double x);
+    // A formula into the cell of an A1 address ("F12").
+    void WriteFormula(const QString& address, const QString& formula);
+    // The shown text of the cell of an A1 address.
+    [[nodiscard]] QString ShownText(const QString& address) const;
+    // A named cell of the current sheet; a name the template lacks is skipped (false).
+    bool WriteNamed(const QString& name, const QString& text);
+    // The named cells of one sheet, in order: the sheet lookup first (false with its error),
+    // then each name on its own.
+    bool WriteNamedCells(int sheet, const std::vector<std::pair<QString, QString>>& cells);
+
+    // Row growth: after the advance of a table's row counter to r, one empty whole row at
+    // r + 1 when r is greater than the table's threshold, so that the template rows below the
+    // table keep ahead of the data.
+    void GrowRows(int r, int threshold);
+    // r + 1, then the growth.
+    void Advance(int& r, int threshold);
+    // Per-row step: the gauge, one pass of the message queue; false once "Стоп" was pressed.
+    bool RowStep();
+
+    // Save step: offers the project's folder (<ProjectPath>/ТД/<fileName>, the path shown in
+    // the question); otherwise the working folder's ТД. The folders are made when missing.
+    void SaveStep(const QString& fileName);
+    // End of run: the gauge hidden, and after "Стоп" the warning "Прервано пользователем.".
+    void EndRun();
+
+private:
+    ReportEnvironment& env_;
+    office::TOOCalc& calc_;
+    common::TMessages& messages_;
+    office::TOOCalcSheet* sheet_ = nullptr;
+    int sheetIndex_ = -1;
+};
+
+// Save step of any document kind: where a report goes. The project's "ТД" folder when
+// ProjectPath names an existing absolute folder and the user agrees to the question that shows
+// the path; else the "ТД" folder of the working folder. The folder is created; the result is
+// the full path to store to.
+[[nodiscard]] QString ReportTargetPath(ReportEnvironment& env, const QString& fileName);
+
+} // namespace reports

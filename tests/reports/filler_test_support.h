@@ -1,0 +1,68 @@
+#pragma once
+
+// A filler run on the recording office: the document opened from a fake template, the
+// messages, and short ways to make rooms and objects.
+
+#include "tests/reports/report_fixture.h"
+
+#include "office/open_office.h"
+
+#include <gtest/gtest.h>
+
+#include <QUrl>
+
+#include <memory>
+
+namespace reports::test {
+
+inline Fields Room(const QString& letter, const QString& flat, const QString& number,
+                   const QString& name, const QString& type, const QString& area,
+                   const Fields& more = {})
+{
+    Fields f = {{QStringLiteral("letter"), letter},      {QStringLiteral("flat"), flat},
+                {QStringLiteral("room_number"), number}, {QStringLiteral("room_name"), name},
+                {QStringLiteral("square_type"), type},   {QStringLiteral("area_user"), area}};
+    f.insert(f.end(), more.begin(), more.end());
+    return f;
+}
+
+class FillerTest : public ::testing::Test {
+protected:
+    // Opens a copy of the template in the recording office; the launcher's template path is
+    // that of the real template's name.
+    office::FakeDocument& Open(const QString& name, office::FakeDocument document)
+    {
+        if (doc)
+            doc->CloseDocument();
+        office.AddFile(name, std::move(document));
+        project.Template = QStringLiteral("/templ/") + name;
+        if (name.endsWith(QLatin1String(".fodt")))
+            doc = std::make_unique<office::TOOWriter>(office);
+        else
+            doc = std::make_unique<office::TOOCalc>(office);
+        doc->Connect(true);
+        doc->Open(QStringLiteral("/work/") + name);
+        office.Log.clear();
+        return office.LastDocument();
+    }
+    office::FakeDocument& Doc() { return office.LastDocument(); }
+    // The stores of the document (its file names).
+    QStringList Stored()
+    {
+        QStringList names;
+        for (const office::FakeStore& s : Doc().Stores)
+            names << QUrl(s.URL).toLocalFile();
+        return names;
+    }
+    QString SessionFile(const QString& name)
+    {
+        return project.Session + QStringLiteral("/ТД/") + name;
+    }
+
+    ReportProject project;
+    office::FakeOffice office;
+    std::unique_ptr<office::TOpenOffice> doc;
+    common::TMessages messages;
+};
+
+} // namespace reports::test

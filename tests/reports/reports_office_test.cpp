@@ -1,0 +1,286 @@
+// The reports end to end on the real headless LibreOffice: the command in the report menu, the
+// wait window, a copy of the template of resources/Templ opened in the private office, the
+// filler, the stored file; the file is then read back in the same office. One office serves
+// the whole program.
+
+#include "reports/reports.h"
+#include "tests/reports/filler_test_support.h"
+#include "tests/reports/reports_editor.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/test_support.h"
+
+#include "common/global_var.h"
+#include "common/messages.h"
+#include "office/open_office.h"
+#include "office/uno_office.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace reports::test {
+namespace {
+
+class OfficeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        profiles_ = std::make_unique<QTemporaryDir>();
+        office::UnoOfficeOptions options;
+        options.ProfileRoot = profiles_->path();
+        office_ = std::make_unique<office::UnoOffice>(options);
+    }
+    void TearDown() override
+    {
+        office_.reset();
+        profiles_.reset();
+    }
+    static office::UnoOffice& Office() { return *office_; }
+
+private:
+    static inline std::unique_ptr<office::UnoOffice> office_;
+    std::unique_ptr<QTemporaryDir> profiles_;
+};
+
+const auto* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new OfficeEnvironment); // NOLINT
+
+class ReportsOfficeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Office().Start()) << Office().LastConnectError().toStdString();
+        common::GlobalVar().Settings.TemplatesDir =
+            QDir(kvz::test::sourceDir()).filePath(QStringLiteral("resources/Templ"));
+        common::GlobalVar().Settings.SessionDir = project().Session;
+        common::SetMessageInterceptor([this](const common::MessageRequest& r) {
+            boxes << r.text;
+            return int(common::mrNo);
+        });
+        reports = std::make_unique<Reports>(editor, &Office());
+        reports->CreateActions();
+        reports->InstallServices();
+        reports->Launcher().ShowResult = [this](const QString& file) { shown << file; };
+        project().SetData(QStringLiteral("DateInv"), QStringLiteral("05.03.2010"));
+        project().SetData(QStringLiteral("Gorod"), QStringLiteral("г. Тверь"));
+        project().SetData(QStringLiteral("Ulica"), QStringLiteral("Лесная"));
+        project().SetData(QStringLiteral("Dom"), QStringLiteral("7"));
+        project().SetData(QStringLiteral("Oblast"), QStringLiteral("Тверская область"));
+        project().SetData(QStringLiteral("InvNo"), QStringLiteral("28:401:002:000123450"));
+        project().SetData(QStringLiteral("ProektOrgan"),
+                          QStringLiteral("ГУП «Тверское областное БТИ»"));
+        project().SetData(QStringLiteral("Rukovoditel"), QStringLiteral("Петров П.П."));
+        project().SetData(QStringLiteral("Podgotovil"), QStringLiteral("Сидорова А.А."));
+        project().SetData(QStringLiteral("Proveril"), QStringLiteral("Кузнецов В.В."));
+    }
+    void TearDown() override
+    {
+        common::SetMessageInterceptor(nullptr);
+        common::GlobalVar().Settings.TemplatesDir.clear();
+        common::GlobalVar().Settings.SessionDir.clear();
+    }
+    static office::UnoOffice& Office() { return OfficeEnvironment::Office(); }
+    ReportProject& project() { return editor.project; }
+
+    void House()
+    {
+        project().AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
+        project().AddFloor(2, QStringLiteral("А"), QStringLiteral("мансарда"));
+        project().AddFloor(3, QStringLiteral("А"), QStringLiteral("подвал"));
+        project().AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
+        project().SetCurrentFloor(1);
+        const char* names[] = {"Комната", "Комната", "Кухня", "Санузел", "Коридор", "Кладовая"};
+        const char* types[] = {"Жилая", "Жилая", "Подсобная", "Подсобная", "Подсобная",
+                               "Подсобная"};
+        const char* areas[] = {"18.4", "12.1", "9.35", "3.2", "6.05", "1.9"};
+        for (int i = 0; i < 6; ++i)
+            project().AddRoom(1, Room("А", "1", QStringLiteral("%1").arg(i + 1, 3, 10, QChar('0')),
+                                      names[i], types[i], areas[i],
+                                      {{"height", "2.6"}, {"area_calc", "4.1*4.49"}}));
+        project().AddRoom(1, Room("а", "1", "007", "Веранда", "Холодная", "7.6"));
+        project().AddRoom(2, Room("А", "1", "008", "Комната", "Жилая", "16.2"));
+        project().AddRoom(3, Room("А", "1", "009", "Котельная", "Подсобная", "8.8"));
+        project().AddObject(99, {{"id_", "1000001"}, {"level_", "house"}, {"letter", "А"},
+                                 {"obj_name", "Жилой дом"}, {"field1", "1978"},
+                                 {"area_user", "75.6"}, {"area_calc2", "64.3"}, {"height", "5.8"},
+                                 {"volume", "373"}});
+        project().AddObject(99, {{"id_", "1000002"}, {"level_", "house"}, {"letter", "Г"},
+                                 {"obj_name", "Сарай"}, {"area_calc2", "12.5"}, {"height", "2.4"},
+                                 {"volume", "30"}});
+        project().AddObject(99, {{"id_", "1000003"}, {"level_", "house"}, {"letter", "Д"},
+                                 {"obj_name", "Забор"}, {"area_calc2", "46"}});
+        project().AddAmenity({{"objid", "1000001"}, {"steny", "бревенчатые"}, {"vodopr", "75.6"},
+                              {"kanal2", "75.6"}, {"otopl3", "75.6"}, {"elektr", "75.6"}});
+        project().AddAmenity({{"objid", "1000002"}, {"steny", "дощатые"}, {"elektr", "12.5"}});
+        editor.FillChooser();
+    }
+
+    // The stored report, opened in the office for reading.
+    std::unique_ptr<office::TOOCalc> ReadBack(const QString& file)
+    {
+        auto calc = std::make_unique<office::TOOCalc>(Office());
+        calc->Connect(true);
+        calc->Open(file);
+        return calc;
+    }
+
+    ReportsEditor editor;
+    std::unique_ptr<Reports> reports;
+    QStringList boxes;
+    QStringList shown;
+};
+
+TEST_F(ReportsOfficeTest, TheExplicationGrowsAndKeepsItsFooter)
+{
+    project().AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
+    for (int i = 1; i <= 24; ++i)
+        project().AddRoom(1, Room(i <= 20 ? "А" : "Б", i <= 12 ? "1" : "2",
+                                  QStringLiteral("%1").arg(i, 3, 10, QChar('0')), "Комната",
+                                  "Жилая", "10.5"));
+    editor.FillChooser();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_POETAZH")));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first(), project().Session + QStringLiteral("/ТД/7. Экспликация А.xls"));
+
+    auto calc = ReadBack(shown.first());
+    office::TOOCalcSheet& s = calc->Sheets().GetByIndex(0);
+    // Flat 1: rooms 8..19, letter 20, flat 21; flat 2: rooms of А 22..29, letter 30, rooms of
+    // Б 31..34, letter 35, flat 36; floor 37; empty 38; total 39.
+    EXPECT_EQ(s.Cells(20, 5).GetString(), QStringLiteral("Итого по лит.А"));
+    EXPECT_EQ(s.Cells(36, 5).GetString(), QStringLiteral("Итого по пом.2"));
+    EXPECT_EQ(s.Cells(36, 6).GetFormula(), QStringLiteral("=SUM(F22:F35)-F30-F35"));
+    EXPECT_EQ(s.Cells(37, 5).GetString(), QStringLiteral("Итого по этажу 1"));
+    EXPECT_EQ(s.Cells(39, 5).GetString(), QStringLiteral("ИТОГО:"));
+    EXPECT_EQ(s.Cells(39, 6).GetString(), QStringLiteral("252.0"));
+    EXPECT_EQ(s.Cells(39, 8).GetString(), QStringLiteral("252.0"));
+    EXPECT_EQ(s.Cells(8, 6).GetValue(), 10.5);
+    // The rows the table grew into, and the footer right under the total with "_END_" five
+    // rows below it.
+    EXPECT_EQ(s.CellByName(QStringLiteral("_END_")).GetRangeAddress().StartRow + 1, 39 + 6);
+    EXPECT_EQ(s.Cells(39 + 2, 2).GetString(), QStringLiteral("Экспликацию составил"));
+    EXPECT_EQ(s.Cells(39 + 4, 2).GetString(), QStringLiteral("Проверил"));
+    calc->CloseDocument();
+}
+
+TEST_F(ReportsOfficeTest, TheHousePassportAndItsPicture)
+{
+    House();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS")));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/Техпаспорт (инд.жил.дом) А.xls")));
+
+    auto calc = ReadBack(shown.first());
+    office::TOOCalcSheets& sheets = calc->Sheets();
+    ASSERT_EQ(sheets.Count(), 9);
+    office::TOOCalcSheet& title = sheets.GetByIndex(0);
+    EXPECT_EQ(title.CellByName(QStringLiteral("СОСТАВЛЕН")).GetString(),
+              QStringLiteral("Паспорт составлен по состоянию на «05» марта 2010 г."));
+    EXPECT_EQ(title.CellByName(QStringLiteral("ИНВ_НОМЕР")).GetString(),
+              QStringLiteral("28:401:002:000123450"));
+    EXPECT_EQ(title.CellByName(QStringLiteral("УЛИЦА")).GetString(), QStringLiteral("Лесная"));
+    office::TOOCalcSheet& summary = sheets.GetByIndex(1);
+    EXPECT_EQ(summary.Cells(18, 10).GetString(), QStringLiteral("1978"));
+    EXPECT_EQ(summary.Cells(19, 10).GetString(), QStringLiteral("83.6"));
+    EXPECT_EQ(summary.Cells(20, 10).GetString(), QStringLiteral("46.7"));
+    EXPECT_EQ(summary.Cells(21, 10).GetString(), QStringLiteral("2"));
+    EXPECT_EQ(summary.Cells(22, 10).GetString(), QStringLiteral("1"));
+    office::TOOCalcSheet& composition = sheets.GetByIndex(2);
+    EXPECT_EQ(composition.Cells(10, 3).GetString(), QStringLiteral("Жилой дом"));
+    EXPECT_EQ(composition.Cells(10, 16).GetString(), QStringLiteral("бревенчатые"));
+    EXPECT_EQ(composition.Cells(14, 3).GetString(), QStringLiteral("ИТОГО:"));
+    EXPECT_EQ(composition.Cells(14, 30).GetString(), QStringLiteral("122.8"));
+    office::TOOCalcSheet& improvements = sheets.GetByIndex(6);
+    EXPECT_EQ(improvements.Cells(6, 7).GetString(), QStringLiteral("75.6"));
+    EXPECT_EQ(improvements.Cells(7, 12).GetString(), QStringLiteral("12.5"));
+    office::TOOCalcSheet& explication = sheets.GetByIndex(8);
+    EXPECT_EQ(explication.CellByName(QStringLiteral("ПОДГОТОВИЛ2")).GetString(),
+              QStringLiteral("Сидорова А.А."));
+    EXPECT_EQ(sheets.GetByIndex(4).CellByName(QStringLiteral("АДРЕС1")).GetString(),
+              QStringLiteral("Адрес объекта: Тверская область, г. Тверь, ул. Лесная, Д.7"));
+
+    // The passport as a user would print it, kept for a person to look at.
+    const QString pdf = calc->ExportPDF(kvz::test::outputPath(QStringLiteral("house_passport.pdf")));
+    calc->CloseDocument();
+    QFile pdfFile(pdf);
+    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdfFile.read(4), QByteArray("%PDF"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        GTEST_SKIP() << "pdftoppm is not installed; the PDF stays without pictures";
+    QProcess render;
+    render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), pdf,
+                            kvz::test::outputPath(QStringLiteral("house_passport"))});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    EXPECT_TRUE(QFileInfo::exists(kvz::test::outputPath(QStringLiteral("house_passport-1.png"))) ||
+                QFileInfo::exists(kvz::test::outputPath(QStringLiteral("house_passport-01.png"))));
+}
+
+TEST_F(ReportsOfficeTest, TheFlatPassport)
+{
+    House();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS2")));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    auto calc = ReadBack(shown.first());
+    office::TOOCalcSheets& sheets = calc->Sheets();
+    EXPECT_EQ(sheets.GetByIndex(0).CellByName(QStringLiteral("ОБЪЕКТ")).GetString(),
+              QStringLiteral("квартира № 1"));
+    office::TOOCalcSheet& explication = sheets.GetByIndex(4);
+    EXPECT_EQ(explication.Cells(10, 2).GetString(), QStringLiteral("1"));
+    EXPECT_TRUE(explication.Cells(11, 2).GetString().isEmpty());
+    EXPECT_EQ(explication.Cells(20, 5).GetString(), QStringLiteral("ИТОГО:"));
+    EXPECT_EQ(explication.Cells(20, 6).GetString(), QStringLiteral("83.6"));
+    EXPECT_EQ(sheets.GetByIndex(1).Cells(17, 14).GetString(), QStringLiteral("Подвал"));
+    calc->CloseDocument();
+}
+
+TEST_F(ReportsOfficeTest, TheCompositionAsAWordDocument)
+{
+    House();
+    project().SetCurrentFloor(99);
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_SOSTAV")));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/2. Состав объекта.doc")));
+    office::TOOWriter writer(Office());
+    writer.Connect(true);
+    writer.Open(shown.first());
+    office::TOOTable& table = writer.Tables().GetByIndex(0);
+    // Three header rows, three structures, the empty row and the total.
+    EXPECT_EQ(table.Rows().Count(), 8);
+    EXPECT_EQ(table.Cells(4, 2).GetString(), QStringLiteral("Жилой дом"));
+    EXPECT_EQ(table.Cells(4, 5).GetString(), QStringLiteral("Общая площадь"));
+    EXPECT_EQ(table.Cells(6, 5).GetString(), QStringLiteral("Протяженность"));
+    EXPECT_EQ(table.Cells(8, 2).GetString(), QStringLiteral("ИТОГО:"));
+    EXPECT_EQ(table.Cells(8, 8).GetString(), QStringLiteral("122.8"));
+    writer.CloseDocument();
+}
+
+TEST_F(ReportsOfficeTest, ADamagedTemplateOpensButIsNotFilled)
+{
+    QTemporaryDir templates;
+    QFile bad(templates.filePath(QStringLiteral("Техпаспорт (кв).fods")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 400; ++i)
+        bad.write("\x01\xfe damaged \x7f\x00", 14);
+    bad.close();
+    common::GlobalVar().Settings.TemplatesDir = templates.path();
+    House();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS2")));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral(
+        "Файл имеет неправильный формат или не существует. Возможно не хватает прав на папке "
+        "программы.")));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(project().Session + QStringLiteral("/ТД")));
+}
+
+} // namespace
+} // namespace reports::test
