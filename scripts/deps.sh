@@ -20,6 +20,8 @@ packages=(
   # a display for the GUI checks, a window manager (maximised windows, close requests) and
   # the screen grab of scripts/screenshot.sh
   xvfb xauth openbox wmctrl x11-utils x11-apps imagemagick
+  # printed PDFs read back as pictures by the print tests
+  poppler-utils
 )
 
 missing=()
