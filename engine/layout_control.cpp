@@ -32,6 +32,8 @@ namespace {
 constexpr int kPageMargin = 20;
 constexpr double kMinZoom = 0.02;
 constexpr double kMaxZoom = 50.0;
+// A click of the zoom tools and a wheel step.
+constexpr double kZoomStep = 1.5;
 // Half the side of a selection handle, and how far a press may move before it drags, pixels.
 constexpr double kHandleHalf = 3.5;
 constexpr double kDragThreshold = 3.0;
@@ -262,6 +264,11 @@ bool LayoutControl::SetViewScale(double scale)
         return Fail(QStringLiteral("The layout view scale %1 is out of range").arg(scale), false);
     ZoomAt(scale / zoom_, QPointF(viewport()->width() / 2.0, viewport()->height() / 2.0));
     return true;
+}
+
+void LayoutControl::ZoomStep(bool in, QPointF viewportPixel)
+{
+    ZoomAt(in ? kZoomStep : 1.0 / kZoomStep, viewportPixel);
 }
 
 void LayoutControl::ZoomAt(double factor, QPointF pixel)
@@ -750,7 +757,7 @@ void LayoutControl::FinishBox(QPointF from, QPointF to)
             verticalScrollBar()->setValue(verticalScrollBar()->value() +
                                           static_cast<int>(now.y() - viewport()->height() / 2.0));
         } else {
-            ZoomAt(action_ == kLytActionZoomIn ? 2.0 : 0.5, ToViewport(from));
+            ZoomStep(action_ == kLytActionZoomIn, ToViewport(from));
         }
         return;
     }
@@ -975,6 +982,7 @@ void LayoutControl::ApplyPageTo(QPrinter& printer) const
 
 bool LayoutControl::Print(bool showDialog)
 {
+    EngineError().Clear();
     QPrinter& printer = Printer();
     ApplyPageTo(printer);
     if (showDialog) {

@@ -81,6 +81,8 @@ public:
     void ViewEntire();
     double ViewScale() const { return zoom_; }
     bool SetViewScale(double scale);
+    // One zoom step in or out keeping the page point under the viewport pixel.
+    void ZoomStep(bool in, QPointF viewportPixel);
 
     engine::Style& DefaultStyle() { return document_.DefaultStyle(); }
     double GridSpacing() const { return document_.GridSpacing(); }
@@ -112,7 +114,8 @@ public:
     QPrinter& Printer();
     // The printer's paper, orientation and margins set from the page.
     void ApplyPageTo(QPrinter& printer) const;
-    // The print dialog first when asked; false when it is cancelled or printing fails.
+    // The print dialog first when asked; false when it is cancelled (the engine error then
+    // empty) or printing fails.
     bool Print(bool showDialog);
     // Prints the page on a printer as it is set up: the paper takes the page's size and
     // orientation; on a smaller paper the page is printed in parts with PageBreak, else
