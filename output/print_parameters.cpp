@@ -69,21 +69,22 @@ QString AssembleAddress(const QString& oblast, const QString& raion, const QStri
 QString PrintFloorTitle(const QString& floorCaption)
 {
     // No second piece gives the empty text.
-    QString title = common::TokenAt(floorCaption, QStringLiteral(";"), QString(), 2).trimmed();
-    bool semi = false;
-    if (title.contains(QStringLiteral("полуподвал"))) {
+    // The words are looked for in the caption's title; a later rule wins over an earlier one.
+    const QString piece =
+        common::TokenAt(floorCaption, QStringLiteral(";"), QString(), 2).trimmed();
+    QString title = piece;
+    const bool semi = piece.contains(QStringLiteral("полуподвал"));
+    if (semi)
         title = QStringLiteral("Полуподвальный этаж");
-        semi = true;
-    }
-    if (!semi && title.contains(QStringLiteral("подвал")))
+    if (!semi && piece.contains(QStringLiteral("подвал")))
         title = QStringLiteral("Подвальный этаж");
-    if (title.contains(QStringLiteral("мансарда")))
+    if (piece.contains(QStringLiteral("мансарда")))
         title = QStringLiteral("Мансарда");
-    if (title.contains(QStringLiteral("мезонин")))
+    if (piece.contains(QStringLiteral("мезонин")))
         title = QStringLiteral("Мезонин");
-    if (title.contains(QStringLiteral("цоколь")))
+    if (piece.contains(QStringLiteral("цоколь")))
         title = QStringLiteral("Цокольный этаж");
-    if (title.contains(QStringLiteral("технический")))
+    if (piece.contains(QStringLiteral("технический")))
         title = QStringLiteral("Технический этаж");
     return title;
 }

@@ -16,11 +16,13 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScreen>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -330,7 +332,16 @@ void TFormPrintPreview::BuildWindow()
     }
     caption(top, "Инструменты:");
     place(top, {"ACT_SELECT", "ACT_ZOOMIN", "ACT_ZOOMOUT", "ACT_PAN", "ACT_ENTIRE", "ACT_ACTUAL",
-                "ACT_REFRESH", "-", "ACT_UNDO", "ACT_REDO", "-"});
+                "ACT_REFRESH"});
+    actions_->AddToolBar(QStringLiteral("TOOLBAR_TOP"), top);
+    root->addWidget(top);
+
+    // The second row: the operations on elements and the map tools.
+    auto* second = new QToolBar(QStringLiteral("Операции"));
+    second->setObjectName(QStringLiteral("ToolBarOperations"));
+    second->setIconSize(QSize(24, 24));
+    top = second;
+    place(top, {"ACT_UNDO", "ACT_REDO", "-"});
     caption(top, "Операции:");
     place(top, {"ACT_COPY", "ACT_PASTE", "ACT_DELETE", "ACT_OBJ_GROUP", "ACT_OBJ_UNGROUP",
                 "ACT_INFO", "ACT_OBJ_SIZE", "ACT_OBJ_STYLE", "-"});
@@ -353,7 +364,7 @@ void TFormPrintPreview::BuildWindow()
         button->setMenu(popupMenuZoom_);
         button->setPopupMode(QToolButton::InstantPopup);
     }
-    actions_->AddToolBar(QStringLiteral("TOOLBAR_TOP"), top);
+    actions_->AddToolBar(QStringLiteral("TOOLBAR_OPERATIONS"), top);
     root->addWidget(top);
 
     auto* body = new QHBoxLayout;
@@ -434,7 +445,14 @@ void TFormPrintPreview::BuildWindow()
         connect(item, &QAction::triggered, this, [this, name] { actions_->Execute(name); });
     }
 
-    resize(897, 550);
+    // The designer's size at least; larger where the screen has room for the tool bars.
+    setMinimumSize(640, 420);
+    QSize size(897, 550);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QSize room = screen->availableGeometry().size() * 0.9;
+        size = size.expandedTo(QSize(1180, 760)).boundedTo(room).expandedTo(QSize(897, 550));
+    }
+    resize(size);
 }
 
 void TFormPrintPreview::changeEvent(QEvent* event)
