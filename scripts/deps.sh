@@ -24,6 +24,8 @@ packages=(
   xvfb xauth openbox wmctrl x11-utils x11-apps imagemagick
   # typed keys and clicks in the whole-program sessions
   xdotool
+  # printed PDFs read back as pictures by the print tests
+  poppler-utils
 )
 
 missing=()
