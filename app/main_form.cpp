@@ -15,6 +15,7 @@
 #include "common/text_routines.h"
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
+#include "output/output_manager.h"
 #include "project/action_registry.h"
 #include "project/map_view_controller.h"
 #include "styles/color_names.h"
@@ -545,6 +546,11 @@ void MainForm::CreateControllers()
     // its actions and installs its services (services_.Install).
     // The map view serves its part of the project services over those installed before it,
     // so it comes after the controllers that install project services of their own.
+    auto output = std::make_shared<output::OutputManager>(*this);
+    output->CreateActions();
+    output->InstallServices();
+    controllers_.push_back(output);
+
     auto mapView = std::make_shared<project::MapViewController>(*this);
     mapView->CreateActions();
     mapView->InstallServices();
