@@ -489,10 +489,9 @@ mitab_feature mitab_c_read_feature(mitab_handle handle, int featureId)
     if (pen) {
         f->penColor = ColorParam(pen, "c", 0);
         f->penPattern = IdNumber(pen, QStringLiteral("mapinfo-pen-"), 2);
-        const auto [w, unit] = SizeParam(pen, "w");
-        // MapInfo keeps widths in points as ten times the points plus ten.
-        f->penWidth = unit == QLatin1String("pt") ? static_cast<int>(std::lround(w * 10 + 10))
-                                                  : static_cast<int>(std::lround(w));
+        // Widths of 11 and more are MapInfo's point widths (ten times the points plus ten);
+        // the driver gives them as that number with the unit "pt", pixel widths as "px".
+        f->penWidth = static_cast<int>(std::lround(SizeParam(pen, "w").first));
     }
     if (brush) {
         f->brushFg = ColorParam(brush, "fc", 0);

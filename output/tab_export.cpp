@@ -169,11 +169,11 @@ QStringList TabFieldValues(engine::Recordset& rs, const QString& kind)
 QString WallExportKey(const QString& kind, const QString& material)
 {
     const auto kindDigit = [&]() -> int {
-        if (kind == QLatin1String("Перегородка"))
+        if (kind == QStringLiteral("Перегородка"))
             return 2;
-        if (kind == QLatin1String("Капитальная"))
+        if (kind == QStringLiteral("Капитальная"))
             return 1;
-        if (kind.isEmpty() || kind == QLatin1String("Не задан"))
+        if (kind.isEmpty() || kind == QStringLiteral("Не задан"))
             return 0;
         return -1;
     };
@@ -186,15 +186,15 @@ QString WallExportKey(const QString& kind, const QString& material)
     };
     QString key = QStringLiteral("wall");
     const int k = kindDigit();
-    if (material.isEmpty() || material == QLatin1String("Не задан")) {
+    if (material.isEmpty() || material == QStringLiteral("Не задан")) {
         if (k >= 0)
             key = QStringLiteral("wall_%1").arg(k);
     }
     if (const auto m = materials.find(material); m != materials.end() && k >= 0)
         key = QStringLiteral("wall_%1_%2").arg(m->second).arg(k);
-    if (material == QLatin1String("Облицовка"))
+    if (material == QStringLiteral("Облицовка"))
         key = QStringLiteral("wall_4");
-    if (material == QLatin1String("Перегородка") && k >= 0)
+    if (material == QStringLiteral("Перегородка") && k >= 0)
         key = QStringLiteral("wall_10_0");
     return key;
 }
@@ -313,8 +313,10 @@ bool WriteTabRegion(engine::Recordset* rs, const QString& kind, const engine::Ge
         return false;
     for (int p = 1; p <= region.PartCount(); ++p) {
         const engine::Points ring = region.GetPart(p);
-        // A ring too short is left out; the others keep their position among all rings.
-        if (ring.Count() >= 3)
+        // A ring of fewer than three points is left out (rings are kept closed, so the
+        // closing point does not count); the others keep their position among all rings.
+        const bool closed = ring.Count() > 1 && ring.Item(1) == ring.Item(ring.Count());
+        if (ring.Count() - (closed ? 1 : 0) >= 3)
             SetPartPoints(feature, p - 1, ring);
     }
     QString unused;
@@ -486,9 +488,9 @@ void ExportCurrentFloorToTab(project::Editor& editor)
     ctx.CirclePrecision = editor.State().CircleRoundPrecision;
     ctx.SetExportScale = [&] {
         const QString caption = editor.ComboFloor() ? editor.ComboFloor()->currentText() : QString();
-        const bool special = caption == QLatin1String("межевой план") ||
-                             caption == QLatin1String("план для печати 1") ||
-                             caption == QLatin1String("план для печати 2");
+        const bool special = caption == QStringLiteral("межевой план") ||
+                             caption == QStringLiteral("план для печати 1") ||
+                             caption == QStringLiteral("план для печати 2");
         project.SetMapScale(special ? 500 : 100);
     };
     ctx.ViewScale = [map] { return map ? map->ViewScale() : engine::TextViewScale(); };

@@ -102,7 +102,10 @@ TEST_F(ShellTest, TheFrameHasItsMenusPagesAndPanels)
     EXPECT_NE(form->ComboFloor(), nullptr);
     EXPECT_NE(form->ComboFloorHist(), nullptr);
 
-    EXPECT_EQ(MenuActionNames(actions.Menu(QStringLiteral("MENU_FILE"))),
+    // The subsystems' file commands come first; the shell's close the menu.
+    const QStringList fileMenu = MenuActionNames(actions.Menu(QStringLiteral("MENU_FILE")));
+    ASSERT_GE(fileMenu.size(), 2);
+    EXPECT_EQ(fileMenu.mid(fileMenu.size() - 2),
               QStringList({QStringLiteral("MENU_FILE_LAST"), QStringLiteral("ACT_EXIT")}));
     EXPECT_EQ(
         MenuActionNames(actions.Menu(QStringLiteral("MENU_HELP"))),
