@@ -570,13 +570,14 @@ void MainForm::CreateControllers()
         services_.Install(rooms.get());
     controllers_.push_back(rooms);
 
-    // The map view serves its part of the project services over those installed before it,
-    // so it comes after the controllers that install project services of their own.
+    // Printing, export and the underlay.
     auto output = std::make_shared<output::OutputManager>(*this);
     output->CreateActions();
     output->InstallServices();
     controllers_.push_back(output);
 
+    // The map view serves its part of the project services over those installed before it,
+    // so it comes after the controllers that install project services of their own.
     auto mapView = std::make_shared<project::MapViewController>(*this);
     mapView->CreateActions();
     mapView->InstallServices();

@@ -2,6 +2,7 @@
 
 #include "engine/dataset.h"
 #include "engine/engine_error.h"
+#include "engine/raster_store.h"
 #include "engine/storage.h"
 
 #include <cmath>
@@ -173,6 +174,8 @@ bool DataSource::DeleteDataset(const QString& name)
         seq->BindText(1, QStringLiteral("a%1").arg(def.id));
         if (seq->Step() != SQLITE_DONE)
             return Fail(impl.SqlError(err), false);
+    } else if (!DropRasterContent(impl, def)) {
+        return false;
     }
     for (const char* sql : {"DELETE FROM main.kvz_fields WHERE dataset = ?",
                             "DELETE FROM main.kvz_datasets WHERE id = ?"}) {
@@ -355,6 +358,8 @@ DatasetPtr DataSource::CopyDataset(const Dataset& source, const QString& name, b
             if (f.indexed)
                 if (const FieldDef* nf = d->def().Field(f.name); !nf || !impl.AddIndex(*d, *nf))
                     return nullptr;
+    } else if (!CopyRasterContent(src, srcDef, impl, d->def())) {
+        return nullptr;
     }
     if (!scope.Commit())
         return nullptr;

@@ -3,6 +3,7 @@
 #include "engine/map_interaction.h"
 
 #include "engine/dataset.h"
+#include "engine/dataset_raster.h"
 #include "engine/edit_history.h"
 #include "engine/engine_error.h"
 #include "engine/geometry_text.h"
@@ -183,6 +184,12 @@ bool MapControl::ViewEntire()
 {
     Rect all = Rect::Empty();
     for (Layer* layer : layers_.DrawingOrder()) {
+        if (layer->Visible() && layer->Dataset() && !layer->Dataset()->IsVector()) {
+            const DatasetRaster raster(layer->Dataset());
+            if (raster.PixelWidth() > 0)
+                all.Unite(raster.Bounds());
+            continue;
+        }
         if (!layer->Visible() ||
             !layer->Cache().Update(layer->Dataset(), layer->Theme().Expression()))
             continue;

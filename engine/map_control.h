@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/dataset_raster.h"
 #include "engine/map_events.h"
 #include "engine/map_layer.h"
 #include "engine/map_renderer.h"
@@ -126,6 +127,16 @@ public:
 
     // Writes the map image of the current view at the control's size: 104 BMP, 108 PNG.
     bool OutputMapToFile(const QString& fileName, int format);
+    // Renders the layers north up over extent into a new raster dataset of the datasource
+    // alias, one pixel per resolution map units, at the map's scale: line widths, symbols and
+    // fixed-size texts keep the size on paper they have at this scale, drawn as many dots per
+    // inch as the cell size gives (stored with the raster). The rows are drawn and stored a
+    // band at a time. False (engine error, nothing kept) when the dataset cannot be made or
+    // the progress asks to stop.
+    bool OutputMapToDataset(const QString& alias, const QString& datasetName, double resolution,
+                            const Rect& extent, const RasterProgress& progress = {});
+    // The largest picture OutputMapToDataset makes.
+    static constexpr qint64 kMaxOutputPixels = qint64{1} << 30;
     // Stores the current layers and view in the workspace's map views under name.
     bool SaveMapAs(const QString& name);
 

@@ -130,10 +130,9 @@ bool LayerCache::Load(const DatasetPtr& dataset, const QString& themeField)
     theme_ = nullptr;
     skipped_ = 0;
     problem_.clear();
-    if (!dataset->IsVector()) {
-        problem_ = QStringLiteral("raster datasets are not drawn");
+    // A raster has no records: the renderer draws its picture.
+    if (!dataset->IsVector())
         return true;
-    }
     RecordsetPtr rs = dataset->Query(QString(), true);
     if (!rs) {
         problem_ = EngineError().Description();

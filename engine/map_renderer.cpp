@@ -1,5 +1,7 @@
 #include "engine/map_renderer.h"
 
+#include "engine/dataset_raster.h"
+#include "engine/map_raster.h"
 #include "engine/resource_library.h"
 
 #include <QPainter>
@@ -53,6 +55,10 @@ void forEachBand(int n, const std::function<void(int)>& fn)
 void paintLayer(QPainter& painter, const FrameLayer& layer, const QRectF& band,
                 const ViewTransform& view, const Resources* resources)
 {
+    if (layer.raster) {
+        DrawRasterPicture(painter, *layer.raster, layer.rasterBounds, view, band);
+        return;
+    }
     ShapePainter shapes(painter, view, resources);
     shapes.SetSymbolScale(layer.symbolScale);
     const Style& fallback = layer.layer->Style();
@@ -114,6 +120,27 @@ Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& 
     for (Layer* layer : bottomToTop) {
         if (!layer || !layer->Visible() || layer->Opacity() == 0)
             continue;
+        if (layer->Dataset() && !layer->Dataset()->IsVector()) {
+            // A raster is drawn from its decoded picture (kept until the raster changes).
+            const DatasetRaster raster(layer->Dataset());
+            std::shared_ptr<const RasterPicture> picture = raster.Picture();
+            const Rect bounds = raster.Bounds();
+            if (!picture || bounds.IsEmpty() ||
+                !view.MapToPixelRect(bounds).intersects(viewRect)) {
+                if (report && !raster.IsValid())
+                    report->Problems << layer->Name() +
+                                            QStringLiteral(": the raster is not available");
+                continue;
+            }
+            FrameLayer fl;
+            fl.layer = layer;
+            fl.raster = std::move(picture);
+            fl.rasterBounds = bounds;
+            if (report)
+                ++report->LayersDrawn;
+            frame.layers.push_back(std::move(fl));
+            continue;
+        }
         LayerCache& cache = layer->Cache();
         const int loads = cache.LoadCount();
         const bool ok = cache.Update(layer->Dataset(), layer->Theme().Expression());

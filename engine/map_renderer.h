@@ -8,12 +8,14 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class QPainter;
 
 namespace engine {
 
+class RasterPicture;
 class Resources;
 
 // What a draw of the map found: layers it could not read and records it skipped.
@@ -37,6 +39,9 @@ struct FrameLayer {
     const Layer* layer = nullptr;
     double symbolScale = 1.0;
     std::vector<FrameItem> items;
+    // A raster layer: its picture over its extent.
+    std::shared_ptr<const RasterPicture> raster;
+    Rect rasterBounds;
 };
 
 // The layers of a map drawn for one view: brought up to date from their datasets (only those

@@ -2,15 +2,20 @@
 
 #include "output/floor_scale.h"
 #include "output/grid_frame_commands.h"
+#include "output/image_export.h"
 #include "output/print_command.h"
+#include "output/tiff_export.h"
+#include "output/underlay_manager.h"
 #include "project/editor.h"
 
 namespace output {
 
-OutputManager::OutputManager(project::Editor& editor)
-    : editor_(editor), print_(std::make_unique<PrintCommand>(editor)),
+OutputManager::OutputManager(project::Editor& editor, QObject* parent)
+    : QObject(parent), editor_(editor), print_(std::make_unique<PrintCommand>(editor)),
       gridFrame_(std::make_unique<GridFrameCommands>(editor)),
-      floorScale_(std::make_unique<FloorScaleCommand>(editor))
+      floorScale_(std::make_unique<FloorScaleCommand>(editor)),
+      underlay_(std::make_unique<UnderlayManager>(editor)),
+      imageExport_(std::make_unique<ImageExport>()), tiffExport_(std::make_unique<TiffExport>())
 {
 }
 
@@ -26,6 +31,7 @@ void OutputManager::CreateActions()
     print_->CreateActions();
     gridFrame_->CreateActions();
     floorScale_->CreateActions();
+    CreateExportActions();
 }
 
 void OutputManager::InstallServices()
@@ -33,9 +39,14 @@ void OutputManager::InstallServices()
     editor_.services().Install(static_cast<project::OutputServices*>(this));
 }
 
-// The underlay has its own commands; until they exist its move tools change nothing.
-void OutputManager::MoveUnderlayByLine(const engine::Geometry&) {}
+void OutputManager::MoveUnderlayByLine(const engine::Geometry& tracked)
+{
+    underlay_->MoveUnderlayByLine(tracked);
+}
 
-void OutputManager::MoveUnderlayToPoint(const engine::Geometry&) {}
+void OutputManager::MoveUnderlayToPoint(const engine::Geometry& tracked)
+{
+    underlay_->MoveUnderlayToPoint(tracked);
+}
 
 } // namespace output

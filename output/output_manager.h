@@ -17,12 +17,15 @@ namespace output {
 
 class FloorScaleCommand;
 class GridFrameCommands;
+class ImageExport;
 class PrintCommand;
+class TiffExport;
+class UnderlayManager;
 
 class OutputManager : public QObject, public project::OutputServices {
     Q_OBJECT
 public:
-    explicit OutputManager(project::Editor& editor);
+    explicit OutputManager(project::Editor& editor, QObject* parent = nullptr);
     ~OutputManager() override;
 
     // Registers the commands and places them in the menus and tool bars.
@@ -38,11 +41,24 @@ public:
     GridFrameCommands& GridFrame() { return *gridFrame_; }
     FloorScaleCommand& FloorScale() { return *floorScale_; }
 
+    // Export and underlay.
+    [[nodiscard]] UnderlayManager& Underlay() const { return *underlay_; }
+    void ACT_FILE_EXPORT_TABExecute();
+    void ACT_FILE_EXPORT_DXFExecute();
+    void ACT_FILE_EXPORT_IMAGEExecute();
+    void ACT_FILE_EXPORT_IMAGEHIGHExecute();
+    void ACT_FILE_EXPORT_RASTREExecute();
+
 private:
+    void CreateExportActions();
+
     project::Editor& editor_;
     std::unique_ptr<PrintCommand> print_;
     std::unique_ptr<GridFrameCommands> gridFrame_;
     std::unique_ptr<FloorScaleCommand> floorScale_;
+    std::unique_ptr<UnderlayManager> underlay_;
+    std::unique_ptr<ImageExport> imageExport_;
+    std::unique_ptr<TiffExport> tiffExport_;
 };
 
 } // namespace output

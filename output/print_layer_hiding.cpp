@@ -25,29 +25,47 @@ QStringList OutputLayerHiding::RequiredLayers(const QString& floor)
 bool OutputLayerHiding::Hide(engine::MapControl& map, const QString& floor, bool roomPrint,
                              QString* missing)
 {
+    return HideLayers(map, floor, roomPrint, true, missing);
+}
+
+void OutputLayerHiding::HideAvailable(engine::MapControl& map, const QString& floor,
+                                      bool roomPrint)
+{
+    HideLayers(map, floor, roomPrint, false, nullptr);
+}
+
+bool OutputLayerHiding::HideLayers(engine::MapControl& map, const QString& floor, bool roomPrint,
+                                   bool strict, QString* missing)
+{
     Restore();
     // Every layer is looked up before any is touched, so that a missing one changes nothing.
     const QStringList required = RequiredLayers(floor);
-    for (const QString& name : required) {
-        if (!map.Layers().Item(name)) {
-            if (missing)
-                *missing = name;
-            return false;
+    if (strict) {
+        for (const QString& name : required) {
+            if (!map.Layers().Item(name)) {
+                if (missing)
+                    *missing = name;
+                return false;
+            }
         }
     }
+    const auto shown = [&map](const QString& name) {
+        const engine::Layer* layer = map.Layers().Item(name);
+        return layer ? layer->Visible() : true;
+    };
     entries_.clear();
     for (int side = 0; side < 4; ++side) {
         const QString grid = required[side * 2], dist = required[side * 2 + 1];
-        const bool shown = map.Layers().Item(grid)->Visible();
-        entries_.push_back({grid, shown});
-        entries_.push_back({dist, shown});
+        // A side's dimension texts go back as its grid lines were: the two are switched together.
+        const bool gridShown = map.Layers().Item(grid) ? shown(grid) : shown(dist);
+        entries_.push_back({grid, gridShown});
+        entries_.push_back({dist, gridShown});
     }
     const QString x = required[8], room = required[9];
-    entries_.push_back({x, map.Layers().Item(x)->Visible()});
-    entries_.push_back({room, map.Layers().Item(room)->Visible()});
+    entries_.push_back({x, shown(x)});
+    entries_.push_back({room, shown(room)});
     const QString cosmetic = QStringLiteral("cosmetic_%1@kvz").arg(floor);
-    engine::Layer* cosmeticLayer = map.Layers().Item(cosmetic);
-    entries_.push_back({cosmetic, cosmeticLayer ? cosmeticLayer->Visible() : true});
+    entries_.push_back({cosmetic, shown(cosmetic)});
 
     map_ = &map;
     for (const Entry& e : entries_) {

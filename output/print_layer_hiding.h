@@ -31,12 +31,17 @@ public:
     // missing cosmetic layer is passed over.
     bool Hide(engine::MapControl& map, const QString& floor, bool roomPrint,
               QString* missing = nullptr);
+    // The same for the picture exports, which go on without the layers the map lacks.
+    void HideAvailable(engine::MapControl& map, const QString& floor, bool roomPrint);
     // Puts every layer back: a side's dimension layer as its grid layer was (the two are
     // switched together), every other layer as it was. Nothing when not hidden.
     void Restore();
     bool Active() const { return map_ != nullptr; }
 
 private:
+    bool HideLayers(engine::MapControl& map, const QString& floor, bool roomPrint, bool strict,
+                    QString* missing);
+
     struct Entry {
         QString name;
         bool restore = true;

@@ -716,7 +716,7 @@ void RoomTools::BRefreshExplClick(bool history)
         const engine::DatasetPtr rooms = ds->Datasets().Item(QStringLiteral("room_") + floor);
         rs = rooms ? rooms->Query(QString()) : nullptr;
         if (rs && rs->RecordCount() > 0)
-            BuildRoomOrder(*rs, order, count);
+            rooms::BuildRoomOrder(*rs, order, count);
     } else {
         const engine::DatasetPtr objects = ds->Datasets().Item(QStringLiteral("object_") + floor);
         const QString filter = engine::FilterOr(
@@ -726,7 +726,7 @@ void RoomTools::BRefreshExplClick(bool history)
                                       QStringLiteral("order by classid, letter"))
                      : nullptr;
         if (rs && rs->RecordCount() > 0)
-            BuildLetterOrder(*rs, projectServices.FloorLettersList(), order, count);
+            rooms::BuildLetterOrder(*rs, projectServices.FloorLettersList(), order, count);
     }
     for (const LETTERREC& e : order) {
         if (!rs->MoveTo(e.Number))

@@ -660,7 +660,7 @@ bool RoomTools::ButtonInfoNextLetterClick()
             rs && rs->RecordCount() > 0) {
             TDinLetterRec order;
             int count = 0;
-            BuildLetterOrder(*rs, QString(), order, count);
+            rooms::BuildLetterOrder(*rs, QString(), order, count);
             for (const LETTERREC& e : order) {
                 if (!rs->MoveTo(e.Number))
                     break;

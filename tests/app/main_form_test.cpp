@@ -107,10 +107,11 @@ TEST_F(ShellTest, TheFrameHasItsMenusPagesAndPanels)
     EXPECT_NE(form->ComboFloor(), nullptr);
     EXPECT_NE(form->ComboFloorHist(), nullptr);
 
-    // The project's file commands come first, the shell's after them.
-    EXPECT_EQ(MenuActionNames(actions.Menu(QStringLiteral("MENU_FILE"))),
-              QStringList({"ACT_FILE_NEW", "ACT_FILE_OPEN", "ACT_FILE_SAVE", "ACT_FILE_SAVEAS",
-                           "ACT_HOUSE", "MENU_FILE_LAST", "ACT_EXIT"}));
+    // The subsystems' file commands come first; the shell's close the menu.
+    const QStringList fileMenu = MenuActionNames(actions.Menu(QStringLiteral("MENU_FILE")));
+    ASSERT_GE(fileMenu.size(), 2);
+    EXPECT_EQ(fileMenu.mid(fileMenu.size() - 2),
+              QStringList({QStringLiteral("MENU_FILE_LAST"), QStringLiteral("ACT_EXIT")}));
     EXPECT_EQ(
         MenuActionNames(actions.Menu(QStringLiteral("MENU_HELP"))),
         QStringList({"ACT_MANUAL", "ACT_HOTKEY", "ACT_UPDATE", "ACT_INSTALL_UA", "ACT_ABOUT"}));
@@ -118,7 +119,8 @@ TEST_F(ShellTest, TheFrameHasItsMenusPagesAndPanels)
               QStringList({"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES", "ACT_CASHE_SIZE",
                            "ACT_CASHE_CLEAR_ALL", "ACT_CASHE_OPEN"}));
     // The report commands.
-    EXPECT_EQ(MenuActionNames(actions.Menu(QStringLiteral("MENU_REP"))).mid(0, 4),
+    const QStringList reportMenu = MenuActionNames(actions.Menu(QStringLiteral("MENU_REP")));
+    EXPECT_EQ(reportMenu.mid(reportMenu.indexOf(QStringLiteral("ACT_REPORT_POETAZH")), 4),
               QStringList({"ACT_REPORT_POETAZH", "ACT_REPORT_SOSTAV", "ACT_REPORT_TEHPAS",
                            "ACT_REPORT_TEHPAS2"}));
 

@@ -1,6 +1,6 @@
 // The print scale of the current floor.
 
-#include "tests/output/output_fixture.h"
+#include "tests/output/print_fixture.h"
 
 #include "common/ini_file.h"
 #include "output/floor_scale.h"
@@ -34,7 +34,7 @@ protected:
                                      QStringLiteral("ScaleFix"), QStringLiteral("<none>"));
     }
 
-    OutputEditor editor;
+    PrintEditor editor;
     FloorScaleCommand command{editor};
 };
 

@@ -1,7 +1,7 @@
 // The grid frame: its checks and geometry, its records in the project, the editor's rows and
 // GridFile, and the menu commands.
 
-#include "tests/output/output_fixture.h"
+#include "tests/output/print_fixture.h"
 
 #include "output/grid_frame.h"
 #include "output/grid_frame_commands.h"
@@ -159,7 +159,7 @@ protected:
         return out;
     }
 
-    OutputEditor editor;
+    PrintEditor editor;
     std::unique_ptr<GridFrameCommands> commands;
     TFormSetka* form = nullptr;
 };
@@ -253,7 +253,7 @@ TEST_F(GridFrameTest, ReopeningShowsTheStoredLengths)
 
 TEST_F(GridFrameTest, AFailedCheckKeepsTheFormOpen)
 {
-    MessageRecorder messages;
+    PrintMessageRecorder messages;
     for (int side = 0; side < kGridSideCount; ++side)
         form->SetCells(TFormSetka::kSegmentsTab, side, L({""}));
     form->Tabs()->setCurrentIndex(TFormSetka::kSegmentsTab);
@@ -341,12 +341,12 @@ TEST_F(GridFrameTest, ShowCommandsSwitchBothLayersAndDeleteEmpties)
     form->BCreateClick();
     ASSERT_GT(Records(QStringLiteral("grid_top")), 0);
     {
-        MessageRecorder cancel(common::mrCancel);
+        PrintMessageRecorder cancel(common::mrCancel);
         commands->ACT_CELL_DELExecute();
         EXPECT_EQ(cancel.texts, QStringList{QStringLiteral("Удалить сетку?")});
     }
     EXPECT_GT(Records(QStringLiteral("grid_top")), 0);
-    MessageRecorder yes(common::mrYes);
+    PrintMessageRecorder yes(common::mrYes);
     commands->ACT_CELL_DELExecute();
     for (int side = 0; side < kGridSideCount; ++side) {
         EXPECT_EQ(Records(GridLineDataset(side)), 0);

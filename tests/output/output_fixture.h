@@ -1,217 +1,174 @@
 #pragma once
 
-// A main window reduced to what printing needs: the real map over a real project datasource in
-// a temporary folder (floor 1 and the grid frame), the action registry with the menus the
-// commands go to, the floor chooser, the generic dialog, and a templates folder of its own.
+// The editor of the map view tests with what the output commands use besides: the floor
+// chooser, a progress window that counts, the project services they call, answers for the
+// message boxes and file dialogs, and the program and working folders in a temporary folder.
 
-#include "tests/support/test_support.h"
+#include "tests/common/scoped_env.h"
+#include "tests/engine/engine_fixture.h"
+#include "tests/project/view_fixture.h"
 
-#include "common/form_dialog.h"
-#include "common/form_wait.h"
 #include "common/global_var.h"
 #include "common/messages.h"
-#include "engine/dataset.h"
-#include "engine/datasource.h"
-#include "engine/engine_error.h"
-#include "engine/geometry.h"
-#include "engine/geometry_text.h"
-#include "engine/map_control.h"
-#include "engine/recordset.h"
-#include "engine/resource_library.h"
-#include "engine/workspace.h"
-#include "project/action_registry.h"
-#include "project/classifier_list.h"
-#include "project/editor.h"
-#include "project/main_state.h"
-#include "project/null_services.h"
-#include "project/project_datasets.h"
-#include "project/services.h"
+#include "common/program_paths.h"
+#include "engine/ogr_bridge.h"
+#include "output/export_file_dialog.h"
+#include "output/output_manager.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QDockWidget>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QToolBar>
+#include <QFile>
 
-#include <gtest/gtest.h>
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
 
-#include <functional>
+#include <deque>
 #include <memory>
 
 namespace kvz::test {
 
-class OutputProjectServices : public project::NoProjectServices {
+class OutputProjectServices : public FloorProjectServices {
 public:
-    QString FloorSuffix(const QString&) override { return floor; }
-    void SetMapScale(double denominator) override { scales.push_back(denominator); }
-    QString floor = QStringLiteral("1");
-    std::vector<double> scales;
-};
-
-// Runs f on the next modal widget of type T once it is shown (polled, so that it also finds
-// dialogs opened inside other dialogs). Fails the test when none shows within the time.
-template <typename T> void WhenModal(std::function<void(T*)> f, int timeoutMs = 5000)
-{
-    auto* timer = new QTimer;
-    auto waited = std::make_shared<int>(0);
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, f, waited, timeoutMs] {
-        if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            f(w);
-            return;
-        }
-        *waited += 20;
-        if (*waited > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " appeared";
-            if (QWidget* other = QApplication::activeModalWidget())
-                other->close();
-        }
-    });
-    timer->start();
-}
-
-// Answers every message box with answer, and keeps their texts.
-class MessageRecorder {
-public:
-    explicit MessageRecorder(int answer = common::mrOk)
+    explicit OutputProjectServices(engine::MapControl*& map) : map_(map) {}
+    void SetMapScale(double denominator) override
     {
-        common::SetMessageInterceptor([this, answer](const common::MessageRequest& r) {
-            texts << r.text;
-            return answer;
-        });
+        scales.push_back(denominator);
+        if (map_)
+            map_->SetViewScale(1.0 / denominator);
     }
-    ~MessageRecorder() { common::SetMessageInterceptor(nullptr); }
-    QStringList texts;
+    void ZoomToLayer(const QString& name) override { zoomed << name; }
+    void UpdateUnderlayActions(bool reset) override { underlayUpdates += reset ? 1 : 0; }
+    void StartCreateTool() override { ++armed; }
+    std::vector<double> scales;
+    QStringList zoomed;
+    int underlayUpdates = 0;
+    int armed = 0;
+
+private:
+    engine::MapControl*& map_;
 };
 
-class OutputEditor : public project::Editor {
+class OutputEditor : public ViewEditor {
 public:
     OutputEditor()
+        : programDir(common::kProgramDirVariable, QFile::encodeName(dir.path())),
+          outputServices(map)
     {
-        window.setObjectName(QStringLiteral("FormMain"));
-        window.resize(900, 640);
-        actions = new project::ActionRegistry(&window);
-        for (const char* name : {"MENU_LAYERS", "MENU_SETKA", "MENU_REP", "MENU_SETT"})
-            actions->AddMenu(QString::fromLatin1(name),
-                             window.menuBar()->addMenu(QString::fromLatin1(name)));
-        actions->AddToolBar(QStringLiteral("TOOLBAR_FLOOR"),
-                            window.addToolBar(QStringLiteral("TOOLBAR_FLOOR")));
-        actions->Add({.name = QStringLiteral("ACT_ROOM_PRINT"),
-                      .caption = QStringLiteral("Выводить границы помещений на печать"),
-                      .checkable = true},
-                     [] {});
-        map = new engine::MapControl;
-        map->setObjectName(QStringLiteral("QuonMap"));
-        window.setCentralWidget(map);
-        comboFloor = new QComboBox(&window);
-        comboFloor->addItem(QStringLiteral("А; 1-й этаж; 1 кв"));
-
-        EXPECT_TRUE(ws.Resources().LoadDefaultLibraries(
-            QDir(sourceDir()).filePath(QStringLiteral("resources"))));
-        EXPECT_TRUE(map->Connect(&ws));
-        services_.Install(&project);
-        dialog = new common::TFormDialog(&window);
-
-        templates = QDir(dir.path()).filePath(QStringLiteral("Templ"));
-        session = QDir(dir.path()).filePath(QStringLiteral("Session"));
-        QDir().mkpath(templates);
-        QDir().mkpath(session);
-        saved = common::GlobalVar().Settings;
-        common::GlobalVar().Settings.TemplatesDir = templates;
-        common::GlobalVar().Settings.SessionDir = session;
-        state.DatFilePath = QDir(dir.path()).filePath(QStringLiteral("plan.dat"));
+        services().Install(&outputServices);
+        combo = new QComboBox(&window);
+        map->resize(800, 600);
+        // A hidden map takes its size when it is first drawn.
+        map->MapImage();
+        common::GlobalVar().Settings.SessionDir = dir.path();
+        common::SetMessageInterceptor([this](const common::MessageRequest& r) {
+            messages << r.text;
+            if (r.kind == common::MessageKind::Confirmation ||
+                r.kind == common::MessageKind::Question) {
+                if (answers.empty())
+                    return int(common::mrCancel);
+                const int a = answers.front();
+                answers.pop_front();
+                return a;
+            }
+            return int(common::mrOk);
+        });
+        output::SetExportFileInterceptor([this](const output::ExportFileRequest& r) {
+            requests.push_back(r);
+            output::ExportFileAnswer a;
+            if (!files.empty()) {
+                a = files.front();
+                files.pop_front();
+            }
+            return a;
+        });
     }
     ~OutputEditor() override
     {
-        services_.Install(static_cast<project::ProjectServices*>(nullptr));
-        common::GlobalVar().Settings = saved;
+        manager.reset();
+        output::SetExportFileInterceptor({});
+        common::SetMessageInterceptor({});
+        common::GlobalVar().Settings.SessionDir.clear();
+        services().Install(static_cast<project::ProjectServices*>(nullptr));
     }
 
-    // The project datasource with floor 1 and the grid frame, its layers on the map.
-    engine::DataSourcePtr MakeProject()
+    // The output controller with its commands.
+    output::OutputManager& Manager()
     {
-        kvz =
-            ws.CreateDataSource(QDir(dir.path()).filePath(QStringLiteral("plan.sdb")),
-                                QLatin1String(project::kProjectAlias), project::kProjectSourceType);
-        EXPECT_TRUE(kvz) << engine::EngineError().Description().toStdString();
-        EXPECT_TRUE(project::CreateFloorDatasets(*kvz, 1));
-        EXPECT_TRUE(project::CreateGridDatasets(*kvz));
-        for (const char* kind : {"main", "room", "object", "x", "cosmetic"})
-            map->Layers().Add(
-                kvz->Datasets().Item(project::FloorDatasetName(QString::fromLatin1(kind), 1)));
-        for (const char* name : project::kGridLineDatasets)
-            map->Layers().Add(kvz->Datasets().Item(QString::fromLatin1(name)));
-        for (const char* name : project::kGridTextDatasets)
-            map->Layers().Add(kvz->Datasets().Item(QString::fromLatin1(name)));
-        state.CurFloorNum = 1;
-        return kvz;
+        if (!manager) {
+            manager = std::make_unique<output::OutputManager>(*this);
+            manager->CreateActions();
+            manager->InstallServices();
+        }
+        return *manager;
     }
 
-    engine::DatasetPtr Dataset(const QString& name) const { return kvz->Datasets().Item(name); }
-    engine::Layer* Layer(const QString& name) const { return map->Layers().Item(name); }
+    QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    void ChooseFile(const QString& path, int filter = 1) { files.push_back({path, filter}); }
 
-    // Copies a shipped template into the templates folder.
-    void CopyTemplate(const QString& name)
+    QComboBox* ComboFloor() override { return combo; }
+    void ShowProgress(int maximum, const QString& caption) override
     {
-        const QString from = QDir(sourceDir()).filePath(QStringLiteral("resources/Templ/") + name);
-        EXPECT_TRUE(QFile::copy(from, QDir(templates).filePath(name))) << name.toStdString();
+        progressCaptions << caption;
+        progressMaximum = maximum;
+        progressShown = true;
     }
-
-    // Editor.
-    project::MainState& State() override { return state; }
-    project::Services& services() override { return services_; }
-    project::ActionRegistry& Actions() override { return *actions; }
-    project::ClassifierList& Classifiers() override { return classifiers; }
-    engine::Workspace* Workspace() override { return &ws; }
-    engine::MapControl* QuonMap() override { return map; }
-    engine::MapControl* QuonMapHist() override { return nullptr; }
-    engine::Resources* Resources() override { return &ws.Resources(); }
-    QWidget* MainWindow() override { return &window; }
-    QWidget* SidePage(const QString&) override { return nullptr; }
-    QDockWidget* Dock(const QString&, const QString&, Qt::DockWidgetArea) override
+    bool StepProgress() override
     {
-        return nullptr;
+        ++steps;
+        return stopAfter < 0 || steps < stopAfter;
     }
-    QComboBox* ComboFloor() override { return comboFloor; }
-    QComboBox* ComboFloorHist() override { return nullptr; }
-    void SetStatusText(int, const QString&) override {}
-    QString StatusText(int) const override { return QString(); }
-    void RefusalMessage(const QString& reason) override { refusals << reason; }
-    void HideRefusal() override {}
-    void ShowProgress(int, const QString&) override {}
-    bool StepProgress() override { return true; }
-    void HideProgress() override {}
-    common::TFormDialog& FormDialog() override { return *dialog; }
-    common::TFormWait& FormWait() override { return common::FormWait(); }
+    void HideProgress() override { progressShown = false; }
 
-    QTemporaryDir dir;
-    QString templates;
-    QString session;
-    engine::Workspace ws;
-    engine::DataSourcePtr kvz;
-    QMainWindow window;
-    project::ActionRegistry* actions = nullptr;
-    engine::MapControl* map = nullptr;
-    QComboBox* comboFloor = nullptr;
-    common::TFormDialog* dialog = nullptr;
-    project::MainState state;
-    project::ClassifierList classifiers;
-    OutputProjectServices project;
-    QStringList refusals;
+    ScopedEnv programDir;
+    OutputProjectServices outputServices;
+    QComboBox* combo = nullptr;
+    std::unique_ptr<output::OutputManager> manager;
+    QStringList messages;
+    std::deque<int> answers;
+    std::deque<output::ExportFileAnswer> files;
+    std::vector<output::ExportFileRequest> requests;
+    QStringList progressCaptions;
+    int progressMaximum = 0;
+    bool progressShown = false;
+    int steps = 0;
+    int stopAfter = -1;
+};
 
-private:
-    project::Services services_;
-    common::TSettings saved;
+// A vector file opened with GDAL, features read in order.
+struct OgrFile {
+    explicit OgrFile(const QString& path)
+    {
+        engine::ogr::EnsureDrivers();
+        ds = static_cast<GDALDataset*>(GDALOpenEx(QFile::encodeName(path).constData(),
+                                                  GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    }
+    ~OgrFile()
+    {
+        for (OGRFeature* f : features)
+            OGRFeature::DestroyFeature(f);
+        if (ds)
+            GDALClose(ds);
+    }
+    OgrFile(const OgrFile&) = delete;
+    OgrFile& operator=(const OgrFile&) = delete;
+
+    const std::vector<OGRFeature*>& Features()
+    {
+        if (features.empty() && ds && ds->GetLayerCount() > 0) {
+            OGRLayer* layer = ds->GetLayer(0);
+            layer->ResetReading();
+            while (OGRFeature* f = layer->GetNextFeature())
+                features.push_back(f);
+        }
+        return features;
+    }
+    QString Field(OGRFeature* f, int i) const { return QString::fromUtf8(f->GetFieldAsString(i)); }
+    QString Style(OGRFeature* f) const
+    {
+        return QString::fromUtf8(f->GetStyleString() ? f->GetStyleString() : "");
+    }
+
+    GDALDataset* ds = nullptr;
+    std::vector<OGRFeature*> features;
 };
 
 } // namespace kvz::test

@@ -1,7 +1,7 @@
 // "Печать планов": the layers around the preview, the stored plan view, the project texts, the
 // working layout between two commands, and the page as the user sees it.
 
-#include "tests/output/output_fixture.h"
+#include "tests/output/print_fixture.h"
 
 #include "common/date_routines.h"
 #include "common/ini_file.h"
@@ -56,7 +56,7 @@ protected:
     }
     engine::Layer* L(const char* name) { return editor.Layer(QString::fromUtf8(name)); }
 
-    OutputEditor editor;
+    PrintEditor editor;
     PrintCommand command{editor};
 };
 
@@ -156,7 +156,7 @@ TEST_F(PrintCommandTest, LayersAroundThePreviewAndThePlanOnThePage)
 TEST_F(PrintCommandTest, AMissingLayerStopsBeforeAnythingIsHidden)
 {
     ASSERT_TRUE(editor.map->Layers().Remove(QStringLiteral("dist_right@kvz")));
-    MessageRecorder messages;
+    PrintMessageRecorder messages;
     command.ACT_PRINTExecute();
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(messages.texts.front().contains(QStringLiteral("dist_right@kvz")));

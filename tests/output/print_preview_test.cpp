@@ -1,7 +1,7 @@
 // The print module: its templates, history, tools, element commands, event routing and
 // picture export, driven as a user drives them.
 
-#include "tests/output/output_fixture.h"
+#include "tests/output/print_fixture.h"
 
 #include "engine/layout_control.h"
 #include "engine/layout_dialogs.h"
@@ -76,7 +76,7 @@ protected:
         QApplication::processEvents();
     }
 
-    OutputEditor editor;
+    PrintEditor editor;
     std::unique_ptr<TFormPrintPreview> preview;
 };
 
@@ -103,7 +103,7 @@ TEST_F(PreviewTest, ArchivedTemplatesAreListedLastWhenAsked)
 
 TEST_F(PreviewTest, ArchivingRenamesBeforeTheExtensionAndBack)
 {
-    MessageRecorder messages;
+    PrintMessageRecorder messages;
     WriteTemplate(QStringLiteral("План.lyt"));
     preview->ListTemplates();
     Click(QStringLiteral("План.lyt"));
@@ -151,7 +151,7 @@ TEST_F(PreviewTest, NewTemplateFromATypedName)
     EXPECT_EQ(preview->TemplatePath(), path);
 
     // The same name again: "No" asks again with the text, Cancel ends.
-    MessageRecorder messages(common::mrNo);
+    PrintMessageRecorder messages(common::mrNo);
     WhenModal<QInputDialog>([](QInputDialog* d) {
         d->setTextValue(QStringLiteral("План: 1?"));
         d->accept();
@@ -179,7 +179,7 @@ TEST_F(PreviewTest, FilledTemplatesAreNotSavedOverTheirFile)
     const QByteArray original = f.readAll();
     f.close();
 
-    MessageRecorder messages;
+    PrintMessageRecorder messages;
     Act("ACT_TEMPL_SAVE")->setEnabled(true);
     ASSERT_TRUE(Run("ACT_TEMPL_SAVE"));
     ASSERT_EQ(messages.texts.size(), 1);
@@ -206,7 +206,7 @@ TEST_F(PreviewTest, DeletingKeepsTheLayoutOnScreen)
     });
     preview->ListTemplates();
     Click(QStringLiteral("Лишний.lyt"));
-    MessageRecorder messages(common::mrYes);
+    PrintMessageRecorder messages(common::mrYes);
     ASSERT_TRUE(Run("ACT_TEMPL_DEL"));
     EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Удалить шаблон \"Лишний\"?")});
     EXPECT_FALSE(QFile::exists(QDir(editor.templates).filePath(QStringLiteral("Лишний.lyt"))));
@@ -240,7 +240,7 @@ TEST_F(PreviewTest, UndoAfterOpeningDoesNothingAndEditsComeBack)
     EXPECT_EQ(Layout().Elements().Count(), 1);
 
     // Commands that need a selection say so.
-    MessageRecorder messages;
+    PrintMessageRecorder messages;
     Layout().Selection().Clear();
     Run("ACT_DELETE");
     Run("ACT_OBJ_GROUP");
@@ -287,7 +287,7 @@ TEST_F(PreviewTest, ScaleItemsSetTheMapScaleAndItsTexts)
     map->Operation4({100, 100, 1100, 900});
     auto* scale = static_cast<LytText*>(Layout().Elements().Add(kLytText));
     scale->SetName(QStringLiteral("Масштаб"));
-    MessageRecorder messages;
+    PrintMessageRecorder messages;
     preview->ScaleItemClick(200);
     EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Выделите карту.")});
     Layout().Selection().Add(map);
@@ -376,7 +376,7 @@ TEST_F(PreviewTest, AHandEditedParameterTextKeepsItsWordsWhenTheMarkGoes)
     preview->ACT_REFRESHExecute(false);
     preview->History().TakeBaseline();
     Layout().Selection().Add(t);
-    MessageRecorder messages(common::mrYes);
+    PrintMessageRecorder messages(common::mrYes);
     WhenModal<LytPropertiesForm>([](LytPropertiesForm* f) {
         f->TextBox()->setPlainText(QStringLiteral("А1, А2"));
         f->accept();
@@ -456,7 +456,7 @@ TEST_F(PreviewTest, EventsOverThePage)
 TEST_F(PreviewTest, LandscapePagesWarnBeforePrinting)
 {
     Layout().Page().SetOption8(kLandscape);
-    MessageRecorder messages;
+    PrintMessageRecorder messages;
     // The print dialog is cancelled: nothing printed and no failure reported.
     WhenModal<QDialog>([](QDialog* d) { d->reject(); });
     ASSERT_TRUE(Run("ACT_PRINT"));

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/dataset_raster.h"
+#include "engine/datasource.h"
+
+#include <QString>
+
+namespace engine {
+
+// Exchange formats besides the picture formats of engine/dataset_raster.h.
+enum ExchangeFormatCode : int {
+    kExchangeDxf = 3,
+    kExchangeMif = 12,
+};
+
+// The import and export object of a datasource: the program fills in the settings, then calls
+// Import or Export. Both fail with an engine error and leave nothing half made.
+//
+// Import of a picture (Format 103 TIFF, 104 BMP, 108 PNG; JPEG is read too) makes the raster
+// dataset TargetName from FileName, covering (0, 0) to (width, height) one map unit a pixel.
+// MrSID (102) has no reader here and is refused. Import of a drawing (3 DXF, 12 MapInfo
+// interchange file or table) makes the dataset VectorTargetName (kind 149) holding every
+// point, line, region and text of the file with its colours, line widths and text sizes.
+//
+// Export of Format 3 writes the records of the vector dataset SourceName as an AutoCAD DXF
+// file: points, polylines, region outlines (and a solid hatch under regions that are filled
+// solid), texts; shapes and curves as polylines, groups member by member.
+//
+// The numbered options are carried for the callers and change nothing here.
+class DataExchange {
+public:
+    explicit DataExchange(DataSourcePtr dataSource);
+
+    QString SourceName;
+    QString FileName;
+    int Format = 0;
+    bool Option3 = false;
+    bool Option9 = false;
+    int Option10 = 0;
+    bool Option19 = false;
+    QString TargetName;
+    QString VectorTargetName;
+    struct Params {
+        QString FileName;
+        bool Option4 = false;
+    } ImportParams;
+    // Progress of a picture import (rows read of all), polled between bands; false stops it.
+    RasterProgress Progress;
+
+    bool Import();
+    bool Export();
+
+private:
+    bool ImportPicture();
+    bool ImportDrawing();
+    bool ExportDxf();
+
+    DataSourcePtr ds_;
+};
+
+} // namespace engine

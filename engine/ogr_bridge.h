@@ -1,0 +1,61 @@
+#pragma once
+
+// Between the engine's geometries and styles and GDAL/OGR's, for the file formats the engine
+// reads and writes through OGR (DXF, MapInfo) and for the MapInfo layer of the export.
+
+#include "engine/geometry.h"
+#include "engine/geometry_text.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class OGRGeometry;
+class OGRLineString;
+
+namespace engine::ogr {
+
+// Registers the GDAL drivers once.
+void EnsureDrivers();
+
+// "#RRGGBB" (an alpha byte after it is ignored) to 0x00BBGGRR; nothing for another text.
+std::optional<ColorRef> ColorFromOgr(const char* text);
+// 0x00BBGGRR to "#rrggbb".
+QByteArray ColorToOgr(ColorRef color);
+
+// One part of a line, or one ring, as an OGR line string.
+std::unique_ptr<OGRLineString> PointsToOgr(const Points& points);
+// The rings of a region as polygons: rings at even nesting depth are outer rings, each ring at
+// an odd depth a hole of the ring it lies in. A polygon when there is one, else a multipolygon.
+std::unique_ptr<OGRGeometry> RegionToOgr(const GeoRegion& region);
+
+// An OGR geometry as an engine geometry: points, line strings (and multi line strings) as
+// lines, polygons (and multipolygons) as regions of all their rings, collections as groups.
+// Null for an empty or unknown geometry.
+GeometryPtr GeometryFromOgr(const OGRGeometry& geometry);
+
+// What a feature's style string says, in the units the engine takes.
+struct OgrStyle {
+    std::optional<ColorRef> PenColor;
+    double PenWidthMm = 0.0; // 0 when not given
+    std::optional<ColorRef> BrushColor;
+    std::optional<ColorRef> BrushBackColor;
+    std::optional<ColorRef> SymbolColor;
+    double SymbolSizePt = 0.0;
+    bool HasLabel = false;
+    QString LabelText;
+    QString LabelFont;
+    double LabelHeight = 0.0; // map units
+    double LabelAngle = 0.0;
+    std::optional<ColorRef> LabelColor;
+    int LabelAnchor = 0; // OGR's 1..12, 0 when not given
+};
+OgrStyle ParseStyle(const char* styleString);
+
+// OGR's label anchor (1 bottom-left … 9 top-right, 10..12 on the base line) as the engine's
+// Align code (0 top-left … 8 bottom-right), and back.
+int AlignFromOgrAnchor(int anchor);
+int OgrAnchorFromAlign(int align);
+
+} // namespace engine::ogr

@@ -1,0 +1,273 @@
+// The exchange object with drawings: DXF written and read back through GDAL, DXF and MapInfo
+// interchange files read into a dataset.
+
+#include "tests/engine/engine_fixture.h"
+
+#include "engine/data_exchange.h"
+#include "engine/geometry_group.h"
+#include "engine/geometry_shapes.h"
+#include "engine/geometry_text.h"
+#include "engine/ogr_bridge.h"
+
+#include <QFile>
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <map>
+#include <vector>
+
+namespace kvz::test {
+namespace {
+
+struct ReadFeature {
+    QString subclasses;
+    QString text;
+    QString style;
+    std::unique_ptr<OGRGeometry> geometry;
+};
+
+std::vector<ReadFeature> ReadDxf(const QString& path)
+{
+    engine::ogr::EnsureDrivers();
+    std::vector<ReadFeature> out;
+    GDALDataset* ds = static_cast<GDALDataset*>(
+        GDALOpenEx(QFile::encodeName(path).constData(), GDAL_OF_VECTOR, nullptr, nullptr, nullptr));
+    if (!ds)
+        return out;
+    OGRLayer* layer = ds->GetLayer(0);
+    while (OGRFeature* f = layer->GetNextFeature()) {
+        ReadFeature r;
+        const int sub = f->GetFieldIndex("SubClasses");
+        const int text = f->GetFieldIndex("Text");
+        r.subclasses = sub >= 0 ? QString::fromUtf8(f->GetFieldAsString(sub)) : QString();
+        r.text = text >= 0 ? QString::fromUtf8(f->GetFieldAsString(text)) : QString();
+        r.style = QString::fromUtf8(f->GetStyleString() ? f->GetStyleString() : "");
+        if (f->GetGeometryRef())
+            r.geometry.reset(f->GetGeometryRef()->clone());
+        out.push_back(std::move(r));
+        OGRFeature::DestroyFeature(f);
+    }
+    GDALClose(ds);
+    return out;
+}
+
+class DataExchangeTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        ds = Create();
+        objects =
+            ds->CreateDataset(QStringLiteral("object_1"), engine::kDatasetMixed, 0, WideBounds());
+        ASSERT_TRUE(objects);
+    }
+    void Add(const engine::Geometry& g)
+    {
+        auto rs = objects->Query(QStringLiteral("-1>0"));
+        ASSERT_TRUE(rs->AddNew(g));
+        ASSERT_TRUE(rs->Update());
+    }
+    bool ExportDxf(const QString& file)
+    {
+        engine::DataExchange ex(ds);
+        ex.SourceName = QStringLiteral("object_1");
+        ex.FileName = file;
+        ex.Option3 = true;
+        ex.Format = engine::kExchangeDxf;
+        ex.Option10 = 10000;
+        return ex.Export();
+    }
+
+    engine::DataSourcePtr ds;
+    engine::DatasetPtr objects;
+};
+
+TEST_F(DataExchangeTest, DxfHoldsEveryKindOfObjectWithExactCoordinates)
+{
+    engine::GeoPoint point(10.1234567, 20.7654321);
+    engine::Style red;
+    red.Color = 0x0000FF;
+    point.SetStyle(red);
+    Add(point);
+    engine::GeoLine line(engine::Points{{0.5, 0.25}, {12.345678, 3.5}, {20, -1.125}});
+    engine::Style wide;
+    wide.LineWidth = 5;
+    line.SetStyle(wide);
+    Add(line);
+    // A wall: a region filled solid, with a hole.
+    engine::GeoRegion wall = Square(100, 100, 10);
+    wall.AddPart(engine::Points{{102, 102}, {104, 102}, {104, 104}, {102, 104}});
+    engine::Style solid;
+    solid.FillStyle = 0;
+    solid.FillColor = 0x808080;
+    wall.SetStyle(solid);
+    Add(wall);
+    // An outline only.
+    engine::GeoRegion outline = Square(0, 50, 2);
+    engine::Style hollow;
+    hollow.FillStyle = 1;
+    outline.SetStyle(hollow);
+    Add(outline);
+    engine::GeoText text;
+    engine::TextStyle ts;
+    ts.FontHeight = 0.35;
+    ts.Align = 6;
+    text.SetTextStyle(ts);
+    text.AddPart({QString::fromUtf8("Кухня 12,5"), 3.25, 4.5, 30.0});
+    Add(text);
+    engine::GeoCircle circle({50, 50}, 2.0);
+    circle.SetStyle(hollow);
+    Add(circle);
+    engine::GeoCompound group;
+    group.AddGeometry(engine::GeoPoint(7, 7));
+    group.AddGeometry(engine::GeoLine(engine::Points{{7, 7}, {8, 9}}));
+    Add(group);
+
+    const QString file = Path(QStringLiteral("floor.dxf"));
+    ASSERT_TRUE(ExportDxf(file)) << engine::EngineError().Description().toStdString();
+    const std::vector<ReadFeature> f = ReadDxf(file);
+    std::map<QString, int> kinds;
+    for (const ReadFeature& r : f)
+        ++kinds[r.subclasses];
+    EXPECT_EQ(kinds[QStringLiteral("AcDbEntity:AcDbPoint")], 2);
+    EXPECT_EQ(kinds[QStringLiteral("AcDbEntity:AcDbHatch")], 1); // the solid wall only
+    // The line, two wall rings, the outline, the circle and the group's line.
+    EXPECT_EQ(kinds[QStringLiteral("AcDbEntity:AcDbPolyline")], 6);
+    EXPECT_EQ(kinds[QStringLiteral("AcDbEntity:AcDbMText")], 1);
+
+    ASSERT_GE(f.size(), 2u);
+    const auto* p = f[0].geometry->toPoint();
+    EXPECT_NEAR(p->getX(), 10.1234567, 1e-6);
+    EXPECT_NEAR(p->getY(), 20.7654321, 1e-6);
+    EXPECT_TRUE(f[0].style.contains(QStringLiteral("#ff0000"))) << f[0].style.toStdString();
+    const auto* l = f[1].geometry->toLineString();
+    ASSERT_EQ(l->getNumPoints(), 3);
+    EXPECT_NEAR(l->getX(1), 12.345678, 1e-6);
+    EXPECT_NEAR(l->getY(2), -1.125, 1e-6);
+    for (const ReadFeature& r : f)
+        if (r.subclasses.endsWith(QStringLiteral("AcDbMText"))) {
+            EXPECT_EQ(r.text, QString::fromUtf8("Кухня 12,5"));
+            const auto* at = r.geometry->toPoint();
+            EXPECT_NEAR(at->getX(), 3.25, 1e-6);
+            EXPECT_NEAR(at->getY(), 4.5, 1e-6);
+            EXPECT_TRUE(r.style.contains(QStringLiteral("a:30"))) << r.style.toStdString();
+            EXPECT_TRUE(r.style.contains(QStringLiteral("s:0.35g"))) << r.style.toStdString();
+        }
+    // The circle comes out as a closed polyline of its segments, on the circle.
+    for (const ReadFeature& r : f)
+        if (r.geometry && wkbFlatten(r.geometry->getGeometryType()) == wkbLineString) {
+            const auto* ls = r.geometry->toLineString();
+            if (std::abs(ls->getX(0) - 50) > 3)
+                continue;
+            EXPECT_GT(ls->getNumPoints(), 30);
+            for (int i = 0; i < ls->getNumPoints(); ++i)
+                EXPECT_NEAR(std::hypot(ls->getX(i) - 50, ls->getY(i) - 50), 2.0, 1e-6);
+        }
+}
+
+TEST_F(DataExchangeTest, DxfReadsBackIntoAnUnderlayDataset)
+{
+    engine::GeoLine line(engine::Points{{1, 2}, {3, 4}});
+    engine::Style s;
+    s.Color = 0x00FF00;
+    line.SetStyle(s);
+    Add(line);
+    engine::GeoText text;
+    engine::TextStyle ts;
+    ts.FontHeight = 2.5;
+    text.SetTextStyle(ts);
+    text.AddPart({QString::fromUtf8("Подвал"), 5, 6, 0});
+    Add(text);
+    const QString file = Path(QStringLiteral("under.dxf"));
+    ASSERT_TRUE(ExportDxf(file));
+
+    auto under = ws.CreateDataSource(Path(QStringLiteral("under.sdb")), QStringLiteral("img1"));
+    ASSERT_TRUE(under);
+    engine::DataExchange ex(under);
+    ex.FileName = file;
+    ex.Format = engine::kExchangeDxf;
+    ex.Option3 = true;
+    ex.VectorTargetName = QStringLiteral("imgfile");
+    ex.Option9 = true;
+    ex.ImportParams.FileName = dir.path();
+    ex.ImportParams.Option4 = true;
+    ASSERT_TRUE(ex.Import()) << engine::EngineError().Description().toStdString();
+    auto d = under->Datasets().Item(QStringLiteral("imgfile"));
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->DatasetType(), engine::kDatasetMixed);
+    auto rs = d->Query(QString());
+    ASSERT_EQ(rs->RecordCount(), 2);
+    rs->MoveFirst();
+    auto g = rs->GetGeometry();
+    ASSERT_EQ(g->GeometryType(), engine::kGeoLine);
+    EXPECT_NEAR(static_cast<engine::GeoLine&>(*g).GetPart(1).Item(2).X, 3.0, 1e-9);
+    EXPECT_EQ(g->GetStyle()->Color, 0x00FF00u);
+    rs->MoveNext();
+    g = rs->GetGeometry();
+    ASSERT_EQ(g->GeometryType(), engine::kGeoText);
+    const auto& t = static_cast<engine::GeoText&>(*g);
+    EXPECT_EQ(t.GetPart(1)->Text, QString::fromUtf8("Подвал"));
+    EXPECT_NEAR(t.GetTextStyle().FontHeight, 2.5, 1e-9);
+
+    // A file that is not a drawing leaves no dataset.
+    engine::DataExchange bad(under);
+    bad.FileName = Path(QStringLiteral("none.dxf"));
+    bad.Format = engine::kExchangeDxf;
+    bad.VectorTargetName = QStringLiteral("other");
+    EXPECT_FALSE(bad.Import());
+    EXPECT_FALSE(under->Datasets().Item(QStringLiteral("other")));
+    // The export needs a vector dataset of the datasource.
+    engine::DataExchange none(ds);
+    none.SourceName = QStringLiteral("object_9");
+    none.FileName = Path(QStringLiteral("x.dxf"));
+    none.Format = engine::kExchangeDxf;
+    EXPECT_FALSE(none.Export());
+    EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.dxf"))));
+}
+
+TEST_F(DataExchangeTest, MapInfoInterchangeFileImports)
+{
+    const QString mif = Path(QStringLiteral("plan.mif"));
+    QFile f(mif);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Version 300\r\nCharset \"WindowsCyrillic\"\r\nDelimiter \",\"\r\n"
+            "CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000)\r\n"
+            "Columns 1\r\n  name Char(10)\r\nData\r\n\r\n"
+            "Point 1.5 2.5\r\n    Symbol (35,16711680,12)\r\n"
+            "Pline 3\r\n0 0\r\n10 0\r\n10 5\r\n    Pen (1,2,255)\r\n"
+            "Region 1\r\n  4\r\n0 0\r\n5 0\r\n5 5\r\n0 0\r\n    Pen (1,2,0)\r\n"
+            "    Brush (2,65280,16777215)\r\n");
+    f.close();
+    QFile mid(Path(QStringLiteral("plan.mid")));
+    ASSERT_TRUE(mid.open(QIODevice::WriteOnly));
+    mid.write("\"a\"\r\n\"b\"\r\n\"c\"\r\n");
+    mid.close();
+
+    auto under = ws.CreateDataSource(Path(QStringLiteral("plan.sdb")), QStringLiteral("img1"));
+    engine::DataExchange ex(under);
+    ex.FileName = mif;
+    ex.Format = engine::kExchangeMif;
+    ex.Option3 = true;
+    ex.VectorTargetName = QStringLiteral("imgfile");
+    ex.Option9 = true;
+    ASSERT_TRUE(ex.Import()) << engine::EngineError().Description().toStdString();
+    auto rs = under->Datasets().Item(QStringLiteral("imgfile"))->Query(QString());
+    ASSERT_EQ(rs->RecordCount(), 3);
+    rs->MoveFirst();
+    auto g = rs->GetGeometry();
+    ASSERT_EQ(g->GeometryType(), engine::kGeoPoint);
+    EXPECT_DOUBLE_EQ(static_cast<engine::GeoPoint&>(*g).X, 1.5);
+    EXPECT_EQ(g->GetStyle()->Color, 0x0000FFu); // MapInfo red
+    rs->MoveNext();
+    g = rs->GetGeometry();
+    EXPECT_EQ(g->GeometryType(), engine::kGeoLine);
+    EXPECT_EQ(g->GetStyle()->Color, 0xFF0000u); // MapInfo blue
+    rs->MoveNext();
+    g = rs->GetGeometry();
+    ASSERT_EQ(g->GeometryType(), engine::kGeoRegion);
+    EXPECT_EQ(g->GetStyle()->FillColor, 0x00FF00u);
+    EXPECT_EQ(g->GetStyle()->FillStyle, 0);
+}
+
+} // namespace
+} // namespace kvz::test
