@@ -116,13 +116,6 @@ public:
 
 class NoDrawingServices : public DrawingServices {
 public:
-    void ReferencePointConstruction(const engine::Geometry&) override {}
-    void CreateDistance(const engine::Geometry&) override {}
-    void PreciseMove(const engine::Geometry&) override {}
-    void CloneObjects(const engine::Geometry&) override {}
-    void RotateToHorizontal(const engine::Geometry&) override {}
-    void SplitLineAtNode(const engine::Geometry&) override {}
-    void RotateBy3Points(const engine::Geometry&) override {}
     void FinishArc(const engine::Geometry&) override {}
     void FinishOrto() override {}
     void FinishPolyline() override {}
@@ -143,6 +136,17 @@ public:
     void ShowLiveDimensions(double, double) override {}
     void RemoveLastVertex() override {}
     int GetTraversalDirection(const engine::Points&) override { return 0; }
+};
+
+class NoConstructionServices : public ConstructionServices {
+public:
+    void ReferencePointConstruction(const engine::Geometry&) override {}
+    void CreateDistance(const engine::Geometry&) override {}
+    void PreciseMove(const engine::Geometry&) override {}
+    void CloneObjects(const engine::Geometry&) override {}
+    void RotateToHorizontal(const engine::Geometry&) override {}
+    void SplitLineAtNode(const engine::Geometry&) override {}
+    void RotateBy3Points(const engine::Geometry&) override {}
     void LoadGeometry(const engine::Geometry&, bool) override {}
 };
 

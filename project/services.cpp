@@ -34,6 +34,7 @@ TDinLetterRec RecordsetOrder(engine::Recordset& rs)
 Services::Services()
     : project_(&NullOf<NoProjectServices>()), walls_(&NullOf<NoWallServices>()),
       rooms_(&NullOf<NoRoomServices>()), drawing_(&NullOf<NoDrawingServices>()),
+      constructions_(&NullOf<NoConstructionServices>()),
       labels_(&NullOf<NoLabelServices>()), styles_(&NullOf<NoStyleServices>()),
       output_(&NullOf<NoOutputServices>()), reports_(&NullOf<NoReportServices>()),
       styleSync_(&NullOf<NoStyleSyncServices>()), tools_(std::make_unique<ToolTable>())
@@ -77,6 +78,10 @@ void Services::Install(RoomServices* s)
 void Services::Install(DrawingServices* s)
 {
     drawing_ = s ? s : &NullOf<NoDrawingServices>();
+}
+void Services::Install(ConstructionServices* s)
+{
+    constructions_ = s ? s : &NullOf<NoConstructionServices>();
 }
 void Services::Install(LabelServices* s)
 {

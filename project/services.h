@@ -207,14 +207,7 @@ class DrawingServices {
 public:
     virtual ~DrawingServices() = default;
 
-    // Finishers of the drawing tools (501…508, 901, 902, 908, 914, 917, 918, 915).
-    virtual void ReferencePointConstruction(const engine::Geometry& tracked) = 0;
-    virtual void CreateDistance(const engine::Geometry& tracked) = 0;
-    virtual void PreciseMove(const engine::Geometry& tracked) = 0;
-    virtual void CloneObjects(const engine::Geometry& tracked) = 0;
-    virtual void RotateToHorizontal(const engine::Geometry& tracked) = 0;
-    virtual void SplitLineAtNode(const engine::Geometry& tracked) = 0;
-    virtual void RotateBy3Points(const engine::Geometry& tracked) = 0;
+    // Finishers of the drawing tools (905, 911, 912, 915).
     virtual void FinishArc(const engine::Geometry& tracked) = 0;
     // Right button: store the vertices of TrackPoints (tools 905, 911, 912).
     virtual void FinishOrto() = 0;
@@ -239,11 +232,27 @@ public:
     virtual void RemoveLastVertex() = 0;
     // 3 clockwise, 4 counter-clockwise, 0 undecided.
     virtual int GetTraversalDirection(const engine::Points& ring) = 0;
+};
+
+// Subsystem 6: labels, dimensions, geometry operations, copy and paste.
+// Subsystem 5, its second half: reference points, distances, precise moves, rotations and the
+// geometry window.
+class ConstructionServices {
+public:
+    virtual ~ConstructionServices() = default;
+
+    // Finishers of the construction tools (501…508, 901, 902, 908, 914, 917, 918).
+    virtual void ReferencePointConstruction(const engine::Geometry& tracked) = 0;
+    virtual void CreateDistance(const engine::Geometry& tracked) = 0;
+    virtual void PreciseMove(const engine::Geometry& tracked) = 0;
+    virtual void CloneObjects(const engine::Geometry& tracked) = 0;
+    virtual void RotateToHorizontal(const engine::Geometry& tracked) = 0;
+    virtual void SplitLineAtNode(const engine::Geometry& tracked) = 0;
+    virtual void RotateBy3Points(const engine::Geometry& tracked) = 0;
     // The geometry window (read-only when not editable).
     virtual void LoadGeometry(const engine::Geometry& geometry, bool editable) = 0;
 };
 
-// Subsystem 6: labels, dimensions, geometry operations, copy and paste.
 class LabelServices {
 public:
     virtual ~LabelServices() = default;
@@ -366,6 +375,7 @@ public:
     WallServices& Walls() const { return *walls_; }
     RoomServices& Rooms() const { return *rooms_; }
     DrawingServices& Drawing() const { return *drawing_; }
+    ConstructionServices& Constructions() const { return *constructions_; }
     LabelServices& Labels() const { return *labels_; }
     StyleServices& Styles() const { return *styles_; }
     OutputServices& Output() const { return *output_; }
@@ -384,6 +394,7 @@ public:
     void Install(WallServices* s);
     void Install(RoomServices* s);
     void Install(DrawingServices* s);
+    void Install(ConstructionServices* s);
     void Install(LabelServices* s);
     void Install(StyleServices* s);
     void Install(OutputServices* s);
@@ -395,6 +406,7 @@ private:
     WallServices* walls_;
     RoomServices* rooms_;
     DrawingServices* drawing_;
+    ConstructionServices* constructions_;
     LabelServices* labels_;
     StyleServices* styles_;
     OutputServices* output_;

@@ -206,9 +206,9 @@ void ToolController::RegisterServiceTools()
     using G = const engine::Geometry&;
     add(61, {.finish = [s](G g) { s->Rooms().CreateRoomAtPoint(g); }});
     for (int code = 501; code <= 508; ++code)
-        add(code, {.finish = [s](G g) { s->Drawing().ReferencePointConstruction(g); }});
-    add(901, {.finish = [s](G g) { s->Drawing().CreateDistance(g); }});
-    add(902, {.finish = [s](G g) { s->Drawing().PreciseMove(g); }});
+        add(code, {.finish = [s](G g) { s->Constructions().ReferencePointConstruction(g); }});
+    add(901, {.finish = [s](G g) { s->Constructions().CreateDistance(g); }});
+    add(902, {.finish = [s](G g) { s->Constructions().PreciseMove(g); }});
     add(903, {.finish = [s](G g) { s->Output().MoveUnderlayByLine(g); }});
     add(904, {.finish = [s](G g) { s->Output().MoveUnderlayToPoint(g); }});
     add(905,
@@ -216,7 +216,7 @@ void ToolController::RegisterServiceTools()
          .preview = [s](bool final, double x, double y) { s->Drawing().PreviewOrto(final, x, y); },
          .typed = [s](TFormAskParams&) { s->Drawing().AddOrtoVertexFromParams(); }});
     add(906, {.finish = [s](G g) { s->Labels().CreateMapLabel(g); }});
-    add(908, {.finish = [s](G g) { s->Drawing().CloneObjects(g); }});
+    add(908, {.finish = [s](G g) { s->Constructions().CloneObjects(g); }});
     add(909, {.trackPreview = [s] { s->Drawing().PreviewRuler(); }});
     add(910,
         {.finish = [s](G g) { s->Styles().PlaceLibraryObject(g); },
@@ -230,12 +230,12 @@ void ToolController::RegisterServiceTools()
                              double y) { s->Drawing().PreviewPolygon(final, x, y); },
               .typed = [s](TFormAskParams&) { s->Drawing().AddPolylineVertexFromParams(); }});
     add(913, {.finish = [s](G g) { s->Labels().ControlMeasureLine(g); }});
-    add(914, {.finish = [s](G g) { s->Drawing().RotateToHorizontal(g); }});
+    add(914, {.finish = [s](G g) { s->Constructions().RotateToHorizontal(g); }});
     add(915, {.finish = [s](G g) { s->Drawing().FinishArc(g); },
               .preview = [s](bool, double x, double y) { s->Drawing().PreviewArc(x, y); }});
     add(916, {.typed = [s](TFormAskParams&) { s->Drawing().CreateRectFromParams(); }});
-    add(917, {.finish = [s](G g) { s->Drawing().SplitLineAtNode(g); }});
-    add(918, {.finish = [s](G g) { s->Drawing().RotateBy3Points(g); }});
+    add(917, {.finish = [s](G g) { s->Constructions().SplitLineAtNode(g); }});
+    add(918, {.finish = [s](G g) { s->Constructions().RotateBy3Points(g); }});
     add(920, {.typed = [s](TFormAskParams&) { s->Drawing().CreateCircleByCentreFromParams(); }});
     add(921, {.typed = [s](TFormAskParams&) { s->Drawing().CreateCircleBySideFromParams(); }});
     add(922, {.typed = [s](TFormAskParams&) { s->Drawing().CreateDirectionFromParams(); }});

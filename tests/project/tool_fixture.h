@@ -25,10 +25,6 @@ namespace kvz::test {
 
 class RecordingDrawing : public project::NoDrawingServices {
 public:
-    void CreateDistance(const engine::Geometry& g) override
-    {
-        calls.push_back("CreateDistance " + std::to_string(g.GeometryType()));
-    }
     void FinishOrto() override { calls.push_back("FinishOrto"); }
     void FinishPolyline() override { calls.push_back("FinishPolyline"); }
     void FinishPolygon() override { calls.push_back("FinishPolygon"); }
@@ -42,6 +38,17 @@ public:
     void PreviewRuler() override { calls.push_back("PreviewRuler"); }
     void ShowLiveDimensions(double, double) override { calls.push_back("ShowLiveDimensions"); }
     std::vector<std::string> calls;
+};
+
+// Keeps its calls in the drawing recorder's list, so that tests read one sequence.
+class RecordingConstructions : public project::NoConstructionServices {
+public:
+    explicit RecordingConstructions(std::vector<std::string>& calls) : calls(calls) {}
+    void CreateDistance(const engine::Geometry& g) override
+    {
+        calls.push_back("CreateDistance " + std::to_string(g.GeometryType()));
+    }
+    std::vector<std::string>& calls;
 };
 
 class RecordingLabels : public project::NoLabelServices {
@@ -90,6 +97,7 @@ protected:
     {
         editor.MakeProject(1);
         editor.services().Install(&drawing);
+        editor.services().Install(&constructions);
         editor.services().Install(&labels);
         editor.services().Install(&walls);
         editor.services().Install(&rooms);
@@ -107,6 +115,7 @@ protected:
     void TearDown() override
     {
         editor.services().Install(static_cast<project::DrawingServices*>(nullptr));
+        editor.services().Install(static_cast<project::ConstructionServices*>(nullptr));
         editor.services().Install(static_cast<project::LabelServices*>(nullptr));
         editor.services().Install(static_cast<project::WallServices*>(nullptr));
         editor.services().Install(static_cast<project::RoomServices*>(nullptr));
@@ -197,6 +206,7 @@ protected:
     project::MapViewController view{editor};
     project::ToolController tools{editor};
     RecordingDrawing drawing;
+    RecordingConstructions constructions{drawing.calls};
     RecordingLabels labels;
     RecordingWallUpdates walls;
     RecordingRoomPanels rooms;
