@@ -26,6 +26,7 @@
 #include "styles/color_names.h"
 #include "styles/style_manager.h"
 #include "styles/style_settings.h"
+#include "walls/wall_edit_tools.h"
 #include "walls/wall_tools.h"
 
 #include <QAction>
@@ -602,6 +603,13 @@ void MainForm::CreateControllers()
     walls->RegisterTools();
     wallTools_ = walls.get();
     controllers_.push_back(walls);
+
+    // Editing of existing walls: joins, side edit, sizes, move, cut, kind and conversions.
+    auto wallEdit = std::make_shared<walls::WallEditTools>(*this);
+    wallEdit->Walls = walls.get();
+    wallEdit->CreateActions();
+    wallEdit->RegisterTools();
+    controllers_.push_back(wallEdit);
 
     // Styles: the style panels, the libraries and the style commands.
     auto styleManager = std::make_shared<styles::StyleManager>(*this);
