@@ -26,6 +26,7 @@
 #include "styles/color_names.h"
 #include "styles/style_manager.h"
 #include "styles/style_settings.h"
+#include "project/history_project.h"
 #include "walls/wall_edit_tools.h"
 #include "walls/wall_tools.h"
 
@@ -314,6 +315,16 @@ void MainForm::BuildMapArea()
     panelQuonMapHist_ = new QWidget;
     panelQuonMapHist_->setObjectName(QStringLiteral("PanelQuonMapHist"));
     historyLayout->addWidget(panelQuonMapHist_, 1);
+    // The history map's own status bar: panel 1 the cursor, panel 3 the scale.
+    statusBarHist_ = new QStatusBar;
+    statusBarHist_->setObjectName(QStringLiteral("StatusBarHist"));
+    statusBarHist_->setSizeGripEnabled(false);
+    for (const char* name : {"StatusBarHistPanel1", "StatusBarHistPanel3"}) {
+        auto* panel = new QLabel;
+        panel->setObjectName(QString::fromLatin1(name));
+        statusBarHist_->addWidget(panel);
+    }
+    historyLayout->addWidget(statusBarHist_);
     splitterMaps_->addWidget(history);
     history->hide();
 
@@ -604,6 +615,15 @@ void MainForm::CreateControllers()
     wallTools_ = walls.get();
     controllers_.push_back(walls);
 
+    // The history project on the second map.
+    auto history = std::make_shared<project::HistoryProject>(*this);
+    history->Panel = findChild<QWidget*>(QStringLiteral("PanelHistory"));
+    history->Splitter = splitterMaps_;
+    history->StatusBar = statusBarHist_;
+    history->CreateActions();
+    history_ = history.get();
+    controllers_.push_back(history);
+
     // Editing of existing walls: joins, side edit, sizes, move, cut, kind and conversions.
     auto wallEdit = std::make_shared<walls::WallEditTools>(*this);
     wallEdit->Walls = walls.get();
@@ -658,6 +678,8 @@ bool MainForm::FormCreate()
         mapView_->BindMapControls();
     if (toolController_)
         toolController_->BindMap();
+    if (history_)
+        history_->BindMap();
 
     // 7. Default libraries.
     LoadDefaultLibraries();
