@@ -320,6 +320,10 @@ void HistoryProject::CloseHistory()
     MainState& state = editor_.State();
     {
         BusyGuard busy(state);
+        if (QWidget* panel = StructurePanel())
+            panel->hide();
+        if (QAction* a = editor_.Actions().Action(QStringLiteral("ACT_EXPLHIST_CREATE")))
+            a->setChecked(false);
         if (engine::MapControl* map = editor_.QuonMapHist()) {
             map->Selection().Clear();
             map->Layers().Reset();
@@ -345,6 +349,29 @@ void HistoryProject::CloseHistory()
         }
     }
     QCoreApplication::processEvents();
+}
+
+QWidget* HistoryProject::StructurePanel() const
+{
+    engine::MapControl* map = editor_.QuonMapHist();
+    return map ? map->findChild<QWidget*>(QStringLiteral("PanelExplToolbarHist")) : nullptr;
+}
+
+void HistoryProject::ACT_EXPLHIST_CREATEExecute()
+{
+    QAction* a = editor_.Actions().Action(QStringLiteral("ACT_EXPLHIST_CREATE"));
+    if (!a)
+        return;
+    if (a->isChecked()) {
+        // The refresh makes the panel on first use and fills the list of the history floor.
+        editor_.services().Rooms().RefreshStructureList(true);
+        if (QWidget* panel = StructurePanel()) {
+            panel->show();
+            panel->raise();
+        }
+    } else if (QWidget* panel = StructurePanel()) {
+        panel->hide();
+    }
 }
 
 void HistoryProject::ACT_FILE_HISTORY_SHOWHIDEExecute()

@@ -44,6 +44,8 @@ public:
     bool OpenHistory(const QString& file);
     void CloseHistory();
     void ACT_FILE_HISTORY_SHOWHIDEExecute();
+    // The structure list of the history floor in its floating panel on the history map.
+    void ACT_EXPLHIST_CREATEExecute();
     void ComboFloorHistChange();
     // Shows history floor n (main_n, room_n, object_n) on the history map.
     void ShowHistoryFloorLayers(int floor);
@@ -55,6 +57,7 @@ public:
 
 private:
     void SetEnabled(const char* action, bool enabled);
+    [[nodiscard]] QWidget* StructurePanel() const;
     void ShowPanel(bool visible);
     void FillComboFloorHist(int selectNumber);
     void AfterFloorShown();

@@ -29,6 +29,11 @@ struct JoinCase {
     double area; // of the join, when built
 };
 
+void PrintTo(const JoinCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class CornerJoinTable : public ::testing::TestWithParam<JoinCase> {};
 
 TEST_P(CornerJoinTable, Outcome)

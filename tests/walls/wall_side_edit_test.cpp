@@ -23,6 +23,11 @@ struct PickCase {
     Points track;
 };
 
+void PrintTo(const PickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class SidePickTable : public ::testing::TestWithParam<PickCase> {};
 
 TEST_P(SidePickTable, SideAndCorners)
