@@ -19,6 +19,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace walls {
 namespace {
@@ -144,6 +146,10 @@ void WallEditTools::CreateActions()
     if (styleWall) {
         styleWall->setMenu(styleMenu_);
         actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), QStringLiteral("ACT_STYLE_WALL"));
+        // A click on the button opens the menu at once.
+        if (QToolBar* bar = actions.ToolBar(QStringLiteral("TOOLBAR_WALL")))
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(styleWall)))
+                button->setPopupMode(QToolButton::InstantPopup);
         actions.PlaceInMenu(QStringLiteral("MENU_WALL"), QStringLiteral("ACT_STYLE_WALL"));
     }
 }
