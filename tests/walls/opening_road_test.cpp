@@ -195,6 +195,24 @@ TEST_F(OpeningRoadTest, NothingIsStoredWhereNoOpeningFits)
     EXPECT_EQ(OfType("window"), 0);
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(State().ToolMode, walls::kToolWindow) << "the tool stays armed";
+
+    // Without the live measurements the preview is the footprint alone.
+    State().WindowWidth = 87;
+    State().TrackingInfoShow = false;
+    Move(4, 2.1);
+    EXPECT_EQ(Map().TrackingLayer().Count(), 1);
+    State().TrackingInfoShow = true;
+    Move(4, 2.1);
+    EXPECT_EQ(Map().TrackingLayer().Count(), 3);
+
+    // The niche's preview is the half of the wall nearer to the cursor.
+    Action("ACT_CREATE_EMPTY3")->trigger();
+    EXPECT_TRUE(Action("ACT_CREATE_EMPTY3")->isChecked());
+    Move(4, 2.15);
+    ASSERT_GE(Map().TrackingLayer().Count(), 1);
+    const engine::Rect half = Map().TrackingLayer().Item(1)->Bounds();
+    EXPECT_NEAR(half.Height(), 0.1, 0.01);
+    EXPECT_NEAR(half.Top, 2.2, 0.01);
 }
 
 TEST_F(OpeningRoadTest, PalettePresetsAndTheWidthQuestion)
