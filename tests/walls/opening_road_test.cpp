@@ -226,6 +226,10 @@ TEST_F(OpeningRoadTest, PalettePresetsAndTheWidthQuestion)
     EXPECT_EQ(PaletteMark(OpeningFamily::Door, 6), QStringLiteral("85"));
     EXPECT_EQ(PaletteMark(OpeningFamily::Door, 0), QStringLiteral("*"));
     EXPECT_EQ(State().ToolMode, walls::kToolDoor);
+    QTreeWidget* palette = openings->Palette(OpeningFamily::Door);
+    palette->parentWidget()->setGeometry(0, 0, 280, 320);
+    palette->parentWidget()->show();
+    palette->grab().save(kvz::test::outputPath(QStringLiteral("openings_door_palette.png")));
 
     // The separator does nothing.
     if (QAction* select = Action("ACT_TOOL_SELECT"))
