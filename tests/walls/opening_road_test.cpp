@@ -183,7 +183,7 @@ TEST_F(OpeningRoadTest, ADoorClickedIntoAWallIsOneStepAndShowsAsAHole)
     EXPECT_EQ(OfType("wall"), 1);
 }
 
-TEST_F(OpeningRoadTest, NothingIsStoredWhereNoOpeningFits)
+TEST_F(OpeningRoadTest, NothingIsStoredWhereNoOpeningFitsAndPreviewsFollowTheOptions)
 {
     DrawWall();
     const int steps = Steps();
@@ -195,6 +195,19 @@ TEST_F(OpeningRoadTest, NothingIsStoredWhereNoOpeningFits)
     EXPECT_EQ(OfType("window"), 0);
     EXPECT_EQ(Steps(), steps);
     EXPECT_EQ(State().ToolMode, walls::kToolWindow) << "the tool stays armed";
+
+    // Two clicks at one place give two doors, each with its own id_.
+    Action("ACT_CREATE_DOOR_SIMPLE")->trigger();
+    Click(4, 2.1);
+    Click(4, 2.1);
+    ASSERT_EQ(OfType("door"), 2);
+    auto doors = editor.Dataset(QStringLiteral("object_1"))
+                     ->Query(engine::FieldEquals(QStringLiteral("type_"), QStringLiteral("door")));
+    doors->MoveFirst();
+    const QString firstId = doors->GetFieldValueText(QStringLiteral("id_"));
+    doors->MoveNext();
+    EXPECT_NE(doors->GetFieldValueText(QStringLiteral("id_")), firstId);
+    Action("ACT_CREATE_WND1")->trigger();
 
     // Without the live measurements the preview is the footprint alone.
     State().WindowWidth = 87;
