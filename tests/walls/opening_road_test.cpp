@@ -147,6 +147,7 @@ TEST_F(OpeningRoadTest, ADoorClickedIntoAWallIsOneStepAndShowsAsAHole)
     EXPECT_NEAR(footprint->Bounds().Left, 4, 1e-9);
     EXPECT_NEAR(footprint->Bounds().Width(), 0.85, 1e-9);
     EXPECT_NEAR(footprint->Bounds().Height(), 0.2, 1e-9) << "across the whole thickness";
+    EXPECT_GT(rooms.infoShown, 0) << "the information panel shows the new door";
     EXPECT_EQ(State().ToolMode, walls::kToolDoor) << "the tool waits for the next door";
     EXPECT_TRUE(State().ToolArmed);
 
