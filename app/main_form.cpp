@@ -17,6 +17,7 @@
 #include "engine/workspace.h"
 #include "output/output_manager.h"
 #include "project/action_registry.h"
+#include "project/history_project.h"
 #include "project/map_view_controller.h"
 #include "project/null_services.h"
 #include "reports/reports.h"
@@ -26,7 +27,7 @@
 #include "styles/color_names.h"
 #include "styles/style_manager.h"
 #include "styles/style_settings.h"
-#include "project/history_project.h"
+#include "walls/opening_tools.h"
 #include "walls/wall_edit_tools.h"
 #include "walls/wall_tools.h"
 
@@ -630,6 +631,13 @@ void MainForm::CreateControllers()
     wallEdit->CreateActions();
     wallEdit->RegisterTools();
     controllers_.push_back(wallEdit);
+
+    // Doors, windows and openings: their kind commands, palettes and tools 201, 301, 401.
+    auto openings = std::make_shared<walls::OpeningTools>(*this);
+    openings->CreateActions();
+    openings->CreatePalettes();
+    openings->RegisterTools();
+    controllers_.push_back(openings);
 
     // Styles: the style panels, the libraries and the style commands.
     auto styleManager = std::make_shared<styles::StyleManager>(*this);

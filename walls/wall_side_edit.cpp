@@ -21,6 +21,7 @@
 #include "project/main_state.h"
 #include "project/services.h"
 #include "project/undo_step.h"
+#include "walls/opening_symbols.h"
 #include "walls/wall_edit_tools.h"
 #include "walls/wall_preview.h"
 #include "walls/wall_records.h"
@@ -404,28 +405,26 @@ bool WallEditTools::RebuildOpening(engine::Recordset& rs, const engine::Geometry
     const QString name = rs.GetFieldValueText(QString::fromLatin1(kFieldObjName));
     if (rs.GetFieldValueText(QString::fromLatin1(kFieldField2)) == QLatin1String(kRoundWallMark))
         return true;
-    bool known = false;
-    if (type == QLatin1String(kTypeDoor))
-        known = DoorKindIndexOf(name) >= 0;
-    else if (type == QLatin1String(kTypeWindow))
-        known = WindowKindIndexOf(name) >= 0;
-    else if (type == QLatin1String(kTypeEmpty))
-        known = OpeningKindIndexOf(name) >= 0;
-    if (!known)
+    const OpeningFamily family = type == QLatin1String(kTypeDoor)     ? OpeningFamily::Door
+                                 : type == QLatin1String(kTypeWindow) ? OpeningFamily::Window
+                                                                      : OpeningFamily::Empty;
+    if (OpeningKindOf(family, name) < 0)
         return true; // an unknown kind keeps its geometry
+    const engine::GeometryPtr stored = rs.GetGeometry();
     // The footprint in place, then the symbol of its kind drawn on it.
-    if (!rs.Edit() || !rs.SetGeometry(footprint) || !rs.Update()) {
+    if (!stored || !rs.Edit() || !rs.SetGeometry(footprint) || !rs.Update()) {
         rs.CancelUpdate();
         return false;
     }
-    project::WallServices& wallServices = editor_.services().Walls();
-    if (type == QLatin1String(kTypeDoor))
-        wallServices.RebuildDoorGeometry(rs);
-    else if (type == QLatin1String(kTypeWindow))
-        wallServices.RebuildWindowGeometry(rs);
+    project::MainState& s = editor_.State();
+    if (RebuildOpeningRecord(rs, family, s.StyleSet, s.FloorSpecColor) == RebuildResult::Rebuilt)
+        return true;
+    // No symbol: the opening keeps what it had.
+    if (rs.Edit() && rs.SetGeometry(*stored))
+        rs.Update();
     else
-        wallServices.RebuildOpeningGeometry(rs);
-    return true;
+        rs.CancelUpdate();
+    return false;
 }
 
 } // namespace walls

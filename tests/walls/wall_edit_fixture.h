@@ -58,24 +58,6 @@ public:
     double lastLength = -1;
 };
 
-// The wall services with an opening footprint: a stored region is its own footprint; the
-// symbol rebuilds are counted.
-class FootprintWalls : public WallTools {
-public:
-    using WallTools::WallTools;
-    std::unique_ptr<engine::Geometry> OpeningFootprint(const engine::Geometry& geometry,
-                                                       const QString& kind) override
-    {
-        if (geometry.GeometryType() == engine::kGeoRegion)
-            return geometry.Clone();
-        return WallTools::OpeningFootprint(geometry, kind);
-    }
-    void RebuildDoorGeometry(engine::Recordset&) override { ++rebuilt; }
-    void RebuildWindowGeometry(engine::Recordset&) override { ++rebuilt; }
-    void RebuildOpeningGeometry(engine::Recordset&) override { ++rebuilt; }
-    int rebuilt = 0;
-};
-
 class EditEditor : public project::Editor {
 public:
     explicit EditEditor(engine::Workspace& workspace) : workspace_(workspace)
@@ -156,7 +138,7 @@ protected:
     {
         ProjectFixture::SetUp();
         editor = std::make_unique<EditEditor>(workspace);
-        walls = std::make_unique<FootprintWalls>(*editor);
+        walls = std::make_unique<WallTools>(*editor);
         editor->services().Install(static_cast<project::WallServices*>(walls.get()));
         edit = std::make_unique<WallEditTools>(*editor);
         edit->Walls = walls.get();
@@ -249,7 +231,7 @@ protected:
 
     int ids_ = 0;
     std::unique_ptr<EditEditor> editor;
-    std::unique_ptr<FootprintWalls> walls;
+    std::unique_ptr<WallTools> walls;
     std::unique_ptr<WallEditTools> edit;
 };
 

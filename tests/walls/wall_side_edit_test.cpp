@@ -1,5 +1,6 @@
 #include "tests/support/test_support.h"
 #include "tests/walls/wall_edit_fixture.h"
+#include "walls/opening_symbols.h"
 #include "walls/wall_side_edit.h"
 
 #include <QImage>
@@ -167,8 +168,11 @@ TEST_F(WallSideEditTool, TwoClicksMoveTheSideAndTheDoorFollows)
     EXPECT_EQ(tracking.Count(), 0);
 
     // The door's points on the moved side followed; a second step holds that.
-    EXPECT_EQ(Ring(door), (Points{{2, 0}, {2.9, 0}, {2.9, 0.5}, {2, 0.5}, {2, 0}}));
-    EXPECT_EQ(walls->rebuilt, 1);
+    const engine::GeometryPtr symbol = Record(door)->GetGeometry();
+    const auto footprint = OpeningFootprint(*symbol, QStringLiteral("door"));
+    ASSERT_TRUE(footprint);
+    EXPECT_EQ(footprint->GetPart(1), (Points{{2, 0}, {2.9, 0}, {2.9, 0.5}, {2, 0.5}, {2, 0}}));
+    EXPECT_GT(symbol->PartCount(), 1) << "the swing door's symbol is drawn on it";
     EXPECT_EQ(History().Count(), 2);
     ASSERT_TRUE(Map().Undo());
     EXPECT_EQ(Ring(door), (Points{{2, 0}, {2.9, 0}, {2.9, 0.2}, {2, 0.2}, {2, 0}}));
@@ -197,7 +201,7 @@ TEST_F(WallSideEditTool, TypedDistanceAndAShortSideLeaveOpeningsAlone)
     EXPECT_NEAR(engine::GeoRegion(ring).Area(), 12 * 0.2, 1e-9);
     EXPECT_EQ(ring.Item(1), (Point{0, 0}));
     EXPECT_EQ(Ring(door), (Points{{2, 0}, {2.9, 0}, {2.9, 0.2}, {2, 0.2}, {2, 0}}));
-    EXPECT_EQ(walls->rebuilt, 0);
+    EXPECT_EQ(Record(door)->GetGeometry()->PartCount(), 1) << "not rebuilt";
     EXPECT_EQ(History().Count(), 1);
 
     WaitForPass();

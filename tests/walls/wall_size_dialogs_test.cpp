@@ -1,4 +1,6 @@
 #include "tests/walls/wall_edit_fixture.h"
+#include "walls/opening_symbols.h"
+#include "walls/opening_tools.h"
 #include "walls/wall_size_dialogs.h"
 
 #include "engine/edit_history.h"
@@ -228,6 +230,42 @@ TEST_F(SizeDialogs, OpeningRebuiltOnlyWhenTheNewOneIsPlaced)
     EXPECT_EQ(placed.size(), 1u);
     EXPECT_EQ(Objects()->RecordCount(), 2);
     EXPECT_EQ(editor->refusals.size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SizeDialogs, ARealDoorRebuiltWiderThroughTheDoorTool)
+{
+    AddWall(kWall);
+    walls::OpeningTools openings(*editor);
+    openings.RegisterTools();
+    State().ToolMode = walls::kToolDoor;
+    State().DoorKindIndex = 3;
+    const qint64 door =
+        openings.InsertOpening(walls::OpeningFamily::Door, engine::GeoPoint(1.5, 0.1));
+    ASSERT_NE(door, 0);
+    State().ToolMode = 0;
+    State().DoorKindIndex = 1;
+    const int steps = History().Count();
+
+    Select({door});
+    OnDialog(Answer({QStringLiteral("120")}));
+    edit->ACT_GEOBUILD_WHExecute();
+    ASSERT_FALSE(Record(door)->RecordCount()) << editor->refusals.join('\n').toStdString();
+    engine::RecordsetPtr rs = Objects()->Query(QStringLiteral("type_='door'"));
+    ASSERT_EQ(rs->RecordCount(), 1);
+    rs->MoveFirst();
+    EXPECT_EQ(rs->GetFieldValueText(QStringLiteral("obj_name")), QString::fromUtf8("Стеклянная"));
+    const auto footprint = walls::OpeningFootprint(*rs->GetGeometry(), QStringLiteral("door"));
+    ASSERT_TRUE(footprint);
+    EXPECT_NEAR(footprint->Bounds().Width(), 1.2, 1e-9);
+    EXPECT_EQ(State().DoorKindIndex, 1) << "the door tool's kind is put back";
+    EXPECT_EQ(History().Count(), steps + 1);
+    ASSERT_TRUE(Map().Undo());
+    EXPECT_TRUE(Record(door)->RecordCount());
+    EXPECT_EQ(Objects()->RecordCount(), 2);
 }
 
 } // namespace
