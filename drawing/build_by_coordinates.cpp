@@ -206,7 +206,8 @@ void TFormGeoBuildManual::BImportClick()
             return;
     } else {
         const QStringList filters = {U("Текстовой файл (Х, У) (*)"),
-                                     U("Текстовой файл (Имя, Х, У) (*)"), QStringLiteral("KOR (*.kor)")};
+                                     U("Текстовой файл (Имя, Х, У) (*)"),
+                                     QStringLiteral("KOR (*.kor)")};
         QString chosen = filters[0];
         path = QFileDialog::getOpenFileName(this, U("Выбрать файл координат"), QString(),
                                             filters.join(QStringLiteral(";;")), &chosen);

@@ -119,8 +119,8 @@ void TFormGeoBuild::AddAngleRow(QGroupBox* box, int row, const QString& caption,
     grid->addWidget(new QLabel(QStringLiteral("\"")), row, 6);
 }
 
-void TFormGeoBuild::AddLengthRow(QGroupBox* box, int row, const QString& caption,
-                                 QLineEdit*& edit, QLabel*& unit)
+void TFormGeoBuild::AddLengthRow(QGroupBox* box, int row, const QString& caption, QLineEdit*& edit,
+                                 QLabel*& unit)
 {
     auto* grid = static_cast<QGridLayout*>(box->layout());
     edit = new QLineEdit(QStringLiteral("0.0000"));

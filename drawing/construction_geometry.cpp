@@ -139,8 +139,8 @@ std::vector<engine::Point> CircleIntersections(const engine::Point& c1, double r
     return {{m.X - h * dy / dist, m.Y + h * dx / dist}, {m.X + h * dy / dist, m.Y - h * dx / dist}};
 }
 
-ConstructedPoint NotchByLine(const engine::Point& a, const engine::Point& b,
-                             const engine::Point& d, double r1, double r2)
+ConstructedPoint NotchByLine(const engine::Point& a, const engine::Point& b, const engine::Point& d,
+                             double r1, double r2)
 {
     if (a == b)
         return ConstructedPoint::Refused(SamePointsRefusal());
@@ -170,8 +170,7 @@ RotationAngle RotationBy3Points(const engine::Point& centre, const engine::Point
 {
     if (centre == from || centre == to || from == to)
         return {std::nullopt, U("Точки совпадают.")};
-    const double angle =
-        common::AngleBetween(centre.X, centre.Y, from.X, from.Y, to.X, to.Y);
+    const double angle = common::AngleBetween(centre.X, centre.Y, from.X, from.Y, to.X, to.Y);
     if (angle == 0)
         return {std::nullopt, U("Угол = 0.")};
     return {angle, {}};

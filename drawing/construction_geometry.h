@@ -51,8 +51,7 @@ struct ConstructedPoint {
                                           const engine::Point& d, double angle, double l);
 // 504: rays from a and b leaving the base line by angle1 and angle2 towards the side of d.
 [[nodiscard]] ConstructedPoint NotchByAngle(const engine::Point& a, const engine::Point& b,
-                                            const engine::Point& d, double angle1,
-                                            double angle2);
+                                            const engine::Point& d, double angle1, double angle2);
 
 // The crossing points of two circles: none, one (touching, within a small tolerance) or two.
 [[nodiscard]] std::vector<engine::Point> CircleIntersections(const engine::Point& c1, double r1,

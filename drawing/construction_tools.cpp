@@ -156,7 +156,8 @@ void ConstructionTools::CreateActions()
 
     for (const RefTool& t : kRefTools) {
         const int code = t.code;
-        add(t.action, t.caption, t.hint, [this, code] { ArmReferencePointTool(code); }, true);
+        add(
+            t.action, t.caption, t.hint, [this, code] { ArmReferencePointTool(code); }, true);
         menu("MENU_OPPTS", t.action);
         bar("TOOLBAR_OPPT", t.action);
     }
@@ -177,8 +178,8 @@ void ConstructionTools::CreateActions()
                  .checked = true},
                 [] {});
     menu("MENU_OPPTS", "-");
-    for (const char* name : {"ACT_OPPTS_BYOBJ", "ACT_OPPTS_PREV", "ACT_OPPTS_CLEAR",
-                             "ACT_OPPTS_SHOW"})
+    for (const char* name :
+         {"ACT_OPPTS_BYOBJ", "ACT_OPPTS_PREV", "ACT_OPPTS_CLEAR", "ACT_OPPTS_SHOW"})
         menu("MENU_OPPTS", name);
     bar("TOOLBAR_OPPT", "ACT_OPPTS_BYOBJ");
     bar("TOOLBAR_OPPT", "-");
@@ -186,16 +187,20 @@ void ConstructionTools::CreateActions()
         bar("TOOLBAR_OPPT", name);
     menu("MENU_SETT", "ACT_OPPTS_EDITABLE");
 
-    add("ACT_GEOBUILD_MOVE", "Точное перемещение", nullptr, [this] { ACT_GEOBUILD_MOVEExecute(); },
+    add(
+        "ACT_GEOBUILD_MOVE", "Точное перемещение", nullptr, [this] { ACT_GEOBUILD_MOVEExecute(); },
         true);
     add("ACT_GEOBUILD_CLONE", "Клонирование объектов", nullptr,
         [this] { ACT_GEOBUILD_CLONEExecute(); });
-    add("ACT_GEOBUILD_ROTATE_TOLINE", "Повернуть к горизонтали", nullptr,
+    add(
+        "ACT_GEOBUILD_ROTATE_TOLINE", "Повернуть к горизонтали", nullptr,
         [this] { ACT_GEOBUILD_ROTATE_TOLINEExecute(); }, true);
-    add("ACT_GEOBUILD_ROTATE_BY3PT", "Повернуть по трем точкам",
+    add(
+        "ACT_GEOBUILD_ROTATE_BY3PT", "Повернуть по трем точкам",
         "Повернуть по трем точкам (центр, откуда, куда)",
         [this] { ACT_GEOBUILD_ROTATE_BY3PTExecute(); }, true);
-    add("ACT_ANALYSE_SPLIT_LINE", "Разделить линию по узлу", nullptr,
+    add(
+        "ACT_ANALYSE_SPLIT_LINE", "Разделить линию по узлу", nullptr,
         [this] { ACT_ANALYSE_SPLIT_LINEExecute(); }, true);
     add("ACT_GEO_EDIT", "Информация об объекте", "Информация об объекте (координаты, стиль)",
         [this] { ACT_GEO_EDITExecute(); });
@@ -701,9 +706,9 @@ void ConstructionTools::ACT_OPPTS_SHOWExecute()
 {
     const QAction* show = editor_.Actions().Action(QStringLiteral("ACT_OPPTS_SHOW"));
     if (engine::MapControl* map = Map()) {
-        engine::Layer* layer = map->Layers().Item(QStringLiteral("x_") + Floor() +
-                                                  QLatin1Char('@') +
-                                                  QLatin1String(project::kProjectAlias));
+        engine::Layer* layer =
+            map->Layers().Item(QStringLiteral("x_") + Floor() + QLatin1Char('@') +
+                               QLatin1String(project::kProjectAlias));
         if (layer && show)
             layer->SetVisible(show->isChecked());
     }
@@ -712,8 +717,7 @@ void ConstructionTools::ACT_OPPTS_SHOWExecute()
     editor_.services().Project().SyncRefPointActions();
 }
 
-void ConstructionTools::AddVertexPoints(const engine::Geometry& geometry,
-                                        engine::Recordset& target)
+void ConstructionTools::AddVertexPoints(const engine::Geometry& geometry, engine::Recordset& target)
 {
     const int type = geometry.GeometryType();
     std::unique_ptr<engine::GeoLine> converted;

@@ -78,13 +78,12 @@ bool ConstructionTools::ChooseFile(bool save, QString& path, int& filter)
     if (FileChooser)
         return FileChooser(save, path, filter);
     QStringList filters = {U("Текстовой файл (Х, У) (*.txt *.csv)"),
-                           U("Текстовой файл (Имя, Х, У) (*.txt *.csv)"),
-                           U("Все файлы (*)")};
+                           U("Текстовой файл (Имя, Х, У) (*.txt *.csv)"), U("Все файлы (*)")};
     if (save)
         filters = {U("Текстовой файл (Х, У) (*)"), U("Текстовой файл (Имя, Х, У) (*)")};
     QString chosen = filters[1];
-    QFileDialog dialog(editor_.MainWindow(),
-                       save ? U("Сохранить файл с координатами") : U("Выбрать файл с координатами"));
+    QFileDialog dialog(editor_.MainWindow(), save ? U("Сохранить файл с координатами")
+                                                  : U("Выбрать файл с координатами"));
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(chosen);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -446,9 +445,10 @@ void ConstructionTools::ACT_ANALYSE_SPLIT_LINEExecute()
     const int type = g ? g->GeometryType() : 0;
     if (type != engine::kGeoLine) {
         static constexpr int kShapes[] = {5, 11, 12, 13, 15, 19, 20, 23, 24, 25, 27, 28};
-        const bool shape = std::find(std::begin(kShapes), std::end(kShapes), type) !=
-                           std::end(kShapes);
-        Refuse(shape ? U("Сначала преобразуйте объект в линейный.") : U("Нет подходящих объектов."));
+        const bool shape =
+            std::find(std::begin(kShapes), std::end(kShapes), type) != std::end(kShapes);
+        Refuse(shape ? U("Сначала преобразуйте объект в линейный.")
+                     : U("Нет подходящих объектов."));
         uncheck();
         return;
     }
@@ -788,8 +788,8 @@ void ConstructionTools::ACT_GEOBUILD_POINT_RENAMEExecute()
     const engine::DatasetPtr cosmetic = FloorDataset(QStringLiteral("cosmetic"));
     const engine::DataSourcePtr kvz = Project();
     if (!id.isEmpty() && cosmetic) {
-        engine::RecordsetPtr old = cosmetic->Query(engine::FieldEquals(QStringLiteral("type_"), id),
-                                                   false);
+        engine::RecordsetPtr old =
+            cosmetic->Query(engine::FieldEquals(QStringLiteral("type_"), id), false);
         if (old && old->RecordCount() > 0)
             old->DeleteRecords();
     }

@@ -334,8 +334,8 @@ void TFormGeometryInfo::Warn(int row, int column)
 {
     ListXY->setCurrentCell(row, column);
     ListXY->setFocus();
-    common::ShowBalloonHint(U("Предупреждение"), U("Значение должно быть вещественным числом."),
-                            2, ListXY);
+    common::ShowBalloonHint(U("Предупреждение"), U("Значение должно быть вещественным числом."), 2,
+                            ListXY);
 }
 
 bool TFormGeometryInfo::ValidateCoordinateGrid()

@@ -95,8 +95,8 @@ QString BadLinesText(const std::vector<int>& badLines)
     QStringList numbers;
     for (std::size_t i = 0; i < badLines.size() && i < 20; ++i)
         numbers << QString::number(badLines[i]);
-    QString text = QString::fromUtf8("Пропущены строки без координат: ") +
-                   numbers.join(QStringLiteral(", "));
+    QString text =
+        QString::fromUtf8("Пропущены строки без координат: ") + numbers.join(QStringLiteral(", "));
     if (badLines.size() > 20)
         text += QString::fromUtf8(" и ещё ") + QString::number(badLines.size() - 20);
     return text + QLatin1Char('.');
@@ -109,7 +109,8 @@ QString FormatNxyCoordinate(double value)
 
 QString FormatNxyLine(const NxyPoint& point, int filter)
 {
-    const QString xy = FormatNxyCoordinate(point.x) + QLatin1Char(',') + FormatNxyCoordinate(point.y);
+    const QString xy =
+        FormatNxyCoordinate(point.x) + QLatin1Char(',') + FormatNxyCoordinate(point.y);
     return filter == 2 ? point.name + QLatin1Char(',') + xy : xy;
 }
 
@@ -137,8 +138,8 @@ std::vector<std::pair<QString, QString>> CoordinateRows(const QStringList& lines
         // From line 3 on, odd lines are X and the following even lines Y; empty lines count.
         for (int n = 3; n <= lines.size(); n += 2) {
             const QString x = lines[n - 1].left(kMaxPointLineLength).trimmed();
-            const QString y = n < lines.size() ? lines[n].left(kMaxPointLineLength).trimmed()
-                                               : QString();
+            const QString y =
+                n < lines.size() ? lines[n].left(kMaxPointLineLength).trimmed() : QString();
             if (x.isEmpty() && y.isEmpty())
                 continue;
             rows.emplace_back(x, y);

@@ -97,8 +97,7 @@ TEST(ConstructionDialogs, LengthChecks)
         if (!c.accepted) {
             EXPECT_EQ(LastBalloon(), QString::fromUtf8(c.warning));
             ASSERT_TRUE(common::BalloonControl().Control);
-            EXPECT_EQ(common::BalloonControl().Control->objectName(),
-                      QString::fromLatin1(c.field));
+            EXPECT_EQ(common::BalloonControl().Control->objectName(), QString::fromLatin1(c.field));
         }
         if (QString::fromUtf8(c.l1).isEmpty()) {
             EXPECT_EQ(form.EditLength1->text(), QStringLiteral("0"));

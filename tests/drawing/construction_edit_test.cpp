@@ -66,8 +66,8 @@ TEST_F(EditTest, PreciseMoveMovesByTheFirstSegmentInOneStep)
               QString::fromUtf8("Ошибка: Не выделены объекты"));
     EXPECT_NE(State().ToolMode, 902);
 
-    const qint64 wall = AddObject(kvz::test::Box(1, 1, 2, 3), QStringLiteral("wall"),
-                                  QStringLiteral("1000001"));
+    const qint64 wall =
+        AddObject(kvz::test::Box(1, 1, 2, 3), QStringLiteral("wall"), QStringLiteral("1000001"));
     const qint64 point = AddObject(engine::GeoPoint(3, 3), QString(), QStringLiteral("1000002"));
     editor.Select(QStringLiteral("object_1"), {wall, point});
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_MOVE")));
@@ -91,8 +91,8 @@ TEST_F(EditTest, PreciseMoveMovesByTheFirstSegmentInOneStep)
 
 TEST_F(EditTest, PreciseMoveWithAltCopiesIntoTheSelectionsOwnDataset)
 {
-    const qint64 a = AddObject(engine::GeoPoint(3, 3), QStringLiteral("abris"),
-                               QStringLiteral("1000002"));
+    const qint64 a =
+        AddObject(engine::GeoPoint(3, 3), QStringLiteral("abris"), QStringLiteral("1000002"));
     editor.Select(QStringLiteral("object_1"), {a});
     construction->ModifiersAtTrack = [] { return Qt::KeyboardModifiers(Qt::AltModifier); };
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_MOVE")));
@@ -224,7 +224,7 @@ TEST_F(EditTest, RotateByThreePoints)
     construction->RotateBy3Points(engine::GeoPoint(0, 0));
     construction->RotateBy3Points(engine::GeoPoint(1, 0));
     bool red = false;
-    for (int i = 0; i < Tracking().Count(); ++i) {
+    for (int i = 1; i <= Tracking().Count(); ++i) {
         const auto s = Tracking().ItemStyle(i);
         red = red || (s->SymbolCode == 100001 && s->Color == 255);
     }
@@ -247,8 +247,7 @@ TEST_F(EditTest, SplitLineAtNodeWritesEveryPartAsItsOwnRecord)
     EXPECT_EQ(editor.refusals.last(), QString::fromUtf8("Нет выделения."));
     editor.Select(QStringLiteral("object_1"), {region});
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ANALYSE_SPLIT_LINE")));
-    EXPECT_EQ(editor.refusals.last(),
-              QString::fromUtf8("Сначала преобразуйте объект в линейный."));
+    EXPECT_EQ(editor.refusals.last(), QString::fromUtf8("Сначала преобразуйте объект в линейный."));
 
     editor.Select(QStringLiteral("object_1"), {id});
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ANALYSE_SPLIT_LINE")));
@@ -413,7 +412,11 @@ TEST_F(EditTest, BuildByCoordinates)
         {1, 0, {{"12,5", "1"}, {"3", "4"}}, 1, 3, ""},
         {1, 0, {{"1", "1"}}, 0, 0, "Для построения линии необходимо не менее двух точек."},
         {2, 0, {{"0", "0"}, {"4", "0"}, {"0", "3"}}, 1, 5, ""},
-        {2, 0, {{"0", "0"}, {"4", "0"}}, 0, 0,
+        {2,
+         0,
+         {{"0", "0"}, {"4", "0"}},
+         0,
+         0,
          "Для построения многоугольника необходимо не менее трех точек."},
         {0, 0, {{"1", "x"}}, 0, 0, "Значение должно быть вещественным числом."},
     };
@@ -446,8 +449,7 @@ TEST_F(EditTest, BuildByCoordinates)
             EXPECT_EQ(rs->GetGeometry()->GeometryType(), c.type);
             EXPECT_EQ(rs->GetFieldValueText(QStringLiteral("id_")).size(), 7);
         } else {
-            EXPECT_EQ(common::BalloonControl().Text.join(QString()),
-                      QString::fromUtf8(c.warning));
+            EXPECT_EQ(common::BalloonControl().Text.join(QString()), QString::fromUtf8(c.warning));
         }
     }
     // The geodetic row (100, 200) is the point (200, 100); the comma became a point.
@@ -497,8 +499,7 @@ protected:
 TEST_F(PicketTest, ImportWritesPicketsAndNamesInOneStepAndReportsBadLines)
 {
     const QString path = Write("p.txt", " P17 , 1000.5 ,  2000.25\r\n,10,20\r\nbad line\r\n\r\n" +
-                                            common::ToCp1251(QString::fromUtf8("Пт,1,2")) +
-                                            "\r\n");
+                                            common::ToCp1251(QString::fromUtf8("Пт,1,2")) + "\r\n");
     construction->FileChooser = [path](bool save, QString& p, int& filter) {
         EXPECT_FALSE(save);
         p = path;
@@ -517,12 +518,14 @@ TEST_F(PicketTest, ImportWritesPicketsAndNamesInOneStepAndReportsBadLines)
     EXPECT_TRUE(messages.last().startsWith(QString::fromUtf8("Если вы не увидели объектов")));
     EXPECT_EQ(Map().Selection().Count(), 3) << "the pickets end selected";
 
-    auto rs = editor.Dataset(QStringLiteral("object_1"))->Query(engine::FieldEquals("topid", "P17"));
+    auto rs =
+        editor.Dataset(QStringLiteral("object_1"))->Query(engine::FieldEquals("topid", "P17"));
     ASSERT_EQ(rs->RecordCount(), 1);
     rs->MoveFirst();
     EXPECT_EQ(rs->GetGeometry()->InnerPoint().X, 1000.5);
     const QString id = rs->GetFieldValueText(QStringLiteral("id_"));
-    auto names = editor.Dataset(QStringLiteral("cosmetic_1"))->Query(engine::FieldEquals("type_", id));
+    auto names =
+        editor.Dataset(QStringLiteral("cosmetic_1"))->Query(engine::FieldEquals("type_", id));
     ASSERT_EQ(names->RecordCount(), 1);
     names->MoveFirst();
     const auto text = names->GetGeometry();
@@ -574,7 +577,8 @@ TEST_F(PicketTest, RenameReplacesTheNameText)
     AnswerFormDialog({{QStringLiteral("B0"), QStringLiteral("P18")}});
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_POINT_RENAME")));
     EXPECT_EQ(FieldOf(editor, "object_1", picket, "topid"), QStringLiteral("P18"));
-    auto names = editor.Dataset(QStringLiteral("cosmetic_1"))->Query(engine::FieldEquals("type_", id));
+    auto names =
+        editor.Dataset(QStringLiteral("cosmetic_1"))->Query(engine::FieldEquals("type_", id));
     ASSERT_EQ(names->RecordCount(), 1);
     names->MoveFirst();
     EXPECT_EQ(static_cast<const engine::GeoText&>(*names->GetGeometry()).GetPart(1)->Text,

@@ -90,7 +90,7 @@ protected:
     std::vector<int> MarkerCodes()
     {
         std::vector<int> codes;
-        for (int i = 0; i < Tracking().Count(); ++i) {
+        for (int i = 1; i <= Tracking().Count(); ++i) {
             const std::optional<engine::Style> s = Tracking().ItemStyle(i);
             const engine::Geometry* g = Tracking().Item(i);
             if (s && g && g->GeometryType() == engine::kGeoPoint)

@@ -39,31 +39,75 @@ struct DistanceCase {
 TEST(ConstructionGeometry, PointsByDistanceAndDirection)
 {
     const DistanceCase cases[] = {
-        {"502 along the direction", [] { return PointByDistance({1, 1}, {4, 5}, 10); },
+        {"502 along the direction",
+         [] {
+             return PointByDistance({1, 1}, {4, 5}, 10);
+         },
          Point{7, 9}},
-        {"502 without direction", [] { return PointByDistance({1, 1}, {1, 1}, 10); },
+        {"502 without direction",
+         [] {
+             return PointByDistance({1, 1}, {1, 1}, 10);
+         },
          std::nullopt},
-        {"503 middle", [] { return MiddlePoint({0, 0}, {3, 4}); }, Point{1.5, 2}},
-        {"503 same points", [] { return MiddlePoint({2, 2}, {2, 2}); }, std::nullopt},
-        {"506 left", [] { return PerpendicularPoint({0, 0}, {10, 0}, {5, 3}, 4, 2); },
+        {"503 middle",
+         [] {
+             return MiddlePoint({0, 0}, {3, 4});
+         },
+         Point{1.5, 2}},
+        {"503 same points",
+         [] {
+             return MiddlePoint({2, 2}, {2, 2});
+         },
+         std::nullopt},
+        {"506 left",
+         [] {
+             return PerpendicularPoint({0, 0}, {10, 0}, {5, 3}, 4, 2);
+         },
          Point{4, 2}},
-        {"506 right", [] { return PerpendicularPoint({0, 0}, {10, 0}, {5, -3}, 4, 2); },
+        {"506 right",
+         [] {
+             return PerpendicularPoint({0, 0}, {10, 0}, {5, -3}, 4, 2);
+         },
          Point{4, -2}},
-        {"506 on the line", [] { return PerpendicularPoint({0, 0}, {10, 0}, {5, 0}, 4, 2); },
+        {"506 on the line",
+         [] {
+             return PerpendicularPoint({0, 0}, {10, 0}, {5, 0}, 4, 2);
+         },
          Point{4, -2}},
-        {"506 at A", [] { return PerpendicularPoint({0, 0}, {10, 0}, {5, 3}, 0, 2); },
+        {"506 at A",
+         [] {
+             return PerpendicularPoint({0, 0}, {10, 0}, {5, 3}, 0, 2);
+         },
          Point{0, 2}},
-        {"506 same base", [] { return PerpendicularPoint({1, 1}, {1, 1}, {5, 3}, 0, 2); },
+        {"506 same base",
+         [] {
+             return PerpendicularPoint({1, 1}, {1, 1}, {5, 3}, 0, 2);
+         },
          std::nullopt},
-        {"507 east", [] { return ConstructedPoint::At(SurveyPoint({0, 0}, {3, 1}, 90, 5)); },
+        {"507 east",
+         [] {
+             return ConstructedPoint::At(SurveyPoint({0, 0}, {3, 1}, 90, 5));
+         },
          Point{5, 0}},
-        {"507 west", [] { return ConstructedPoint::At(SurveyPoint({0, 0}, {-3, 1}, 90, 5)); },
+        {"507 west",
+         [] {
+             return ConstructedPoint::At(SurveyPoint({0, 0}, {-3, 1}, 90, 5));
+         },
          Point{-5, 0}},
-        {"507 north", [] { return ConstructedPoint::At(SurveyPoint({0, 0}, {-3, 1}, 0, 5)); },
+        {"507 north",
+         [] {
+             return ConstructedPoint::At(SurveyPoint({0, 0}, {-3, 1}, 0, 5));
+         },
          Point{0, 5}},
-        {"508 clockwise", [] { return PolarPoint({0, 0}, {0, 10}, {1, 1}, 30, 2); },
+        {"508 clockwise",
+         [] {
+             return PolarPoint({0, 0}, {0, 10}, {1, 1}, 30, 2);
+         },
          Point{1, std::sqrt(3.0)}},
-        {"508 same base", [] { return PolarPoint({0, 0}, {0, 0}, {1, 1}, 30, 2); },
+        {"508 same base",
+         [] {
+             return PolarPoint({0, 0}, {0, 0}, {1, 1}, 30, 2);
+         },
          std::nullopt},
     };
     for (const DistanceCase& c : cases) {
@@ -76,13 +120,31 @@ TEST(ConstructionGeometry, PointsByDistanceAndDirection)
 TEST(ConstructionGeometry, AngularNotches)
 {
     const DistanceCase cases[] = {
-        {"above", [] { return NotchByAngle({0, 0}, {10, 0}, {5, 8}, 45, 45); }, Point{5, 5}},
-        {"below", [] { return NotchByAngle({0, 0}, {10, 0}, {5, -8}, 45, 45); }, Point{5, -5}},
-        {"ray along the base", [] { return NotchByAngle({0, 0}, {10, 0}, {5, 8}, 0, 30); },
+        {"above",
+         [] {
+             return NotchByAngle({0, 0}, {10, 0}, {5, 8}, 45, 45);
+         },
+         Point{5, 5}},
+        {"below",
+         [] {
+             return NotchByAngle({0, 0}, {10, 0}, {5, -8}, 45, 45);
+         },
+         Point{5, -5}},
+        {"ray along the base",
+         [] {
+             return NotchByAngle({0, 0}, {10, 0}, {5, 8}, 0, 30);
+         },
          Point{10, 0}},
-        {"parallel rays", [] { return NotchByAngle({0, 0}, {10, 0}, {5, 8}, 0, 0); },
+        {"parallel rays",
+         [] {
+             return NotchByAngle({0, 0}, {10, 0}, {5, 8}, 0, 0);
+         },
          std::nullopt},
-        {"same base", [] { return NotchByAngle({0, 0}, {0, 0}, {5, 8}, 45, 45); }, std::nullopt},
+        {"same base",
+         [] {
+             return NotchByAngle({0, 0}, {0, 0}, {5, 8}, 45, 45);
+         },
+         std::nullopt},
     };
     for (const DistanceCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,11 +185,25 @@ TEST(ConstructionGeometry, CircleIntersections)
 TEST(ConstructionGeometry, LinearNotches)
 {
     const DistanceCase cases[] = {
-        {"above", [] { return NotchByLine({0, 0}, {6, 0}, {3, 9}, 5, 5); }, Point{3, 4}},
-        {"below", [] { return NotchByLine({0, 0}, {6, 0}, {3, -9}, 5, 5); }, Point{3, -4}},
-        {"touching, any side", [] { return NotchByLine({0, 0}, {10, 0}, {3, -9}, 4, 6); },
+        {"above",
+         [] {
+             return NotchByLine({0, 0}, {6, 0}, {3, 9}, 5, 5);
+         },
+         Point{3, 4}},
+        {"below",
+         [] {
+             return NotchByLine({0, 0}, {6, 0}, {3, -9}, 5, 5);
+         },
+         Point{3, -4}},
+        {"touching, any side",
+         [] {
+             return NotchByLine({0, 0}, {10, 0}, {3, -9}, 4, 6);
+         },
          Point{4, 0}},
-        {"one circle inside the other", [] { return NotchByLine({0, 0}, {1, 0}, {3, 9}, 10, 2); },
+        {"one circle inside the other",
+         [] {
+             return NotchByLine({0, 0}, {1, 0}, {3, 9}, 10, 2);
+         },
          std::nullopt},
     };
     for (const DistanceCase& c : cases) {

@@ -53,8 +53,7 @@ TEST(PointFiles, BadLinesAreNumbered)
     const NxyReadResult r = ParseNxyLines(lines, 1);
     EXPECT_EQ(r.points.size(), 2u);
     EXPECT_EQ(r.badLines, (std::vector<int>{3, 5}));
-    EXPECT_EQ(BadLinesText(r.badLines),
-              QString::fromUtf8("Пропущены строки без координат: 3, 5."));
+    EXPECT_EQ(BadLinesText(r.badLines), QString::fromUtf8("Пропущены строки без координат: 3, 5."));
 }
 
 TEST(PointFiles, CoordinatesAreWrittenWithOneToFourDecimals)
@@ -74,8 +73,8 @@ TEST(PointFiles, FilesAreCp1251WithCrLfAndReadBack)
     const QString path = QDir(dir.path()).filePath(QStringLiteral("points.txt"));
     const QString name = QString::fromUtf8("Пикет 1");
     QString error;
-    ASSERT_TRUE(WritePointFile(path, {name + QStringLiteral(",1.0,2.0"), QStringLiteral("B,3.0,4.0")},
-                               error));
+    ASSERT_TRUE(WritePointFile(
+        path, {name + QStringLiteral(",1.0,2.0"), QStringLiteral("B,3.0,4.0")}, error));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -94,9 +93,8 @@ TEST(PointFiles, FilesAreCp1251WithCrLfAndReadBack)
 
 TEST(PointFiles, CoordinateRowsOfTheBuildDialog)
 {
-    const QStringList kor = {QStringLiteral("header"), QStringLiteral("2"),
-                             QStringLiteral("10.5"), QStringLiteral("20.5"),
-                             QStringLiteral("11"),   QStringLiteral("21")};
+    const QStringList kor = {QStringLiteral("header"), QStringLiteral("2"),  QStringLiteral("10.5"),
+                             QStringLiteral("20.5"),   QStringLiteral("11"), QStringLiteral("21")};
     EXPECT_EQ(CoordinateRows(kor, 3),
               (std::vector<std::pair<QString, QString>>{{"10.5", "20.5"}, {"11", "21"}}));
     QStringList shifted = kor;

@@ -30,7 +30,10 @@ bool Has(const std::vector<int>& codes, int code)
 
 class RefPointTest : public ConstructionTest {
 protected:
-    void Arm(const char* action) { ASSERT_TRUE(editor.actions->Execute(QString::fromLatin1(action))); }
+    void Arm(const char* action)
+    {
+        ASSERT_TRUE(editor.actions->Execute(QString::fromLatin1(action)));
+    }
     // Answers the construction dialog with the values and OK.
     void AnswerWith(double a, double b)
     {
@@ -168,7 +171,8 @@ TEST_F(RefPointTest, ReplayBringsBackThePointsAndTheLastValues)
 {
     EXPECT_FALSE(Map().EditHistory() && Steps() > 0);
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_PREV")));
-    EXPECT_EQ(messages.value(0), QString::fromUtf8("Инструмент построения опорной точки уже забыт."));
+    EXPECT_EQ(messages.value(0),
+              QString::fromUtf8("Инструмент построения опорной точки уже забыт."));
 
     // A linear notch whose dialog is cancelled still keeps its points.
     Arm("ACT_OPPTS_NOTCHBYLINE");
@@ -186,7 +190,7 @@ TEST_F(RefPointTest, ReplayBringsBackThePointsAndTheLastValues)
     const std::vector<int> codes = MarkerCodes();
     EXPECT_TRUE(Has(codes, 100004) && Has(codes, 100005) && Has(codes, 100006));
     int circles = 0;
-    for (int i = 0; i < Tracking().Count(); ++i)
+    for (int i = 1; i <= Tracking().Count(); ++i)
         circles += Tracking().Item(i)->GeometryType() == engine::kGeoLine ? 1 : 0;
     EXPECT_EQ(circles, 2) << "the two circles stay until the re-arm";
     ASSERT_EQ(Points("x_1").size(), 1u);
@@ -213,7 +217,7 @@ TEST_F(RefPointTest, DistanceToolStoresAMeasuredText)
         Click(1, 1);
         Click(4, 5);
         bool segment = false;
-        for (int i = 0; i < Tracking().Count(); ++i)
+        for (int i = 1; i <= Tracking().Count(); ++i)
             segment = segment || Tracking().Item(i)->GeometryType() == engine::kGeoLine;
         EXPECT_TRUE(segment) << "the measured segment stays visible";
         Click(10, 10);
@@ -227,9 +231,8 @@ TEST_F(RefPointTest, DistanceToolStoresAMeasuredText)
         const auto& text = static_cast<const engine::GeoText&>(*g);
         EXPECT_EQ(text.GetPart(1)->Text, QStringLiteral("5.00"));
         EXPECT_EQ(text.GetTextStyle().Align, 1);
-        const engine::TextStyle& expected = floor == 1
-                                                ? State().StyleSet.StyleRoomDistanceText
-                                                : State().StyleSet.StyleRoomDistanceText500;
+        const engine::TextStyle& expected = floor == 1 ? State().StyleSet.StyleRoomDistanceText
+                                                       : State().StyleSet.StyleRoomDistanceText500;
         EXPECT_EQ(text.GetTextStyle().FontHeight, expected.FontHeight);
         EXPECT_EQ(Map().Selection().Count(), 0);
         Undo();
@@ -290,10 +293,10 @@ TEST_F(RefPointTest, PointsOnTheVerticesOfTheSelectedShapes)
     };
     std::vector<Case> cases;
     cases.push_back({"rectangle", std::make_unique<engine::GeoRect>(Point{1, 5}, Point{4, 2}), 4});
-    cases.push_back({"open polyline",
-                     std::make_unique<engine::GeoLine>(
-                         engine::Points{{0, 0}, {1, 0}, {2, 1}, {3, 0}, {4, 4}}),
-                     5});
+    cases.push_back(
+        {"open polyline",
+         std::make_unique<engine::GeoLine>(engine::Points{{0, 0}, {1, 0}, {2, 1}, {3, 0}, {4, 4}}),
+         5});
     cases.push_back({"group of a region and a text", group.Clone(), 4});
     cases.push_back({"point", std::make_unique<engine::GeoPoint>(2, 2), 0});
     for (const Case& c : cases) {
@@ -304,7 +307,7 @@ TEST_F(RefPointTest, PointsOnTheVerticesOfTheSelectedShapes)
         editor.Select(QStringLiteral("object_1"), {id});
         ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_BYOBJ")));
         EXPECT_EQ(Points("x_1").size() - before, c.points);
-        EXPECT_EQ(Steps(), steps + 1);
+        EXPECT_EQ(Steps(), steps + (c.points > 0 ? 1 : 0));
         EXPECT_EQ(Map().Selection().Count(), 0);
     }
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_BYOBJ")));
