@@ -33,6 +33,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QToolBar>
 
 namespace drawing {
 namespace {
@@ -154,6 +155,8 @@ void ConstructionTools::CreateActions()
         actions.PlaceOnToolBar(QString::fromLatin1(barName), QString::fromLatin1(action));
     };
 
+    if (QToolBar* bar = actions.ToolBar(QStringLiteral("TOOLBAR_OPPT")))
+        bar->addWidget(new QLabel(U(" Построение опорных точек: ")));
     for (const RefTool& t : kRefTools) {
         const int code = t.code;
         add(

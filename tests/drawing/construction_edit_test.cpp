@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -106,12 +107,22 @@ TEST_F(EditTest, PreciseMoveWithAltCopiesIntoTheSelectionsOwnDataset)
     EXPECT_EQ(FieldOf(editor, "object_1", copy, "type_"), QStringLiteral("abris"));
     EXPECT_EQ(FieldOf(editor, "object_1", copy, "id_"), QStringLiteral("9000001"));
 
+    // Alt held on the map when the line ends.
+    construction->ModifiersAtTrack = nullptr;
+    editor.Select(QStringLiteral("object_1"), {a});
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_MOVE")));
+    Click(2, 2);
+    Click(4, 2, Qt::AltModifier);
+    EXPECT_EQ(Count("object_1"), 3);
+    EXPECT_EQ(GeometryOf(editor, "object_1", a)->InnerPoint().X, 3);
+    construction->ModifiersAtTrack = [] { return Qt::KeyboardModifiers(Qt::AltModifier); };
+
     // A room copied with Alt stays a room.
     const qint64 room = editor.Add(QStringLiteral("room_1"), kvz::test::Box(0, 0, 4, 4));
     editor.Select(QStringLiteral("room_1"), {room});
     construction->PreciseMove(Segment({0, 0}, {5, 0}));
     EXPECT_EQ(Count("room_1"), 2);
-    EXPECT_EQ(Count("object_1"), 2);
+    EXPECT_EQ(Count("object_1"), 3);
 }
 
 TEST_F(EditTest, CloneMakesCopiesAlongTheDrawnDirection)
@@ -592,6 +603,26 @@ TEST_F(PicketTest, RenameReplacesTheNameText)
     editor.Select(QStringLiteral("object_1"), {plain, picket});
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_POINT_RENAME")));
     EXPECT_EQ(editor.refusals.last(), QString::fromUtf8("Функция применима для 1 точки."));
+}
+
+} // namespace
+} // namespace drawing::test
+
+namespace drawing::test {
+namespace {
+
+TEST(GeometryWindow, TheKeypadDecimalKeyTypesThePoint)
+{
+    TFormGeometryInfo w(nullptr, 36);
+    w.LoadGeometry(engine::GeoText(), true);
+    QLineEdit edit(&w);
+    w.show();
+    edit.setFocus();
+    QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, Qt::KeypadModifier, QStringLiteral(","));
+    QApplication::sendEvent(&edit, &comma);
+    QKeyEvent plain(QEvent::KeyPress, Qt::Key_Comma, Qt::NoModifier, QStringLiteral(","));
+    QApplication::sendEvent(&edit, &plain);
+    EXPECT_EQ(edit.text(), QStringLiteral(".,"));
 }
 
 } // namespace
