@@ -121,6 +121,8 @@ private:
     bool RunAction(const char* name);
     bool SelectionOnFloor(bool& empty);
     void RefreshPanels();
+    // A refused arming leaves the tool that runs ticked, not the refused command.
+    void RestoreToolTick();
     // Ends an add step; without clearSelection the new records join the selection of the map.
     // The step records the selection as its added records, so the records selected before are
     // kept out of it.

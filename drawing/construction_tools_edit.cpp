@@ -26,6 +26,7 @@
 #include "project/main_state.h"
 #include "project/object_id.h"
 #include "project/project_datasets.h"
+#include "project/tool_table.h"
 #include "project/undo_step.h"
 
 #include <QAction>
@@ -113,6 +114,20 @@ bool ConstructionTools::IsWallOrColumn(const engine::Recordset& rs) const
     return type == QLatin1String("wall") || type == QLatin1String("column");
 }
 
+void ConstructionTools::RestoreToolTick()
+{
+    const char* name = "ACT_TOOL_NULL";
+    if (const project::ToolSpec* spec = editor_.Tools().Find(editor_.State().ToolMode);
+        spec && spec->facts.action && editor_.State().ToolMode != 0) {
+        name = spec->facts.action;
+    } else if (engine::MapControl* map = Map();
+               map && (map->Action() == engine::kActionSelect ||
+                       map->Action() == engine::kActionProgramSelect)) {
+        name = "ACT_TOOL_SELECT";
+    }
+    SetChecked(editor_, name);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Precise move and clone
 
@@ -121,8 +136,7 @@ void ConstructionTools::ACT_GEOBUILD_MOVEExecute()
     engine::MapControl* map = Map();
     if (!map || map->Selection().Count() == 0) {
         editor_.SetStatusText(project::kStatusProgress, U("Ошибка: Не выделены объекты"));
-        if (QAction* a = editor_.Actions().Action(QStringLiteral("ACT_GEOBUILD_MOVE")))
-            a->setChecked(false);
+        RestoreToolTick();
         return;
     }
     BindMap();
@@ -375,8 +389,7 @@ void ConstructionTools::ACT_GEOBUILD_ROTATE_BY3PTExecute()
     bool empty = false;
     if (!SelectionOnFloor(empty)) {
         Refuse(empty ? U("Нет выделения.") : U("К этим выделенным объектам функция неприменима."));
-        if (QAction* a = editor_.Actions().Action(QStringLiteral("ACT_GEOBUILD_ROTATE_BY3PT")))
-            a->setChecked(false);
+        RestoreToolTick();
         return;
     }
     editor_.services().Project().ArmTool(918);
@@ -425,10 +438,7 @@ void ConstructionTools::RotateBy3Points(const engine::Geometry& tracked)
 void ConstructionTools::ACT_ANALYSE_SPLIT_LINEExecute()
 {
     engine::MapControl* map = Map();
-    const auto uncheck = [this] {
-        if (QAction* a = editor_.Actions().Action(QStringLiteral("ACT_ANALYSE_SPLIT_LINE")))
-            a->setChecked(false);
-    };
+    const auto uncheck = [this] { RestoreToolTick(); };
     if (!map || map->Selection().Count() != 1) {
         Refuse(U("Нет выделения."));
         uncheck();

@@ -62,10 +62,13 @@ protected:
 
 TEST_F(EditTest, PreciseMoveMovesByTheFirstSegmentInOneStep)
 {
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_TOOL_SELECT")));
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_MOVE")));
     EXPECT_EQ(editor.StatusText(project::kStatusProgress),
               QString::fromUtf8("Ошибка: Не выделены объекты"));
     EXPECT_NE(State().ToolMode, 902);
+    EXPECT_FALSE(Action("ACT_GEOBUILD_MOVE")->isChecked());
+    EXPECT_TRUE(Action("ACT_TOOL_SELECT")->isChecked()) << "the running tool stays ticked";
 
     const qint64 wall =
         AddObject(kvz::test::Box(1, 1, 2, 3), QStringLiteral("wall"), QStringLiteral("1000001"));
