@@ -1,5 +1,6 @@
 #include "common/balloon.h"
 #include "drawing/construction_dialogs.h"
+#include "tests/support/test_support.h"
 
 #include <QLineEdit>
 #include <QSpinBox>
@@ -46,6 +47,8 @@ TEST(ConstructionDialogs, NotchAnglesMustStayBelowAStraightAngle)
     }
     TFormGeoBuild form(GeoBuildKind::NotchByAngle);
     form.SetAngle1(30.5);
+    form.show();
+    EXPECT_TRUE(form.grab().save(kvz::test::outputPath(QStringLiteral("notch_dialog.png"))));
     EXPECT_EQ(form.EditAngle1Grad->value(), 30);
     EXPECT_EQ(form.EditAngle1Min->value(), 30);
     EXPECT_NEAR(form.Angle1(), 30.5, 1e-9);
