@@ -4,6 +4,7 @@
 
 #include "engine/dataset.h"
 #include "engine/map_control.h"
+#include "engine/map_events.h"
 #include "engine/selection.h"
 #include "engine/workspace.h"
 #include "project/action_registry.h"
@@ -225,6 +226,26 @@ void WallEditTools::EndToSelectTool()
 {
     if (!editor_.Actions().Execute(QStringLiteral("ACT_TOOL_SELECT")))
         editor_.services().Project().ResetTool();
+}
+
+void WallEditTools::RestoreToolTick(const char* refused)
+{
+    // The tool that runs stays ticked, not the refused command.
+    const char* name = "ACT_TOOL_NULL";
+    const project::MainState& s = editor_.State();
+    if (const project::ToolSpec* spec = editor_.Tools().Find(s.ToolMode);
+        spec && spec->facts.action && s.ToolMode != 0) {
+        name = spec->facts.action;
+    } else if (engine::MapControl* map = Map();
+               map && (map->Action() == engine::kActionSelect ||
+                       map->Action() == engine::kActionProgramSelect)) {
+        name = "ACT_TOOL_SELECT";
+    }
+    if (QAction* running = editor_.Actions().Action(QString::fromLatin1(name)))
+        running->setChecked(true);
+    if (QString::fromLatin1(name) != QLatin1String(refused))
+        if (QAction* a = editor_.Actions().Action(QString::fromLatin1(refused)))
+            a->setChecked(false);
 }
 
 void WallEditTools::RefreshPanels()

@@ -91,6 +91,7 @@ private:
     void AfterWallChange();
     void EndToSelectTool();
     void RefreshPanels();
+    void RestoreToolTick(const char* refused);
     // Rebuilds the opening symbols of a wall whose side moved (the second step of an edit).
     void UpdateEmbeddedOpenings(const engine::Points& oldRing, const engine::Points& newCorners,
                                 int side);

@@ -58,9 +58,7 @@ void WallEditTools::ACT_WALL_MOVEExecute()
     if (!map)
         return;
     const auto refuse = [this](const char* reason) {
-        if (QAction* a = editor_.Actions().Action(QStringLiteral("ACT_WALL_MOVE")))
-            if (editor_.State().ToolMode != kToolWallMove)
-                a->setChecked(false);
+        RestoreToolTick("ACT_WALL_MOVE");
         Refuse(QString::fromUtf8(reason));
     };
     engine::Selection& selection = map->Selection();
@@ -203,8 +201,7 @@ void WallEditTools::ACT_WALL_BREAKExecute()
         return;
     if (map->Selection().Count() != 1) {
         Refuse(QString::fromUtf8("Нет выделенной стены."));
-        if (QAction* a = editor_.Actions().Action(QStringLiteral("ACT_WALL_BREAK")))
-            a->setChecked(false);
+        RestoreToolTick("ACT_WALL_BREAK");
         return;
     }
     editor_.services().Project().ArmTool(kToolWallBreak);

@@ -197,11 +197,7 @@ void WallEditTools::ACT_WALL_GEOM_EDIT3Execute()
     if (!map)
         return;
     engine::Selection& selection = map->Selection();
-    const auto uncheck = [this] {
-        if (QAction* a = editor_.Actions().Action(QStringLiteral("ACT_WALL_GEOM_EDIT3")))
-            if (editor_.State().ToolMode != kToolWallSideEdit)
-                a->setChecked(false);
-    };
+    const auto uncheck = [this] { RestoreToolTick("ACT_WALL_GEOM_EDIT3"); };
     if (selection.Count() != 1) {
         uncheck();
         Refuse(QString::fromUtf8("Не выделен 1 объект."));

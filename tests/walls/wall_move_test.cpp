@@ -54,9 +54,21 @@ TEST_F(WallMoveTool, ArmingRefusals)
                            QString::fromUtf8("К этим выделенным объектам функция неприменима."),
                            QString::fromUtf8("Выделена не стена."),
                            QString::fromUtf8("Выделена не стена.")}));
+    // The tool that runs stays ticked, not the refused command.
+    State().ToolMode = kToolWallSideEdit;
+    ASSERT_TRUE(editor->Actions().Execute(QStringLiteral("ACT_WALL_MOVE")));
+    EXPECT_FALSE(editor->Actions().Action(QStringLiteral("ACT_WALL_MOVE"))->isChecked());
+    EXPECT_TRUE(editor->Actions().Action(QStringLiteral("ACT_WALL_GEOM_EDIT3"))->isChecked());
+    State().ToolMode = 0;
+    Map().Selection().Clear();
+    ASSERT_TRUE(editor->Actions().Execute(QStringLiteral("ACT_WALL_BREAK")));
+    EXPECT_FALSE(editor->Actions().Action(QStringLiteral("ACT_WALL_BREAK"))->isChecked());
+
     Select({wall});
+    editor->refusals.clear();
     edit->ACT_WALL_MOVEExecute();
     EXPECT_EQ(editor->project_.armed, std::vector<int>{kToolWallMove});
+    EXPECT_TRUE(editor->refusals.isEmpty());
 }
 
 TEST_F(WallMoveTool, MoveCarriesTheOpeningsInTwoSteps)
