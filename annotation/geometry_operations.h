@@ -88,6 +88,8 @@ public:
     // Drawing switches.
     void ACT_GEOBUILD_FIX_XYExecute();
     void ACT_BUILD_RULERExecute();
+    // The wording of the one selected text.
+    void ACT_TEXT_EDITExecute();
     // The clipboard.
     void ACT_OBJ_COPYExecute(bool fromHistory = false);
     void ACT_OBJ_PASTEExecute();
@@ -113,6 +115,9 @@ private:
     void Paste(bool atCentre);
     void RunJoinOrRemove(bool join);
     bool InvertParts(engine::Geometry& g) const;
+    // The wording editor on the text's first part; false when cancelled. old and edited get
+    // the wording before and after.
+    bool EditText(engine::Geometry& text, QString& old, QString& edited);
 
     project::Editor& editor_;
     qint64 targetId_ = 0;
