@@ -100,6 +100,8 @@ void GeometryOperations::CreateActions()
                  .checkable = true,
                  .group = QStringLiteral("MapTools")},
                 [this] { ACT_BUILD_RULERExecute(); });
+    add("ACT_GEOBUILD_OBJCONVERT", "Сконвертировать в типовый объект",
+        [this] { ACT_GEOBUILD_OBJCONVERTExecute(); });
     add("ACT_TEXT_EDIT", "Редактировать текст", [this] { ACT_TEXT_EDITExecute(); });
     add("ACT_OBJ_COPY", "Копировать", [this] { ACT_OBJ_COPYExecute(false); });
     // The history map's copy; the main form may have made it already.
@@ -137,7 +139,7 @@ void GeometryOperations::CreateActions()
          {"ACT_ANALYSE_TOLINE", "ACT_ANALYSE_TOREGION", "ACT_ANALYSE_TARGET", "ACT_ANALYSE_JOIN",
           "ACT_ANALYSE_REMOVE", "ACT_GEOBUILD_GROUP", "ACT_GEOBUILD_UNGROUP", "ACT_GEOBUILD_FLIP",
           "ACT_GEOBUILD_ROTATE", "ACT_GEOBUILD_FIX_XY", "ACT_GEOBUILD_DIRECTION",
-          "ACT_GEOBUILD_OBJS_FOREGROUND", "ACT_TEXT_EDIT"})
+          "ACT_GEOBUILD_OBJS_FOREGROUND", "ACT_GEOBUILD_OBJCONVERT", "ACT_TEXT_EDIT"})
         actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_GEOBUILD"), QString::fromLatin1(name));
     for (const char* name :
          {"ACT_OBJ_COPY", "ACT_OBJ_PASTE", "ACT_OBJ_PASTE_CENTER", "ACT_OBJ_DEL"}) {

@@ -88,6 +88,8 @@ public:
     // Drawing switches.
     void ACT_GEOBUILD_FIX_XYExecute();
     void ACT_BUILD_RULERExecute();
+    // The one selected shape becomes a typical object.
+    void ACT_GEOBUILD_OBJCONVERTExecute();
     // The wording of the one selected text.
     void ACT_TEXT_EDITExecute();
     // The clipboard.
@@ -123,6 +125,8 @@ private:
     qint64 targetId_ = 0;
     QString targetDataset_;
     int directionMode_ = 0;
+    int lastConvKind_ = -1;
+    int lastConvItem_ = -1;
     bool flipMakeCopy_ = false;
     ObjectClipboard clipboard_;
 };

@@ -1,7 +1,9 @@
-// Editing the wording of a plan text.
+// Editing the wording of a plan text; converting a shape into a typical object.
 
+#include "annotation/conversion_dialog.h"
 #include "annotation/geometry_operations.h"
 #include "annotation/text_edit_dialog.h"
+#include "annotation/typical_objects.h"
 #include "engine/dataset.h"
 #include "engine/edit_history.h"
 #include "engine/geometry_group.h"
@@ -9,6 +11,7 @@
 #include "engine/map_control.h"
 #include "engine/selection.h"
 #include "project/editor.h"
+#include "project/main_state.h"
 #include "project/services.h"
 #include "project/undo_step.h"
 
@@ -92,6 +95,67 @@ void GeometryOperations::ACT_TEXT_EDITExecute()
     s.Styles().ShowPropertyPanel(false, false);
     if (plainText)
         s.Rooms().SyncRoomFormulaAfterTextEdit(map->Selection().Dataset()->Name(), *g, old, edited);
+}
+
+void GeometryOperations::ACT_GEOBUILD_OBJCONVERTExecute()
+{
+    engine::MapControl* map = Map();
+    if (!map)
+        return;
+    engine::Selection& sel = map->Selection();
+    if (sel.Count() != 1)
+        return Refuse(QString::fromUtf8("Не выделен 1 объект."));
+    engine::RecordsetPtr source = sel.ToRecordset(false);
+    if (!source || !source->MoveFirst())
+        return;
+    const engine::GeometryPtr g = source->GetGeometry();
+    const int kind = g ? ConvSourceKind(g->GeometryType()) : -1;
+    if (kind < 0)
+        return Refuse(QString::fromUtf8("Тип объекта не поддерживается."));
+    QString name;
+    {
+        TFormConvToObj form(editor_.MainWindow());
+        form.SetObjectKind(kind, lastConvKind_, lastConvItem_);
+        const int result = form.exec();
+        lastConvItem_ = form.ChosenIndex();
+        if (result != QDialog::Accepted || lastConvItem_ < 0)
+            return;
+        name = TypicalObjectNames(kind).at(static_cast<std::size_t>(lastConvItem_));
+    }
+    BuildContext context;
+    context.segments = Segments();
+    context.specialFloor = editor_.State().IsSpecialFloor;
+    context.viewScale = map->ViewScale();
+    BuildResult built = BuildTypicalObject(name, *g, context);
+    if (!built.geometry) {
+        if (!built.refusal.isEmpty())
+            Refuse(built.refusal);
+        return;
+    }
+    engine::DatasetPtr objects = FloorDataset(QStringLiteral("object_"));
+    if (!objects)
+        return;
+    {
+        // The new object and the removal of its source are one step: one undo brings the
+        // shape back.
+        project::UndoStep step(editor_, engine::kStepPlain);
+        if (!step.Ok())
+            return;
+        engine::RecordsetPtr target = objects->Query(QStringLiteral("-1>0"));
+        if (!target || !target->AddNew(*built.geometry, true))
+            return;
+        source->MoveFirst();
+        CopyRecordFields(editor_, *source, *target, true);
+        if (!target->Update())
+            return;
+        sel.Clear();
+        source->MoveFirst();
+        if (!source->Delete())
+            return;
+        step.End();
+    }
+    editor_.services().Rooms().HideObjectPanels();
+    map->Refresh();
 }
 
 } // namespace annotation
