@@ -18,7 +18,8 @@
 // 901-906, 908-918, 920-923); a subsystem that registers one of them itself replaces that.
 // The wall tools register 11, 13, 21, 22, 31 and 51; the columns, the wall side edit, the
 // openings, the stairs, the wall cut and the wall move (52, 53, 55, 201, 301, 401, 601-603, 907,
-// 919) come with their subsystem's tools.
+// 919) come with their subsystem's tools. The geometry operations register 909 again with the
+// ruler's own arming, keeping the drawing services' preview.
 //
 // A finisher that stores something opens its history step with UndoStep (project/undo_step.h)
 // or engine::BatchGuard, so that the step closes, or rolls back, on every path.
