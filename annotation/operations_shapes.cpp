@@ -144,13 +144,10 @@ void GeometryOperations::ACT_GEOBUILD_UNIONExecute()
         engine::RecordsetPtr add = ds->Query(QStringLiteral("-1>0"));
         if (!add || !add->AddNew(u, false) || !add->Update())
             return;
-        const qint64 newId = add->GetID();
         sel.Clear();
         rs->DeleteRecords();
         editor_.services().Labels().RemoveOrphanLabels();
         step.End();
-        sel.SetDataset(ds);
-        sel.Add(newId);
     }
     map->Refresh();
     RefreshPanels();
@@ -401,12 +398,9 @@ void GeometryOperations::ACT_GEOBUILD_FLIPExecute()
             rs->Update();
         }
     }
-    if (add) {
+    // The copies are added unselected, the sources lose their selection.
+    if (add)
         sel.Clear();
-        sel.SetDataset(ds);
-        for (qint64 id : add->IDs())
-            sel.Add(id);
-    }
     step.End();
     map->Refresh();
     editor_.services().Rooms().ShowObjectInfo(false, false);

@@ -1,5 +1,6 @@
 // Union, group and ungroup; flip, rotate and scale; the floor turn.
 
+#include "annotation/operation_rules.h"
 #include "engine/geometry_group.h"
 #include "engine/geometry_shapes.h"
 #include "engine/geometry_text.h"
@@ -32,7 +33,7 @@ TEST_F(ShapesTest, UnionMakesOneRegionInTheFirstStyleAndIsUndoneWhole)
     EXPECT_EQ(u->Bounds(), (engine::Rect{0, 3, 3, 0}));
     EXPECT_EQ(u->GetStyle()->FillColor, 0x00FF00u);
     EXPECT_EQ(rs->GetFieldValueText(QStringLiteral("type_")), QStringLiteral("NULL"));
-    EXPECT_EQ(Map().Selection().IDs(), std::vector<qint64>{rs->GetID()});
+    EXPECT_EQ(Map().Selection().Count(), 0);
     EXPECT_EQ(editor->walls_.updates, 1);
     EXPECT_EQ(History()->Count(), steps + 1);
     ASSERT_TRUE(Map().Undo());
@@ -174,11 +175,11 @@ TEST_F(ShapesTest, FlipTable)
         EXPECT_EQ(GeometryOf("object_1", b)->Bounds(), c.second) << c.mode;
         EXPECT_EQ(editor->State().FlipMode, c.mode);
     }
-    // Mode 4 turns each object over within its own extent: the ring's order is mirrored.
+    // Turned over in place, the counter-clockwise square now runs clockwise.
     const engine::Points ring =
         static_cast<engine::GeoRegion&>(*GeometryOf("object_1", Map().Selection().IDs()[0]))
             .GetPart(1);
-    EXPECT_EQ(ring.Count(), 5);
+    EXPECT_EQ(PartOrientation(ring), 3);
 }
 
 TEST_F(ShapesTest, FlipWithCopyAddsMirroredCopiesWithNewIdsInOneStep)
@@ -206,8 +207,13 @@ TEST_F(ShapesTest, FlipWithCopyAddsMirroredCopiesWithNewIdsInOneStep)
     EXPECT_EQ(shownMode, 2);
     EXPECT_FALSE(shownCopy);
     EXPECT_EQ(GeometryOf("object_99", a)->Bounds(), (engine::Rect{0, 11, 1, 10}));
-    ASSERT_EQ(Map().Selection().Count(), 1);
-    const qint64 copy = Map().Selection().IDs().front();
+    EXPECT_EQ(Map().Selection().Count(), 0);
+    engine::RecordsetPtr copies =
+        Dataset("object_99")
+            ->Query(engine::FilterAnd({QStringLiteral("QmID<>") + QString::number(a)}));
+    ASSERT_EQ(copies->RecordCount(), 1);
+    ASSERT_TRUE(copies->MoveFirst());
+    const qint64 copy = copies->GetID();
     EXPECT_EQ(GeometryOf("object_99", copy)->Bounds(), (engine::Rect{0, 10, 1, 9}));
     const QString newId = Field("object_99", copy, "id_");
     EXPECT_EQ(newId.size(), 7);
@@ -220,6 +226,7 @@ TEST_F(ShapesTest, FlipWithCopyAddsMirroredCopiesWithNewIdsInOneStep)
     EXPECT_EQ(Count("blago_99"), 1);
 
     // The next showing keeps the last choice.
+    Select("object_99", {a});
     WhenDialog(
         [&](common::TFormDialog& d) {
             shownMode = d.GetFieldIndex(QStringLiteral("B0"));
