@@ -24,6 +24,7 @@
 #include <QCursor>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace annotation {
@@ -80,6 +81,30 @@ engine::Rect SelectionExtent(engine::Recordset& rs)
             if (const engine::GeometryPtr g = rs.GetGeometry())
                 e.Unite(g->Bounds());
     return e;
+}
+
+// Items 3 to 6 of a label's placement text are its label end and object end; both are moved
+// by turn (the flag says which end). False when the text holds no such pair of numbers.
+bool TurnLabelPlacement(QString& placement,
+                        const std::function<engine::Point(engine::Point, bool)>& turn)
+{
+    QStringList items = placement.split(QLatin1Char(';'));
+    if (items.size() < 6)
+        return false;
+    const auto number = [&](int i) {
+        return common::TryStrToFloat(QString(items[i]).replace(QLatin1Char(','), QLatin1Char('.')));
+    };
+    const std::optional<double> lx = number(2), ly = number(3), ox = number(4), oy = number(5);
+    if (!lx || !ly || !ox || !oy)
+        return false;
+    const engine::Point l = turn({*lx, *ly}, true);
+    const engine::Point o = turn({*ox, *oy}, false);
+    items[2] = common::FloatToStr(l.X);
+    items[3] = common::FloatToStr(l.Y);
+    items[4] = common::FloatToStr(o.X);
+    items[5] = common::FloatToStr(o.Y);
+    placement = items.join(QLatin1Char(';'));
+    return true;
 }
 
 } // namespace
@@ -373,7 +398,6 @@ void GeometryOperations::ACT_GEOBUILD_FLIPExecute()
         }
         }
     };
-    bool wall = false;
     engine::DatasetPtr ds = sel.Dataset();
     project::UndoStep step(editor_, engine::kStepPlain);
     if (!step.Ok())
@@ -385,7 +409,6 @@ void GeometryOperations::ACT_GEOBUILD_FLIPExecute()
         engine::GeometryPtr g = rs->GetGeometry();
         if (!g)
             continue;
-        wall = wall || IsWall(*rs);
         g->Mirror(mirrorLine(*g));
         if (add) {
             if (add->AddNew(*g, false)) {
@@ -404,8 +427,7 @@ void GeometryOperations::ACT_GEOBUILD_FLIPExecute()
     step.End();
     map->Refresh();
     editor_.services().Rooms().ShowObjectInfo(false, false);
-    if (wall)
-        editor_.services().Walls().WallUpdateMessage();
+    editor_.services().Walls().WallUpdateMessage();
 }
 
 void GeometryOperations::ACT_GEOBUILD_ROTATEExecute()
@@ -588,9 +610,19 @@ void GeometryOperations::ACT_FLOOR_ROTATE180Execute()
         if (!g)
             continue;
         g->Rotate(c, a);
+        bool placementChanged = false;
+        QString placement;
         if (IsLabel(*rs)) {
             const double back = a == -180.0 ? -180.0 : a == -90.0 ? 90.0 : a == 90.0 ? -90.0 : 0.0;
-            g->Rotate(g->InnerPoint(), back);
+            const engine::Point inner = g->InnerPoint();
+            g->Rotate(inner, back);
+            // The stored ends move too, or the next rebuild draws the leader to the old place:
+            // the label end as the label, the object end with the plan.
+            placement = rs->GetFieldValueText(QStringLiteral("field9"));
+            placementChanged = TurnLabelPlacement(placement, [&](engine::Point p, bool labelEnd) {
+                p = engine::RotatedPoint(p, c, a);
+                return labelEnd ? engine::RotatedPoint(p, inner, back) : p;
+            });
         }
         if (g->GeometryType() == engine::kGeoText) {
             engine::TextStyle& ts = static_cast<engine::GeoText&>(*g).GetTextStyle();
@@ -615,6 +647,8 @@ void GeometryOperations::ACT_FLOOR_ROTATE180Execute()
         }
         rs->Edit();
         rs->SetGeometry(*g);
+        if (placementChanged)
+            rs->SetFieldValue(QStringLiteral("field9"), placement);
         rs->Update();
     }
     for (const char* prefix : {"room_", "x_", "cosmetic_"}) {

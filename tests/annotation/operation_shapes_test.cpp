@@ -301,10 +301,12 @@ TEST_F(ShapesTest, FloorTurnMovesEveryDatasetInOneStepAndKeepsLabelsUpright)
     const qint64 t = Add("object_1", text);
     engine::GeoText labelText;
     labelText.AddPart({.Text = QStringLiteral("Метка"), .X = 3, .Y = 1});
-    const qint64 label = Add("object_1", labelText, {{"type_", "label"}});
+    const qint64 label =
+        Add("object_1", labelText, {{"type_", "label"}, {"field9", "1;0;3.5;1.2;1;1;0;"}});
     const qint64 room = Add("room_1", Square(0, 0, 2));
     const qint64 point = Add("x_1", engine::GeoPoint(4, 2));
     const engine::Point roomCentreBefore = GeometryOf("room_1", room)->Bounds().CenterPoint();
+    const engine::Point labelInnerBefore = GeometryOf("object_1", label)->InnerPoint();
 
     WhenDialog([&](common::TFormDialog& d) { Choose(d, "B0", 0); });
     const int steps = History()->Count();
@@ -327,7 +329,24 @@ TEST_F(ShapesTest, FloorTurnMovesEveryDatasetInOneStepAndKeepsLabelsUpright)
     ASSERT_NE(lg, nullptr);
     EXPECT_NEAR(std::remainder(lg->Parts().front().Angle, 360.0), 0.0, 1e-9);
     EXPECT_NEAR(lg->Parts().front().X, 1.0, 0.5);
+    // Its stored ends moved as well: the object end with the plan.
+    QStringList placement = Field("object_1", label, "field9").split(QLatin1Char(';'));
+    ASSERT_EQ(placement.size(), 8);
+    EXPECT_NEAR(placement[4].toDouble(), 3.0, 1e-9);
+    EXPECT_NEAR(placement[5].toDouble(), 1.0, 1e-9);
+    EXPECT_EQ(placement[6], QStringLiteral("0"));
     EXPECT_EQ(editor->walls_.updates, 1);
+
+    // A second half turn brings every geometry and the placement back.
+    WhenDialog([&](common::TFormDialog& d) { Choose(d, "B0", 0); });
+    Run("ACT_FLOOR_ROTATE180");
+    placement = Field("object_1", label, "field9").split(QLatin1Char(';'));
+    EXPECT_NEAR(placement[2].toDouble(), 3.5, 1e-6);
+    EXPECT_NEAR(placement[3].toDouble(), 1.2, 1e-6);
+    EXPECT_NEAR(GeometryOf("x_1", point)->InnerPoint().X, 4.0, 1e-9);
+    EXPECT_NEAR(GeometryOf("object_1", label)->InnerPoint().X, labelInnerBefore.X, 1e-6);
+    EXPECT_NEAR(GeometryOf("object_1", label)->InnerPoint().Y, labelInnerBefore.Y, 1e-6);
+    ASSERT_TRUE(Map().Undo());
 
     // One undo puts the whole floor back.
     ASSERT_TRUE(Map().Undo());
