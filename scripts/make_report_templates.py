@@ -629,6 +629,208 @@ def flat_passport():
 
 
 # ---------------------------------------------------------------------------------------------
+# The non-residential passports
+
+NONRES_ADDRESS = [
+    ("Инвентарный номер", "ИНВ_НОМЕР"),
+    ("Субъект Российской Федерации", "СУБЪЕКТ"),
+    ("Район (округ)", "ОКРУГ"),
+    ("Город (населенный пункт)", "ГОРОД"),
+    ("Район города", "РАЙОН"),
+    ("Улица (проспект, переулок)", "УЛИЦА"),
+    ("Дом №", "ДОМ"),
+    ("Корпус (строение)", "СТРОЕНИЕ"),
+    ("Местоположение", "МЕСТОПОЛОЖЕНИЕ"),
+]
+
+
+def grid_sheet(name, ncols, landscape=True, width=None):
+    total = 27.6 if landscape else 17.8
+    return Sheet(name, [width or total / ncols] * ncols, landscape=landscape)
+
+
+def grid_table(s, head, first, last, columns, title=None, ncols=None):
+    """A ruled table: columns is a list of (column, span, heading); headings at row head,
+    column numbers at head + 1, data rows first..last."""
+    if title:
+        s.put(head - 2, 2, title, "title2", cs=(ncols or len(s.widths)) - 1)
+        s.height(head - 2, 0.9)
+    for i, (col, span, text) in enumerate(columns, start=1):
+        s.put(head, col, text, "head", cs=span)
+        s.box(head, col, head, col + span - 1, "head")
+        s.put(head + 1, col, str(i), "numh", cs=span)
+        for r in range(first, last + 1):
+            s.put(r, col, "", "cellc", cs=span)
+            s.box(r, col, r, col + span - 1, "cellc")
+    s.height(head, 1.3)
+
+
+def signatures(s, row, col, names):
+    captions = {"СОСТАВЛЕН3": "Паспорт составлен по состоянию на",
+                "ПОДГОТОВИЛ3": "Паспорт подготовил", "ПРОВЕРИЛ3": "Проверил",
+                "РУКОВОДИТЕЛЬ3": "Руководитель"}
+    for i, n in enumerate(names):
+        s.put(row + i, col, captions[n], "label", cs=6)
+        s.put(row + i, col + 7, "", "value", cs=8)
+        s.name_cell(n, row + i, col + 7)
+
+
+AREA_COLUMNS = [(2, 2, "Литера"), (4, 6, "Наименование"), (10, 1, "Этажей"),
+                (11, 7, "Формула подсчета площади"), (18, 2, "Площадь, кв.м"),
+                (20, 2, "Высота, м"), (22, 2, "Объем, куб.м")]
+
+
+def area_calculation_sheet(name, title, head=2, first=4, last=9):
+    s = grid_sheet(name, 24)
+    grid_table(s, head, first, last, AREA_COLUMNS, title=title if head > 2 else None)
+    if head == 2:
+        s.put(1, 2, title, "title2", cs=22)
+    return s
+
+
+def purpose_explication(name, title):
+    widths = [1.0, 1.4, 1.2, 1.0, 3.2, 1.4] + [0.55] * 30 + [0.9, 0.9, 0.9, 2.4]
+    s = Sheet(name, widths, landscape=True)
+    s.put(2, 1, title, "title", cs=40)
+    s.height(2, 0.8)
+    s.put(3, 1, "(площади помещений указаны в квадратных метрах)", "note", cs=40)
+    heads = {1: "Литера", 2: "Этаж", 3: "№ помещения", 4: "№ комнаты",
+             5: "Наименование частей помещения", 6: "Общая площадь", 37: "Холодные",
+             38: "Высота", 39: "Самовольно переоборудованная", 40: "Формула"}
+    for c, text in heads.items():
+        s.put(6, c, text, "head", rs=3)
+    purposes = ["Жилое", "Торговое", "Производственное", "Складское", "Бытовое",
+                "Транспортное", "Административное", "Общественное питание",
+                "Учебно-воспитательное", "Научно-исследовательское",
+                "Лечебно-оздоровительное", "Физкультурно-спортивное", "Культурно-зрелищное",
+                "Объекты связи", "Прочих"]
+    for i, text in enumerate(purposes):
+        c = 7 + 2 * i
+        s.put(6, c, text, "head", cs=2, rs=2)
+        s.put(8, c, "осн.", "head")
+        s.put(8, c + 1, "вспом.", "head")
+    s.box(6, 1, 8, 40, "head")
+    s.height(6, 0.9)
+    s.height(7, 1.6)
+    for c in range(1, 41):
+        s.put(9, c, str(c), "numh")
+    for r in range(10, 30):
+        for c in range(1, 41):
+            s.fill[(r, c)] = "area" if 6 <= c <= 39 and c != 38 else "cellc"
+    return s
+
+
+def improvements_sheet(name, title):
+    impr = Sheet(name, [1.5] + [2.1] * 10 + [2.2, 3.0], landscape=True)
+    impr.put(1, 1, title, "title2", cs=13)
+    impr.height(1, 0.9)
+    impr.put(2, 1, "Литера", "head", rs=3)
+    for c, text in [(2, "Водопровод"), (4, "Канализация"), (6, "Отопление"),
+                    (8, "Горячее водоснабжение"), (10, "Газоснабжение")]:
+        impr.put(2, c, text, "head", cs=2)
+    impr.put(2, 12, "Электро-\nснабжение", "head", rs=3)
+    impr.put(2, 13, "Другие элементы благоустройства", "head", rs=3)
+    for c, text in [(2, "центральный"), (3, "автономный"), (4, "центральная"),
+                    (5, "автономная"), (6, "центральное"),
+                    (7, "групповая или собственная котельная, АГВ, другое"),
+                    (8, "центральное"), (9, "автономное"), (10, "центральное"),
+                    (11, "автономное (баллонное)")]:
+        impr.put(3, c, text, "head", rs=2)
+    impr.box(2, 1, 4, 13, "head")
+    impr.height(3, 0.9)
+    for c in range(1, 14):
+        impr.put(5, c, str(c), "numh")
+    impr.box(6, 1, 39, 13, "cellc")
+    return impr
+
+
+GENERAL_COLUMNS = [(2, 3, "Литера"), (5, 8, "Наименование"), (13, 6, "Назначение"),
+                   (19, 6, "Фактическое использование"), (25, 3, "Год постройки"),
+                   (28, 3, "Этажей надземных"), (31, 3, "Этажей подземных"),
+                   (34, 3, "Износ")]
+
+
+def general_sheet(name, title):
+    s = grid_sheet(name, 36)
+    s.put(1, 2, title, "title2", cs=35)
+    s.height(1, 0.9)
+    grid_table(s, 2, 4, 4, GENERAL_COLUMNS)
+    return s
+
+
+def nonres_building_passport():
+    title = title_sheet("на нежилое здание", "ОБЪЕКТ", NONRES_ADDRESS)
+    general = general_sheet("Общие сведения", "1. ОБЩИЕ СВЕДЕНИЯ")
+    areas = area_calculation_sheet("Исчисление площадей",
+                                   "2. ИСЧИСЛЕНИЕ ПЛОЩАДЕЙ И ОБЪЕМОВ ЗДАНИЯ")
+    signatures(areas, 13, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"])
+    impr = improvements_sheet("Благоустройство", "3. БЛАГОУСТРОЙСТВО (площадь, кв.м)")
+    situation = plan_sheet("Ситуационный план", "4. СИТУАЦИОННЫЙ ПЛАН",
+                           ("ПРОЕКТН_ОРГАН1", "РУКОВОДИТЕЛЬ1", "АДРЕС1"))
+    plan = plan_sheet("Поэтажный план", "5. ПОЭТАЖНЫЙ ПЛАН",
+                      ("ПРОЕКТН_ОРГАН2", "РУКОВОДИТЕЛЬ2", "АДРЕС2"))
+    explication = purpose_explication("Экспликация",
+                                      "6. ЭКСПЛИКАЦИЯ К ПОЭТАЖНОМУ ПЛАНУ ЗДАНИЯ")
+    write_spreadsheet("Техпаспорт (нежилое здание).fods",
+                      [title, general, areas, impr, situation, plan, explication])
+
+
+def nonres_building_cost_passport():
+    title = title_sheet("на нежилое здание", "ОБЪЕКТ", NONRES_ADDRESS)
+    # General information at row 11 and the area calculations from row 15 share one sheet.
+    general = grid_sheet("Общие сведения", 24)
+    general.put(7, 2, "1. ОБЩИЕ СВЕДЕНИЯ", "title2", cs=23)
+    grid_table(general, 9, 11, 11,
+               [(2, 6, "Литера"), (8, 4, "Наименование"), (12, 3, "Назначение"),
+                (15, 3, "Фактическое использование"), (18, 2, "Этажей надземных"),
+                (20, 2, "Этажей подземных"), (22, 3, "Год постройки")])
+    general.put(12, 2, "2. ИСЧИСЛЕНИЕ ПЛОЩАДЕЙ И ОБЪЕМОВ", "title2", cs=23)
+    grid_table(general, 13, 15, 20, AREA_COLUMNS)
+    cost1 = grid_sheet("Стоимость", 12)
+    cost1.put(1, 2, "3. ИСЧИСЛЕНИЕ ВОССТАНОВИТЕЛЬНОЙ СТОИМОСТИ", "title2", cs=11)
+    for col, text in [(2, "Литера"), (6, "Год постройки"), (10, "Этажей")]:
+        cost1.put(3, col, text, "label")
+        cost1.put(3, col + 1, "", "value")
+    cost2 = grid_sheet("Стоимость здания", 24)
+    cost2.put(1, 2, "4. СТОИМОСТЬ ЗДАНИЯ", "title2", cs=23)
+    grid_table(cost2, 3, 5, 5, [(2, 2, "Литера"), (4, 15, "Наименование"),
+                                (19, 2, "Объем, куб.м"), (21, 2, "Износ, %")])
+    signatures(cost2, 9, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"])
+    impr = improvements_sheet("Благоустройство", "5. БЛАГОУСТРОЙСТВО (площадь, кв.м)")
+    situation = plan_sheet("Ситуационный план", "6. СИТУАЦИОННЫЙ ПЛАН",
+                           ("ПРОЕКТН_ОРГАН1", "РУКОВОДИТЕЛЬ1", "АДРЕС1"))
+    plan = plan_sheet("Поэтажный план", "7. ПОЭТАЖНЫЙ ПЛАН",
+                      ("ПРОЕКТН_ОРГАН2", "РУКОВОДИТЕЛЬ2", "АДРЕС2"))
+    explication = purpose_explication("Экспликация",
+                                      "8. ЭКСПЛИКАЦИЯ К ПОЭТАЖНОМУ ПЛАНУ ЗДАНИЯ")
+    write_spreadsheet("Техпаспорт (нежилое здание+табл.стоимости).fods",
+                      [title, general, cost1, cost2, impr, situation, plan, explication])
+
+
+def nonres_premises_passport():
+    rows = NONRES_ADDRESS + [("Помещение №", "КВАРТИРА"), ("Литера", "ЛИТЕРА")]
+    title = title_sheet("на нежилое помещение", "ОБЪЕКТ", rows)
+    general = general_sheet("Общие сведения", "1. ОБЩИЕ СВЕДЕНИЯ")
+    for row, caption in {9: "Номер помещения", 10: "Литера", 11: "Этаж",
+                         12: "Наименование объекта", 13: "Назначение",
+                         14: "Фактическое использование", 15: "Общая площадь, кв.м",
+                         16: "Самовольно переоборудованная площадь, кв.м"}.items():
+        general.put(row, 2, caption, "tlabel", cs=16)
+        general.box(row, 2, row, 17, "tlabel")
+        general.put(row, 18, "", "tvalue", cs=8)
+        general.box(row, 18, row, 25, "tvalue")
+    areas = area_calculation_sheet("Исчисление площадей",
+                                   "2. ИСЧИСЛЕНИЕ ПЛОЩАДЕЙ И ОБЪЕМОВ ЗДАНИЯ")
+    signatures(areas, 13, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"])
+    plan = plan_sheet("Поэтажный план", "3. ПОЭТАЖНЫЙ ПЛАН",
+                      ("ПРОЕКТН_ОРГАН2", "РУКОВОДИТЕЛЬ2", "АДРЕС2"))
+    explication = purpose_explication("Экспликация",
+                                      "4. ЭКСПЛИКАЦИЯ К ПОЭТАЖНОМУ ПЛАНУ ПОМЕЩЕНИЯ")
+    write_spreadsheet("Техпаспорт (нежилое помещение).fods",
+                      [title, general, areas, plan, explication])
+
+
+# ---------------------------------------------------------------------------------------------
 # The composition document
 
 COMPOSITION_WIDTHS = [1.5, 6.2, 2.0, 4.0, 3.0, 1.5, 2.0, 2.5, 1.8, 2.2]  # 26.7 cm
@@ -749,6 +951,9 @@ def main():
     house_passport()
     flat_passport()
     composition_document()
+    nonres_building_passport()
+    nonres_building_cost_passport()
+    nonres_premises_passport()
 
 
 if __name__ == "__main__":
