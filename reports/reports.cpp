@@ -11,6 +11,7 @@
 #include "project/main_state.h"
 #include "reports/composition_report.h"
 #include "reports/explication.h"
+#include "reports/passport10_linear.h"
 #include "reports/passport10_nonres.h"
 #include "reports/passports.h"
 
@@ -166,6 +167,10 @@ void Reports::CreateActions()
         {"ACT_REPORT_TEHPAS32",
          "Подготовка технического паспорта (нежилое здание+табл.стоимости)",
          &Reports::ACT_REPORT_TEHPAS32Execute},
+        {"ACT_REPORT_TEHPAS4", "Подготовка технического паспорта (линейный объект)",
+         &Reports::ACT_REPORT_TEHPAS4Execute},
+        {"ACT_REPORT_TEHPAS5", "Подготовка технического паспорта (ЛЭП)",
+         &Reports::ACT_REPORT_TEHPAS5Execute},
         {"ACT_REPORT_TEHPAS6", "Подготовка технического паспорта (нежилое помещ.)",
          &Reports::ACT_REPORT_TEHPAS6Execute},
     };
@@ -239,6 +244,18 @@ void Reports::ACT_REPORT_TEHPAS32Execute()
 {
     RunReportCommand(QString::fromUtf8(template_name::kNonResBuildingCostPassport), false,
                      PassportNonResBuildingCostFiller(*environment_));
+}
+
+void Reports::ACT_REPORT_TEHPAS4Execute()
+{
+    RunReportCommand(QString::fromUtf8(template_name::kLinearPassport), false,
+                     PassportLinearFiller(*environment_));
+}
+
+void Reports::ACT_REPORT_TEHPAS5Execute()
+{
+    RunReportCommand(QString::fromUtf8(template_name::kPowerLinePassport), false,
+                     PassportPowerLineFiller(*environment_));
 }
 
 void Reports::ACT_REPORT_TEHPAS6Execute()

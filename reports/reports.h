@@ -32,6 +32,8 @@ inline constexpr char kNonResBuildingPassport[] = "Техпаспорт (неж�
 inline constexpr char kNonResBuildingCostPassport[] =
     "Техпаспорт (нежилое здание+табл.стоимости).fods";
 inline constexpr char kNonResPremisesPassport[] = "Техпаспорт (нежилое помещение).fods";
+inline constexpr char kLinearPassport[] = "Техпаспорт (линейный объект).fods";
+inline constexpr char kPowerLinePassport[] = "Техпаспорт (лэп).fods";
 } // namespace template_name
 
 class Reports : public project::ReportServices {
@@ -58,6 +60,8 @@ public:
     void ACT_REPORT_TEHPAS2Execute();
     void ACT_REPORT_TEHPAS3Execute();
     void ACT_REPORT_TEHPAS32Execute();
+    void ACT_REPORT_TEHPAS4Execute();
+    void ACT_REPORT_TEHPAS5Execute();
     void ACT_REPORT_TEHPAS6Execute();
     // The pattern of every report command (also those of the other passports): the template's
     // full path becomes the pending template; a missing one is reported ("Отсутствует файл

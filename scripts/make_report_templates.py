@@ -13,6 +13,16 @@ fixed here:
   Техпаспорт (кв).fods            sheets 0-5 (explication on 4 from row 10, summary in
                                   column 14 of sheet 1)
   2. Состав объекта.fodt          first table: 3 header rows, data rows 4-46
+  Техпаспорт (нежилое здание).fods              sheets 0-6 (explication by purpose on 6
+                                                from row 10, area calculations on 2 from
+                                                row 4, improvements on 3 from row 6)
+  Техпаспорт (нежилое здание+табл.стоимости).fods  sheets 0-7 (explication on 7, general
+                                                row 11 and area calculations from row 15
+                                                on 1, cost sheets 2 and 3)
+  Техпаспорт (нежилое помещение).fods           sheets 0-4 (explication on 4)
+  Техпаспорт (линейный объект).fods             sheets 0-4 (tables from rows 17, 24, 18)
+  Техпаспорт (лэп).fods                         sheets 0-6 (explication and network table
+                                                from rows 5 and 14)
 
 Run from the repository root: scripts/make_report_templates.py
 """
@@ -831,6 +841,138 @@ def nonres_premises_passport():
 
 
 # ---------------------------------------------------------------------------------------------
+# The passports of a linear object and of a power line
+
+
+def linear_title(kind_line):
+    s = title_sheet(kind_line, "ОБЪЕКТ", NONRES_ADDRESS)
+    s.put(40, 2, "Исполнитель", "label")
+    s.put(40, 3, "", "value")
+    s.name_cell("ПРОЕКТН_ОРГАН4", 40, 3)
+    return s
+
+
+def stamp(s, row, col, names, captions=("Организация", "Руководитель", "Адрес")):
+    for i, (name, caption) in enumerate(zip(names, captions)):
+        s.put(row + i, col, caption, "stampb", cs=3)
+        s.put(row + i, col + 3, "", "stamp", cs=10)
+        s.box(row + i, col + 3, row + i, col + 12, "stamp")
+        s.name_cell(name, row + i, col + 3)
+
+
+def labeled_rows(s, rows, value_col, label_col=6, label_span=12, value_span=4):
+    for row, caption in rows.items():
+        s.put(row, label_col, caption, "tlabel", cs=label_span)
+        s.box(row, label_col, row, label_col + label_span - 1, "tlabel")
+        s.put(row, value_col, "", "tvalue", cs=value_span)
+        s.box(row, value_col, row, value_col + value_span - 1, "tvalue")
+
+
+def linear_passport():
+    title = linear_title("на линейный объект")
+    general = grid_sheet("Общие сведения", 24)
+    general.put(13, 2, "1. ОБЩИЕ СВЕДЕНИЯ", "title2", cs=23)
+    grid_table(general, 15, 17, 23,
+               [(2, 2, "Литера"), (4, 4, "Наименование"), (8, 4, "Назначение"),
+                (12, 3, "Протяженность (площадь)"), (15, 4, "Материал"),
+                (19, 2, "Год постройки")])
+    for r in range(24, 31):
+        for col, span in [(2, 2), (4, 2), (6, 7), (13, 3), (16, 4), (20, 3)]:
+            general.put(r, col, "", "cellc", cs=span)
+            general.box(r, col, r, col + span - 1, "cellc")
+    general.put(32, 2, "Нижняя таблица: № п/п, литера, наименование, год постройки, "
+                "инвентарный номер, балансовая стоимость", "note", cs=22)
+    plan = grid_sheet("Поэтажный план", 15)
+    plan.put(14, 2, "2. ЗДАНИЯ И СООРУЖЕНИЯ", "title2", cs=13)
+    grid_table(plan, 16, 18, 19,
+               [(c, 1, t) for c, t in [
+                   (2, "Литера"), (3, "Наименование"), (4, "Назначение"),
+                   (5, "Этажей надземных"), (6, "Этажей подземных"),
+                   (7, "Площадь помещений, кв.м"), (8, "Площадь, кв.м"), (9, "Объем, куб.м"),
+                   (10, "Стены"), (11, "Фундамент"), (12, "Год постройки"),
+                   (13, "Инвентарная стоимость"), (14, "Инв. номер")]])
+    stamp(plan, 22, 2, ["ПРОЕКТН_ОРГАН1", "РУКОВОДИТЕЛЬ1", "АДРЕС1"])
+    nets = grid_sheet("Инженерные сети", 17)
+    nets.put(14, 2, "3. ИНЖЕНЕРНЫЕ СЕТИ", "title2", cs=15)
+    grid_table(nets, 16, 18, 19,
+               [(c, 1, t) for c, t in [
+                   (2, "Литера"), (3, "Наименование"), (4, "Назначение"),
+                   (5, "Местоположение"), (6, "Примечание"), (7, "Год постройки"),
+                   (8, "Материал, диаметр"), (9, "Напряжение, давление"),
+                   (10, "Протяженность, м"), (11, "воздушная"), (12, "подземная"),
+                   (13, "Опоры, колодцы"), (14, "Количество"),
+                   (15, "Инвентарная стоимость"), (16, "Инв. номер")]])
+    stamp(nets, 22, 2, ["ПРОЕКТН_ОРГАН5", "РУКОВОДИТЕЛЬ5", "АДРЕС5"])
+    marks = grid_sheet("Отметки", 20, landscape=False)
+    marks.put(2, 2, "4. ОТМЕТКИ О СОСТАВЛЕНИИ ПАСПОРТА", "title2", cs=19)
+    signatures(marks, 4, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3"])
+    write_spreadsheet("Техпаспорт (линейный объект).fods", [title, general, plan, nets, marks])
+
+
+def power_line_passport():
+    title = linear_title("на линию электропередачи")
+    g1 = grid_sheet("Общие сведения", 22)
+    g1.put(15, 2, "1. ОБЩИЕ СВЕДЕНИЯ", "title2", cs=21)
+    g1.put(17, 2, "", "valuec", cs=20)
+    labeled_rows(g1, {18: "Назначение"}, 18, label_col=2, label_span=4, value_span=4)
+    g1.put(18, 6, "", "value", cs=12)
+    labeled_rows(g1, {19: "Год постройки", 20: "Инвентарный номер"}, 10, label_col=2,
+                 label_span=8, value_span=4)
+    g1.put(24, 2, "Наименование", "label", cs=4)
+    g1.put(24, 6, "", "value", cs=12)
+    labeled_rows(g1, {25: "Протяженность, км", 26: "воздушная до 10 кВ",
+                      27: "воздушная 10 кВ и выше", 28: "подземная до 10 кВ",
+                      29: "подземная 10 кВ и выше", 31: "Опоры, шт",
+                      32: "деревянные на деревянных приставках",
+                      33: "деревянные с ж/б приставками", 34: "железнобетонные",
+                      35: "троссовые подвесы", 36: "эстакада"}, 18)
+    g2 = grid_sheet("Общие сведения (2)", 22)
+    labeled_rows(g2, {4: "Провода, км", 5: "медные", 6: "алюминиевые", 7: "сталеалюминиевые",
+                      8: "стальные", 10: "Кронштейны, шт", 11: "железнобетонные",
+                      12: "металлические", 14: "Светильники, шт",
+                      15: "с лампами накаливания", 16: "с ртутными лампами",
+                      17: "со светодиодными лампами", 18: "с люминисцентными лампами",
+                      19: "прожекторы", 20: "плафон антивандальный", 22: "Кабели, км",
+                      35: "Дорожное покрытие, кв.м", 36: "асфальтобетонные", 37: "булыжные",
+                      38: "тротуары"}, 18)
+    g2.put(23, 6, "", "label", cs=12)
+    g2.put(23, 21, "", "label", cs=2)
+
+    def object_sheet(name, title_text, first_cols, second_cols):
+        s = grid_sheet(name, 23)
+        s.put(1, 2, title_text, "title2", cs=22)
+        grid_table(s, 3, 5, 13, first_cols)
+        for r in range(14, 23):
+            for col, span, _ in second_cols:
+                s.put(r, col, "", "cellc", cs=span)
+                s.box(r, col, r, col + span - 1, "cellc")
+        return s
+
+    expl = object_sheet("Экспликация", "2. ЭКСПЛИКАЦИЯ",
+                        [(2, 1, "Литера"), (3, 1, "№ уч."), (4, 4, "Начало участка"),
+                         (8, 4, "Конец участка"), (12, 3, "Протяженность, км"),
+                         (15, 3, "Провода (кабели), км"), (18, 4, "Марка, материал")],
+                        [(2, 1, ""), (3, 1, ""), (4, 4, ""), (8, 2, ""), (10, 2, ""),
+                         (12, 3, ""), (15, 6, ""), (21, 2, "")])
+    net = object_sheet("Стоимость сети", "3. СТОИМОСТЬ СЕТИ",
+                       [(c, 1, t) for c, t in [
+                           (2, "Дата"), (4, "Литера"), (5, "№ уч."), (6, "Наименование"),
+                           (9, "Год"), (10, "Напряжение"), (11, "Начало"),
+                           (13, "Провода"), (15, "Провода, км"), (16, "Кабели"),
+                           (18, "Глубина"), (19, "Кабели, км"), (20, "Покрытие"),
+                           (22, "Покрытие, кв.м")]],
+                       [(c, 1, "") for c in (3, 5, 6, 8, 9, 11, 19)])
+    plan = grid_sheet("Ситуационный план", 15)
+    plan.put(2, 2, "4. СИТУАЦИОННЫЙ ПЛАН", "title2", cs=13)
+    plan.put(4, 2, "", "frame", cs=13, rs=30)
+    stamp(plan, 36, 2, ["ПРОЕКТН_ОРГАН5", "РУКОВОДИТЕЛЬ5", "АДРЕС5"])
+    marks = grid_sheet("Отметки", 20, landscape=False)
+    marks.put(2, 2, "5. ОТМЕТКИ О СОСТАВЛЕНИИ ПАСПОРТА", "title2", cs=19)
+    signatures(marks, 4, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"])
+    write_spreadsheet("Техпаспорт (лэп).fods", [title, g1, g2, expl, net, plan, marks])
+
+
+# ---------------------------------------------------------------------------------------------
 # The composition document
 
 COMPOSITION_WIDTHS = [1.5, 6.2, 2.0, 4.0, 3.0, 1.5, 2.0, 2.5, 1.8, 2.2]  # 26.7 cm
@@ -954,6 +1096,8 @@ def main():
     nonres_building_passport()
     nonres_building_cost_passport()
     nonres_premises_passport()
+    linear_passport()
+    power_line_passport()
 
 
 if __name__ == "__main__":
