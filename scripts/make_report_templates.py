@@ -77,6 +77,7 @@ CELL_STYLES = {
     "cell": (9, False, False, "start", "all", None, True),
     "cellc": (9, False, False, "center", "all", None, False),
     "area": (9, False, False, "end", "all", "N1", False),
+    "narea": (5, False, False, "end", "all", "N1", False),
     "height": (9, False, False, "end", "all", "N2", False),
     "formula": (8, False, False, "start", "all", None, False),
     "tlabel": (10, False, False, "start", "all", None, True),
@@ -699,7 +700,7 @@ def area_calculation_sheet(name, title, head=2, first=4, last=9):
 
 
 def purpose_explication(name, title):
-    widths = [1.0, 1.4, 1.2, 1.0, 3.2, 1.4] + [0.55] * 30 + [0.9, 0.9, 0.9, 2.4]
+    widths = [0.9, 1.2, 1.0, 0.9, 2.3, 1.3] + [0.56] * 30 + [0.8, 0.7, 0.8, 1.2]
     s = Sheet(name, widths, landscape=True)
     s.put(2, 1, title, "title", cs=40)
     s.height(2, 0.8)
@@ -726,7 +727,8 @@ def purpose_explication(name, title):
         s.put(9, c, str(c), "numh")
     for r in range(10, 30):
         for c in range(1, 41):
-            s.fill[(r, c)] = "area" if 6 <= c <= 39 and c != 38 else "cellc"
+            s.fill[(r, c)] = ("area" if c == 6 else "narea" if 7 <= c <= 39 and c != 38
+                              else "cellc")
     return s
 
 
