@@ -33,87 +33,40 @@ constexpr int kFormulaTextColumn = 40;
 constexpr int kPurposeThreshold = 27;
 constexpr int kPurposeFirstRow = 10;
 
-// The explication by purpose with its letter, premises and floor subtotals.
-class PurposeTable {
-public:
-    PurposeTable(CalcRun& run, PassportRun& p) : run_(run), p_(p) {}
+} // namespace
 
-    void WriteFloor(FloorRooms& floor)
-    {
-        floorStart_ = r_;
-        floorTail_.clear();
-        for (const QString& flat : floor.Flats) {
-            p_.CurrentPremises = flat;
-            Premises(floor, flat);
-        }
-        totalTail_ += Term(
-            Subtotal(QStringLiteral("Итого по этажу ") + floor.Title, floorStart_, floorTail_));
-    }
-
-    void WriteTotal()
-    {
-        run_.Advance(r_, kPurposeThreshold);
-        run_.WriteText(r_, 5, QStringLiteral("ИТОГО:"));
-        WritePurposeSubtotals(
-            run_, QStringLiteral("=SUM(F%1:F%2)").arg(kPurposeFirstRow).arg(r_ - 1) + totalTail_,
-            r_);
-    }
-
-private:
-    static QString Term(int row) { return QStringLiteral("-F%1").arg(row); }
-
-    void Premises(FloorRooms& floor, const QString& flat)
-    {
-        premisesStart_ = letterStart_ = r_;
-        premisesTail_.clear();
-        QString previous;
-        QString current;
-        auto letterSubtotal = [&](const QString& letter) {
-            const QString term =
-                Term(Subtotal(QStringLiteral("Итого по лит.") + letter, letterStart_, QString()));
-            premisesTail_ += term;
-            floorTail_ += term;
-            totalTail_ += term;
-        };
-        ForEachFlatRoom(run_.Env(), floor, flat, [&](engine::Recordset& rs) {
-            current = Text(rs, "letter");
-            if (!previous.isEmpty() && previous != current) {
-                letterSubtotal(previous);
-                letterStart_ = r_;
-                previous = current;
-            } else if (previous.isEmpty()) {
-                previous = current;
-            }
-            RoomRow(rs, floor.Title);
-            run_.Advance(r_, kPurposeThreshold);
-            return run_.RowStep();
-        });
-        if (!current.isEmpty())
-            letterSubtotal(current);
-        const QString term =
-            Term(Subtotal(QStringLiteral("Итого по пом.") + flat, premisesStart_, premisesTail_));
-        floorTail_ += term;
-        totalTail_ += term;
-    }
-
-    void RoomRow(const engine::Recordset& rs, const QString& floorTitle)
-    {
-        ReportEnvironment& env = run_.Env();
+SubtotalLayout PurposeLayout()
+{
+    SubtotalLayout layout;
+    layout.FirstRow = kPurposeFirstRow;
+    layout.Threshold = kPurposeThreshold;
+    layout.Base = QStringLiteral("F");
+    layout.WriteSums = [](CalcRun& run, const QString& formula, int row) {
+        WritePurposeSubtotals(run, formula, row);
+    };
+    layout.WriteZeros = [](CalcRun& run, int row) {
+        for (int column = 6; column <= kSelfBuiltColumn; ++column)
+            if (column != kHeightColumn)
+                run.WriteNumber(row, column, 0);
+    };
+    layout.WriteRoom = [](CalcRun& run, PassportRun& p, const engine::Recordset& rs, int r,
+                          const QString& floorTitle) {
+        ReportEnvironment& env = run.Env();
         const QString area = Text(rs, "area_user");
-        run_.WriteText(r_, 1, Text(rs, "letter"));
-        run_.WriteText(r_, 2, floorTitle);
-        run_.WriteText(r_, 3, Text(rs, "flat"));
-        run_.WriteText(r_, 4, common::StripLeadingZeros(Text(rs, "room_number")));
-        run_.WriteText(r_, 5, env.DictValue(Text(rs, "room_name"), QStringLiteral("roomname")));
-        run_.WriteText(r_, kFormulaTextColumn, Text(rs, "area_calc"));
-        run_.WriteTextOrNumber(r_, kHeightColumn, Text(rs, "height"));
-        run_.WriteTextOrNumber(r_, 6, area);
+        run.WriteText(r, 1, Text(rs, "letter"));
+        run.WriteText(r, 2, floorTitle);
+        run.WriteText(r, 3, Text(rs, "flat"));
+        run.WriteText(r, 4, common::StripLeadingZeros(Text(rs, "room_number")));
+        run.WriteText(r, 5, env.DictValue(Text(rs, "room_name"), QStringLiteral("roomname")));
+        run.WriteText(r, kFormulaTextColumn, Text(rs, "area_calc"));
+        run.WriteTextOrNumber(r, kHeightColumn, Text(rs, "height"));
+        run.WriteTextOrNumber(r, 6, area);
 
         const QString type = env.DictValue(Text(rs, "square_type"), QStringLiteral("roomtype"));
         const double value = NumberOrZero(area);
         const double selfBuilt = NumberOrZero(Text(rs, "selfbuilding"));
-        p_.RoomArea += value;
-        p_.RoomSelfBuilt += selfBuilt;
+        p.RoomArea += value;
+        p.RoomSelfBuilt += selfBuilt;
         const auto [mainColumn, auxColumn] = PurposeColumns(Text(rs, "kvtype"));
         int column = 0;
         if (type == QStringLiteral("Жилая") || type == QStringLiteral("Основная"))
@@ -123,46 +76,88 @@ private:
         else if (type == QStringLiteral("Холодная"))
             column = kColdColumn;
         if (column > 0 && value > 0)
-            run_.WriteNumber(r_, column, value);
+            run.WriteNumber(r, column, value);
         if (selfBuilt > 0)
-            run_.WriteNumber(r_, kSelfBuiltColumn, selfBuilt);
-    }
+            run.WriteNumber(r, kSelfBuiltColumn, selfBuilt);
+    };
+    return layout;
+}
 
-    // The label and the sums at the current row; the row written.
-    int Subtotal(const QString& label, int start, const QString& tail)
-    {
-        const int row = r_;
-        run_.WriteText(row, 5, label);
-        if (start >= row) {
-            // A premises of uncounted rooms only would sum its own cell: zeros instead.
-            WritePurposeZeros(row);
-        } else {
-            WritePurposeSubtotals(run_, QStringLiteral("=SUM(F%1:F%2)").arg(start).arg(row - 1) + tail,
-                                  row);
+QString LayoutTable::Term(int row) const
+{
+    return QLatin1Char('-') + layout_.Base + QString::number(row);
+}
+
+void LayoutTable::WriteFloor(FloorRooms& floor)
+{
+    floorStart_ = r_;
+    floorTail_.clear();
+    for (const QString& flat : floor.Flats) {
+        p_.CurrentPremises = flat;
+        Premises(floor, flat);
+    }
+    totalTail_ +=
+        Term(Subtotal(QStringLiteral("Итого по этажу ") + floor.Title, floorStart_, floorTail_));
+}
+
+void LayoutTable::WriteTotal()
+{
+    run_.Advance(r_, layout_.Threshold);
+    run_.WriteText(r_, 5, QStringLiteral("ИТОГО:"));
+    layout_.WriteSums(run_, Sum(layout_.FirstRow, r_ - 1) + totalTail_, r_);
+}
+
+QString LayoutTable::Sum(int first, int last) const
+{
+    return QStringLiteral("=SUM(%1%2:%1%3)").arg(layout_.Base).arg(first).arg(last);
+}
+
+void LayoutTable::Premises(FloorRooms& floor, const QString& flat)
+{
+    premisesStart_ = letterStart_ = r_;
+    premisesTail_.clear();
+    QString previous;
+    QString current;
+    auto letterSubtotal = [&](const QString& letter) {
+        const QString term =
+            Term(Subtotal(QStringLiteral("Итого по лит.") + letter, letterStart_, QString()));
+        premisesTail_ += term;
+        floorTail_ += term;
+        totalTail_ += term;
+    };
+    ForEachFlatRoom(run_.Env(), floor, flat, [&](engine::Recordset& rs) {
+        current = Text(rs, "letter");
+        if (!previous.isEmpty() && previous != current) {
+            letterSubtotal(previous);
+            letterStart_ = r_;
+            previous = current;
+        } else if (previous.isEmpty()) {
+            previous = current;
         }
-        run_.Advance(r_, kPurposeThreshold);
-        return row;
-    }
+        layout_.WriteRoom(run_, p_, rs, r_, floor.Title);
+        run_.Advance(r_, layout_.Threshold);
+        return run_.RowStep();
+    });
+    if (!current.isEmpty())
+        letterSubtotal(current);
+    const QString term =
+        Term(Subtotal(QStringLiteral("Итого по пом.") + flat, premisesStart_, premisesTail_));
+    floorTail_ += term;
+    totalTail_ += term;
+}
 
-    void WritePurposeZeros(int row)
-    {
-        for (int column = 6; column <= kSelfBuiltColumn; ++column)
-            if (column != kHeightColumn)
-                run_.WriteNumber(row, column, 0);
-    }
-
-    CalcRun& run_;
-    PassportRun& p_;
-    int r_ = kPurposeFirstRow;
-    int floorStart_ = 0;
-    int premisesStart_ = 0;
-    int letterStart_ = 0;
-    QString totalTail_;
-    QString floorTail_;
-    QString premisesTail_;
-};
-
-} // namespace
+int LayoutTable::Subtotal(const QString& label, int start, const QString& tail)
+{
+    const int row = r_;
+    run_.WriteText(row, 5, label);
+    // A premises of uncounted rooms only would sum its own cell: zeros instead.
+    if (start >= row)
+        layout_.WriteZeros(run_, row);
+    else
+        layout_.WriteSums(run_, Sum(start, row - 1) + tail, row);
+    run_.Advance(r_, layout_.Threshold);
+    return row;
+}
 
 PassportRun StartPassportRun(ReportEnvironment& env)
 {
@@ -227,7 +222,7 @@ bool FillPurposeExplication(CalcRun& run, PassportRun& p, int sheet, bool countF
     p.Letter = PassportLetter(run.Env());
     if (!run.SelectSheet(sheet))
         return false;
-    PurposeTable table(run, p);
+    LayoutTable table(run, p, PurposeLayout());
     const bool walked = WalkFloors(
         run, p.Letter, QStringLiteral("Заполнение экспликации "),
         [&](const QString&, const QString& title) {
@@ -242,7 +237,7 @@ bool FillPurposeExplication(CalcRun& run, PassportRun& p, int sheet, bool countF
 }
 
 bool FillAreaCalculations(CalcRun& run, PassportRun& p, int sheet, int firstRow, int threshold,
-                          bool keepLetter)
+                          bool keepLetter, bool keepMain)
 {
     ReportEnvironment& env = run.Env();
     run.StartBlock(stage::AreaCalculations());
@@ -280,7 +275,7 @@ bool FillAreaCalculations(CalcRun& run, PassportRun& p, int sheet, int firstRow,
             run.WriteText(r, 22, vol);
             builtUp += NumberOrZero(Text(*rs, "area_calc2"));
             volume += NumberOrZero(vol);
-            if (entry.Letter == p.Letter) {
+            if (keepMain && entry.Letter == p.Letter) {
                 p.Main.Name = Text(*rs, "obj_name");
                 p.Main.YearBuilt = Text(*rs, "field1");
                 p.Main.Wear = Text(*rs, "field2");
@@ -447,7 +442,7 @@ bool FillCostSheets(CalcRun& run, PassportRun& p)
     return !run.ShouldEnd();
 }
 
-QString JoinedHeating(const QStringList& values)
+QString JoinedAmenityValues(const QStringList& values)
 {
     QStringList given;
     bool numbers = true;
@@ -467,6 +462,18 @@ QString JoinedHeating(const QStringList& values)
 
 bool FillImprovementsSheet(CalcRun& run, PassportRun& p, int sheet)
 {
+    static const std::vector<ImprovementCell> columns = {
+        {2, {"vodopr"}},  {3, {"vodopr2"}}, {4, {"kanal"}},
+        {5, {"kanal2"}},  {6, {"otopl"}},   {7, {"otopl2", "otopl3", "otopl4", "otopl5"}},
+        {8, {"gor"}},     {9, {"gor2"}},    {10, {"gaz"}},
+        {11, {"gaz2"}},   {12, {"elektr"}}, {13, {"other"}},
+    };
+    return FillImprovements(run, p, sheet, 6, kSitePlanThreshold, columns);
+}
+
+bool FillImprovements(CalcRun& run, PassportRun& p, int sheet, int firstRow, int threshold,
+                      const std::vector<ImprovementCell>& columns)
+{
     ReportEnvironment& env = run.Env();
     run.StartBlock(QStringLiteral("Заполнение благоустройства..."));
     if (!run.SelectSheet(sheet))
@@ -478,12 +485,7 @@ bool FillImprovementsSheet(CalcRun& run, PassportRun& p, int sheet)
     const project::TDinLetterRec order = env.BuildLetterOrder(*rs, env.FloorLettersList());
     env.SetGauge(static_cast<int>(order.size()), 0);
     env.ShowGauge(true);
-    static const std::pair<const char*, int> columns[] = {
-        {"vodopr", 2}, {"vodopr2", 3}, {"kanal", 4}, {"kanal2", 5}, {"otopl", 6},
-        {"gor", 8},    {"gor2", 9},    {"gaz", 10},  {"gaz2", 11},  {"elektr", 12},
-        {"other", 13},
-    };
-    int r = 6;
+    int r = firstRow;
     run.Guarded(FillErrorText(), [&] {
         for (const project::LETTERREC& entry : order) {
             rs->MoveTo(entry.Number);
@@ -492,28 +494,24 @@ bool FillImprovementsSheet(CalcRun& run, PassportRun& p, int sheet)
             bool written = false;
             try {
                 if (engine::RecordsetPtr amenity = AmenityRecord(env, Text(*rs, "id_"))) {
-                    for (const auto& [field, column] : columns) {
-                        const QString value = Text(*amenity, field);
+                    for (const ImprovementCell& cell : columns) {
+                        QStringList values;
+                        for (const char* field : cell.Fields)
+                            values << Text(*amenity, field);
+                        // Fields that share a cell are summed or joined: none of them is lost.
+                        const QString value = JoinedAmenityValues(values);
                         if (value.isEmpty())
                             continue;
-                        run.WriteText(r, column, value);
-                        written = true;
-                    }
-                    // The heating kinds other than central share column 7: none of them is lost.
-                    const QString heating =
-                        JoinedHeating({Text(*amenity, "otopl2"), Text(*amenity, "otopl3"),
-                                       Text(*amenity, "otopl4"), Text(*amenity, "otopl5")});
-                    if (!heating.isEmpty()) {
-                        run.WriteText(r, 7, heating);
+                        run.WriteText(r, cell.Column, value);
                         written = true;
                     }
                 }
             } catch (const std::exception&) {
-                // A structure without readable utilities gets no row.
+                // A structure without readable utilities keeps what was written.
             }
             if (written) {
                 run.WriteText(r, 1, Text(*rs, "letter"));
-                run.Advance(r, kSitePlanThreshold);
+                run.Advance(r, threshold);
             }
             if (!run.RowStep())
                 break;

@@ -11,6 +11,7 @@
 #include "project/main_state.h"
 #include "reports/composition_report.h"
 #include "reports/explication.h"
+#include "reports/passport10_building.h"
 #include "reports/passport10_linear.h"
 #include "reports/passport10_nonres.h"
 #include "reports/passports.h"
@@ -167,6 +168,8 @@ void Reports::CreateActions()
         {"ACT_REPORT_TEHPAS32",
          "Подготовка технического паспорта (нежилое здание+табл.стоимости)",
          &Reports::ACT_REPORT_TEHPAS32Execute},
+        {"ACT_REPORT_TEHPAS33", "Подготовка технического паспорта (здание)",
+         &Reports::ACT_REPORT_TEHPAS33Execute},
         {"ACT_REPORT_TEHPAS4", "Подготовка технического паспорта (линейный объект)",
          &Reports::ACT_REPORT_TEHPAS4Execute},
         {"ACT_REPORT_TEHPAS5", "Подготовка технического паспорта (ЛЭП)",
@@ -244,6 +247,12 @@ void Reports::ACT_REPORT_TEHPAS32Execute()
 {
     RunReportCommand(QString::fromUtf8(template_name::kNonResBuildingCostPassport), false,
                      PassportNonResBuildingCostFiller(*environment_));
+}
+
+void Reports::ACT_REPORT_TEHPAS33Execute()
+{
+    RunReportCommand(QString::fromUtf8(template_name::kBuildingPassport), false,
+                     PassportBuildingFiller(*environment_));
 }
 
 void Reports::ACT_REPORT_TEHPAS4Execute()

@@ -32,6 +32,7 @@ inline constexpr char kNonResBuildingPassport[] = "Техпаспорт (неж�
 inline constexpr char kNonResBuildingCostPassport[] =
     "Техпаспорт (нежилое здание+табл.стоимости).fods";
 inline constexpr char kNonResPremisesPassport[] = "Техпаспорт (нежилое помещение).fods";
+inline constexpr char kBuildingPassport[] = "Техпаспорт (здание).fods";
 inline constexpr char kLinearPassport[] = "Техпаспорт (линейный объект).fods";
 inline constexpr char kPowerLinePassport[] = "Техпаспорт (лэп).fods";
 } // namespace template_name
@@ -60,6 +61,7 @@ public:
     void ACT_REPORT_TEHPAS2Execute();
     void ACT_REPORT_TEHPAS3Execute();
     void ACT_REPORT_TEHPAS32Execute();
+    void ACT_REPORT_TEHPAS33Execute();
     void ACT_REPORT_TEHPAS4Execute();
     void ACT_REPORT_TEHPAS5Execute();
     void ACT_REPORT_TEHPAS6Execute();

@@ -20,6 +20,10 @@ fixed here:
                                                 row 11 and area calculations from row 15
                                                 on 1, cost sheets 2 and 3)
   Техпаспорт (нежилое помещение).fods           sheets 0-4 (explication on 4)
+  Техпаспорт (здание).fods                      sheets 0-12 (explication on 11 from row 9,
+                                                composition on 2 from row 10 with the
+                                                improvements from row 28, land plot row 11
+                                                of 5, area calculations on 6 from row 6)
   Техпаспорт (линейный объект).fods             sheets 0-4 (tables from rows 17, 24, 18)
   Техпаспорт (лэп).fods                         sheets 0-6 (explication and network table
                                                 from rows 5 and 14)
@@ -842,6 +846,90 @@ def nonres_premises_passport():
                       [title, general, areas, plan, explication])
 
 
+def building_explication():
+    widths = [1.3, 1.7, 1.7, 1.3, 5.0, 3.9, 1.9, 1.9, 1.9, 1.9, 1.5, 2.0]
+    s = Sheet("Экспликация", widths, landscape=True)
+    s.put(2, 1, "11. ЭКСПЛИКАЦИЯ К ПОЭТАЖНОМУ ПЛАНУ ЗДАНИЯ", "title", cs=12)
+    s.height(2, 0.8)
+    s.put(3, 1, "(площади помещений указаны в квадратных метрах)", "note", cs=12)
+    heads = ["Литера", "Этаж", "№ помещения", "№ комнаты", "Наименование частей помещения",
+             "Формула подсчета площади", "Общая площадь", "основная", "вспомогательная",
+             "холодные", "Высота, м", "Самовольно переоборудованная"]
+    for c, text in enumerate(heads, start=1):
+        s.put(5, c, text, "head", rs=2)
+        s.put(7, c, str(c), "numh")
+    s.box(5, 1, 6, 12, "head")
+    s.height(5, 0.8)
+    s.height(6, 0.8)
+    formats = ["cellc", "cellc", "cellc", "cellc", "cell", "formula", "area", "area", "area",
+               "area", "height", "area"]
+    for r in range(9, 30):
+        for c, style in enumerate(formats, start=1):
+            s.fill[(r, c)] = style
+    return s
+
+
+def building_passport():
+    title = title_sheet("на здание", "ОБЪЕКТ", NONRES_ADDRESS[:8] + [("Литера", "ЛИТЕРА")])
+    info = summary_sheet("1. ОБЩИЕ СВЕДЕНИЯ", 21, {
+        15: "Фактическое использование",
+        16: "Использование",
+        17: "Литера",
+        18: "Число этажей (надземных / подземных)",
+        19: "Год постройки",
+        21: "Общая площадь / основная площадь, кв.м",
+        22: "Износ, %",
+        23: "Балансовая стоимость",
+    })
+    comp = grid_sheet("Состав объекта", 16)
+    comp.put(6, 1, "2. СОСТАВ ОБЪЕКТА", "title2", cs=16)
+    grid_table(comp, 8, 10, 20,
+               [(1, 1, "Литера"), (2, 3, "Наименование"), (5, 1, "Год постройки"),
+                (6, 2, "Материал стен"), (8, 1, "Измеритель"), (9, 1, "Ед. изм."),
+                (10, 1, "Величина"), (11, 2, "Площадь застройки"), (13, 1, "Высота"),
+                (14, 1, "Объем"), (15, 2, "Инвентарная стоимость")])
+    comp.put(24, 1, "3. БЛАГОУСТРОЙСТВО (площадь, кв.м)", "title2", cs=16)
+    grid_table(comp, 26, 28, 31,
+               [(1, 2, "Литера"), (3, 1, "Водопровод"), (4, 1, "Канализация"),
+                (5, 1, "Отопление центр."), (6, 1, "Групп. котельная"),
+                (7, 1, "Собств. котельная"), (8, 1, "АГВ"), (9, 1, "Другое"),
+                (10, 1, "Горячее водоснабжение"), (11, 1, "Газ центр."), (12, 1, "Газ баллон."),
+                (13, 1, "Электро-снабжение"), (14, 1, "Лифты, шт"), (15, 1, "Вентиляция"),
+                (16, 1, "Телефон")])
+    spare = grid_sheet("Конструктивные элементы", 8)
+    spare.put(2, 2, "4. ОПИСАНИЕ КОНСТРУКТИВНЫХ ЭЛЕМЕНТОВ", "title2", cs=7)
+    situation = plan_sheet("Ситуационный план", "5. СИТУАЦИОННЫЙ ПЛАН",
+                           ("ПРОЕКТН_ОРГАН1", "РУКОВОДИТЕЛЬ1", "АДРЕС1"))
+    land = grid_sheet("Экспликация з.у.", 8)
+    grid_table(land, 9, 11, 11,
+               [(c, 1, t) for c, t in enumerate(
+                   ["Площадь по документам", "Площадь фактически", "Застроенная (литерами)",
+                    "Застроенная (прочими)", "Замощенная", "Озеленение", "Грунт"], start=1)],
+               title="6. ЭКСПЛИКАЦИЯ ЗЕМЕЛЬНОГО УЧАСТКА")
+    areas = area_calculation_sheet("Исчисление площадей", "7. ИСЧИСЛЕНИЕ ПЛОЩАДЕЙ И ОБЪЕМОВ",
+                                   head=4, first=6, last=11)
+    cost1 = grid_sheet("Стоимость", 12)
+    cost1.put(1, 2, "8. ИСЧИСЛЕНИЕ ВОССТАНОВИТЕЛЬНОЙ СТОИМОСТИ", "title2", cs=11)
+    for col, text in [(2, "Литера"), (6, "Год постройки"), (10, "Этажей")]:
+        cost1.put(3, col, text, "label")
+        cost1.put(3, col + 1, "", "value")
+    spare2 = grid_sheet("Примечания", 8)
+    spare2.put(2, 2, "9. ПРИМЕЧАНИЯ", "title2", cs=7)
+    cost2 = grid_sheet("Стоимость здания", 24)
+    cost2.put(1, 2, "10. СТОИМОСТЬ ЗДАНИЯ", "title2", cs=23)
+    grid_table(cost2, 3, 5, 5, [(2, 2, "Литера"), (4, 15, "Наименование"),
+                                (19, 2, "Объем, куб.м"), (21, 2, "Износ, %")])
+    plan = plan_sheet("Поэтажный план", "11. ПОЭТАЖНЫЙ ПЛАН",
+                      ("ПРОЕКТН_ОРГАН2", "РУКОВОДИТЕЛЬ2", "АДРЕС2"))
+    explication = building_explication()
+    marks = grid_sheet("Отметки", 20, landscape=False)
+    marks.put(2, 2, "13. ОТМЕТКИ О СОСТАВЛЕНИИ ПАСПОРТА", "title2", cs=19)
+    signatures(marks, 4, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"])
+    write_spreadsheet("Техпаспорт (здание).fods",
+                      [title, info, comp, spare, situation, land, areas, cost1, spare2, cost2,
+                       plan, explication, marks])
+
+
 # ---------------------------------------------------------------------------------------------
 # The passports of a linear object and of a power line
 
@@ -1098,6 +1186,7 @@ def main():
     nonres_building_passport()
     nonres_building_cost_passport()
     nonres_premises_passport()
+    building_passport()
     linear_passport()
     power_line_passport()
 

@@ -59,7 +59,7 @@ TEST(PurposeColumns, EachPurposeHasItsPairAndAnyOtherTheFirst)
     EXPECT_EQ(ColumnLetters(39), QStringLiteral("AM"));
 }
 
-TEST(JoinedHeating, NoKindIsLost)
+TEST(JoinedAmenityValues, NoKindIsLost)
 {
     const std::pair<QStringList, const char*> cases[] = {
         {{"", "", "", ""}, ""},
@@ -68,7 +68,7 @@ TEST(JoinedHeating, NoKindIsLost)
         {{"12", "котел", "", ""}, "12; котел"},
     };
     for (const auto& [values, expected] : cases)
-        EXPECT_EQ(JoinedHeating(values), QString::fromUtf8(expected)) << values.join('|').toStdString();
+        EXPECT_EQ(JoinedAmenityValues(values), QString::fromUtf8(expected)) << values.join('|').toStdString();
 }
 
 class NonResTest : public FillerTest {
