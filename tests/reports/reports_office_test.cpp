@@ -441,5 +441,41 @@ TEST_F(NonResOfficeTest, ThePowerLinePassport)
     calc->CloseDocument();
 }
 
+TEST_F(NonResOfficeTest, TheBuildingPassportAndItsPictures)
+{
+    Building();
+    project().AddObject(99, {{"level_", "land"}, {"land_type", "Участок"}, {"area_user", "900"}});
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS33")));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/Техпаспорт (здание) А.xls")));
+    auto calc = ReadBack(shown.first());
+    office::TOOCalcSheets& sheets = calc->Sheets();
+    ASSERT_EQ(sheets.Count(), 13);
+    EXPECT_EQ(sheets.GetByIndex(0).CellByName(QStringLiteral("ЛИТЕРА")).GetString(),
+              QStringLiteral("А"));
+    office::TOOCalcSheet& info = sheets.GetByIndex(1);
+    EXPECT_EQ(info.Cells(15, 21).GetString(), QStringLiteral("склад"));
+    EXPECT_EQ(info.Cells(18, 21).GetString(), QStringLiteral("1 / 1"));
+    // The totals read back from the office's own sums.
+    EXPECT_EQ(info.Cells(21, 21).GetString(), QStringLiteral("214.8 / 202.8"));
+    office::TOOCalcSheet& composition = sheets.GetByIndex(2);
+    EXPECT_EQ(composition.Cells(10, 2).GetString(), QStringLiteral("Склад"));
+    EXPECT_EQ(composition.Cells(10, 6).GetString(), QStringLiteral("кирпич"));
+    EXPECT_EQ(composition.Cells(11, 8).GetString(), QStringLiteral("Протяженность"));
+    EXPECT_EQ(composition.Cells(14, 2).GetString(), QStringLiteral("ИТОГО:"));
+    EXPECT_EQ(composition.Cells(28, 3).GetString(), QStringLiteral("240"));
+    EXPECT_EQ(sheets.GetByIndex(5).Cells(11, 1).GetString(), QStringLiteral("900.0"));
+    EXPECT_EQ(sheets.GetByIndex(6).Cells(6, 4).GetString(), QStringLiteral("Склад"));
+    EXPECT_EQ(sheets.GetByIndex(9).Cells(5, 19).GetString(), QStringLiteral("1200"));
+    office::TOOCalcSheet& explication = sheets.GetByIndex(11);
+    EXPECT_EQ(explication.Cells(9, 5).GetString(), QStringLiteral("Склад"));
+    EXPECT_EQ(sheets.GetByIndex(12).CellByName(QStringLiteral("ПРОВЕРИЛ3")).GetString(),
+              QStringLiteral("Кузнецов В.В."));
+    if (!RenderPages(*calc, QStringLiteral("building_passport")))
+        GTEST_SKIP() << "pdftoppm is not installed; the PDF stays without pictures";
+    calc->CloseDocument();
+}
+
 } // namespace
 } // namespace reports::test
