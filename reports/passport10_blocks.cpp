@@ -371,8 +371,8 @@ bool FillGeneralInformationCost(CalcRun& run, PassportRun& p)
 
 void ReadBasePremises(ReportEnvironment& env, PassportRun& p)
 {
-    p.CurrentPremises = DatValue(env, QStringLiteral("LAYER_1"), QStringLiteral("Kvartira"),
-                                 p.CurrentPremises);
+    p.CurrentPremises =
+        DatValue(env, QStringLiteral("LAYER_1"), QStringLiteral("Kvartira"), p.CurrentPremises);
 }
 
 bool FillGeneralInformationPremises(CalcRun& run, PassportRun& p)
@@ -463,10 +463,10 @@ QString JoinedAmenityValues(const QStringList& values)
 bool FillImprovementsSheet(CalcRun& run, PassportRun& p, int sheet)
 {
     static const std::vector<ImprovementCell> columns = {
-        {2, {"vodopr"}},  {3, {"vodopr2"}}, {4, {"kanal"}},
-        {5, {"kanal2"}},  {6, {"otopl"}},   {7, {"otopl2", "otopl3", "otopl4", "otopl5"}},
-        {8, {"gor"}},     {9, {"gor2"}},    {10, {"gaz"}},
-        {11, {"gaz2"}},   {12, {"elektr"}}, {13, {"other"}},
+        {2, {"vodopr"}}, {3, {"vodopr2"}}, {4, {"kanal"}},
+        {5, {"kanal2"}}, {6, {"otopl"}},   {7, {"otopl2", "otopl3", "otopl4", "otopl5"}},
+        {8, {"gor"}},    {9, {"gor2"}},    {10, {"gaz"}},
+        {11, {"gaz2"}},  {12, {"elektr"}}, {13, {"other"}},
     };
     return FillImprovements(run, p, sheet, 6, kSitePlanThreshold, columns);
 }
@@ -526,10 +526,10 @@ QString NamedCellValue(const PassportRun& p, const QString& name)
     static const QHash<QString, int> index = [] {
         QHash<QString, int> m;
         const char* const names[] = {
-            "ПРОЕКТН_ОРГАН", "ОБЪЕКТ",     "СУБЪЕКТ",    "ОКРУГ",       "ГОРОД",
-            "РАЙОН",         "УЛИЦА",      "ДОМ",        "СТРОЕНИЕ",    "МЕСТОПОЛОЖЕНИЕ",
-            "СОСТАВЛЕН",     "РУКОВОДИТЕЛЬ", "ИНВ_НОМЕР", "АДРЕС",       "СОСТАВЛЕН3",
-            "ПОДГОТОВИЛ3",   "ПРОВЕРИЛ3",  "ЛИТЕРА",     "КВАРТИРА"};
+            "ПРОЕКТН_ОРГАН", "ОБЪЕКТ",       "СУБЪЕКТ",   "ОКРУГ",    "ГОРОД",
+            "РАЙОН",         "УЛИЦА",        "ДОМ",       "СТРОЕНИЕ", "МЕСТОПОЛОЖЕНИЕ",
+            "СОСТАВЛЕН",     "РУКОВОДИТЕЛЬ", "ИНВ_НОМЕР", "АДРЕС",    "СОСТАВЛЕН3",
+            "ПОДГОТОВИЛ3",   "ПРОВЕРИЛ3",    "ЛИТЕРА",    "КВАРТИРА"};
         for (int i = 0; i < static_cast<int>(std::size(names)); ++i)
             m.insert(QString::fromUtf8(names[i]), i);
         return m;
@@ -540,26 +540,46 @@ QString NamedCellValue(const PassportRun& p, const QString& name)
         while (!base.isEmpty() && base.back().isDigit())
             base.chop(1);
     switch (index.value(base, -1)) {
-    case 0: return h.ProektOrgan;
-    case 1: return h.InvObjName;
-    case 2: return h.Oblast;
-    case 3: return h.Raion;
-    case 4: return h.Gorod;
-    case 5: return h.RaionGoroda;
-    case 6: return h.Ulica;
-    case 7: return h.Dom;
-    case 8: return h.Stroenie;
-    case 9: return h.InoyAdres;
-    case 10: return QStringLiteral("Паспорт составлен по состоянию на ") + p.DateText;
-    case 11: return h.Rukovoditel;
-    case 12: return h.InvNo;
-    case 13: return p.Address;
-    case 14: return h.InventoryDate;
-    case 15: return h.Podgotovil;
-    case 16: return h.Proveril;
-    case 17: return p.Letter;
-    case 18: return p.CurrentPremises;
-    default: return QString();
+    case 0:
+        return h.ProektOrgan;
+    case 1:
+        return h.InvObjName;
+    case 2:
+        return h.Oblast;
+    case 3:
+        return h.Raion;
+    case 4:
+        return h.Gorod;
+    case 5:
+        return h.RaionGoroda;
+    case 6:
+        return h.Ulica;
+    case 7:
+        return h.Dom;
+    case 8:
+        return h.Stroenie;
+    case 9:
+        return h.InoyAdres;
+    case 10:
+        return QStringLiteral("Паспорт составлен по состоянию на ") + p.DateText;
+    case 11:
+        return h.Rukovoditel;
+    case 12:
+        return h.InvNo;
+    case 13:
+        return p.Address;
+    case 14:
+        return h.InventoryDate;
+    case 15:
+        return h.Podgotovil;
+    case 16:
+        return h.Proveril;
+    case 17:
+        return p.Letter;
+    case 18:
+        return p.CurrentPremises;
+    default:
+        return QString();
     }
 }
 

@@ -6,8 +6,8 @@
 // the run's document and hands its values to the later blocks through PassportRun; each
 // returns false when the run must go to its end (an error text or "Стоп").
 
-#include "reports/filler_frame.h"
 #include "reports/explication.h"
+#include "reports/filler_frame.h"
 #include "reports/passport_common.h"
 
 #include <QString>
@@ -27,7 +27,7 @@ struct MainStructure {
     QString Wear;
     QString Purpose;
     QString ActualUse;
-    QString Letter; // kept by the cost passport only
+    QString Letter;    // kept by the cost passport only
     QString BookValue; // the building passport's composition only
 };
 

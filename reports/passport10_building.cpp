@@ -164,8 +164,8 @@ bool FillBuildingComposition(CalcRun& run, PassportRun& p)
                 p.Main.Name = name;
                 p.Main.Letter = p.Letter;
                 p.Main.ActualUse = name == QStringLiteral("Жилой дом") ? name
-                                   : use.isEmpty()                    ? QStringLiteral("Здание")
-                                                                      : use;
+                                   : use.isEmpty() ? QStringLiteral("Здание")
+                                                   : use;
                 p.Main.YearBuilt = Text(rs, "field1");
                 p.Main.Wear = Text(rs, "field2");
                 p.Main.BookValue = Text(rs, "field6");
@@ -191,11 +191,20 @@ bool FillBuildingComposition(CalcRun& run, PassportRun& p)
 bool FillBuildingImprovements(CalcRun& run, PassportRun& p)
 {
     static const std::vector<ImprovementCell> columns = {
-        {3, {"vodopr", "vodopr2"}}, {4, {"kanal", "kanal2"}}, {5, {"otopl"}},
-        {6, {"otopl2"}},            {7, {"otopl3"}},          {8, {"otopl4"}},
-        {9, {"otopl5"}},            {10, {"gor", "gor2"}},    {11, {"gaz"}},
-        {12, {"gaz2"}},             {13, {"elektr"}},         {14, {"lifty"}},
-        {15, {"ventil"}},           {16, {"telefon"}},
+        {3, {"vodopr", "vodopr2"}},
+        {4, {"kanal", "kanal2"}},
+        {5, {"otopl"}},
+        {6, {"otopl2"}},
+        {7, {"otopl3"}},
+        {8, {"otopl4"}},
+        {9, {"otopl5"}},
+        {10, {"gor", "gor2"}},
+        {11, {"gaz"}},
+        {12, {"gaz2"}},
+        {13, {"elektr"}},
+        {14, {"lifty"}},
+        {15, {"ventil"}},
+        {16, {"telefon"}},
     };
     return FillImprovements(run, p, 2, 28 + p.CompositionAddedRows, 30 + p.CompositionAddedRows,
                             columns);
@@ -218,8 +227,8 @@ bool FillLandPlotExplication(CalcRun& run)
     double letterBuiltUp = 0;
     double otherBuiltUp = 0;
 
-    engine::RecordsetPtr land = run.Query(QStringLiteral("object_99"),
-                                          QStringLiteral("level_='land'"), QString());
+    engine::RecordsetPtr land =
+        run.Query(QStringLiteral("object_99"), QStringLiteral("level_='land'"), QString());
     if (run.ShouldEnd() || !land)
         return false;
     env.SetGauge(land->RecordCount(), 0);
@@ -243,8 +252,8 @@ bool FillLandPlotExplication(CalcRun& run)
     if (run.ShouldEnd())
         return false;
 
-    engine::RecordsetPtr houses = run.Query(QStringLiteral("object_99"),
-                                            QStringLiteral("level_='house'"), QString());
+    engine::RecordsetPtr houses =
+        run.Query(QStringLiteral("object_99"), QStringLiteral("level_='house'"), QString());
     if (run.ShouldEnd() || !houses)
         return false;
     env.SetGauge(houses->RecordCount(), 0);
@@ -308,9 +317,11 @@ bool FillBuildingInformation(CalcRun& run, const PassportRun& p)
         run.WriteText(15, 21, p.Main.ActualUse);
         run.WriteText(16, 21, QStringLiteral("По назначению"));
         run.WriteText(17, 21, p.Main.Letter);
-        run.WriteText(18, 21, QStringLiteral("%1 / %2").arg(p.AboveGroundFloors).arg(p.BelowGroundFloors));
+        run.WriteText(18, 21,
+                      QStringLiteral("%1 / %2").arg(p.AboveGroundFloors).arg(p.BelowGroundFloors));
         run.WriteText(19, 21, p.Main.YearBuilt);
-        run.WriteText(21, 21, p.ExplicationTotalArea + QStringLiteral(" / ") + p.ExplicationMainArea);
+        run.WriteText(21, 21,
+                      p.ExplicationTotalArea + QStringLiteral(" / ") + p.ExplicationMainArea);
         run.WriteText(22, 21, p.Main.Wear);
         run.WriteText(23, 21, p.Main.BookValue);
     });
@@ -322,11 +333,12 @@ bool FillBuildingCost(CalcRun& run, const PassportRun& p)
     run.StartBlock(QStringLiteral("Заполнение исчисления стоимости..."));
     if (!run.SelectSheet(7))
         return false;
-    if (!run.Guarded(FillErrorText(), [&] {
-            run.WriteText(3, 3, p.Main.Letter);
-            run.WriteText(3, 7, p.Main.YearBuilt);
-            run.WriteText(3, 11, QString::number(p.AboveGroundFloors));
-        }) ||
+    if (!run.Guarded(FillErrorText(),
+                     [&] {
+                         run.WriteText(3, 3, p.Main.Letter);
+                         run.WriteText(3, 7, p.Main.YearBuilt);
+                         run.WriteText(3, 11, QString::number(p.AboveGroundFloors));
+                     }) ||
         run.ShouldEnd())
         return false;
     if (!run.SelectSheet(9))
@@ -360,8 +372,8 @@ void BuildingBody(CalcRun& run)
             return;
     }
     const std::vector<NamedCellSet> sets = {
-        {0, Names({"ПРОЕКТН_ОРГАН", "ОБЪЕКТ", "СУБЪЕКТ", "ОКРУГ", "ГОРОД", "РАЙОН", "УЛИЦА",
-                   "ДОМ", "СТРОЕНИЕ", "ЛИТЕРА", "СОСТАВЛЕН", "РУКОВОДИТЕЛЬ", "ИНВ_НОМЕР"})},
+        {0, Names({"ПРОЕКТН_ОРГАН", "ОБЪЕКТ", "СУБЪЕКТ", "ОКРУГ", "ГОРОД", "РАЙОН", "УЛИЦА", "ДОМ",
+                   "СТРОЕНИЕ", "ЛИТЕРА", "СОСТАВЛЕН", "РУКОВОДИТЕЛЬ", "ИНВ_НОМЕР"})},
         {4, Names({"ПРОЕКТН_ОРГАН1", "РУКОВОДИТЕЛЬ1", "АДРЕС1"})},
         {10, Names({"ПРОЕКТН_ОРГАН2", "РУКОВОДИТЕЛЬ2", "АДРЕС2"})},
         {12, Names({"СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"})},

@@ -40,10 +40,9 @@ QStringList Names(std::initializer_list<const char*> names)
 
 const QStringList& TitleNames()
 {
-    static const QStringList n =
-        Names({"ПРОЕКТН_ОРГАН", "ПРОЕКТН_ОРГАН4", "ОБЪЕКТ", "СУБЪЕКТ", "ОКРУГ", "ГОРОД", "РАЙОН",
-               "УЛИЦА", "ДОМ", "СТРОЕНИЕ", "МЕСТОПОЛОЖЕНИЕ", "СОСТАВЛЕН", "РУКОВОДИТЕЛЬ",
-               "ИНВ_НОМЕР"});
+    static const QStringList n = Names(
+        {"ПРОЕКТН_ОРГАН", "ПРОЕКТН_ОРГАН4", "ОБЪЕКТ", "СУБЪЕКТ", "ОКРУГ", "ГОРОД", "РАЙОН", "УЛИЦА",
+         "ДОМ", "СТРОЕНИЕ", "МЕСТОПОЛОЖЕНИЕ", "СОСТАВЛЕН", "РУКОВОДИТЕЛЬ", "ИНВ_НОМЕР"});
     return n;
 }
 
@@ -173,8 +172,8 @@ bool LinearGeneral(CalcRun& run, SitePlanObjects& objects)
 
 bool IsUndergroundWord(const QString& etazh)
 {
-    static const QStringList words = {"подвал", "Подвал", "полуподвал", "П/подвал", "цоколь",
-                                      "Цок.этаж"};
+    static const QStringList words = {"подвал",   "Подвал", "полуподвал",
+                                      "П/подвал", "цоколь", "Цок.этаж"};
     return words.contains(etazh);
 }
 
@@ -270,10 +269,10 @@ bool LinearNetworks(CalcRun& run, SitePlanObjects& objects, const PassportHeader
             const engine::RecordsetPtr amenity = Amenity(env, rs);
             QString location;
             if (amenity) {
-                location = common::TrimCharset(AmenityText(amenity, "field3") +
-                                                   QStringLiteral(" - ") +
-                                                   AmenityText(amenity, "field4"),
-                                               QStringLiteral(" -"));
+                location =
+                    common::TrimCharset(AmenityText(amenity, "field3") + QStringLiteral(" - ") +
+                                            AmenityText(amenity, "field4"),
+                                        QStringLiteral(" -"));
                 if (location.isEmpty())
                     location = ShortAddress(header);
             }
@@ -337,9 +336,9 @@ common::TDinListItem Attributes(ReportEnvironment& env, const engine::Recordset&
 {
     common::TDinListItem list;
     const std::pair<const char*, const char*> own[] = {
-        {"Литера", "letter"},   {"Название", "obj_name"}, {"Протяженость_м", "area_user"},
-        {"Пролегание", "land_type"}, {"Год", "field1"},   {"Износ", "field2"},
-        {"Назначение", "field3"}, {"Фактическое", "field4"}, {"Инвномер", "field5"},
+        {"Литера", "letter"},        {"Название", "obj_name"},  {"Протяженость_м", "area_user"},
+        {"Пролегание", "land_type"}, {"Год", "field1"},         {"Износ", "field2"},
+        {"Назначение", "field3"},    {"Фактическое", "field4"}, {"Инвномер", "field5"},
     };
     for (const auto& [key, field] : own)
         common::AddListItem(list, QString::fromUtf8(key), Text(rs, field));
@@ -353,10 +352,10 @@ common::TDinListItem Attributes(ReportEnvironment& env, const engine::Recordset&
         if (!IsLine(level))
             return list;
         const std::pair<const char*, const char*> line[] = {
-            {"Напряжение", "field2"},     {"Номер_учетного", "field20"},
+            {"Напряжение", "field2"},      {"Номер_учетного", "field20"},
             {"Начало_учетного", "field3"}, {"Конец_учетного", "field4"},
-            {"Опоры_материал", "field5"}, {"Опоры_шт", "field6"},
-            {"Кабели_марка", "field7"},   {"Глубина_залегания", "field8"},
+            {"Опоры_материал", "field5"},  {"Опоры_шт", "field6"},
+            {"Кабели_марка", "field7"},    {"Глубина_залегания", "field8"},
         };
         for (const auto& [key, field] : line)
             common::AddListItem(list, QString::fromUtf8(key), Text(*amenity, field));
@@ -452,8 +451,9 @@ void PowerGeneralCells(CalcRun& run, const common::TDinListItem& a)
                           QStringLiteral("а) марки _") + V(a, "Кабели_марка") +
                               QStringLiteral("_ напряжением _") + V(a, "Напряжение") +
                               QStringLiteral("_Кв"));
-            run.WriteText(23, 21, QStringLiteral("Глубина заложения ") +
-                                      V(a, "Глубина_залегания") + QStringLiteral(" м."));
+            run.WriteText(23, 21,
+                          QStringLiteral("Глубина заложения ") + V(a, "Глубина_залегания") +
+                              QStringLiteral(" м."));
         }
     }
 }
@@ -508,8 +508,12 @@ void NetworkRows(CalcRun& run, int r, int second, const common::TDinListItem& a,
     for (const auto& [col, text] : first)
         run.WriteText(r, col, text);
     const std::pair<int, const char*> next[] = {
-        {3, "Опоры_материал"},      {5, "Опоры_шт"},       {6, "Кронштейны_материал"},
-        {8, "Кронштейны_шт"},       {9, "Светильники_материал"}, {11, "Светильники_шт"},
+        {3, "Опоры_материал"},
+        {5, "Опоры_шт"},
+        {6, "Кронштейны_материал"},
+        {8, "Кронштейны_шт"},
+        {9, "Светильники_материал"},
+        {11, "Светильники_шт"},
         {19, "Износ"},
     };
     for (const auto& [col, key] : next)
@@ -595,8 +599,8 @@ void PowerLineBody(CalcRun& run)
     SavePassportDocument(run, QString());
 }
 
-void RunPassport(ReportEnvironment& env, office::TOpenOffice& document,
-                 common::TMessages& messages, int sheets, void (*body)(CalcRun&))
+void RunPassport(ReportEnvironment& env, office::TOpenOffice& document, common::TMessages& messages,
+                 int sheets, void (*body)(CalcRun&))
 {
     auto* calc = dynamic_cast<office::TOOCalc*>(&document);
     if (!calc) {

@@ -40,7 +40,8 @@ void FillPassportPowerLine(ReportEnvironment& env, office::TOpenOffice& document
 [[nodiscard]] int MaterialBreakdownRow(int first, const QString& material,
                                        const QStringList& materials);
 // Whole years from 1 January of the year to now; empty when the year makes no date.
-[[nodiscard]] QString AgeText(const QString& year, const QDateTime& now = QDateTime::currentDateTime());
+[[nodiscard]] QString AgeText(const QString& year,
+                              const QDateTime& now = QDateTime::currentDateTime());
 // The location of a line without its section's start and end: the address without the
 // region and without its prefix.
 [[nodiscard]] QString ShortAddress(const PassportHeader& header);

@@ -36,8 +36,7 @@ const QStringList& Set2()
 }
 const QStringList& Set3()
 {
-    static const QStringList n =
-        Names({"СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"});
+    static const QStringList n = Names({"СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"});
     return n;
 }
 
@@ -107,8 +106,8 @@ void NonResPremisesBody(CalcRun& run)
     Finish(run, p, {{0, TitleNames(true)}, {3, Set2()}, {2, Set3()}});
 }
 
-void RunPassport(ReportEnvironment& env, office::TOpenOffice& document,
-                 common::TMessages& messages, int sheets, void (*body)(CalcRun&))
+void RunPassport(ReportEnvironment& env, office::TOpenOffice& document, common::TMessages& messages,
+                 int sheets, void (*body)(CalcRun&))
 {
     auto* calc = dynamic_cast<office::TOOCalc*>(&document);
     if (!calc) {

@@ -72,32 +72,63 @@ protected:
     void AddSitePlan()
     {
         project.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
-        project.AddObject(99, {{"id_", "1"}, {"level_", "house"}, {"letter", "А"},
-                               {"obj_name", "Контора"}, {"field1", "1975"}, {"field2", "40"},
-                               {"field6", "1500000"}, {"field7", "900000"}, {"area_user", "44"},
-                               {"area_calc2", "60.5"}, {"area_user2", "60.5"}, {"height", "7"},
+        project.AddObject(99, {{"id_", "1"},
+                               {"level_", "house"},
+                               {"letter", "А"},
+                               {"obj_name", "Контора"},
+                               {"field1", "1975"},
+                               {"field2", "40"},
+                               {"field6", "1500000"},
+                               {"field7", "900000"},
+                               {"area_user", "44"},
+                               {"area_calc2", "60.5"},
+                               {"area_user2", "60.5"},
+                               {"height", "7"},
                                {"volume", "100.4"}});
-        project.AddObject(99, {{"id_", "2"}, {"level_", "house"}, {"letter", "а"},
-                               {"parent_letter", "А"}, {"obj_name", "Пристройка"},
-                               {"area_calc2", "7"}, {"area_user2", "7"}, {"volume", "200.4"}});
-        project.AddObject(99, {{"id_", "3"}, {"level_", "house"}, {"letter", "Б"},
-                               {"obj_name", "Забор"}, {"area_user", "35"}});
-        project.AddObject(99, {{"id_", "4"}, {"level_", "line"}, {"letter", "В"},
-                               {"obj_name", "Водопровод"}, {"area_user", "12"}});
-        project.AddObject(99, {{"id_", "5"}, {"level_", "house"}, {"letter", "Г"},
-                               {"obj_name", "Навес"}, {"noreport", "Нет"},
+        project.AddObject(99, {{"id_", "2"},
+                               {"level_", "house"},
+                               {"letter", "а"},
+                               {"parent_letter", "А"},
+                               {"obj_name", "Пристройка"},
+                               {"area_calc2", "7"},
+                               {"area_user2", "7"},
+                               {"volume", "200.4"}});
+        project.AddObject(99, {{"id_", "3"},
+                               {"level_", "house"},
+                               {"letter", "Б"},
+                               {"obj_name", "Забор"},
+                               {"area_user", "35"}});
+        project.AddObject(99, {{"id_", "4"},
+                               {"level_", "line"},
+                               {"letter", "В"},
+                               {"obj_name", "Водопровод"},
+                               {"area_user", "12"}});
+        project.AddObject(99, {{"id_", "5"},
+                               {"level_", "house"},
+                               {"letter", "Г"},
+                               {"obj_name", "Навес"},
+                               {"noreport", "Нет"},
                                {"area_user2", "99"}});
-        project.AddObject(99, {{"id_", "6"}, {"level_", "house"}, {"letter", "Д"},
-                               {"obj_name", "Мощение"}, {"area_user", "40"}});
+        project.AddObject(99, {{"id_", "6"},
+                               {"level_", "house"},
+                               {"letter", "Д"},
+                               {"obj_name", "Мощение"},
+                               {"area_user", "40"}});
         project.AddObject(99, {{"level_", "land"}, {"land_type", "Участок"}, {"area_user", "600"}});
         project.AddObject(99, {{"level_", "land"}, {"land_type", "Участок"}, {"area_user", "650"}});
         project.AddObject(99, {{"level_", "land"}, {"land_type", "Грунт"}, {"area_user", "100"}});
-        project.AddObject(99, {{"level_", "land"}, {"land_type", "Грунт"}, {"area_user", "50.5"},
+        project.AddObject(99, {{"level_", "land"},
+                               {"land_type", "Грунт"},
+                               {"area_user", "50.5"},
                                {"noreport", "Нет"}});
-        project.AddObject(99, {{"level_", "land"}, {"land_type", "Зел.насаждения"},
-                               {"area_user", "30"}});
-        project.AddAmenity({{"objid", "1"}, {"steny", "кирпич"}, {"vodopr", "10"},
-                            {"vodopr2", "5"}, {"otopl3", "44"}, {"lifty", "2"}});
+        project.AddObject(
+            99, {{"level_", "land"}, {"land_type", "Зел.насаждения"}, {"area_user", "30"}});
+        project.AddAmenity({{"objid", "1"},
+                            {"steny", "кирпич"},
+                            {"vodopr", "10"},
+                            {"vodopr2", "5"},
+                            {"otopl3", "44"},
+                            {"lifty", "2"}});
         project.AddAmenity({{"objid", "4"}, {"steny", "сталь"}, {"telefon", "1"}});
     }
 };
@@ -110,11 +141,11 @@ TEST_F(BuildingTest, TheWholePassport)
     ExpectNoError();
 
     // Sheet 11: the explication from row 9 with its own columns and sums over G to L.
-    const QStringList labels = {"Кабинет",        "Коридор",        "Итого по лит.А",
-                                "Веранда",        "Итого по лит.Б", "Итого по пом.1",
-                                "Итого по этажу 1", "Архив",        "Итого по лит.А",
-                                "Итого по пом.1", "Итого по этажу Подвал", "",
-                                "ИТОГО:"};
+    const QStringList labels = {
+        "Кабинет",        "Коридор",        "Итого по лит.А",        "Веранда",
+        "Итого по лит.Б", "Итого по пом.1", "Итого по этажу 1",      "Архив",
+        "Итого по лит.А", "Итого по пом.1", "Итого по этажу Подвал", "",
+        "ИТОГО:"};
     for (int i = 0; i < labels.size(); ++i)
         EXPECT_EQ(S(11, 9 + i, 5), labels[i]) << "row " << 9 + i;
     EXPECT_EQ(S(11, 9, 6), QStringLiteral("4.1*5"));
@@ -171,8 +202,8 @@ TEST_F(BuildingTest, TheWholePassport)
 
     // Sheet 1: the information column.
     const std::pair<int, const char*> info[] = {
-        {15, "Здание"}, {16, "По назначению"}, {17, "А"},       {18, "1 / 1"},
-        {19, "1975"},   {21, "44.0 / 30.0"},   {22, "40"},      {23, "1500000"}};
+        {15, "Здание"}, {16, "По назначению"}, {17, "А"},  {18, "1 / 1"},
+        {19, "1975"},   {21, "44.0 / 30.0"},   {22, "40"}, {23, "1500000"}};
     for (const auto& [row, text] : info)
         EXPECT_EQ(S(1, row, 21), QString::fromUtf8(text)) << row;
     EXPECT_EQ(Doc().Cell(1, 20, 21), nullptr);
@@ -192,10 +223,10 @@ TEST_F(BuildingTest, TheWholePassport)
     EXPECT_EQ(N(QStringLiteral("АДРЕС2")), QStringLiteral("Адрес объекта: г. Тверь, у реки"));
     EXPECT_EQ(N(QStringLiteral("РУКОВОДИТЕЛЬ3")), QStringLiteral("Петров П.П."));
     EXPECT_EQ(Stored(), QStringList{SessionFile(QStringLiteral("Техпаспорт (здание) А.xls"))});
-    for (const char* stage : {"Заполнение состава...", "Заполнение благоустройства...",
-                              "Заполнение исчислений площадей...",
-                              "Заполнение экспликации участка...", "Заполнение сведений...",
-                              "Заполнение исчисления стоимости..."})
+    for (const char* stage :
+         {"Заполнение состава...", "Заполнение благоустройства...",
+          "Заполнение исчислений площадей...", "Заполнение экспликации участка...",
+          "Заполнение сведений...", "Заполнение исчисления стоимости..."})
         EXPECT_TRUE(project.Panels.contains(QString::fromUtf8(stage))) << stage;
 }
 
@@ -205,7 +236,8 @@ TEST_F(BuildingTest, TheImprovementsFollowTheRowsTheCompositionAdded)
     project.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
     for (int i = 1; i <= 12; ++i) {
         const QString id = QString::number(i);
-        project.AddObject(99, {{"id_", id}, {"level_", "house"},
+        project.AddObject(99, {{"id_", id},
+                               {"level_", "house"},
                                {"letter", QStringLiteral("Г%1").arg(i, 2, 10, QChar('0'))},
                                {"obj_name", "Сарай"}});
         project.AddAmenity({{"objid", id}, {"elektr", "5"}});

@@ -10,7 +10,8 @@
 namespace reports::test {
 namespace {
 
-office::FakeDocument FakeLinearTemplate(int sheets, std::initializer_list<std::pair<int, const char*>> names)
+office::FakeDocument FakeLinearTemplate(int sheets,
+                                        std::initializer_list<std::pair<int, const char*>> names)
 {
     office::FakeDocument d = office::FakeDocument::Spreadsheet(sheets);
     int row = 60;
@@ -21,24 +22,34 @@ office::FakeDocument FakeLinearTemplate(int sheets, std::initializer_list<std::p
 
 office::FakeDocument LinearTemplate()
 {
-    return FakeLinearTemplate(5, {{0, "ПРОЕКТН_ОРГАН"}, {0, "ПРОЕКТН_ОРГАН4"}, {0, "ОБЪЕКТ"},
-                                  {0, "ГОРОД"}, {0, "СОСТАВЛЕН"}, {0, "ИНВ_НОМЕР"},
-                                  {2, "АДРЕС1"}, {3, "ПРОЕКТН_ОРГАН5"}, {3, "АДРЕС5"},
-                                  {4, "СОСТАВЛЕН3"}, {4, "ПОДГОТОВИЛ3"}});
+    return FakeLinearTemplate(5, {{0, "ПРОЕКТН_ОРГАН"},
+                                  {0, "ПРОЕКТН_ОРГАН4"},
+                                  {0, "ОБЪЕКТ"},
+                                  {0, "ГОРОД"},
+                                  {0, "СОСТАВЛЕН"},
+                                  {0, "ИНВ_НОМЕР"},
+                                  {2, "АДРЕС1"},
+                                  {3, "ПРОЕКТН_ОРГАН5"},
+                                  {3, "АДРЕС5"},
+                                  {4, "СОСТАВЛЕН3"},
+                                  {4, "ПОДГОТОВИЛ3"}});
 }
 
 office::FakeDocument PowerLineTemplate()
 {
-    return FakeLinearTemplate(7, {{0, "ОБЪЕКТ"}, {0, "РУКОВОДИТЕЛЬ"}, {5, "РУКОВОДИТЕЛЬ5"},
-                                  {5, "АДРЕС5"}, {6, "СОСТАВЛЕН3"}, {6, "РУКОВОДИТЕЛЬ3"}});
+    return FakeLinearTemplate(7, {{0, "ОБЪЕКТ"},
+                                  {0, "РУКОВОДИТЕЛЬ"},
+                                  {5, "РУКОВОДИТЕЛЬ5"},
+                                  {5, "АДРЕС5"},
+                                  {6, "СОСТАВЛЕН3"},
+                                  {6, "РУКОВОДИТЕЛЬ3"}});
 }
 
 TEST(PowerLineRows, TheBreakdownRowOfAGroup)
 {
     const std::tuple<const char*, double, int> lengths[] = {
-        {"воздушное", 0.4, 26}, {"воздушное", 10, 27}, {"подземное", 6, 28},
-        {"подземное", 35, 29},  {"воздушное", 0, 25},  {"подземное", -1, 25},
-        {"по мосту", 0.4, 25},
+        {"воздушное", 0.4, 26}, {"воздушное", 10, 27}, {"подземное", 6, 28},  {"подземное", 35, 29},
+        {"воздушное", 0, 25},   {"подземное", -1, 25}, {"по мосту", 0.4, 25},
     };
     for (const auto& [laying, voltage, row] : lengths)
         EXPECT_EQ(LengthBreakdownRow(QString::fromUtf8(laying), voltage), row) << laying;
@@ -92,30 +103,62 @@ protected:
         project.AddRoom(1, Room("А", "1", "001", "Цех", "Основная", "40.5"));
         project.AddRoom(1, Room("А", "1", "002", "Тамбур", "-Не учитывается", "3"));
         project.AddRoom(2, Room("А", "1", "001", "Насосная", "Подсобная", "9.5"));
-        project.AddObject(99, {{"id_", "1"}, {"level_", "house"}, {"letter", "А"},
-                               {"obj_name", "Насосная станция"}, {"field1", "1985"},
-                               {"field3", "производственное"}, {"area_user", "50"},
-                               {"volume", "300"}, {"field5", "И-1"}, {"field6", "1000"},
+        project.AddObject(99, {{"id_", "1"},
+                               {"level_", "house"},
+                               {"letter", "А"},
+                               {"obj_name", "Насосная станция"},
+                               {"field1", "1985"},
+                               {"field3", "производственное"},
+                               {"area_user", "50"},
+                               {"volume", "300"},
+                               {"field5", "И-1"},
+                               {"field6", "1000"},
                                {"field7", "900"}});
-        project.AddObject(99, {{"id_", "2"}, {"level_", "house"}, {"letter", "Г"},
-                               {"obj_name", "Будка"}, {"noreport", "Нет"}});
-        project.AddObject(99, {{"id_", "3"}, {"level_", "line"}, {"letter", "В"},
-                               {"obj_name", "Водопровод"}, {"area_user", "120"},
-                               {"land_type", "подземное"}, {"field1", "1990"}});
-        project.AddObject(99, {{"id_", "4"}, {"level_", "line-el"}, {"letter", "Д"},
-                               {"obj_name", "ЛЭП-0.4"}, {"area_user", "1500"},
-                               {"land_type", "воздушное"}, {"field1", "1985"},
-                               {"field2", "40"}, {"field3", "электроснабжение"},
+        project.AddObject(99, {{"id_", "2"},
+                               {"level_", "house"},
+                               {"letter", "Г"},
+                               {"obj_name", "Будка"},
+                               {"noreport", "Нет"}});
+        project.AddObject(99, {{"id_", "3"},
+                               {"level_", "line"},
+                               {"letter", "В"},
+                               {"obj_name", "Водопровод"},
+                               {"area_user", "120"},
+                               {"land_type", "подземное"},
+                               {"field1", "1990"}});
+        project.AddObject(99, {{"id_", "4"},
+                               {"level_", "line-el"},
+                               {"letter", "Д"},
+                               {"obj_name", "ЛЭП-0.4"},
+                               {"area_user", "1500"},
+                               {"land_type", "воздушное"},
+                               {"field1", "1985"},
+                               {"field2", "40"},
+                               {"field3", "электроснабжение"},
                                {"field5", "И-4"}});
         project.AddAmenity({{"objid", "1"}, {"steny", "кирпич"}, {"fundament", "бетон"}});
-        project.AddAmenity({{"objid", "3"}, {"steny", "сталь 100"}, {"field2", "6 ат"},
-                            {"field3", "ул. Лесная, 1"}, {"field4", "ул. Лесная, 9"},
-                            {"field5", "колодцы"}, {"field6", "4"}});
-        project.AddAmenity({{"objid", "4"}, {"steny", "алюминий"}, {"field2", "0.4"},
-                            {"field20", "7"}, {"field3", "- "}, {"field5", "железнобетонные"},
-                            {"field6", "12"}, {"field7", "АВВГ"}, {"field8", "0.7"},
-                            {"field9", "250"}, {"field10", "алюминиевые"}, {"field11", "800"},
-                            {"field13", "3"}, {"field16", "тротуары"}, {"field17", "30"}});
+        project.AddAmenity({{"objid", "3"},
+                            {"steny", "сталь 100"},
+                            {"field2", "6 ат"},
+                            {"field3", "ул. Лесная, 1"},
+                            {"field4", "ул. Лесная, 9"},
+                            {"field5", "колодцы"},
+                            {"field6", "4"}});
+        project.AddAmenity({{"objid", "4"},
+                            {"steny", "алюминий"},
+                            {"field2", "0.4"},
+                            {"field20", "7"},
+                            {"field3", "- "},
+                            {"field5", "железнобетонные"},
+                            {"field6", "12"},
+                            {"field7", "АВВГ"},
+                            {"field8", "0.7"},
+                            {"field9", "250"},
+                            {"field10", "алюминиевые"},
+                            {"field11", "800"},
+                            {"field13", "3"},
+                            {"field16", "тротуары"},
+                            {"field17", "30"}});
     }
 };
 
@@ -134,17 +177,26 @@ TEST_F(LinearTest, TheLinearObjectPassport)
     EXPECT_EQ(S(1, 19, 4), QStringLiteral("ЛЭП-0.4"));
     EXPECT_TRUE(S(1, 20, 2).isEmpty());
     const std::tuple<int, int, const char*> lower[] = {
-        {24, 2, "1"}, {24, 4, "А"}, {24, 16, "И-1"}, {24, 20, "1000"},
-        {25, 2, "2"}, {25, 6, "Водопровод"}, {26, 2, "3"}, {26, 13, "1985"}};
+        {24, 2, "1"}, {24, 4, "А"},          {24, 16, "И-1"}, {24, 20, "1000"},
+        {25, 2, "2"}, {25, 6, "Водопровод"}, {26, 2, "3"},    {26, 13, "1985"}};
     for (const auto& [row, col, text] : lower)
         EXPECT_EQ(S(1, row, col), QString::fromUtf8(text)) << row << ":" << col;
 
     // Sheet 2: the structure with its floors and the area of its counted rooms.
     EXPECT_TRUE(office.Log.filter(QStringLiteral("2 insert rows")).isEmpty());
-    const std::pair<int, const char*> house[] = {
-        {2, "А"}, {3, "Насосная станция"}, {4, "производственное"}, {5, "1"}, {6, "1"},
-        {7, "50.0"}, {8, "50"}, {9, "300"}, {10, "кирпич"}, {11, "бетон"}, {12, "1985"},
-        {13, "900"}, {14, "И-1"}};
+    const std::pair<int, const char*> house[] = {{2, "А"},
+                                                 {3, "Насосная станция"},
+                                                 {4, "производственное"},
+                                                 {5, "1"},
+                                                 {6, "1"},
+                                                 {7, "50.0"},
+                                                 {8, "50"},
+                                                 {9, "300"},
+                                                 {10, "кирпич"},
+                                                 {11, "бетон"},
+                                                 {12, "1985"},
+                                                 {13, "900"},
+                                                 {14, "И-1"}};
     for (const auto& [col, text] : house)
         EXPECT_EQ(S(2, 18, col), QString::fromUtf8(text)) << col;
     EXPECT_TRUE(S(2, 19, 2).isEmpty());
@@ -167,8 +219,9 @@ TEST_F(LinearTest, TheLinearObjectPassport)
 
     EXPECT_EQ(N(QStringLiteral("ПРОЕКТН_ОРГАН4")), QStringLiteral("ГУП «БТИ»"));
     EXPECT_EQ(N(QStringLiteral("ОБЪЕКТ")), QStringLiteral("Сети"));
-    EXPECT_EQ(N(QStringLiteral("АДРЕС5")),
-              QStringLiteral("Адрес объекта: Тверская обл., Калининский р-н, г. Тверь, ул. Лесная"));
+    EXPECT_EQ(
+        N(QStringLiteral("АДРЕС5")),
+        QStringLiteral("Адрес объекта: Тверская обл., Калининский р-н, г. Тверь, ул. Лесная"));
     EXPECT_EQ(N(QStringLiteral("СОСТАВЛЕН3")), QStringLiteral("05.03.2010"));
     EXPECT_EQ(N(QStringLiteral("ПОДГОТОВИЛ3")), QStringLiteral("Сидорова А.А."));
     // The letter of the last ordinary floor read.
@@ -187,7 +240,8 @@ TEST_F(LinearTest, WithoutASitePlanOnlyTheNamedCellsAndTheSave)
     ExpectNoError();
     // The table sheets get their named cells alone.
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^1!"))).isEmpty());
-    EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^[23]![A-Z]+1[789] "))).isEmpty());
+    EXPECT_TRUE(
+        office.Log.filter(QRegularExpression(QStringLiteral("^[23]![A-Z]+1[789] "))).isEmpty());
     EXPECT_EQ(N(QStringLiteral("ГОРОД")), QStringLiteral("г. Тверь"));
     EXPECT_EQ(N(QStringLiteral("АДРЕС1")), N(QStringLiteral("АДРЕС5")));
     EXPECT_EQ(Stored(),
@@ -199,7 +253,8 @@ TEST_F(LinearTest, ManyObjectsGrowBothGeneralTables)
     Open(QStringLiteral("Техпаспорт (линейный объект).fods"), LinearTemplate());
     project.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
     for (int i = 1; i <= 9; ++i)
-        project.AddObject(99, {{"level_", "line"}, {"letter", QString::number(i)},
+        project.AddObject(99, {{"level_", "line"},
+                               {"letter", QString::number(i)},
                                {"obj_name", QStringLiteral("Сеть %1").arg(i)}});
     FillPassportLinear(project, *doc, messages);
     ExpectNoError();
@@ -220,19 +275,31 @@ TEST_F(LinearTest, ThePowerLinePassport)
     EXPECT_TRUE(messages[0].isEmpty());
 
     // Sheet 1: the line itself, its length (aerial, 0.4 kV) and its supports.
-    const std::tuple<int, int, const char*> first[] = {
-        {17, 2, "ЛЭП-0.4, Литера Д"}, {18, 6, "электроснабжение"}, {19, 10, "1985"},
-        {20, 10, "И-4"},             {24, 6, "ЛЭП-0.4"},         {25, 2, "Д"},
-        {25, 4, "7"},                {25, 18, "1.5"},            {26, 18, "1.5"},
-        {31, 18, "12"},              {34, 18, "12"}};
+    const std::tuple<int, int, const char*> first[] = {{17, 2, "ЛЭП-0.4, Литера Д"},
+                                                       {18, 6, "электроснабжение"},
+                                                       {19, 10, "1985"},
+                                                       {20, 10, "И-4"},
+                                                       {24, 6, "ЛЭП-0.4"},
+                                                       {25, 2, "Д"},
+                                                       {25, 4, "7"},
+                                                       {25, 18, "1.5"},
+                                                       {26, 18, "1.5"},
+                                                       {31, 18, "12"},
+                                                       {34, 18, "12"}};
     for (const auto& [row, col, text] : first)
         EXPECT_EQ(S(1, row, col), QString::fromUtf8(text)) << row << ":" << col;
     EXPECT_TRUE(S(1, 27, 18).isEmpty());
     // Sheet 2: wires, brackets of an unknown material on their first row, cables, surface.
     const std::tuple<int, int, const char*> second[] = {
-        {4, 18, "0.8"},  {6, 18, "0.8"},  {10, 18, "3"},  {22, 18, "0.25"}, {23, 18, "0.25"},
-        {23, 6, "а) марки _АВВГ_ напряжением _0.4_Кв"}, {23, 21, "Глубина заложения 0.7 м."},
-        {35, 18, "30"}, {38, 18, "30"}};
+        {4, 18, "0.8"},
+        {6, 18, "0.8"},
+        {10, 18, "3"},
+        {22, 18, "0.25"},
+        {23, 18, "0.25"},
+        {23, 6, "а) марки _АВВГ_ напряжением _0.4_Кв"},
+        {23, 21, "Глубина заложения 0.7 м."},
+        {35, 18, "30"},
+        {38, 18, "30"}};
     for (const auto& [row, col, text] : second)
         EXPECT_EQ(S(2, row, col), QString::fromUtf8(text)) << row << ":" << col;
     EXPECT_TRUE(S(2, 14, 18).isEmpty());
@@ -271,8 +338,8 @@ TEST_F(LinearTest, WithoutAPowerLineNothingIsWrittenOrSaved)
         const char* name;
         bool sitePlan;
     };
-    for (const Case c : {Case{"no site plan at all", false},
-                         Case{"a site plan without a power line", true}}) {
+    for (const Case c :
+         {Case{"no site plan at all", false}, Case{"a site plan without a power line", true}}) {
         SCOPED_TRACE(c.name);
         Open(QStringLiteral("Техпаспорт (лэп).fods"), PowerLineTemplate());
         messages = {};

@@ -13,10 +13,10 @@
 namespace reports::test {
 namespace {
 
-const char* const kTitleNames[] = {"ПРОЕКТН_ОРГАН", "ОБЪЕКТ",     "СУБЪЕКТ",      "ОКРУГ",
-                                   "ГОРОД",         "РАЙОН",      "УЛИЦА",        "ДОМ",
+const char* const kTitleNames[] = {"ПРОЕКТН_ОРГАН", "ОБЪЕКТ",         "СУБЪЕКТ",  "ОКРУГ",
+                                   "ГОРОД",         "РАЙОН",          "УЛИЦА",    "ДОМ",
                                    "СТРОЕНИЕ",      "МЕСТОПОЛОЖЕНИЕ", "КВАРТИРА", "ЛИТЕРА",
-                                   "СОСТАВЛЕН",     "РУКОВОДИТЕЛЬ", "ИНВ_НОМЕР"};
+                                   "СОСТАВЛЕН",     "РУКОВОДИТЕЛЬ",   "ИНВ_НОМЕР"};
 
 // A template of that many sheets with the title names on sheet 0 and the further sets on
 // theirs (set 1, set 2, set 3; -1: none).
@@ -42,12 +42,16 @@ office::FakeDocument FakeNonResTemplate(int sheets, int set1, int set2, int set3
 TEST(PurposeColumns, EachPurposeHasItsPairAndAnyOtherTheFirst)
 {
     const std::pair<const char*, int> cases[] = {
-        {"Жилое", 7},         {"", 7},
-        {"складское", 7},     {"Торговое", 9},
-        {"Складское", 13},    {"Административное", 19},
+        {"Жилое", 7},
+        {"", 7},
+        {"складское", 7},
+        {"Торговое", 9},
+        {"Складское", 13},
+        {"Административное", 19},
         {"Общественное питание", 21},
         {"Лечебно-оздоровительное", 27},
-        {"Объекты связи", 33}, {"Прочих", 35},
+        {"Объекты связи", 33},
+        {"Прочих", 35},
     };
     for (const auto& [kvtype, first] : cases) {
         EXPECT_EQ(PurposeColumns(QString::fromUtf8(kvtype)), std::make_pair(first, first + 1))
@@ -68,7 +72,8 @@ TEST(JoinedAmenityValues, NoKindIsLost)
         {{"12", "котел", "", ""}, "12; котел"},
     };
     for (const auto& [values, expected] : cases)
-        EXPECT_EQ(JoinedAmenityValues(values), QString::fromUtf8(expected)) << values.join('|').toStdString();
+        EXPECT_EQ(JoinedAmenityValues(values), QString::fromUtf8(expected))
+            << values.join('|').toStdString();
 }
 
 class NonResTest : public FillerTest {
@@ -122,9 +127,9 @@ protected:
         project.AddFloor(2, QStringLiteral("А"), QStringLiteral("подвал"));
         project.AddFloor(3, QStringLiteral("Б"), QStringLiteral("1"));
         project.SetCurrentFloor(1);
-        project.AddRoom(1, Room("А", "1", "001", "Склад", "Основная", "12.5",
-                                {{"kvtype", "Складское"}, {"height", "3.2"},
-                                 {"area_calc", "2.5*5"}}));
+        project.AddRoom(1,
+                        Room("А", "1", "001", "Склад", "Основная", "12.5",
+                             {{"kvtype", "Складское"}, {"height", "3.2"}, {"area_calc", "2.5*5"}}));
         project.AddRoom(1, Room("А", "1", "002", "Коридор", "Подсобная", "4",
                                 {{"kvtype", "Складское"}, {"selfbuilding", "1.5"}}));
         project.AddRoom(1, Room("Б", "1", "003", "Кабинет", "Основная", "10.5",
@@ -135,21 +140,45 @@ protected:
     void AddSitePlan()
     {
         project.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
-        project.AddObject(99, {{"id_", "1000001"}, {"level_", "house"}, {"letter", "А"},
-                               {"obj_name", "Склад"}, {"floor", "1"}, {"area_calc", "10*20"},
-                               {"area_user", "200"}, {"area_calc2", "12.5"}, {"height", "6"},
-                               {"volume", "100.4"}, {"field1", "1985"}, {"field2", "30"},
-                               {"field3", "складское"}, {"field4", "склад"}});
-        project.AddObject(99, {{"id_", "1000002"}, {"level_", "house"}, {"letter", "а"},
-                               {"parent_letter", "А"}, {"obj_name", "Пристройка"},
-                               {"area_calc2", "7.25"}, {"volume", "50.3"}});
-        project.AddObject(99, {{"id_", "1000003"}, {"level_", "house"}, {"letter", "Б"},
-                               {"obj_name", "Гараж"}, {"area_calc2", "30"}, {"volume", "90"}});
-        project.AddObject(99, {{"id_", "1000004"}, {"level_", "house"}, {"letter", "В"},
-                               {"parent_letter", "А"}, {"obj_name", "Навес"},
-                               {"noreport", "Нет"}, {"area_calc2", "9"}});
-        project.AddAmenity({{"objid", "1000001"}, {"vodopr", "200"}, {"otopl3", "40"},
-                            {"otopl5", "160"}, {"elektr", "200"}});
+        project.AddObject(99, {{"id_", "1000001"},
+                               {"level_", "house"},
+                               {"letter", "А"},
+                               {"obj_name", "Склад"},
+                               {"floor", "1"},
+                               {"area_calc", "10*20"},
+                               {"area_user", "200"},
+                               {"area_calc2", "12.5"},
+                               {"height", "6"},
+                               {"volume", "100.4"},
+                               {"field1", "1985"},
+                               {"field2", "30"},
+                               {"field3", "складское"},
+                               {"field4", "склад"}});
+        project.AddObject(99, {{"id_", "1000002"},
+                               {"level_", "house"},
+                               {"letter", "а"},
+                               {"parent_letter", "А"},
+                               {"obj_name", "Пристройка"},
+                               {"area_calc2", "7.25"},
+                               {"volume", "50.3"}});
+        project.AddObject(99, {{"id_", "1000003"},
+                               {"level_", "house"},
+                               {"letter", "Б"},
+                               {"obj_name", "Гараж"},
+                               {"area_calc2", "30"},
+                               {"volume", "90"}});
+        project.AddObject(99, {{"id_", "1000004"},
+                               {"level_", "house"},
+                               {"letter", "В"},
+                               {"parent_letter", "А"},
+                               {"obj_name", "Навес"},
+                               {"noreport", "Нет"},
+                               {"area_calc2", "9"}});
+        project.AddAmenity({{"objid", "1000001"},
+                            {"vodopr", "200"},
+                            {"otopl3", "40"},
+                            {"otopl5", "160"},
+                            {"elektr", "200"}});
         project.AddAmenity({{"objid", "1000002"}});
         project.AddAmenity({{"objid", "1000003"}, {"other", "ворота"}});
         project.AddAmenity({{"objid", "1000004"}, {"elektr", "9"}});
@@ -166,9 +195,9 @@ TEST_F(NonResTest, TheBuildingPassport)
     EXPECT_TRUE(messages[0].isEmpty());
 
     // Sheet 6: the explication by purpose from row 10.
-    const QStringList labels = {"Склад",          "Коридор",      "Итого по лит.А",
-                                "Кабинет",        "Итого по лит.Б", "Итого по пом.1",
-                                "Итого по этажу 1", "",           "ИТОГО:"};
+    const QStringList labels = {"Склад",          "Коридор",        "Итого по лит.А",   "Кабинет",
+                                "Итого по лит.Б", "Итого по пом.1", "Итого по этажу 1", "",
+                                "ИТОГО:"};
     for (int i = 0; i < labels.size(); ++i)
         EXPECT_EQ(S(6, 10 + i, 5), labels[i]) << "row " << 10 + i;
     EXPECT_EQ(F(6, 12, 6), QStringLiteral("=SUM(F10:F11)"));
@@ -263,9 +292,8 @@ TEST_F(NonResTest, TheCostPassport)
     EXPECT_EQ(S(1, 15, 2), QStringLiteral("А"));
     EXPECT_EQ(S(1, 16, 2), QStringLiteral("а"));
     EXPECT_EQ(S(1, 18, 11), QStringLiteral("Застроенная площадь:"));
-    const std::pair<int, const char*> general[] = {{2, "А"},          {8, "Склад"},
-                                                   {12, "складское"}, {15, "склад"},
-                                                   {18, "1"},         {20, "1"},
+    const std::pair<int, const char*> general[] = {{2, "А"},      {8, "Склад"}, {12, "складское"},
+                                                   {15, "склад"}, {18, "1"},    {20, "1"},
                                                    {22, "1985"}};
     for (const auto& [col, text] : general)
         EXPECT_EQ(S(1, 11, col), QString::fromUtf8(text)) << col;
@@ -355,8 +383,8 @@ TEST_F(NonResTest, TheTableGrowsPastRow27)
     OpenBuilding();
     project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
     for (int i = 1; i <= 18; ++i)
-        project.AddRoom(1, Room("А", "1", QStringLiteral("%1").arg(i, 3, 10, QChar('0')),
-                                "Склад", "Основная", "1"));
+        project.AddRoom(1, Room("А", "1", QStringLiteral("%1").arg(i, 3, 10, QChar('0')), "Склад",
+                                "Основная", "1"));
     FillPassportNonResBuilding(project, *doc, messages);
     ExpectNoError();
     // Rooms in rows 10 to 27; the advance to 28 adds row 29, and so each row after it.
@@ -396,8 +424,11 @@ TEST_F(NonResTest, ThePremisesPassport)
                           {{"kvtype", "Торговое"}, {"selfbuilding", "два"}}));
         if (c.sitePlan) {
             p.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
-            p.AddObject(99, {{"level_", "house"}, {"letter", "А"}, {"obj_name", "Дом"},
-                             {"field3", "жилое"}, {"field4", "магазин"}});
+            p.AddObject(99, {{"level_", "house"},
+                             {"letter", "А"},
+                             {"obj_name", "Дом"},
+                             {"field3", "жилое"},
+                             {"field4", "магазин"}});
         }
         p.Template = QStringLiteral("/templ/Техпаспорт (нежилое помещение).fods");
         office::FakeOffice o;
@@ -430,9 +461,14 @@ TEST_F(NonResTest, ThePremisesPassport)
         EXPECT_TRUE(d.Shown(1, 4, 5).isEmpty());
         EXPECT_TRUE(d.Shown(1, 4, 25).isEmpty());
         EXPECT_EQ(d.Shown(1, 4, 28), QStringLiteral("5"));
-        const std::pair<int, QString> fixed[] = {
-            {9, QString::fromUtf8(c.expected)}, {10, "А"}, {11, ""}, {12, "Магазин"},
-            {13, "жилое"}, {14, "магазин"}, {15, "30.5"}, {16, "2.0"}};
+        const std::pair<int, QString> fixed[] = {{9, QString::fromUtf8(c.expected)},
+                                                 {10, "А"},
+                                                 {11, ""},
+                                                 {12, "Магазин"},
+                                                 {13, "жилое"},
+                                                 {14, "магазин"},
+                                                 {15, "30.5"},
+                                                 {16, "2.0"}};
         for (const auto& [row, text] : fixed)
             EXPECT_EQ(d.Shown(1, row, 18), text) << row;
     }

@@ -309,26 +309,45 @@ protected:
                                   {{"kvtype", "Складское"}, {"height", "4.2"}}));
         project().AddRoom(1, Room("А", "1", "002", "Кабинет", "Основная", "18",
                                   {{"kvtype", "Административное"}}));
-        project().AddRoom(1, Room("А", "2", "003", "Торговый зал", "Основная", "64.3",
-                                  {{"kvtype", "Торговое"}}));
-        project().AddRoom(2, Room("А", "1", "001", "Котельная", "Подсобная", "12",
-                                  {{"kvtype", "Складское"}}));
-        project().AddObject(99, {{"id_", "1"}, {"level_", "house"}, {"letter", "А"},
-                                 {"obj_name", "Склад"}, {"floor", "1"},
-                                 {"area_calc", "12*20"}, {"area_user", "240"},
-                                 {"area_calc2", "240"}, {"height", "5"}, {"volume", "1200"},
-                                 {"field1", "1979"}, {"field2", "35"}, {"field3", "складское"},
+        project().AddRoom(
+            1, Room("А", "2", "003", "Торговый зал", "Основная", "64.3", {{"kvtype", "Торговое"}}));
+        project().AddRoom(
+            2, Room("А", "1", "001", "Котельная", "Подсобная", "12", {{"kvtype", "Складское"}}));
+        project().AddObject(99, {{"id_", "1"},
+                                 {"level_", "house"},
+                                 {"letter", "А"},
+                                 {"obj_name", "Склад"},
+                                 {"floor", "1"},
+                                 {"area_calc", "12*20"},
+                                 {"area_user", "240"},
+                                 {"area_calc2", "240"},
+                                 {"height", "5"},
+                                 {"volume", "1200"},
+                                 {"field1", "1979"},
+                                 {"field2", "35"},
+                                 {"field3", "складское"},
                                  {"field4", "склад"}});
-        project().AddObject(99, {{"id_", "2"}, {"level_", "line"}, {"letter", "Б"},
-                                 {"obj_name", "ЛЭП"}, {"area_user", "1500"},
-                                 {"land_type", "воздушное"}, {"field1", "1990"}});
-        project().AddObject(99, {{"id_", "3"}, {"level_", "line-el"}, {"letter", "В"},
-                                 {"obj_name", "ЛЭП-0.4"}, {"area_user", "800"},
-                                 {"land_type", "подземное"}, {"field1", "1995"}});
-        project().AddAmenity({{"objid", "1"}, {"steny", "кирпич"}, {"vodopr", "240"},
-                              {"otopl2", "240"}, {"elektr", "240"}});
-        project().AddAmenity({{"objid", "3"}, {"field2", "10"}, {"field9", "800"},
-                              {"field7", "ААБл"}});
+        project().AddObject(99, {{"id_", "2"},
+                                 {"level_", "line"},
+                                 {"letter", "Б"},
+                                 {"obj_name", "ЛЭП"},
+                                 {"area_user", "1500"},
+                                 {"land_type", "воздушное"},
+                                 {"field1", "1990"}});
+        project().AddObject(99, {{"id_", "3"},
+                                 {"level_", "line-el"},
+                                 {"letter", "В"},
+                                 {"obj_name", "ЛЭП-0.4"},
+                                 {"area_user", "800"},
+                                 {"land_type", "подземное"},
+                                 {"field1", "1995"}});
+        project().AddAmenity({{"objid", "1"},
+                              {"steny", "кирпич"},
+                              {"vodopr", "240"},
+                              {"otopl2", "240"},
+                              {"elektr", "240"}});
+        project().AddAmenity(
+            {{"objid", "3"}, {"field2", "10"}, {"field9", "800"}, {"field7", "ААБл"}});
         editor.FillChooser();
     }
 };
