@@ -185,14 +185,21 @@ bool LinearFloorPlan(CalcRun& run, SitePlanObjects& objects, QString& fileLetter
         return false;
     if (objects.Entries.empty())
         return true;
+    // Every listed object steps the gauge; the rows are those of this sheet's kind.
+    const auto listed = ListedEntries(objects, nullptr);
     const auto houses = ListedEntries(objects, IsHouse);
-    env.SetGauge(static_cast<int>(houses.size()), 0);
+    env.SetGauge(static_cast<int>(listed.size()), 0);
     bool roomsFailed = false;
     run.Guarded(FillErrorText(), [&] {
         InsertRows(run, 18, static_cast<int>(houses.size()) - 1);
         engine::Recordset& rs = *objects.Records;
         int r = 18;
-        for (const project::LETTERREC* entry : houses) {
+        for (const project::LETTERREC* entry : listed) {
+            if (!IsHouse(entry->Spare)) {
+                if (!run.RowStep())
+                    break;
+                continue;
+            }
             rs.MoveTo(entry->Number);
             int above = 0;
             int under = 0;
@@ -258,13 +265,20 @@ bool LinearNetworks(CalcRun& run, SitePlanObjects& objects, const PassportHeader
         return false;
     if (objects.Entries.empty())
         return true;
+    // Every listed object steps the gauge; the rows are those of this sheet's kind.
+    const auto listed = ListedEntries(objects, nullptr);
     const auto lines = ListedEntries(objects, IsLine);
-    env.SetGauge(static_cast<int>(lines.size()), 0);
+    env.SetGauge(static_cast<int>(listed.size()), 0);
     run.Guarded(FillErrorText(), [&] {
         InsertRows(run, 18, static_cast<int>(lines.size()) - 1);
         engine::Recordset& rs = *objects.Records;
         int r = 18;
-        for (const project::LETTERREC* entry : lines) {
+        for (const project::LETTERREC* entry : listed) {
+            if (!IsLine(entry->Spare)) {
+                if (!run.RowStep())
+                    break;
+                continue;
+            }
             rs.MoveTo(entry->Number);
             const engine::RecordsetPtr amenity = Amenity(env, rs);
             QString location;

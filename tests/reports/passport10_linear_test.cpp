@@ -224,6 +224,8 @@ TEST_F(LinearTest, TheLinearObjectPassport)
         QStringLiteral("Адрес объекта: Тверская обл., Калининский р-н, г. Тверь, ул. Лесная"));
     EXPECT_EQ(N(QStringLiteral("СОСТАВЛЕН3")), QStringLiteral("05.03.2010"));
     EXPECT_EQ(N(QStringLiteral("ПОДГОТОВИЛ3")), QStringLiteral("Сидорова А.А."));
+    // Each of the three passes steps once per listed object, whatever its kind.
+    EXPECT_EQ(project.Steps, 9);
     // The letter of the last ordinary floor read.
     EXPECT_EQ(Stored(),
               QStringList{SessionFile(QStringLiteral("Техпаспорт (линейный объект) Б.xls"))});
