@@ -13,6 +13,7 @@
 #include "common/messages.h"
 #include "common/shell_routines.h"
 #include "common/text_routines.h"
+#include "drawing/drawing_tools.h"
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "output/output_manager.h"
@@ -602,6 +603,14 @@ void MainForm::CreateControllers()
     walls->RegisterTools();
     wallTools_ = walls.get();
     controllers_.push_back(walls);
+
+    // Drawing: the free drawing tools, their previews and typed shapes.
+    auto drawing = std::make_shared<drawing::DrawingTools>(*this);
+    drawing->CreateActions();
+    drawing->RegisterTools();
+    if (typeid(services_.Drawing()) == typeid(project::NoDrawingServices))
+        services_.Install(static_cast<project::DrawingServices*>(drawing.get()));
+    controllers_.push_back(drawing);
 
     // Styles: the style panels, the libraries and the style commands.
     auto styleManager = std::make_shared<styles::StyleManager>(*this);
