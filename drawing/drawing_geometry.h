@@ -26,9 +26,8 @@ namespace drawing {
 
 // The point of the line through q2 at right angles to q1→q2 nearest to r; empty when q1 and
 // q2 coincide (the side has no direction).
-[[nodiscard]] std::optional<engine::Point> PerpFoot(const engine::Point& q1,
-                                                    const engine::Point& q2,
-                                                    const engine::Point& r);
+[[nodiscard]] std::optional<engine::Point>
+PerpFoot(const engine::Point& q1, const engine::Point& q2, const engine::Point& r);
 
 // The next vertex of an orthogonal outline for the cursor: the cursor itself for the second
 // vertex (snapped when snap is set), the perpendicular foot from the third on. Empty when the
@@ -48,20 +47,17 @@ namespace drawing {
 // The middle of the arc over the chord p1–p2 for the bulge point r: the point of the chord's
 // perpendicular bisector nearest to r. Empty for a chord without length or a bulge of zero
 // height (r on the chord's line), where no arc exists.
-[[nodiscard]] std::optional<engine::Point> ArcMiddle(const engine::Point& p1,
-                                                     const engine::Point& p2,
-                                                     const engine::Point& r);
+[[nodiscard]] std::optional<engine::Point>
+ArcMiddle(const engine::Point& p1, const engine::Point& p2, const engine::Point& r);
 // The arc p1, its middle for r, p2; null where ArcMiddle is empty.
-[[nodiscard]] std::unique_ptr<engine::GeoArc> ArcThrough(const engine::Point& p1,
-                                                         const engine::Point& p2,
-                                                         const engine::Point& r);
+[[nodiscard]] std::unique_ptr<engine::GeoArc>
+ArcThrough(const engine::Point& p1, const engine::Point& p2, const engine::Point& r);
 
 // The ring a, c1, c3, c2 of the rectangle of the typed height h (vertically) and width w
 // (horizontally) from a, laid out towards b (negative sizes away from it). Empty for a zero
 // size or when b is level with a on the axis a side needs.
-[[nodiscard]] std::optional<engine::Points> TypedRectangle(const engine::Point& a,
-                                                           const engine::Point& b, double h,
-                                                           double w);
+[[nodiscard]] std::optional<engine::Points>
+TypedRectangle(const engine::Point& a, const engine::Point& b, double h, double w);
 
 struct Circle {
     engine::Point centre;

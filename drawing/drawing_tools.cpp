@@ -6,8 +6,8 @@
 #include "common/number_text.h"
 #include "drawing/drawing_geometry.h"
 #include "engine/dataset.h"
-#include "engine/edit_history.h"
 #include "engine/datasource.h"
+#include "engine/edit_history.h"
 #include "engine/engine_error.h"
 #include "engine/geometry.h"
 #include "engine/geometry_shapes.h"
@@ -566,8 +566,7 @@ void DrawingTools::CreateRectFromParams()
     project::TFormAskParams* p = Panel();
     double h = 0;
     double w = 0;
-    if (!p || !TypedValue(p->EditRectHeight->text(), h) ||
-        !TypedValue(p->EditRectWidth->text(), w))
+    if (!p || !TypedValue(p->EditRectHeight->text(), h) || !TypedValue(p->EditRectWidth->text(), w))
         return;
     const project::MainState& s = editor_.State();
     const std::optional<Points> ring = TypedRectangle(s.ShapeStartPoint, s.ShapeSecondPoint, h, w);

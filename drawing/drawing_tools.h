@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <vector>
+
 namespace engine {
 class Geometry;
 class MapControl;

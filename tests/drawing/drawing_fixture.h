@@ -97,10 +97,7 @@ protected:
     }
     void Run(const char* name) { ASSERT_TRUE(editor.actions->Execute(QString::fromLatin1(name))); }
     void SetOption(const char* name, bool on) { Action(name)->setChecked(on); }
-    int Steps() const
-    {
-        return editor.map->EditHistory() ? editor.map->EditHistory()->Count() : 0;
-    }
+    int Steps() const { return editor.map->EditHistory() ? editor.map->EditHistory()->Count() : 0; }
 
     QPointF At(double x, double y) const { return editor.map->MapToPixel({x, y}); }
     void Mouse(QEvent::Type type, QPointF px, Qt::MouseButton button)

@@ -40,15 +40,15 @@ TEST(SnapToAxis, HorizontalWithinFortyFiveDegreesDiagonalsIncluded)
     };
     const Point v{0, 0};
     const Case cases[] = {
-        {{10, 0.4}, {10, 0}},                                             // nearly east
-        {{1, 1}, {1, 0}},                                                 // 45°: horizontal
-        {{std::cos(46 * M_PI / 180), std::sin(46 * M_PI / 180)},          // 46°: vertical
+        {{10, 0.4}, {10, 0}},                                    // nearly east
+        {{1, 1}, {1, 0}},                                        // 45°: horizontal
+        {{std::cos(46 * M_PI / 180), std::sin(46 * M_PI / 180)}, // 46°: vertical
          {0, std::sin(46 * M_PI / 180)}},
-        {{-1, 1}, {-1, 0}},                                               // 135°
-        {{-1, -1}, {-1, 0}},                                              // 225°
-        {{1, -1}, {1, 0}},                                                // 315°
-        {{0.2, 5}, {0, 5}},                                               // north
-        {{-0.3, -4}, {0, -4}},                                            // south
+        {{-1, 1}, {-1, 0}},    // 135°
+        {{-1, -1}, {-1, 0}},   // 225°
+        {{1, -1}, {1, 0}},     // 315°
+        {{0.2, 5}, {0, 5}},    // north
+        {{-0.3, -4}, {0, -4}}, // south
     };
     for (const Case& c : cases)
         ExpectPoint(drawing::SnapToAxis(v, c.cursor), c.expected, "snap");
@@ -87,7 +87,8 @@ TEST(OrthoClosingRing, ClosesThroughTheCornerLevelWithTheLastVertex)
     ExpectRing(drawing::OrthoClosingRing({{0, 0}, {10, 0}, {10, 5}}),
                {{0, 0}, {10, 0}, {10, 5}, {0, 5}}, "three vertices");
     // The last side runs parallel to the first: it stays as a collinear vertex.
-    const std::optional<Points> four = drawing::OrthoClosingRing({{0, 0}, {10, 0}, {10, 5}, {3, 5}});
+    const std::optional<Points> four =
+        drawing::OrthoClosingRing({{0, 0}, {10, 0}, {10, 5}, {3, 5}});
     ExpectRing(four, {{0, 0}, {10, 0}, {10, 5}, {3, 5}, {0, 5}}, "four vertices");
     EXPECT_NEAR(std::abs(engine::GeoRegion(*four).Area()), 50.0, 1e-9);
     // The last vertex on the line of the first side needs no corner.
@@ -111,8 +112,8 @@ TEST(TypedVertex, SignedLengthAlongXTurnedCounterClockwise)
         Point expected;
     };
     const Case cases[] = {
-        {{0, 0}, 2, 90, {0, 2}},   {{0, 0}, -2, 0, {-2, 0}},  {{10, 0}, 5, 90, {10, 5}},
-        {{10, 0}, 5, 0, {15, 0}},  {{1, 1}, 2, 180, {-1, 1}}, {{0, 0}, 0, 30, {0, 0}},
+        {{0, 0}, 2, 90, {0, 2}},       {{0, 0}, -2, 0, {-2, 0}},  {{10, 0}, 5, 90, {10, 5}},
+        {{10, 0}, 5, 0, {15, 0}},      {{1, 1}, 2, 180, {-1, 1}}, {{0, 0}, 0, 30, {0, 0}},
         {{0, 0}, 5, 90 + 360, {0, 5}},
     };
     for (const Case& c : cases) {
@@ -139,9 +140,9 @@ TEST(ArcThroughThreePoints, MiddleOnTheBisectorAndCollinearRefused)
         {{0, 0}, {4, 0}, {1, 1}, Point{2, 1}},
         {{0, 0}, {4, 0}, {2, -1.5}, Point{2, -1.5}}, // below the chord: bulges downwards
         {{0, 0}, {0, 4}, {3, 3}, Point{3, 2}},
-        {{0, 0}, {4, 0}, {7, 0}, std::nullopt},  // on the chord's line: rise 0
-        {{0, 0}, {4, 0}, {2, 0}, std::nullopt},  // on the chord itself
-        {{1, 1}, {1, 1}, {3, 3}, std::nullopt},  // chord of length 0
+        {{0, 0}, {4, 0}, {7, 0}, std::nullopt}, // on the chord's line: rise 0
+        {{0, 0}, {4, 0}, {2, 0}, std::nullopt}, // on the chord itself
+        {{1, 1}, {1, 1}, {3, 3}, std::nullopt}, // chord of length 0
     };
     for (const Case& c : cases) {
         const std::optional<Point> h = drawing::ArcMiddle(c.p1, c.p2, c.r);
@@ -214,9 +215,9 @@ TEST(CircleBySide, DiameterFromThePointTowardsTheCursor)
 
 TEST(RulerTextSize, FollowsTheSetting)
 {
-    const std::pair<const char*, int> cases[] = {
-        {"Мелкий", 35}, {"Стандартный", 46}, {"Средний", 46}, {"Крупный", 57}, {"", 35},
-        {"другой", 35}};
+    const std::pair<const char*, int> cases[] = {{"Мелкий", 35},  {"Стандартный", 46},
+                                                 {"Средний", 46}, {"Крупный", 57},
+                                                 {"", 35},        {"другой", 35}};
     for (const auto& [name, size] : cases)
         EXPECT_EQ(drawing::RulerTextSize(QString::fromUtf8(name)), size) << name;
 }

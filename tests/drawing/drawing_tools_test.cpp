@@ -310,8 +310,7 @@ TEST_F(DrawingTest, LiveLengthAndInnerAngleWhileDrawingPolylines)
     SetOption("ACT_TRACKING_ANGLE_SHOW", true);
     Click(12, 2);
     Move(12, 12);
-    EXPECT_EQ(TrackingTexts(),
-              (QStringList{QStringLiteral("10.00"), Fixed("ВнутУгол 90.00°")}));
+    EXPECT_EQ(TrackingTexts(), (QStringList{QStringLiteral("10.00"), Fixed("ВнутУгол 90.00°")}));
     // Snapping hides the inner angle.
     SetOption("ACT_GEOBUILD_FIX_XY", true);
     Move(13, 12);
@@ -396,7 +395,9 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
     };
     using P = project::TFormAskParams;
     const Case cases[] = {
-        {"ACT_CREATE_RECT", {5, 5}, {10, 10},
+        {"ACT_CREATE_RECT",
+         {5, 5},
+         {10, 10},
          [](P& p) {
              p.EditRectHeight->setText(QStringLiteral("2"));
              p.EditRectWidth->setText(QStringLiteral("3"));
@@ -405,7 +406,9 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
              ASSERT_EQ(g.GeometryType(), engine::kGeoRegion);
              ExpectPoints(PartOf(g), {{5, 5}, {5, 7}, {8, 7}, {8, 5}}, "rectangle");
          }},
-        {"ACT_CREATE_RECT", {5, 5}, {1, 1},
+        {"ACT_CREATE_RECT",
+         {5, 5},
+         {1, 1},
          [](P& p) {
              p.EditRectHeight->setText(QStringLiteral("-2"));
              p.EditRectWidth->setText(QStringLiteral("3"));
@@ -413,7 +416,10 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
          [](const engine::Geometry& g) {
              ExpectPoints(PartOf(g), {{5, 5}, {5, 7}, {2, 7}, {2, 5}}, "rectangle away");
          }},
-        {"ACT_CREATE_CIRCLE_CENTER", {6, 6}, {7, 7}, set(&P::EditCircleHeight, "2"),
+        {"ACT_CREATE_CIRCLE_CENTER",
+         {6, 6},
+         {7, 7},
+         set(&P::EditCircleHeight, "2"),
          [](const engine::Geometry& g) {
              ASSERT_EQ(g.GeometryType(), engine::kGeoCircle);
              const auto& c = static_cast<const engine::GeoCircle&>(g);
@@ -421,7 +427,10 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
              EXPECT_NEAR(c.Center.Y, 6, kPx);
              EXPECT_DOUBLE_EQ(c.Radius, 2);
          }},
-        {"ACT_CREATE_CIRCLE_SIDE", {5, 5}, {5, 9}, set(&P::EditCircleHeight, "4"),
+        {"ACT_CREATE_CIRCLE_SIDE",
+         {5, 5},
+         {5, 9},
+         set(&P::EditCircleHeight, "4"),
          [](const engine::Geometry& g) {
              ASSERT_EQ(g.GeometryType(), engine::kGeoCircle);
              const auto& c = static_cast<const engine::GeoCircle&>(g);
@@ -429,7 +438,9 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
              EXPECT_NEAR(c.Center.Y, 7, kPx);
              EXPECT_DOUBLE_EQ(c.Radius, 2);
          }},
-        {"ACT_CREATE_DIRECTION", {5, 5}, {9, 9},
+        {"ACT_CREATE_DIRECTION",
+         {5, 5},
+         {9, 9},
          [](P& p) {
              p.EditWallLen->setText(QStringLiteral("5"));
              p.EditWallAngle->setText(QStringLiteral("90"));
@@ -439,7 +450,9 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
              ExpectPoints(PartOf(g), {{5, 5}, {5, 10}}, "direction");
              EXPECT_EQ(g.GetStyle()->LineStyle, 142);
          }},
-        {"ACT_CREATE_ARROW", {5, 5}, {9, 9},
+        {"ACT_CREATE_ARROW",
+         {5, 5},
+         {9, 9},
          [](P& p) {
              p.EditWallLen->setText(QStringLiteral("4"));
              p.EditWallAngle->setText(QStringLiteral("0"));
@@ -612,6 +625,40 @@ TEST_F(DrawingTest, RulerLabelFollowsTheDragInRedBold)
     drawing.PreviewRuler();
     EXPECT_TRUE(TrackingTexts().isEmpty());
     EXPECT_EQ(ObjectCount(), 0);
+}
+
+TEST_F(DrawingTest, TypedShapeWithoutTheFloorsObjectDatasetStoresNothingAndStaysArmed)
+{
+    Run("ACT_CREATE_RECT");
+    Click(5, 5);
+    Move(8, 8);
+    // The floor shown has no object_ dataset of its own.
+    editor.project.floor = QStringLiteral("2");
+    TypeSizes([](project::TFormAskParams& p) {
+        p.EditRectHeight->setText(QStringLiteral("2"));
+        p.EditRectWidth->setText(QStringLiteral("3"));
+    });
+    EXPECT_EQ(ObjectCount(), 0);
+    EXPECT_EQ(State().ToolMode, 916);
+    EXPECT_FALSE(project::IsUnset(State().ShapeStartPoint)) << "the shape in progress stays";
+}
+
+class RecordingLibraryPreview : public project::NoStyleServices {
+public:
+    void PreviewLibraryObject(double x, double y) override { previews.push_back({x, y}); }
+    std::vector<Point> previews;
+};
+
+TEST_F(DrawingTest, LibraryObjectPreviewFollowsTheCursorThroughTheStyles)
+{
+    RecordingLibraryPreview styles;
+    editor.services().Install(&styles);
+    editor.services().Project().ArmTool(910);
+    Move(4, 6);
+    editor.services().Install(static_cast<project::StyleServices*>(nullptr));
+    ASSERT_EQ(styles.previews.size(), 1u);
+    EXPECT_NEAR(styles.previews[0].X, 4, kPx);
+    EXPECT_NEAR(styles.previews[0].Y, 6, kPx);
 }
 
 TEST_F(DrawingTest, TraversalDirectionOfRings)
