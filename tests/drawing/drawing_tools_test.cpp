@@ -495,6 +495,27 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
     EXPECT_EQ(ObjectCount(), stored - 1);
 }
 
+TEST_F(DrawingTest, UndoTakesBackOnlyTheLastObjectWhateverWasSelected)
+{
+    Run("ACT_CREATE_REGION");
+    Click(2, 2);
+    Click(6, 2);
+    Click(6, 6);
+    RightClick(9, 9);
+    ASSERT_EQ(Map().Selection().Count(), 1) << "the polygon stays selected";
+    const qint64 polygon = LastObject()->GetID();
+    Run("ACT_CREATE_RECT");
+    Click(10, 10);
+    TypeSizes([](project::TFormAskParams& p) {
+        p.EditRectHeight->setText(QStringLiteral("2"));
+        p.EditRectWidth->setText(QStringLiteral("3"));
+    });
+    ASSERT_EQ(ObjectCount(), 2);
+    Run("ACT_UNDO");
+    ASSERT_EQ(ObjectCount(), 1);
+    EXPECT_EQ(LastObject()->GetID(), polygon);
+}
+
 TEST_F(DrawingTest, TypedRectangleWithoutLiveDimensionsRunsDownAndLeft)
 {
     State().TrackingInfoShow = false;
