@@ -309,6 +309,7 @@ TEST_F(DrawingTest, LiveLengthAndInnerAngleWhileDrawingPolylines)
 
     SetOption("ACT_TRACKING_ANGLE_SHOW", true);
     Click(12, 2);
+    ExpectPoints(State().TrackPoints, {{2, 2}, {12, 2}}, "vertices");
     Move(12, 12);
     EXPECT_EQ(TrackingTexts(), (QStringList{QStringLiteral("10.00"), Fixed("ВнутУгол 90.00°")}));
     // Snapping hides the inner angle.
@@ -316,6 +317,15 @@ TEST_F(DrawingTest, LiveLengthAndInnerAngleWhileDrawingPolylines)
     Move(13, 12);
     EXPECT_EQ(TrackingTexts(), QStringList{QStringLiteral("10.00")});
     ExpectPoints(PartOf(*Tagged("pline")[0]), {{2, 2}, {12, 2}, {12, 12}}, "snapped band");
+
+    // The first click is never snapped; later ones are.
+    Run("ACT_CREATE_PLINE");
+    Click(3.2, 4.4);
+    Click(7, 5);
+    ExpectPoints(State().TrackPoints, {{3.2, 4.4}, {7, 4.4}}, "snapped vertices");
+    Run("ACT_CREATE_PLINE");
+    Click(2, 2);
+    Click(12, 2);
 
     // With the option off there are no labels.
     SetOption("ACT_GEOBUILD_FIX_XY", false);
@@ -687,6 +697,9 @@ TEST_F(DrawingTest, TraversalDirectionOfRings)
     EXPECT_EQ(drawing.GetTraversalDirection(Points{{0, 0}, {4, 0}, {4, 3}, {0, 3}}), 4);
     EXPECT_EQ(drawing.GetTraversalDirection(Points{{0, 0}, {0, 3}, {4, 3}, {4, 0}}), 3);
     EXPECT_EQ(drawing.GetTraversalDirection(Points{{0, 0}, {4, 0}}), 0);
+    // A ring given closed reads the same.
+    EXPECT_EQ(drawing.GetTraversalDirection(Points{{0, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}}), 4);
+    EXPECT_EQ(drawing.GetTraversalDirection(Points{{0, 0}, {0, 3}, {4, 3}, {4, 0}, {0, 0}}), 3);
 }
 
 // A picture of the shapes each tool draws, for a person to look at.
