@@ -285,8 +285,11 @@ void DrawingTools::ShowLiveDimensions(double x, double y)
 void DrawingTools::WriteSegment(const Point& from, const Point& to)
 {
     if (project::TFormAskParams* p = Panel()) {
-        SetEdit(p->EditWallAngle,
-                common::FormatFloat(QStringLiteral("0.##"), DirectionDegrees(from, to)));
+        // A direction a hair below 360 shows as 0, not as "360".
+        double angle = DirectionDegrees(from, to);
+        if (angle >= 359.995)
+            angle = 0;
+        SetEdit(p->EditWallAngle, common::FormatFloat(QStringLiteral("0.##"), angle));
         SetEdit(p->EditWallLen, Fixed2(from.Distance(to)));
     }
 }
