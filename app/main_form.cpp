@@ -13,6 +13,7 @@
 #include "common/messages.h"
 #include "common/shell_routines.h"
 #include "common/text_routines.h"
+#include "drawing/construction_tools.h"
 #include "drawing/drawing_tools.h"
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
@@ -123,6 +124,7 @@ constexpr MenuSpec kToolBars[] = {
     {"TOOLBAR_WALL", "Построение стен"},
     {"TOOLBAR_CREATE", "Произвольные построения"},
     {"TOOLBAR_GEOBUILD", "Управление объектами"},
+    {"TOOLBAR_OPPT", "Опорные точки"},
     {"TOOLBAR_STYLE", "Оформление"},
 };
 
@@ -619,6 +621,15 @@ void MainForm::CreateControllers()
     if (typeid(services_.Drawing()) == typeid(project::NoDrawingServices))
         services_.Install(static_cast<project::DrawingServices*>(drawing.get()));
     controllers_.push_back(drawing);
+
+    // Reference points, distances, precise moves, rotations, the geometry window, the build
+    // by coordinates and the picket files; a construction service a test installed stays.
+    auto constructions = std::make_shared<drawing::ConstructionTools>(*this);
+    constructions->CreateActions();
+    if (typeid(services_.Constructions()) == typeid(project::NoConstructionServices))
+        services_.Install(static_cast<project::ConstructionServices*>(constructions.get()));
+    constructions->RegisterTools();
+    controllers_.push_back(constructions);
 
     // Styles: the style panels, the libraries and the style commands.
     auto styleManager = std::make_shared<styles::StyleManager>(*this);

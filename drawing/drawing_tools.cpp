@@ -202,10 +202,6 @@ bool DrawingTools::StoreFreeObject(engine::Geometry& geometry, const engine::Sty
             return false;
         }
         added = records->GetID();
-        // The step records the selection as what it added: what was selected before must not
-        // go with an undo of this object.
-        map->Selection().Clear();
-        map->Selection().SetDataset(dataset);
         if (!step.EndAdd(*records, !selectAndShow))
             return false;
     }
