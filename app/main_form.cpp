@@ -270,6 +270,11 @@ void MainForm::BuildMenus()
 void MainForm::BuildToolBars()
 {
     for (const MenuSpec& t : kToolBars) {
+        // Three rows, so that the tools stay in sight instead of behind the overflow arrows:
+        // files and view; walls and drawing; objects, reference points and styles.
+        const QLatin1String name(t.name);
+        if (name == QLatin1String("TOOLBAR_WALL") || name == QLatin1String("TOOLBAR_GEOBUILD"))
+            addToolBarBreak();
         QToolBar* bar = addToolBar(QString::fromUtf8(t.title));
         bar->setIconSize(QSize(20, 20));
         bar->setMovable(true);
