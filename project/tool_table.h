@@ -16,7 +16,7 @@
 // A code without routines can still be armed (ArmTool); its map events then do nothing. The
 // tool controller registers the codes whose routines are members of the services (61, 501-508,
 // 901-906, 908-918, 920-923); a subsystem that registers one of them itself replaces that.
-// The wall tools register 11, 13, 21, 22, 31 and 51; the columns, the wall side edit, the
+// The wall tools register 11, 13, 21, 22, 31 and 51; the label tools 906 and 913; the columns, the wall side edit, the
 // openings, the stairs, the wall cut and the wall move (52, 53, 55, 201, 301, 401, 601-603, 907,
 // 919) come with their subsystem's tools.
 //
