@@ -63,8 +63,9 @@ engine::Points CreateDimensionsPart(engine::Points points)
             points.Add(points.Item(1));
             continue;
         }
+        // From the first triple on, so that a straight vertex second in the ring goes too.
         bool removed = false;
-        for (int j = 2; j + 2 <= n; ++j) {
+        for (int j = 1; j + 2 <= n; ++j) {
             if (engine::Geometrist::Operation8(points.Item(j), points.Item(j + 1),
                                                points.Item(j + 2), true)) {
                 points.RemoveAt(j + 1);

@@ -122,6 +122,10 @@ TEST_F(DimensionsTest, ShortSidesAndStraightVertices)
          {{0, 0}, {4, 0}, {4, 1.5}, {4, 3}, {0, 3}},
          true,
          {"4.00", "3.00", "4.00", "3.00"}},
+        {"second vertex on a side",
+         {{0, 0}, {2, 0}, {4, 0}, {4, 3}, {0, 3}},
+         true,
+         {"4.00", "3.00", "4.00", "3.00"}},
         // The first vertex on a straight side: the ring stays closed and that side is measured.
         {"first vertex on a side",
          {{2, 0}, {4, 0}, {4, 3}, {0, 3}, {0, 0}},
@@ -312,6 +316,22 @@ TEST_F(DimensionsTest, PictureOfALabelledDimensionedRoom)
         for (int x = 0; x < image.width(); ++x)
             dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
     EXPECT_GT(dark, 100);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DimensionsTest, AColumnInTheRoomCornerDoesNotBreakItsSides)
+{
+    Add("room_1",
+        engine::GeoRegion(engine::Points{{0, 0}, {4, 0}, {4, 2.6}, {3.6, 2.6}, {3.6, 3}, {0, 3}}),
+        {{"id_", "0000077"}});
+    Add("object_1", Box(3.6, 2.6, 4, 3), {{"type_", "column"}});
+    tools->ACT_DIST_CREATEExecute();
+    QStringList words = Words(TextsOf(Dimensions()));
+    words.sort();
+    EXPECT_EQ(words, QStringList({"3.00", "3.00", "4.00", "4.00"}));
 }
 
 } // namespace

@@ -1,9 +1,11 @@
+#include "annotation/label_geometry.h"
 #include "annotation/label_rules.h"
 #include "engine/geometry_group.h"
 #include "engine/geometry_text.h"
 #include "engine/map_events.h"
 #include "tests/annotation/annotation_fixture.h"
 
+#include <QRadioButton>
 #include <QRegularExpression>
 
 using namespace annotation;
@@ -168,6 +170,57 @@ TEST_F(LabelCreationTest, FirstLineWithAnIndexAndPlainBrackets)
                         1e-12);
         }
     }
+}
+
+TEST_F(LabelCreationTest, RoomTabOptionAndSpecialFloorStyle)
+{
+    // The rooms tab says not to add the flat: the default first line is the bare number.
+    auto* noFlat = new QRadioButton(editor->MainWindow());
+    noFlat->setObjectName(QStringLiteral("RadioButtonRoomNoAddKv"));
+    noFlat->setChecked(true);
+    editor->State().IsSpecialFloor = true;
+    editor->State().StyleSet.StyleLabelText500.FontHeight = 1.35;
+    LabelRoom();
+    const engine::RecordsetPtr row = TextRow();
+    EXPECT_EQ(F(*row, "field5"), U("{№ комнаты}"));
+    const engine::GeoCompound label = Geometry(*row);
+    EXPECT_EQ(Texts(label, 1), QStringList{QStringLiteral("12")});
+    const auto* line = static_cast<const engine::GeoCompound*>(label.Member(1));
+    EXPECT_DOUBLE_EQ(
+        static_cast<const engine::GeoText*>(line->Member(1))->GetTextStyle().FontHeight, 1.35);
+}
+
+TEST_F(LabelCreationTest, OlderRowsAreRebuiltInTheCurrentForm)
+{
+    // An older label: members 1 and 2 are texts, no separator member.
+    engine::GeoCompound old;
+    for (const char* t : {"old", "text"}) {
+        engine::GeoText text;
+        engine::TextStyle style = editor->State().StyleSet.StyleLabelText;
+        style.Color = 0xFF0000;
+        text.SetTextStyle(style);
+        text.AddPart({QString::fromLatin1(t), 8, 8, 0});
+        old.AddGeometry(text);
+    }
+    Add("object_1", old,
+        {{"type_", "label"},
+         {"field1", "0123456"},
+         {"field2", "1234567"},
+         {"field3", "text"},
+         {"field5", U("{№ комнаты}")},
+         {"field6", U("{Площадь}")},
+         {"field7", "room"},
+         {"field8", "1"},
+         {"field9", "0;0;8;8;2;1"}});
+    tools->RebuildLabel(QStringLiteral("1234567"), false);
+    const engine::GeoCompound label = Geometry(*TextRow());
+    ASSERT_EQ(label.PartCount(), 3);
+    EXPECT_EQ(label.Member(1)->GeometryType(), engine::kGeoCompound);
+    EXPECT_EQ(Texts(label, 1), QStringList{QStringLiteral("12")});
+    EXPECT_EQ(Texts(label, 2), QStringList{QStringLiteral("13.2")});
+    // It stays where it was, and keeps its colour.
+    EXPECT_NEAR(label.Bounds().CenterPoint().X, 8, 0.5);
+    EXPECT_EQ(FirstTextStyle(label.Member(1))->Color, 0xFF0000u);
 }
 
 TEST_F(LabelCreationTest, UntypedAndCosmeticRecordsGetNoLabel)
