@@ -27,6 +27,7 @@
 #include "styles/color_names.h"
 #include "styles/style_manager.h"
 #include "styles/style_settings.h"
+#include "walls/opening_tools.h"
 #include "walls/wall_tools.h"
 
 #include <QAction>
@@ -603,6 +604,13 @@ void MainForm::CreateControllers()
     walls->RegisterTools();
     wallTools_ = walls.get();
     controllers_.push_back(walls);
+
+    // Doors, windows and openings: their kind commands, palettes and tools 201, 301, 401.
+    auto openings = std::make_shared<walls::OpeningTools>(*this);
+    openings->CreateActions();
+    openings->CreatePalettes();
+    openings->RegisterTools();
+    controllers_.push_back(openings);
 
     // Styles: the style panels, the libraries and the style commands.
     auto styleManager = std::make_shared<styles::StyleManager>(*this);
