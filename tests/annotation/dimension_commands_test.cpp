@@ -1,9 +1,11 @@
 #include "annotation/dimension_rules.h"
 #include "annotation/label_rules.h"
+#include "engine/geometry_group.h"
 #include "engine/geometry_text.h"
 #include "engine/selection.h"
 #include "tests/annotation/annotation_fixture.h"
 #include "tests/support/test_support.h"
+#include "walls/opening_symbols.h"
 
 #include <QImage>
 
@@ -332,6 +334,36 @@ TEST_F(DimensionsTest, AColumnInTheRoomCornerDoesNotBreakItsSides)
     QStringList words = Words(TextsOf(Dimensions()));
     words.sort();
     EXPECT_EQ(words, QStringList({"3.00", "3.00", "4.00", "4.00"}));
+}
+
+} // namespace
+
+namespace {
+
+class FootprintWalls : public project::NoWallServices {
+public:
+    std::unique_ptr<engine::Geometry> OpeningFootprint(const engine::Geometry& g,
+                                                       const QString& kind) override
+    {
+        return walls::OpeningFootprint(g, kind);
+    }
+};
+
+TEST_F(DimensionsTest, AControlLineThroughAWindowIsCutByItsFootprint)
+{
+    FootprintWalls footprints;
+    editor->services().Install(&footprints);
+    // A window symbol: its footprint in the wall first, then the drawn sashes.
+    engine::GeoCompound window;
+    window.AddGeometry(Box(5, 1, 5.38, 3));
+    window.AddGeometry(engine::GeoLine(engine::Points{{5.19, 1}, {5.19, 3}}));
+    Add("object_1", window, {{"type_", "window"}});
+    tools->ControlMeasureLine(engine::GeoLine(engine::Points{{4, 2}, {7, 2}}));
+    QStringList words = Words(TextsOf(Rows("cosmetic_1", engine::FieldEquals("type_", "control"))));
+    for (QString& w : words)
+        w = w.trimmed();
+    EXPECT_EQ(words, QStringList({"1.00", "0.38", "1.62", "0", "3"}));
+    editor->services().Install(static_cast<project::WallServices*>(nullptr));
 }
 
 } // namespace
