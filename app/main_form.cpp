@@ -4,6 +4,7 @@
 #include "app/map_binding.h"
 #include "app/resource_paths.h"
 #include "app/single_instance.h"
+#include "annotation/geometry_operations.h"
 #include "common/error_panel.h"
 #include "common/file_routines.h"
 #include "common/form_dialog.h"
@@ -14,6 +15,7 @@
 #include "common/messages.h"
 #include "common/shell_routines.h"
 #include "common/text_routines.h"
+#include "drawing/construction_tools.h"
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "output/output_manager.h"
@@ -123,6 +125,7 @@ constexpr MenuSpec kToolBars[] = {
     {"TOOLBAR_WALL", "Построение стен"},
     {"TOOLBAR_CREATE", "Произвольные построения"},
     {"TOOLBAR_GEOBUILD", "Управление объектами"},
+    {"TOOLBAR_OPPT", "Опорные точки"},
     {"TOOLBAR_STYLE", "Оформление"},
 };
 
@@ -612,6 +615,15 @@ void MainForm::CreateControllers()
     openings->RegisterTools();
     controllers_.push_back(openings);
 
+    // Reference points, distances, precise moves, rotations, the geometry window, the build
+    // by coordinates and the picket files; a construction service a test installed stays.
+    auto constructions = std::make_shared<drawing::ConstructionTools>(*this);
+    constructions->CreateActions();
+    if (typeid(services_.Constructions()) == typeid(project::NoConstructionServices))
+        services_.Install(static_cast<project::ConstructionServices*>(constructions.get()));
+    constructions->RegisterTools();
+    controllers_.push_back(constructions);
+
     // Styles: the style panels, the libraries and the style commands.
     auto styleManager = std::make_shared<styles::StyleManager>(*this);
     styleManager->CreateActions();
@@ -634,6 +646,13 @@ void MainForm::CreateControllers()
     if (!services_.ReportsInstalled())
         reports->InstallServices();
     controllers_.push_back(reports);
+
+    // Geometry operations and the object clipboard; after the tool controller, whose ruler
+    // registration it takes over.
+    auto operations = std::make_shared<annotation::GeometryOperations>(*this);
+    operations->CreateActions();
+    operations->RegisterTools();
+    controllers_.push_back(operations);
 }
 
 bool MainForm::FormCreate()

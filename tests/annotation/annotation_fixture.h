@@ -1,6 +1,7 @@
 #pragma once
 
-// A project in a temporary folder with the editor the label tools run in: the real map
+// A project in a temporary folder with the editor the label tools run in (a namespace of its
+// own: the geometry operations tests have stand-ins of the same names): the real map
 // controls and a floor chooser; the other subsystems' services are plain stand-ins.
 
 #include "annotation/label_tools.h"
@@ -36,7 +37,7 @@
 #include <map>
 #include <memory>
 
-namespace annotation::test {
+namespace annotation::label_test {
 
 inline QString U(const char* s)
 {
@@ -243,4 +244,4 @@ protected:
     int answer = common::mrOk;
 };
 
-} // namespace annotation::test
+} // namespace annotation::label_test

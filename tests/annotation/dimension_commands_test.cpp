@@ -12,7 +12,7 @@
 #include <algorithm>
 
 using namespace annotation;
-using namespace annotation::test;
+using namespace annotation::label_test;
 
 namespace {
 

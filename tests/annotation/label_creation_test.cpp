@@ -9,7 +9,7 @@
 #include <QRegularExpression>
 
 using namespace annotation;
-using namespace annotation::test;
+using namespace annotation::label_test;
 
 namespace {
 

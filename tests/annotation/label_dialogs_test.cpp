@@ -16,7 +16,7 @@
 #include <QTreeWidget>
 
 using namespace annotation;
-using namespace annotation::test;
+using namespace annotation::label_test;
 
 namespace {
 
