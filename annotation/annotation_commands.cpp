@@ -96,6 +96,19 @@ constexpr Command kCommands[] = {
      "MENU_GEOBUILD", "TOOLBAR_GEOBUILD"},
 };
 
+// The room's outline combined with every column of the floor's objects that stands in it;
+// a failed combination leaves the room as it was.
+engine::GeometryPtr CombinedWithColumns(engine::Dataset& objects, engine::GeometryPtr room)
+{
+    const engine::RecordsetPtr columns =
+        objects.QueryByGeometry(*room, 9, engine::FieldEquals(kType, QStringLiteral("column")));
+    for (bool c = columns && columns->MoveFirst(); c && !columns->IsEOF(); c = columns->MoveNext())
+        if (const engine::GeometryPtr column = columns->GetGeometry())
+            if (engine::GeometryPtr combined = engine::SpatialOperator(*room).Operation5(*column))
+                room = std::move(combined);
+    return room;
+}
+
 } // namespace
 
 void LabelTools::CreateActions()
@@ -184,17 +197,7 @@ void LabelTools::ACT_DIST_CREATEExecute()
         engine::GeometryPtr g = rs->GetGeometry();
         if (!g)
             continue;
-        const engine::RecordsetPtr columns =
-            objects->QueryByGeometry(*g, 9, engine::FieldEquals(kType, QStringLiteral("column")));
-        for (bool c = columns && columns->MoveFirst(); c && !columns->IsEOF();
-             c = columns->MoveNext()) {
-            const engine::GeometryPtr column = columns->GetGeometry();
-            if (!column)
-                continue;
-            // A failed combination leaves the room as it was.
-            if (engine::GeometryPtr combined = engine::SpatialOperator(*g).Operation5(*column))
-                g = std::move(combined);
-        }
+        g = CombinedWithColumns(*objects, std::move(g));
         CreateDimensions(*g, rs->GetFieldValueText(kId), true, false, *added);
     }
     map->Selection().Clear();
@@ -226,14 +229,7 @@ void LabelTools::ACT_DIST_CREATE_SELECTExecute()
         engine::GeometryPtr g = rs->GetGeometry();
         if (!g)
             continue;
-        const engine::RecordsetPtr columns =
-            objects->QueryByGeometry(*g, 9, engine::FieldEquals(kType, QStringLiteral("column")));
-        for (bool c = columns && columns->MoveFirst(); c && !columns->IsEOF();
-             c = columns->MoveNext()) {
-            if (const engine::GeometryPtr column = columns->GetGeometry())
-                if (engine::GeometryPtr combined = engine::SpatialOperator(*g).Operation5(*column))
-                    g = std::move(combined);
-        }
+        g = CombinedWithColumns(*objects, std::move(g));
         CreateDimensions(*g, rs->GetFieldValueText(kId), true, false, *added);
     }
     selection.Clear();
@@ -268,23 +264,28 @@ void LabelTools::DimensionsOfSelection(bool outside)
     RefreshMap();
 }
 
-void LabelTools::ACT_DIST_CLEARExecute()
+void LabelTools::DeleteFloorRecordsOfType(const char* prefix, const QString& type,
+                                          bool withGeometry)
 {
     WaitCursor wait;
-    const engine::DatasetPtr objects = FloorDataset("object_");
+    const engine::DatasetPtr dataset = FloorDataset(prefix);
     const engine::RecordsetPtr rs =
-        objects ? objects->Query(engine::FieldEquals(kType, QStringLiteral("distance")), false)
-                : nullptr;
+        dataset ? dataset->Query(engine::FieldEquals(kType, type), withGeometry) : nullptr;
     if (!rs || rs->RecordCount() == 0)
         return;
     engine::MapControl* map = editor_.QuonMap();
     if (map && map->Selection().Count() > 0 && map->Selection().Dataset() &&
-        map->Selection().Dataset()->Name() == objects->Name())
+        map->Selection().Dataset()->Name() == dataset->Name())
         map->Selection().Clear();
     project::UndoStep step(editor_, project::UndoStep::Records::Deleted, *rs, engine::kStepPlain);
     rs->DeleteRecords();
     step.End();
     RefreshMap();
+}
+
+void LabelTools::ACT_DIST_CLEARExecute()
+{
+    DeleteFloorRecordsOfType("object_", QStringLiteral("distance"), false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -534,21 +535,7 @@ void LabelTools::ControlMeasureLine(const engine::Geometry& tracked)
 
 void LabelTools::ACT_ROOM_CONTROL_CLEARExecute()
 {
-    WaitCursor wait;
-    const engine::DatasetPtr cosmetic = FloorDataset("cosmetic_");
-    const engine::RecordsetPtr rs =
-        cosmetic ? cosmetic->Query(engine::FieldEquals(kType, QStringLiteral("control")), true)
-                 : nullptr;
-    if (!rs || rs->RecordCount() == 0)
-        return;
-    engine::MapControl* map = editor_.QuonMap();
-    if (map && map->Selection().Count() > 0 && map->Selection().Dataset() &&
-        map->Selection().Dataset()->Name() == cosmetic->Name())
-        map->Selection().Clear();
-    project::UndoStep step(editor_, project::UndoStep::Records::Deleted, *rs, engine::kStepPlain);
-    rs->DeleteRecords();
-    step.End();
-    RefreshMap();
+    DeleteFloorRecordsOfType("cosmetic_", QStringLiteral("control"), true);
 }
 
 } // namespace annotation

@@ -191,6 +191,24 @@ bool GeometryOperations::OnFloor(const engine::Selection& selection) const
     return ds->Name() == QStringLiteral("object_") + FloorSuffix();
 }
 
+engine::MapControl* GeometryOperations::FloorSelectionMap(const QString& emptyReason,
+                                                          const QString& offFloorReason)
+{
+    engine::MapControl* map = Map();
+    if (!map)
+        return nullptr;
+    const auto refuse = [&](const QString& reason) -> engine::MapControl* {
+        if (!reason.isEmpty())
+            Refuse(reason);
+        return nullptr;
+    };
+    if (map->Selection().Count() == 0)
+        return refuse(emptyReason);
+    if (!OnFloor(map->Selection()))
+        return refuse(offFloorReason);
+    return map;
+}
+
 int GeometryOperations::Segments() const
 {
     const int n = editor_.State().CircleRoundPrecision;
@@ -256,71 +274,63 @@ void GeometryOperations::ACT_ANALYSE_TARGETExecute()
 
 void GeometryOperations::ACT_ANALYSE_TOLINEExecute()
 {
-    engine::MapControl* map = Map();
-    if (!map || map->Selection().Count() == 0)
-        return;
-    if (!OnFloor(map->Selection()))
-        return Refuse(U(kNotApplicableOperation));
-    engine::RecordsetPtr rs = map->Selection().ToRecordset(false);
-    if (!rs)
-        return;
-    const int n = Segments();
-    bool wallChanged = false;
-    project::UndoStep step(editor_, project::UndoStep::Records::Modified, *rs, engine::kStepPlain);
-    if (!step.Ok())
-        return;
-    for (int i = 1; i <= rs->RecordCount(); ++i) {
-        if (!rs->MoveTo(i))
-            continue;
-        const engine::GeometryPtr g = rs->GetGeometry();
-        if (!g)
-            continue;
-        engine::GeometryPtr line = ToLineGeometry(*g, n);
-        if (!line)
-            continue;
-        wallChanged = wallChanged || IsWallRecord(*rs);
-        rs->Edit();
-        rs->SetGeometry(*line);
-        rs->Update();
-    }
-    step.End();
-    map->Refresh();
-    // The wall layer is built from the wall records, so a converted wall must show at once.
-    if (wallChanged)
-        editor_.services().Walls().WallUpdateMessage();
+    ConvertSelection(false, &ToLineGeometry);
 }
 
 void GeometryOperations::ACT_ANALYSE_TOREGIONExecute()
 {
-    engine::MapControl* map = Map();
-    if (!map || map->Selection().Count() == 0)
+    ConvertSelection(true, &ToRegionGeometry);
+}
+
+bool GeometryOperations::EditGeometries(
+    engine::Recordset& rs, const std::function<GeometryEdit(engine::GeometryPtr&)>& edit)
+{
+    project::UndoStep step(editor_, project::UndoStep::Records::Modified, rs, engine::kStepPlain);
+    if (!step.Ok())
+        return false;
+    for (int i = 1; i <= rs.RecordCount(); ++i) {
+        if (!rs.MoveTo(i))
+            continue;
+        engine::GeometryPtr g = rs.GetGeometry();
+        if (!g)
+            continue;
+        const GeometryEdit what = edit(g);
+        if (what == GeometryEdit::Stop)
+            break;
+        if (what == GeometryEdit::Keep)
+            continue;
+        rs.Edit();
+        rs.SetGeometry(*g);
+        rs.Update();
+    }
+    step.End();
+    return true;
+}
+
+void GeometryOperations::ConvertSelection(bool toRecordsetFlag,
+                                          engine::GeometryPtr (*convert)(const engine::Geometry&,
+                                                                         int))
+{
+    engine::MapControl* map = FloorSelectionMap(QString(), U(kNotApplicableOperation));
+    if (!map)
         return;
-    if (!OnFloor(map->Selection()))
-        return Refuse(U(kNotApplicableOperation));
-    engine::RecordsetPtr rs = map->Selection().ToRecordset(true);
+    engine::RecordsetPtr rs = map->Selection().ToRecordset(toRecordsetFlag);
     if (!rs)
         return;
     const int n = Segments();
     bool wallChanged = false;
-    project::UndoStep step(editor_, project::UndoStep::Records::Modified, *rs, engine::kStepPlain);
-    if (!step.Ok())
-        return;
-    for (int i = 1; i <= rs->RecordCount(); ++i) {
-        if (!rs->MoveTo(i))
-            continue;
-        const engine::GeometryPtr g = rs->GetGeometry();
-        if (!g)
-            continue;
-        engine::GeometryPtr region = ToRegionGeometry(*g, n);
-        if (!region)
-            continue;
+    const bool edited = EditGeometries(*rs, [&](engine::GeometryPtr& g) {
+        engine::GeometryPtr converted = convert(*g, n);
+        if (!converted)
+            return GeometryEdit::Keep;
         wallChanged = wallChanged || IsWallRecord(*rs);
-        rs->Edit();
-        rs->SetGeometry(*region);
-        rs->Update();
-    }
-    step.End();
+        g = std::move(converted);
+        return GeometryEdit::Write;
+    });
+    if (!edited)
+        return;
     map->Refresh();
+    // The wall layer is built from the wall records, so a converted wall must show at once.
     if (wallChanged)
         editor_.services().Walls().WallUpdateMessage();
 }

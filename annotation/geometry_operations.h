@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include <vector>
 
 namespace engine {
@@ -110,12 +112,26 @@ private:
     [[nodiscard]] engine::MapControl* Map() const;
     // The selection lies on the floor's object_ dataset.
     [[nodiscard]] bool OnFloor(const engine::Selection& selection) const;
+    // The map when its selection is not empty and lies on the floor's objects; otherwise null,
+    // after refusing with the reason for the case (an empty reason refuses silently).
+    [[nodiscard]] engine::MapControl* FloorSelectionMap(const QString& emptyReason,
+                                                        const QString& offFloorReason);
     [[nodiscard]] int Segments() const;
     void Refuse(const QString& reason);
     void RefreshPanels();
     void SetTarget(qint64 id, const QString& dataset);
     void Paste(bool atCentre);
     void RunJoinOrRemove(bool join);
+    // What an edit makes of one record's geometry: left as it was, written back, or the end of
+    // the run (the records edited before it stay edited).
+    enum class GeometryEdit { Keep, Write, Stop };
+    // Runs edit over the geometry of every record of rs that has one, in one undo step; false
+    // when the step could not begin.
+    bool EditGeometries(engine::Recordset& rs,
+                        const std::function<GeometryEdit(engine::GeometryPtr&)>& edit);
+    // Converts every selected record on the floor with convert, in one undo step.
+    void ConvertSelection(bool toRecordsetFlag,
+                          engine::GeometryPtr (*convert)(const engine::Geometry&, int));
     bool InvertParts(engine::Geometry& g) const;
     // The wording editor on the text's first part; false when cancelled. old and edited get
     // the wording before and after.

@@ -643,7 +643,8 @@ void LabelTools::RemoveOrphanLabels()
     RefreshMap();
 }
 
-void LabelTools::RestyleAllLabels()
+void LabelTools::RebuildAllLabels(bool& override, bool keepColours,
+                                  const std::function<void(styles::StyleSet&)>& setOverride)
 {
     if (NoProject())
         return;
@@ -651,39 +652,31 @@ void LabelTools::RestyleAllLabels()
     const engine::RecordsetPtr rs = objects ? objects->Query(AllLabelTexts(), false) : nullptr;
     if (!rs)
         return;
-    styles::StyleSet& set = editor_.State().StyleSet;
-    set.LabelOverrideTextStyle1() = LabelTextStyle();
-    set.LabelOverrideTextStyle2() = LabelTextStyle();
+    setOverride(editor_.State().StyleSet);
     QStringList ids;
     for (bool ok = rs->MoveFirst(); ok && !rs->IsEOF(); ok = rs->MoveNext())
         ids << rs->GetFieldValueText(F(2));
     {
-        OverrideGuard guard(LabelTextOverride);
+        OverrideGuard guard(override);
         for (const QString& id : ids)
-            RebuildLabel(id, true);
+            RebuildLabel(id, keepColours);
     }
     RefreshMap();
 }
 
+void LabelTools::RestyleAllLabels()
+{
+    RebuildAllLabels(LabelTextOverride, true, [this](styles::StyleSet& set) {
+        set.LabelOverrideTextStyle1() = LabelTextStyle();
+        set.LabelOverrideTextStyle2() = LabelTextStyle();
+    });
+}
+
 void LabelTools::RestyleAllLabelsWithListStyle()
 {
-    if (NoProject())
-        return;
-    const engine::DatasetPtr objects = FloorDataset("object_");
-    const engine::RecordsetPtr rs = objects ? objects->Query(AllLabelTexts(), false) : nullptr;
-    if (!rs)
-        return;
-    styles::StyleSet& set = editor_.State().StyleSet;
-    set.LabelOverrideLineStyle() = set.StyleLabelLine;
-    QStringList ids;
-    for (bool ok = rs->MoveFirst(); ok && !rs->IsEOF(); ok = rs->MoveNext())
-        ids << rs->GetFieldValueText(F(2));
-    {
-        OverrideGuard guard(LabelLineOverride);
-        for (const QString& id : ids)
-            RebuildLabel(id, false);
-    }
-    RefreshMap();
+    RebuildAllLabels(LabelLineOverride, false, [](styles::StyleSet& set) {
+        set.LabelOverrideLineStyle() = set.StyleLabelLine;
+    });
 }
 
 void LabelTools::ChangeRoomLabelTemplates(const QString& op)

@@ -20,6 +20,10 @@ namespace project {
 class Editor;
 } // namespace project
 
+namespace styles {
+struct StyleSet;
+} // namespace styles
+
 namespace annotation {
 
 class TFormLabels;
@@ -99,6 +103,8 @@ public:
     void DeleteLabel(const QString& labelId);
     [[nodiscard]] const engine::TextStyle& LabelTextStyle() const;
     void RefreshMap();
+    // Deletes every record of the type_ from the floor's dataset of prefix, in one undo step.
+    void DeleteFloorRecordsOfType(const char* prefix, const QString& type, bool withGeometry);
     // The information, materials and property panels after a selection change.
     void RefreshPanels(bool materials);
     int Exec(QDialog& dialog);
@@ -111,6 +117,10 @@ private:
     [[nodiscard]] QString NewLabelId(engine::Dataset& objects);
     [[nodiscard]] QString NewId();
     [[nodiscard]] bool NoProject() const;
+    // Rebuilds every label of the floor with override raised, after setOverride has put the
+    // styles to use into the style set.
+    void RebuildAllLabels(bool& override, bool keepColours,
+                          const std::function<void(styles::StyleSet&)>& setOverride);
 
     project::Editor& editor_;
     std::unique_ptr<TFormLabels> labelsForm_;

@@ -170,11 +170,9 @@ bool GeometryOperations::InvertParts(engine::Geometry& g) const
 
 void GeometryOperations::ACT_GEOBUILD_DIRECTIONExecute()
 {
-    engine::MapControl* map = Map();
-    if (!map || map->Selection().Count() == 0)
+    engine::MapControl* map = FloorSelectionMap(QString(), U(kNotApplicable));
+    if (!map)
         return;
-    if (!OnFloor(map->Selection()))
-        return Refuse(U(kNotApplicable));
     common::TFormDialog& d = editor_.FormDialog();
     d.ClearDialog();
     d.SetDialogCaption(U("Параметры"));
@@ -251,68 +249,48 @@ void GeometryOperations::ACT_GEOBUILD_DIRECTIONExecute()
 
 void GeometryOperations::ACT_GEOBUILD_DIRECT_INVERTExecute()
 {
-    engine::MapControl* map = Map();
-    if (!map || map->Selection().Count() == 0)
+    engine::MapControl* map = FloorSelectionMap(QString(), U(kNotApplicable));
+    if (!map)
         return;
-    if (!OnFloor(map->Selection()))
-        return Refuse(U(kNotApplicable));
     engine::RecordsetPtr rs = map->Selection().ToRecordset(false);
     if (!rs)
         return;
-    project::UndoStep step(editor_, project::UndoStep::Records::Modified, *rs, engine::kStepPlain);
-    if (!step.Ok())
+    const bool edited = EditGeometries(*rs, [&](engine::GeometryPtr& g) {
+        return InvertParts(*g) ? GeometryEdit::Write : GeometryEdit::Keep;
+    });
+    if (!edited)
         return;
-    for (int i = 1; i <= rs->RecordCount(); ++i) {
-        if (!rs->MoveTo(i))
-            continue;
-        engine::GeometryPtr g = rs->GetGeometry();
-        if (!g || !InvertParts(*g))
-            continue;
-        rs->Edit();
-        rs->SetGeometry(*g);
-        rs->Update();
-    }
-    step.End();
     map->Refresh();
 }
 
 void GeometryOperations::ACT_INVERT_COMMONExecute()
 {
-    engine::MapControl* map = Map();
-    if (!map || map->Selection().Count() == 0 || !OnFloor(map->Selection()))
+    engine::MapControl* map = FloorSelectionMap(QString(), QString());
+    if (!map)
         return;
     engine::RecordsetPtr rs = map->Selection().ToRecordset(false);
     if (!rs)
         return;
-    project::UndoStep step(editor_, project::UndoStep::Records::Modified, *rs, engine::kStepPlain);
-    if (!step.Ok())
-        return;
     bool asked = false;
-    for (int i = 1; i <= rs->RecordCount(); ++i) {
-        if (!rs->MoveTo(i))
-            continue;
-        engine::GeometryPtr g = rs->GetGeometry();
-        if (!g)
-            continue;
+    const bool edited = EditGeometries(*rs, [&](engine::GeometryPtr& g) {
         if (IsLineOrRegion(*g)) {
             if (!asked) {
                 asked = true;
                 if (common::AskConfirm(U("Поменять направление обхода точек на противоположное?"),
                                        common::mbYes | common::mbCancel) != common::mrYes)
-                    break;
+                    return GeometryEdit::Stop;
             }
             InvertParts(*g);
         } else if (g->GeometryType() == engine::kGeoText) {
             engine::TextStyle& ts = static_cast<engine::GeoText&>(*g).GetTextStyle();
             ts.Align = FlippedAlign(ts.Align);
         } else {
-            continue;
+            return GeometryEdit::Keep;
         }
-        rs->Edit();
-        rs->SetGeometry(*g);
-        rs->Update();
-    }
-    step.End();
+        return GeometryEdit::Write;
+    });
+    if (!edited)
+        return;
     editor_.services().Styles().ShowPropertyPanel(false, false);
     map->Refresh();
 }

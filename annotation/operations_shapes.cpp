@@ -73,6 +73,14 @@ std::optional<double> NonZeroNumber(const QString& text)
     return v;
 }
 
+// The records a new shape was made of go, and with them the labels left without an object.
+void DeleteSources(project::Editor& editor, engine::Selection& sel, engine::Recordset& sources)
+{
+    sel.Clear();
+    sources.DeleteRecords();
+    editor.services().Labels().RemoveOrphanLabels();
+}
+
 engine::Rect SelectionExtent(engine::Recordset& rs)
 {
     engine::Rect e = engine::Rect::Empty();
@@ -114,14 +122,10 @@ bool TurnLabelPlacement(QString& placement,
 
 void GeometryOperations::ACT_GEOBUILD_UNIONExecute()
 {
-    engine::MapControl* map = Map();
+    engine::MapControl* map = FloorSelectionMap(U("Нет выделения."), U(kNotApplicable));
     if (!map)
         return;
     engine::Selection& sel = map->Selection();
-    if (sel.Count() == 0)
-        return Refuse(U("Нет выделения."));
-    if (!OnFloor(sel))
-        return Refuse(U(kNotApplicable));
     engine::RecordsetPtr rs = sel.ToRecordset(false);
     if (!rs)
         return;
@@ -169,9 +173,7 @@ void GeometryOperations::ACT_GEOBUILD_UNIONExecute()
         engine::RecordsetPtr add = ds->Query(QStringLiteral("-1>0"));
         if (!add || !add->AddNew(u, false) || !add->Update())
             return;
-        sel.Clear();
-        rs->DeleteRecords();
-        editor_.services().Labels().RemoveOrphanLabels();
+        DeleteSources(editor_, sel, *rs);
         step.End();
     }
     map->Refresh();
@@ -181,14 +183,10 @@ void GeometryOperations::ACT_GEOBUILD_UNIONExecute()
 
 void GeometryOperations::ACT_GEOBUILD_GROUPExecute()
 {
-    engine::MapControl* map = Map();
+    engine::MapControl* map = FloorSelectionMap(U("Нет выделения."), U(kNotApplicable));
     if (!map)
         return;
     engine::Selection& sel = map->Selection();
-    if (sel.Count() == 0)
-        return Refuse(U("Нет выделения."));
-    if (!OnFloor(sel))
-        return Refuse(U(kNotApplicable));
     engine::RecordsetPtr rs = sel.ToRecordset(false);
     if (!rs)
         return;
@@ -243,9 +241,7 @@ void GeometryOperations::ACT_GEOBUILD_GROUPExecute()
     if (!add->Update())
         return;
     const qint64 newId = add->GetID();
-    sel.Clear();
-    rs->DeleteRecords();
-    editor_.services().Labels().RemoveOrphanLabels();
+    DeleteSources(editor_, sel, *rs);
     step.End();
     sel.SetDataset(ds);
     sel.Add(newId);
@@ -256,14 +252,10 @@ void GeometryOperations::ACT_GEOBUILD_GROUPExecute()
 
 void GeometryOperations::ACT_GEOBUILD_UNGROUPExecute()
 {
-    engine::MapControl* map = Map();
+    engine::MapControl* map = FloorSelectionMap(U("Нет выделения."), U(kNotApplicable));
     if (!map)
         return;
     engine::Selection& sel = map->Selection();
-    if (sel.Count() == 0)
-        return Refuse(U("Нет выделения."));
-    if (!OnFloor(sel))
-        return Refuse(U(kNotApplicable));
     engine::RecordsetPtr rs = sel.ToRecordset(false);
     if (!rs || !rs->MoveFirst())
         return;
@@ -344,14 +336,10 @@ void GeometryOperations::ACT_GEOBUILD_UNGROUPExecute()
 
 void GeometryOperations::ACT_GEOBUILD_FLIPExecute()
 {
-    engine::MapControl* map = Map();
+    engine::MapControl* map = FloorSelectionMap(U("Нет выделения."), U(kNotApplicable));
     if (!map)
         return;
     engine::Selection& sel = map->Selection();
-    if (sel.Count() == 0)
-        return Refuse(U("Нет выделения."));
-    if (!OnFloor(sel))
-        return Refuse(U(kNotApplicable));
     project::MainState& state = editor_.State();
     common::TFormDialog& d = editor_.FormDialog();
     d.ClearDialog();
@@ -474,36 +462,24 @@ void GeometryOperations::ACT_GEOBUILD_ROTATEExecute()
     if (!rs)
         return;
     const engine::Point common = SelectionExtent(*rs).CenterPoint();
-    project::UndoStep step(editor_, project::UndoStep::Records::Modified, *rs, engine::kStepPlain);
-    if (!step.Ok())
-        return;
-    for (int i = 1; i <= rs->RecordCount(); ++i) {
-        if (!rs->MoveTo(i))
-            continue;
-        engine::GeometryPtr g = RectAsRegion(rs->GetGeometry());
-        if (!g)
-            continue;
+    const bool edited = EditGeometries(*rs, [&](engine::GeometryPtr& g) {
+        g = RectAsRegion(std::move(g));
         const engine::Point centre = state.RotationOption == 1 ? g->InnerPoint() : common;
         g->Rotate(centre, -angle);
-        rs->Edit();
-        rs->SetGeometry(*g);
-        rs->Update();
-    }
-    step.End();
+        return GeometryEdit::Write;
+    });
+    if (!edited)
+        return;
     map->Refresh();
     editor_.services().Walls().WallUpdateMessage();
 }
 
 void GeometryOperations::ACT_GEOBUILD_SCALEExecute()
 {
-    engine::MapControl* map = Map();
+    engine::MapControl* map = FloorSelectionMap(U("Нет выделения."), U(kNotApplicable));
     if (!map)
         return;
     engine::Selection& sel = map->Selection();
-    if (sel.Count() == 0)
-        return Refuse(U("Нет выделения."));
-    if (!OnFloor(sel))
-        return Refuse(U(kNotApplicable));
     project::MainState& state = editor_.State();
     common::TFormDialog& d = editor_.FormDialog();
     QString factorText = common::FloatToStr(state.ScaleFactor);

@@ -135,6 +135,10 @@ private:
     // Rotates the records of the selection about centre; rectangles become regions.
     bool RotateSelection(const engine::Point& centre, double angle, bool& wallsTouched);
     bool IsWallOrColumn(const engine::Recordset& rs) const;
+    // Adds to added a copy of every record moved by (dx, dy), fields and linked record
+    // included; false when the engine refuses one (the caller's step then rolls back).
+    bool AddOffsetCopies(engine::Recordset& records, engine::Recordset& added, double dx,
+                         double dy, bool& wallsTouched);
     // The name text of a picket in cosmetic_<n>.
     engine::GeoText PicketNameText(double x, double y, const QString& name) const;
 

@@ -114,6 +114,25 @@ bool ConstructionTools::IsWallOrColumn(const engine::Recordset& rs) const
     return type == QLatin1String("wall") || type == QLatin1String("column");
 }
 
+bool ConstructionTools::AddOffsetCopies(engine::Recordset& records, engine::Recordset& added,
+                                        double dx, double dy, bool& wallsTouched)
+{
+    for (int k = 1; k <= records.RecordCount(); ++k) {
+        records.MoveTo(k);
+        wallsTouched = wallsTouched || IsWallOrColumn(records);
+        engine::GeometryPtr g = records.GetGeometry();
+        if (!g)
+            continue;
+        g->Offset(dx, dy);
+        if (!added.AddNew(*g, false))
+            return false;
+        editor_.services().Labels().CopyRecordFields(records, added, true);
+        if (!added.Update())
+            return false;
+    }
+    return true;
+}
+
 void ConstructionTools::RestoreToolTick()
 {
     const char* name = "ACT_TOOL_NULL";
@@ -170,19 +189,8 @@ void ConstructionTools::PreciseMove(const engine::Geometry& tracked)
         if (!added)
             return;
         project::UndoStep step(editor_, engine::kStepPlain);
-        for (int k = 1; k <= records->RecordCount(); ++k) {
-            records->MoveTo(k);
-            walls = walls || IsWallOrColumn(*records);
-            engine::GeometryPtr g = records->GetGeometry();
-            if (!g)
-                continue;
-            g->Offset(dx, dy);
-            if (!added->AddNew(*g, false))
-                return;
-            editor_.services().Labels().CopyRecordFields(*records, *added, true);
-            if (!added->Update())
-                return;
-        }
+        if (!AddOffsetCopies(*records, *added, dx, dy, walls))
+            return;
         EndAddStep(step, *added, false);
     } else {
         project::UndoStep step(editor_, project::UndoStep::Records::Modified, *records,
@@ -286,19 +294,7 @@ void ConstructionTools::CloneObjects(const engine::Geometry& tracked)
             common::PointAlongLine(2, q.X, q.Y, p1.X, p1.Y, p2.X, p2.Y, p1.X, p1.Y, k * step);
             const double dx = q.X - p1.X;
             const double dy = q.Y - p1.Y;
-            for (int r = 1; r <= records->RecordCount(); ++r) {
-                records->MoveTo(r);
-                walls = walls || IsWallOrColumn(*records);
-                engine::GeometryPtr g = records->GetGeometry();
-                if (!g)
-                    continue;
-                g->Offset(dx, dy);
-                if (!added->AddNew(*g, false))
-                    break;
-                editor_.services().Labels().CopyRecordFields(*records, *added, true);
-                if (!added->Update())
-                    break;
-            }
+            AddOffsetCopies(*records, *added, dx, dy, walls);
             // Stopped: the step rolls back whole, nothing is half cloned.
             if (progress && !editor_.StepProgress()) {
                 editor_.HideProgress();

@@ -1,5 +1,6 @@
 #include "engine/layout_control.h"
 
+#include "engine/box_handles.h"
 #include "engine/engine_error.h"
 #include "engine/layout_dialogs.h"
 #include "engine/layout_file.h"
@@ -48,43 +49,19 @@ constexpr double kPictureWidth = 500, kPictureHeight = 400;
 // A drag shorter than this (page units) counts as a click.
 constexpr double kMinDrawn = 5.0;
 
+// Handles clockwise from the top left corner: corners odd, side middles even.
+constexpr HandleTable kLayoutHandles = {{{.left = true, .top = true},
+                                         {.top = true},
+                                         {.top = true, .right = true},
+                                         {.right = true},
+                                         {.right = true, .bottom = true},
+                                         {.bottom = true},
+                                         {.left = true, .bottom = true},
+                                         {.left = true}}};
+
 LytRect HandleResize(const LytRect& from, int handle, QPointF delta)
 {
-    LytRect r = from;
-    const double dx = delta.x(), dy = delta.y();
-    switch (handle) {
-    case 1:
-        r.Left += dx;
-        r.Top += dy;
-        break;
-    case 2:
-        r.Top += dy;
-        break;
-    case 3:
-        r.Right += dx;
-        r.Top += dy;
-        break;
-    case 4:
-        r.Right += dx;
-        break;
-    case 5:
-        r.Right += dx;
-        r.Bottom += dy;
-        break;
-    case 6:
-        r.Bottom += dy;
-        break;
-    case 7:
-        r.Left += dx;
-        r.Bottom += dy;
-        break;
-    case 8:
-        r.Left += dx;
-        break;
-    default:
-        break;
-    }
-    return r.Normalized();
+    return DragHandleSides(from, kLayoutHandles, handle, delta.x(), delta.y()).Normalized();
 }
 
 std::array<QPointF, 8> HandlePoints(const QRectF& r)

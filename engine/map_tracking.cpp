@@ -1,5 +1,6 @@
 #include "engine/map_tracking.h"
 
+#include "engine/box_handles.h"
 #include "engine/geometry_shapes.h"
 
 #include <algorithm>
@@ -427,41 +428,19 @@ TrackingEvent TrackingFigures(int action, const std::vector<Point>& pts, const P
     return e;
 }
 
+// The map's handle numbering: the top row, the left and right middles, the bottom row.
+constexpr HandleTable kMapHandles = {{{.left = true, .top = true},
+                                      {.top = true},
+                                      {.top = true, .right = true},
+                                      {.left = true},
+                                      {.right = true},
+                                      {.left = true, .bottom = true},
+                                      {.bottom = true},
+                                      {.right = true, .bottom = true}}};
+
 Rect ResizedBox(const Rect& box, int handle, double dx, double dy)
 {
-    Rect r = box;
-    switch (handle) {
-    case 1:
-        r.Left += dx;
-        r.Top += dy;
-        break;
-    case 2:
-        r.Top += dy;
-        break;
-    case 3:
-        r.Right += dx;
-        r.Top += dy;
-        break;
-    case 4:
-        r.Left += dx;
-        break;
-    case 5:
-        r.Right += dx;
-        break;
-    case 6:
-        r.Left += dx;
-        r.Bottom += dy;
-        break;
-    case 7:
-        r.Bottom += dy;
-        break;
-    case 8:
-        r.Right += dx;
-        r.Bottom += dy;
-        break;
-    default:
-        break;
-    }
+    Rect r = DragHandleSides(box, kMapHandles, handle, dx, dy);
     if (r.Left > r.Right)
         std::swap(r.Left, r.Right);
     if (r.Bottom > r.Top)

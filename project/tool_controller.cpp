@@ -255,6 +255,11 @@ engine::MapControl* ToolController::Map() const
     return editor_.QuonMap();
 }
 
+engine::MapControl* ToolController::IdleMap() const
+{
+    return Busy() ? nullptr : Map();
+}
+
 bool ToolController::Checked(const char* action) const
 {
     const QAction* a = editor_.Actions().Action(QString::fromLatin1(action));

@@ -123,6 +123,8 @@ private:
 
     [[nodiscard]] bool Busy() const;
     engine::MapControl* Map() const;
+    // The map for an event handler: null while a long operation runs, so the event is left.
+    engine::MapControl* IdleMap() const;
     bool Checked(const char* action) const;
     bool Enabled(const char* action) const;
     void SetChecked(const char* action, bool checked);
@@ -135,6 +137,8 @@ private:
     void RefreshPanels(bool keepKindList);
     void ShowTemplateCell(const char* list, int row, const QString& text);
     void PruneSelection();
+    // What follows an undo or redo on the map: the view, selection, wall layer and commands.
+    void AfterHistoryMove(engine::MapControl& map);
     void ProportionalResize(int handle, int x, int y);
     bool ResizeModifierHeld() const;
     bool ShortcutKey(QObject* watched, int key, Qt::KeyboardModifiers modifiers);

@@ -163,9 +163,7 @@ void ToolController::RefreshPanels(bool keepKindList)
 
 void ToolController::QuonMapActionChanged(int)
 {
-    if (Busy())
-        return;
-    engine::MapControl* map = Map();
+    engine::MapControl* map = IdleMap();
     if (!map)
         return;
     try {
@@ -265,9 +263,7 @@ void ToolController::QuonMapBeforeGeometryModified(engine::GeometryEvent& event)
 
 void ToolController::QuonMapBeforeGeometryDeleted(engine::GeometryEvent& event)
 {
-    if (Busy())
-        return;
-    engine::MapControl* map = Map();
+    engine::MapControl* map = IdleMap();
     if (!map)
         return;
     const engine::DatasetPtr dataset = map->Selection().Dataset();
@@ -344,9 +340,7 @@ void ToolController::DeleteCascade(bool labels, const QString& id)
 
 void ToolController::QuonMapGeometrySelected(bool fromControl)
 {
-    if (Busy())
-        return;
-    engine::MapControl* map = Map();
+    engine::MapControl* map = IdleMap();
     if (!map)
         return;
     engine::Selection& selection = map->Selection();
@@ -388,9 +382,7 @@ void ToolController::QuonMapGeometrySelected(bool fromControl)
 
 void ToolController::QuonMapDblClick()
 {
-    if (Busy())
-        return;
-    engine::MapControl* map = Map();
+    engine::MapControl* map = IdleMap();
     if (!map)
         return;
     engine::Selection& selection = map->Selection();
@@ -440,9 +432,7 @@ void ToolController::QuonMapDblClick()
 
 void ToolController::QuonMapMouseDown(engine::MapMouseEvent& event)
 {
-    if (Busy())
-        return;
-    engine::MapControl* map = Map();
+    engine::MapControl* map = IdleMap();
     if (!map)
         return;
     MainState& s = editor_.State();
@@ -492,9 +482,7 @@ void ToolController::QuonMapMouseDown(engine::MapMouseEvent& event)
 
 void ToolController::QuonMapMouseMove(engine::MapMouseEvent& event)
 {
-    if (Busy())
-        return;
-    engine::MapControl* map = Map();
+    engine::MapControl* map = IdleMap();
     if (!map)
         return;
     MainState& s = editor_.State();
@@ -523,9 +511,7 @@ void ToolController::QuonMapMouseMove(engine::MapMouseEvent& event)
 
 void ToolController::QuonMapMouseUp(engine::MapMouseEvent& event)
 {
-    if (Busy())
-        return;
-    engine::MapControl* map = Map();
+    engine::MapControl* map = IdleMap();
     if (!map)
         return;
     const bool copyEnabledBefore = Enabled("ACT_OBJ_COPY");
@@ -593,9 +579,7 @@ void ToolController::QuonMapMouseUp(engine::MapMouseEvent& event)
 
 void ToolController::QuonMapTracking(engine::TrackingEvent& event)
 {
-    if (Busy())
-        return;
-    engine::MapControl* map = Map();
+    engine::MapControl* map = IdleMap();
     if (!map)
         return;
     MainState& s = editor_.State();
@@ -670,9 +654,7 @@ void ToolController::QuonMapTracked()
 
 void ToolController::QuonMapAfterPointInput(engine::PointInputEvent& event)
 {
-    if (Busy())
-        return;
-    engine::MapControl* map = Map();
+    engine::MapControl* map = IdleMap();
     if (!map)
         return;
     MainState& s = editor_.State();
@@ -712,9 +694,7 @@ void ToolController::QuonMapAfterPointInput(engine::PointInputEvent& event)
 
 void ToolController::QuonMapBeginEditHandle(engine::EditHandleEvent& event)
 {
-    if (Busy())
-        return;
-    engine::MapControl* map = Map();
+    engine::MapControl* map = IdleMap();
     if (!map)
         return;
     EditHandleIndex = event.nHandle;
@@ -724,9 +704,7 @@ void ToolController::QuonMapBeginEditHandle(engine::EditHandleEvent& event)
 
 void ToolController::QuonMapEndEditHandle(engine::EditHandleEvent& event)
 {
-    if (Busy())
-        return;
-    engine::MapControl* map = Map();
+    engine::MapControl* map = IdleMap();
     if (!map || map->Selection().Count() == 0)
         return;
     const engine::DatasetPtr dataset = map->Selection().Dataset();

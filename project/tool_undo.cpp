@@ -65,7 +65,16 @@ void ToolController::ACT_UNDOExecute()
                       StepKind(*history, p - 1) == engine::kStepCompound;
     if (map->Undo() && pair)
         map->Undo();
-    map->Refresh();
+    AfterHistoryMove(*map);
+    Services& s = editor_.services();
+    s.Rooms().ShowMaterialPanel(false);
+    s.Styles().ShowPropertyPanel(false, false);
+    s.Labels().RemoveOrphanLabels();
+}
+
+void ToolController::AfterHistoryMove(engine::MapControl& map)
+{
+    map.Refresh();
     PruneSelection();
     // The wall layer is derived from the walls and not part of the history.
     Services& s = editor_.services();
@@ -73,9 +82,6 @@ void ToolController::ACT_UNDOExecute()
     UpdateUndoRedoActions();
     UpdateSelectionActions(true);
     s.Rooms().ShowObjectInfo(false, false);
-    s.Rooms().ShowMaterialPanel(false);
-    s.Styles().ShowPropertyPanel(false, false);
-    s.Labels().RemoveOrphanLabels();
 }
 
 void ToolController::ACT_REDOExecute()
@@ -118,13 +124,7 @@ void ToolController::ACT_REDOExecute()
     } else {
         map->Redo();
     }
-    map->Refresh();
-    PruneSelection();
-    Services& s = editor_.services();
-    s.Walls().WallUpdateMessage();
-    UpdateUndoRedoActions();
-    UpdateSelectionActions(true);
-    s.Rooms().ShowObjectInfo(false, false);
+    AfterHistoryMove(*map);
     UpdateSelectionActions(true);
 }
 

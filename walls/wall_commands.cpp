@@ -63,7 +63,7 @@ std::optional<int> CopiedWallMaterialIndex(const QString& field1)
     return std::nullopt;
 }
 
-void WallEditTools::SetSelectedWallsField(const QString& field, const QString& value)
+void WallEditTools::EditSelectedWalls(const std::function<bool(engine::Recordset&)>& edit)
 {
     engine::MapControl* map = Map();
     if (!map || map->Selection().Count() == 0 || !SelectionOnObjectLayer())
@@ -84,7 +84,7 @@ void WallEditTools::SetSelectedWallsField(const QString& field, const QString& v
         rs->MoveTo(i);
         if (TypeOf(*rs) != QLatin1String(kTypeWall))
             continue;
-        if (!rs->Edit() || !rs->SetFieldValue(field, value) || !rs->Update()) {
+        if (!edit(*rs)) {
             rs->CancelUpdate();
             return; // the step rolls back
         }
@@ -95,49 +95,28 @@ void WallEditTools::SetSelectedWallsField(const QString& field, const QString& v
     AfterWallChange();
 }
 
+void WallEditTools::SetSelectedWallsField(const QString& field, const QString& value)
+{
+    EditSelectedWalls([&](engine::Recordset& rs) {
+        return rs.Edit() && rs.SetFieldValue(field, value) && rs.Update();
+    });
+}
+
 void WallEditTools::ACT_WALL_NOWALLExecute()
 {
-    engine::MapControl* map = Map();
-    if (!map || map->Selection().Count() == 0 || !SelectionOnObjectLayer())
-        return;
-    const engine::RecordsetPtr rs = map->Selection().ToRecordset(false);
-    if (!rs)
-        return;
-    bool anyWall = false;
-    for (int i = 1; i <= rs->RecordCount() && !anyWall; ++i)
-        anyWall = rs->MoveTo(i) && TypeOf(*rs) == QLatin1String(kTypeWall);
-    if (!anyWall)
-        return;
-    project::UndoStep step(editor_, project::UndoStep::Records::Modified, *rs, 0);
-    if (!step.Ok())
-        return;
-    for (int i = 1; i <= rs->RecordCount(); ++i) {
-        rs->MoveTo(i);
-        if (TypeOf(*rs) != QLatin1String(kTypeWall))
-            continue;
-        if (!rs->Edit() || !rs->SetFieldValue(QString::fromLatin1(kFieldType), QString())) {
-            rs->CancelUpdate();
-            return;
-        }
+    EditSelectedWalls([](engine::Recordset& rs) {
+        if (!rs.Edit() || !rs.SetFieldValue(QString::fromLatin1(kFieldType), QString()))
+            return false;
         // A wall's outline is drawn by the wall layer; as a plain object it needs its own.
-        engine::GeometryPtr g = rs->GetGeometry();
+        engine::GeometryPtr g = rs.GetGeometry();
         if (g && g->GeometryType() == engine::kGeoRegion && g->GetStyle() &&
             g->GetStyle()->LineStyle == 5) {
             g->GetStyle()->LineStyle = 0;
-            if (!rs->SetGeometry(*g)) {
-                rs->CancelUpdate();
-                return;
-            }
+            if (!rs.SetGeometry(*g))
+                return false;
         }
-        if (!rs->Update()) {
-            rs->CancelUpdate();
-            return;
-        }
-    }
-    step.End();
-    map->Refresh();
-    editor_.services().Rooms().ShowObjectInfo(true, false);
-    AfterWallChange();
+        return rs.Update();
+    });
 }
 
 void WallEditTools::ACT_WALL_FROM_USEROBJExecute()

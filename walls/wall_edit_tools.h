@@ -86,6 +86,8 @@ private:
     QString ObjectDatasetName() const;
     // The selection lies in the floor's object dataset.
     bool SelectionOnObjectLayer() const;
+    // Runs edit on every selected wall in one undo step; edit returns false to take it all back.
+    void EditSelectedWalls(const std::function<bool(engine::Recordset&)>& edit);
     void Refuse(const QString& reason);
     QString NewId();
     void AfterWallChange();
