@@ -28,6 +28,7 @@
 #include "project/project_datasets.h"
 #include "styles/style_set.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/stand_in_editor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -92,93 +93,31 @@ public:
     int orphanRuns = 0;
 };
 
-class FakeEditor : public project::Editor {
+class FakeEditor : public ::kvz::test::StandInEditor {
 public:
-    explicit FakeEditor(engine::Workspace& workspace) : workspace_(workspace)
+    explicit FakeEditor(engine::Workspace& workspace)
+        : StandInEditor(workspace, {.mapSize = {640, 480},
+                                    .historyMap = true,
+                                    .floorCombo = true,
+                                    .refusalPrefix = QString::fromUtf8("Невозможно выполнить: ")})
     {
-        services_.Install(&project_);
-        services_.Install(&walls_);
-        services_.Install(&labels_);
-        classifiers_ = project::MakeClassifierList();
-        for (engine::MapControl* m : {&map_, &mapHist_}) {
-            m->resize(640, 480);
-            m->Connect(&workspace_);
-        }
-        project_.map = &map_;
-        styles::InitDefaultStyles(state_.StyleSet);
+        services().Install(&project_);
+        services().Install(&walls_);
+        services().Install(&labels_);
+        Classifiers() = project::MakeClassifierList();
+        project_.map = QuonMap();
+        styles::InitDefaultStyles(State().StyleSet);
     }
     ~FakeEditor() override
     {
-        services_.Install(static_cast<project::ProjectServices*>(nullptr));
-        services_.Install(static_cast<project::WallServices*>(nullptr));
-        services_.Install(static_cast<project::LabelServices*>(nullptr));
-    }
-
-    project::MainState& State() override { return state_; }
-    project::Services& services() override { return services_; }
-    project::ActionRegistry& Actions() override { return actions_; }
-    project::ClassifierList& Classifiers() override { return classifiers_; }
-    engine::Workspace* Workspace() override { return &workspace_; }
-    engine::MapControl* QuonMap() override { return &map_; }
-    engine::MapControl* QuonMapHist() override { return &mapHist_; }
-    engine::Resources* Resources() override { return nullptr; }
-    QWidget* MainWindow() override { return &window_; }
-    QWidget* SidePage(const QString&) override { return nullptr; }
-    QDockWidget* Dock(const QString&, const QString&, Qt::DockWidgetArea) override
-    {
-        return nullptr;
-    }
-    QComboBox* ComboFloor() override { return &comboFloor_; }
-    QComboBox* ComboFloorHist() override { return &comboFloor_; }
-    void SetStatusText(int panel, const QString& text) override
-    {
-        status_.at(static_cast<std::size_t>(panel)) = text;
-    }
-    QString StatusText(int panel) const override
-    {
-        return status_.at(static_cast<std::size_t>(panel));
-    }
-    void RefusalMessage(const QString& reason) override
-    {
-        refusals << QString::fromUtf8("Невозможно выполнить: ") + reason;
-    }
-    void HideRefusal() override {}
-    void ShowProgress(int, const QString&) override { ++progressShown; }
-    bool StepProgress() override { return true; }
-    void HideProgress() override { ++progressHidden; }
-    common::TFormDialog& FormDialog() override
-    {
-        if (!dialog_)
-            dialog_ = std::make_unique<common::TFormDialog>(&window_);
-        return *dialog_;
-    }
-    common::TFormWait& FormWait() override
-    {
-        if (!wait_)
-            wait_ = std::make_unique<common::TFormWait>(&window_);
-        return *wait_;
+        services().Install(static_cast<project::ProjectServices*>(nullptr));
+        services().Install(static_cast<project::WallServices*>(nullptr));
+        services().Install(static_cast<project::LabelServices*>(nullptr));
     }
 
     FakeProject project_;
     FakeWalls walls_;
     FakeLabels labels_;
-    QStringList refusals;
-    int progressShown = 0;
-    int progressHidden = 0;
-
-private:
-    engine::Workspace& workspace_;
-    project::MainState state_;
-    project::Services services_;
-    QWidget window_;
-    engine::MapControl map_;
-    engine::MapControl mapHist_;
-    project::ActionRegistry actions_{&window_};
-    project::ClassifierList classifiers_;
-    QComboBox comboFloor_;
-    std::array<QString, project::kStatusPanelCount> status_;
-    std::unique_ptr<common::TFormDialog> dialog_;
-    std::unique_ptr<common::TFormWait> wait_;
 };
 
 inline engine::Points Pts(std::initializer_list<engine::Point> pts)

@@ -21,25 +21,11 @@
 
 namespace {
 
-using kvz::test::LifecycleTest;
+using kvz::test::MapWiringTest;
 
-class LabelsWiringTest : public LifecycleTest {
+class LabelsWiringTest : public MapWiringTest {
 protected:
-    void SetUp() override
-    {
-        LifecycleTest::SetUp();
-        pc->ACT_FILE_NEWExecute();
-        form->resize(1100, 800);
-        form->show();
-        QApplication::processEvents();
-        map = form->QuonMap();
-        map->SetViewBounds({0, 10, 14, 0});
-        map->MapImage();
-    }
-    QAction* Action(const char* name) const
-    {
-        return form->Actions().Action(QString::fromLatin1(name));
-    }
+    LabelsWiringTest() : MapWiringTest(false) {}
     engine::DatasetPtr Dataset(const char* name) const
     {
         return pc->Kvz()->Datasets().Item(QString::fromLatin1(name));
@@ -52,16 +38,6 @@ protected:
         rs->SetFieldValue(QStringLiteral("id_"), QStringLiteral("0100001"));
         ASSERT_TRUE(rs->Update());
     }
-    void Click(double x, double y)
-    {
-        const QPointF px = map->MapToPixel({x, y});
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(t, px, map->mapToGlobal(px), Qt::LeftButton,
-                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-            QApplication::sendEvent(map, &e);
-        }
-    }
-    engine::MapControl* map = nullptr;
 };
 
 TEST_F(LabelsWiringTest, ServicesToolsAndMenus)

@@ -8,12 +8,18 @@
 #include "common/global_var.h"
 #include "common/ini_file.h"
 #include "common/messages.h"
+#include "engine/dataset.h"
+#include "engine/datasource.h"
+#include "engine/map_control.h"
 #include "engine/workspace.h"
 #include "project/action_registry.h"
 #include "project/project_controller.h"
 #include "tests/common/scoped_env.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -106,6 +112,53 @@ protected:
     std::function<int(const common::MessageRequest&)> answer;
     std::deque<QString> fileAnswers;
     std::vector<common::FileDialogRequest> dialogs;
+};
+
+// A new project in the shown main window, its main map on the first 14 x 10 m of floor 1.
+class MapWiringTest : public LifecycleTest {
+protected:
+    // activate: the window is also made the active one, as the keyboard tests need.
+    explicit MapWiringTest(bool activate = true) : activate_(activate) {}
+
+    void SetUp() override
+    {
+        LifecycleTest::SetUp();
+        pc->ACT_FILE_NEWExecute();
+        form->resize(1100, 800);
+        form->show();
+        if (activate_) {
+            form->activateWindow();
+            QApplication::setActiveWindow(form.get());
+        }
+        QApplication::processEvents();
+        map = form->QuonMap();
+        map->SetViewBounds({0, 10, 14, 0});
+        map->MapImage();
+    }
+    QAction* Action(const char* name) const
+    {
+        return form->Actions().Action(QString::fromLatin1(name));
+    }
+    // A press and release of button at the map point.
+    void Click(double x, double y, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPointF px = map->MapToPixel({x, y});
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, px, map->mapToGlobal(px), button,
+                          t == QEvent::MouseButtonPress ? button : Qt::NoButton, {});
+            QApplication::sendEvent(map, &e);
+        }
+    }
+    // The records of floor 1's objects.
+    int Objects() const
+    {
+        return pc->Kvz()->Datasets().Item(QStringLiteral("object_1"))->RecordCount();
+    }
+
+    engine::MapControl* map = nullptr;
+
+private:
+    bool activate_;
 };
 
 } // namespace kvz::test

@@ -19,46 +19,14 @@
 
 namespace {
 
-using kvz::test::LifecycleTest;
+using kvz::test::MapWiringTest;
 
-class ToolWiringTest : public LifecycleTest {
+class ToolWiringTest : public MapWiringTest {
 protected:
-    void SetUp() override
-    {
-        LifecycleTest::SetUp();
-        pc->ACT_FILE_NEWExecute();
-        form->resize(1100, 800);
-        form->show();
-        form->activateWindow();
-        QApplication::setActiveWindow(form.get());
-        QApplication::processEvents();
-        map = form->QuonMap();
-        map->SetViewBounds({0, 10, 14, 0});
-        map->MapImage();
-    }
-    QAction* Action(const char* name) const
-    {
-        return form->Actions().Action(QString::fromLatin1(name));
-    }
     bool InMenu(const char* menu, const char* action) const
     {
         return form->Actions().Menu(QString::fromLatin1(menu))->actions().contains(Action(action));
     }
-    void Click(double x, double y)
-    {
-        const QPointF px = map->MapToPixel({x, y});
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(t, px, map->mapToGlobal(px), Qt::LeftButton,
-                          t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, {});
-            QApplication::sendEvent(map, &e);
-        }
-    }
-    int Objects() const
-    {
-        return pc->Kvz()->Datasets().Item(QStringLiteral("object_1"))->RecordCount();
-    }
-
-    engine::MapControl* map = nullptr;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // save dialog, and opened again from the command line.
 // Screenshots of each step are kept for a person to look at.
 
+#include "tests/support/desktop_session.h"
 #include "tests/support/test_support.h"
 
 #include "common/ini_file.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using kvz::test::WaitFor;
 
 class Desktop {
 public:
@@ -69,11 +72,7 @@ public:
 
     QString Tool(const QString& program, const QStringList& args) const
     {
-        QProcess p;
-        p.setProcessEnvironment(env_);
-        p.start(program, args);
-        p.waitForFinished(10000);
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return kvz::test::ToolOutput(program, args, env_);
     }
     void Keys(const QStringList& keys) const
     {
@@ -151,18 +150,6 @@ public:
                   QStringLiteral("-composite"), out});
             QFile::remove(part);
         }
-    }
-
-    template <typename F> static bool WaitFor(F done, int ms)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > ms)
-                return false;
-            QThread::msleep(100);
-        }
-        return true;
     }
 
 private:

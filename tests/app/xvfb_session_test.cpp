@@ -1,6 +1,7 @@
 // The program as a user starts it on a desktop: a real X server (Xvfb) with a window manager,
 // the real executable, its settings file in a program folder of its own.
 
+#include "tests/support/desktop_session.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
 
@@ -20,49 +21,14 @@
 
 namespace {
 
+using kvz::test::Background;
+using kvz::test::WaitFor;
+
 QString RunTool(const QString& program, const QStringList& args, const QString& display)
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-class Background {
-public:
-    Background(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-    {
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, args);
-        process.waitForStarted(10000);
-    }
-    ~Background()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000)) {
-                process.kill();
-                process.waitForFinished(3000);
-            }
-        }
-    }
-    QProcess process;
-};
-
-template <typename F> bool WaitFor(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
+    return kvz::test::ToolOutput(program, args, env);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "project/main_state.h"
 #include "project/null_services.h"
 #include "tests/support/test_support.h"
+#include "tests/support/stand_in_editor.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/wall_tools.h"
 
@@ -42,75 +43,16 @@ public:
     int undoUpdates = 0;
 };
 
-class FakeEditor : public project::Editor {
+class FakeEditor : public ::kvz::test::StandInEditor {
 public:
-    explicit FakeEditor(engine::Workspace& workspace) : workspace_(workspace)
+    explicit FakeEditor(engine::Workspace& workspace) : StandInEditor(workspace, {})
     {
-        services_.Install(&project_);
-        map_.resize(800, 600);
-        map_.Connect(&workspace_);
-        project_.map = &map_;
+        services().Install(&project_);
+        project_.map = QuonMap();
     }
-    ~FakeEditor() override { services_.Install(static_cast<project::WallServices*>(nullptr)); }
-
-    project::MainState& State() override { return state_; }
-    project::Services& services() override { return services_; }
-    project::ActionRegistry& Actions() override { return actions_; }
-    project::ClassifierList& Classifiers() override { return classifiers_; }
-    engine::Workspace* Workspace() override { return &workspace_; }
-    engine::MapControl* QuonMap() override { return &map_; }
-    engine::MapControl* QuonMapHist() override { return nullptr; }
-    engine::Resources* Resources() override { return nullptr; }
-    QWidget* MainWindow() override { return &window_; }
-    QWidget* SidePage(const QString&) override { return nullptr; }
-    QDockWidget* Dock(const QString&, const QString&, Qt::DockWidgetArea) override
-    {
-        return nullptr;
-    }
-    QComboBox* ComboFloor() override { return nullptr; }
-    QComboBox* ComboFloorHist() override { return nullptr; }
-    void SetStatusText(int panel, const QString& text) override
-    {
-        status_.at(static_cast<std::size_t>(panel)) = text;
-        if (panel == project::kStatusProgress)
-            progress << text;
-    }
-    QString StatusText(int panel) const override
-    {
-        return status_.at(static_cast<std::size_t>(panel));
-    }
-    void RefusalMessage(const QString&) override {}
-    void HideRefusal() override {}
-    void ShowProgress(int, const QString&) override {}
-    bool StepProgress() override { return true; }
-    void HideProgress() override {}
-    common::TFormDialog& FormDialog() override
-    {
-        if (!dialog_)
-            dialog_ = std::make_unique<common::TFormDialog>(&window_);
-        return *dialog_;
-    }
-    common::TFormWait& FormWait() override
-    {
-        if (!wait_)
-            wait_ = std::make_unique<common::TFormWait>(&window_);
-        return *wait_;
-    }
+    ~FakeEditor() override { services().Install(static_cast<project::WallServices*>(nullptr)); }
 
     FakeProject project_;
-    QStringList progress;
-
-private:
-    engine::Workspace& workspace_;
-    project::MainState state_;
-    project::Services services_;
-    QWidget window_;
-    engine::MapControl map_;
-    project::ActionRegistry actions_{&window_};
-    project::ClassifierList classifiers_;
-    std::array<QString, project::kStatusPanelCount> status_;
-    std::unique_ptr<common::TFormDialog> dialog_;
-    std::unique_ptr<common::TFormWait> wait_;
 };
 
 class WallToolsTest : public test::ProjectFixture {
