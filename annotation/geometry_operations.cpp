@@ -1,6 +1,7 @@
 #include "annotation/geometry_operations.h"
 
 #include "annotation/operation_rules.h"
+#include "annotation/operation_texts.h"
 #include "common/messages.h"
 #include "engine/dataset.h"
 #include "engine/datasource.h"
@@ -23,12 +24,10 @@
 namespace annotation {
 namespace {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using ops::IsWallRecord;
+using ops::kNotApplicable;
+using ops::U;
 
-const char* const kNotApplicable = "К этим выделенным объектам функция неприменима.";
 const char* const kNotApplicableOperation = "К этим объектам операция неприменима.";
 
 void SetEnabled(project::Editor& editor, const char* name, bool enabled)
@@ -235,13 +234,6 @@ void GeometryOperations::SetTarget(qint64 id, const QString& dataset)
     SetChecked(editor_, "ACT_ANALYSE_TARGET", id != 0);
     SetEnabled(editor_, "ACT_ANALYSE_JOIN", id != 0);
     SetEnabled(editor_, "ACT_ANALYSE_REMOVE", id != 0);
-}
-
-// True when the record is a wall or a column (the wall layer then needs rebuilding).
-static bool IsWallRecord(const engine::Recordset& rs)
-{
-    const QString type = rs.GetFieldValueText(QStringLiteral("type_"));
-    return type == QLatin1String("wall") || type == QLatin1String("column");
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "annotation/geometry_operations.h"
 #include "annotation/operation_rules.h"
+#include "annotation/operation_texts.h"
 #include "common/form_dialog.h"
 #include "common/messages.h"
 #include "engine/dataset.h"
@@ -27,12 +28,8 @@
 namespace annotation {
 namespace {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-const char* const kNotApplicable = "К этим выделенным объектам функция неприменима.";
+using ops::kNotApplicable;
+using ops::U;
 
 // The cheap part of the duplicate test as a bucket key: type, part count and bounds.
 QString ShapeBucket(const engine::Geometry& g)

@@ -2,6 +2,7 @@
 // bring-to-foreground, which re-adds records through the clipboard's buffers.
 
 #include "annotation/geometry_operations.h"
+#include "annotation/operation_texts.h"
 #include "common/messages.h"
 #include "engine/dataset.h"
 #include "engine/datasource.h"
@@ -25,10 +26,8 @@
 namespace annotation {
 namespace {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
+using ops::kNotApplicable;
+using ops::U;
 
 bool IsEngineField(const QString& name)
 {
@@ -407,7 +406,7 @@ void GeometryOperations::ACT_GEOBUILD_OBJS_FOREGROUNDExecute()
     if (sel.Count() == 0)
         return Refuse(U("Нет выделенных объектов."));
     if (!sel.Dataset() || sel.Dataset()->TableName() != QStringLiteral("object_") + FloorSuffix())
-        return Refuse(U("К этим выделенным объектам функция неприменима."));
+        return Refuse(U(kNotApplicable));
     engine::DatasetPtr ds = sel.Dataset();
     engine::RecordsetPtr objects = ds->Query(QStringLiteral("-1>0"));
     engine::RecordsetPtr labelRows = ds->Query(QStringLiteral("-1>0"));

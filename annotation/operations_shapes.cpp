@@ -2,6 +2,7 @@
 
 #include "annotation/geometry_operations.h"
 #include "annotation/operation_rules.h"
+#include "annotation/operation_texts.h"
 #include "common/form_dialog.h"
 #include "common/messages.h"
 #include "common/number_text.h"
@@ -30,23 +31,10 @@
 namespace annotation {
 namespace {
 
-QString U(const char* text)
-{
-    return QString::fromUtf8(text);
-}
-
-const char* const kNotApplicable = "К этим выделенным объектам функция неприменима.";
-
-bool IsLabel(const engine::Recordset& rs)
-{
-    return rs.GetFieldValueText(QStringLiteral("type_")) == QLatin1String("label");
-}
-
-bool IsWall(const engine::Recordset& rs)
-{
-    const QString type = rs.GetFieldValueText(QStringLiteral("type_"));
-    return type == QLatin1String("wall") || type == QLatin1String("column");
-}
+using ops::IsLabelRecord;
+using ops::IsWallRecord;
+using ops::kNotApplicable;
+using ops::U;
 
 // A rectangle turned or moved off its axes is stored as its four-corner region.
 engine::GeometryPtr RectAsRegion(engine::GeometryPtr g)
@@ -140,7 +128,7 @@ void GeometryOperations::ACT_GEOBUILD_UNIONExecute()
     for (int i = 1; i <= rs->RecordCount(); ++i) {
         if (!rs->MoveTo(i))
             continue;
-        if (IsLabel(*rs))
+        if (IsLabelRecord(*rs))
             continue;
         const engine::GeometryPtr g = rs->GetGeometry();
         if (!g)
@@ -193,7 +181,7 @@ void GeometryOperations::ACT_GEOBUILD_GROUPExecute()
     engine::GeoCompound group;
     int firstPosition = 0;
     for (int i = 1; i <= rs->RecordCount(); ++i) {
-        if (!rs->MoveTo(i) || IsLabel(*rs))
+        if (!rs->MoveTo(i) || IsLabelRecord(*rs))
             continue;
         if (firstPosition == 0)
             firstPosition = i;
@@ -208,7 +196,7 @@ void GeometryOperations::ACT_GEOBUILD_GROUPExecute()
             continue;
         }
         g = RectAsRegion(std::move(g));
-        if (IsWall(*rs))
+        if (IsWallRecord(*rs))
             if (const engine::Style* look = editor_.services().Walls().GetWallThematicStyle(
                     rs->GetFieldValueText(QStringLiteral("type_")),
                     rs->GetFieldValueText(QStringLiteral("obj_name")),
@@ -259,7 +247,7 @@ void GeometryOperations::ACT_GEOBUILD_UNGROUPExecute()
     engine::RecordsetPtr rs = sel.ToRecordset(false);
     if (!rs || !rs->MoveFirst())
         return;
-    if (IsLabel(*rs))
+    if (IsLabelRecord(*rs))
         return Refuse(U("Функция для метки не применима."));
     engine::DatasetPtr ds = sel.Dataset();
     project::UndoStep step(editor_, engine::kStepPlain);
@@ -588,7 +576,7 @@ void GeometryOperations::ACT_FLOOR_ROTATE180Execute()
         g->Rotate(c, a);
         bool placementChanged = false;
         QString placement;
-        if (IsLabel(*rs)) {
+        if (IsLabelRecord(*rs)) {
             const double back = a == -180.0 ? -180.0 : a == -90.0 ? 90.0 : a == 90.0 ? -90.0 : 0.0;
             const engine::Point inner = g->InnerPoint();
             g->Rotate(inner, back);
