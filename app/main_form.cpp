@@ -26,6 +26,9 @@
 #include "styles/color_names.h"
 #include "styles/style_manager.h"
 #include "styles/style_settings.h"
+#include "walls/column_tools.h"
+#include "walls/stairs_tools.h"
+#include "walls/wall_palette.h"
 #include "walls/wall_tools.h"
 
 #include <QAction>
@@ -602,6 +605,18 @@ void MainForm::CreateControllers()
     walls->RegisterTools();
     wallTools_ = walls.get();
     controllers_.push_back(walls);
+
+    // Columns, stairs and the wall palette with the wall-side commands.
+    auto columns = std::make_shared<walls::ColumnTools>(*this);
+    columns->RegisterTools();
+    controllers_.push_back(columns);
+    auto stairs = std::make_shared<walls::StairsTools>(*this);
+    stairs->CreateActions();
+    stairs->RegisterTools();
+    controllers_.push_back(stairs);
+    auto wallPalette = std::make_shared<walls::WallPalette>(*this, *walls, *columns);
+    wallPalette->CreateActions();
+    controllers_.push_back(wallPalette);
 
     // Styles: the style panels, the libraries and the style commands.
     auto styleManager = std::make_shared<styles::StyleManager>(*this);
