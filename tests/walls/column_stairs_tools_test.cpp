@@ -8,6 +8,7 @@
 
 #include "engine/geometry_group.h"
 #include "engine/tracking_layer.h"
+#include "project/ask_params_form.h"
 #include "walls/column_tools.h"
 #include "walls/stairs_tools.h"
 #include "walls/template_list.h"
@@ -16,6 +17,7 @@
 #include "walls/wall_tools.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QTabWidget>
 
 using namespace walls;
@@ -215,6 +217,48 @@ TEST_F(ColumnStairsTest, TypedStairsRunFromTheFirstPointAtTheTypedAngle)
     EXPECT_NEAR(box.Right, 4, 1e-6);
     EXPECT_NEAR(box.Top, 5, 1e-6);
     EXPECT_DOUBLE_EQ(State().StairsTrackAngle, 90);
+}
+
+TEST_F(ColumnStairsTest, TypedWallsAndStairsThroughThePanel)
+{
+    // The key "x" opens the panel; the runner types the length and the angle and presses Enter.
+    int shown = 0;
+    tools.SetDialogRunner([&shown](QDialog& dialog) {
+        ++shown;
+        auto& panel = static_cast<project::TFormAskParams&>(dialog);
+        panel.FormShow();
+        panel.EditWallLen->setText(QStringLiteral("3"));
+        panel.EditWallAngle->setText(QStringLiteral("90"));
+        panel.BSaveClick();
+        return 0;
+    });
+    WallList().Choose(0);
+    Click(2, 2);
+    Key(Qt::Key_X, QStringLiteral("x"));
+    ASSERT_EQ(shown, 1);
+    std::vector<Stored> stored = Records();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].type, QStringLiteral("wall"));
+    const engine::Rect wall = stored[0].geometry->Bounds();
+    EXPECT_NEAR(wall.Bottom, 2, 0.05);
+    EXPECT_NEAR(wall.Top, 5, 0.05) << "3 m up from the first point";
+    EXPECT_NEAR(wall.Width(), 0.2, 1e-6);
+    EXPECT_EQ(State().ToolMode, 11) << "armed again";
+    EXPECT_EQ(Map().Action(), engine::kActionTrackLine);
+    EXPECT_EQ(WallList().Value(0), QStringLiteral("*"));
+
+    StairsList().Choose(0);
+    Click(8, 2);
+    Key(Qt::Key_X, QStringLiteral("x"));
+    ASSERT_EQ(shown, 2);
+    stored = Records();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[1].field1, QStringLiteral("stair_single"));
+    const engine::Rect flight = stored[1].geometry->Bounds();
+    EXPECT_NEAR(flight.Top, 5, 1e-6);
+    EXPECT_NEAR(flight.Left, 6.5, 0.05) << "the band to the left of the way up";
+    EXPECT_EQ(State().ToolMode, kToolStairsFlight);
+    EXPECT_EQ(Steps(), 2);
 }
 
 TEST_F(ColumnStairsTest, JoiningPartsReplacesThemByOneStaircaseUndoneAtOnce)
