@@ -128,6 +128,15 @@ int WallPaletteRowOfTool(int toolMode)
     }
 }
 
+int WallToolOfRow(int row)
+{
+    for (const int code : {kToolWall, kToolFourWalls, kToolDiffSideWall, kToolRoundWallRadius,
+                           kToolRoundWallDiameter, kToolWallEnd})
+        if (WallPaletteRowOfTool(code) == row)
+            return code;
+    return 0;
+}
+
 WallPalette::WallPalette(project::Editor& editor, WallTools& walls, ColumnTools& columns,
                          QObject* parent)
     : QObject(parent), editor_(editor), walls_(walls), columns_(columns)
@@ -206,19 +215,10 @@ void WallPalette::ListViewWallDblClick(int row)
     case 3:
     case 6:
     case 7:
-    case 31: {
-        static const int codes[] = {kToolWall,
-                                    kToolFourWalls,
-                                    -1,
-                                    kToolDiffSideWall,
-                                    -1,
-                                    -1,
-                                    kToolRoundWallRadius,
-                                    kToolRoundWallDiameter};
+    case 31:
         restore();
-        walls_.ArmWallTool(row == 31 ? kToolWallEnd : codes[row], false);
+        walls_.ArmWallTool(WallToolOfRow(row), false);
         break;
-    }
     case 2:
         focus = AskSize("Введите толщину стены (см):", s.WallThickness);
         if (focus) {

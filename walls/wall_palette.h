@@ -22,6 +22,8 @@ class WallTools;
 inline constexpr int kWallPaletteRows = 40;
 // The palette row marked "*" while a wall tool is armed; -1 for other codes.
 [[nodiscard]] int WallPaletteRowOfTool(int toolMode);
+// The wall tool a row arms; 0 for the other rows.
+[[nodiscard]] int WallToolOfRow(int row);
 
 class WallPalette : public QObject {
     Q_OBJECT

@@ -327,12 +327,14 @@ TEST_F(ColumnStairsTest, WallPaletteRowsSetTheNextWallsAndArmTheirTools)
             EXPECT_EQ(State().WallKindIndex, c.kind) << c.row;
             EXPECT_EQ(WallList().Value(c.row), QStringLiteral("*")) << c.row;
         }
-        if (c.material >= 0)
+        if (c.material >= 0) {
             EXPECT_EQ(State().WallMaterialIndex, c.material) << c.row;
+        }
         if (c.tool >= 0) {
             EXPECT_EQ(State().ToolMode, c.tool) << c.row;
-            if (c.row != 32)
+            if (c.row != 32) {
                 EXPECT_EQ(WallList().Value(c.row), QStringLiteral("*")) << c.row;
+            }
         }
     }
     EXPECT_EQ(wallTools->WallMaterialChosen, 2);
