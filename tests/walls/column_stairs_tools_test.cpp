@@ -10,6 +10,7 @@
 #include "engine/tracking_layer.h"
 #include "project/ask_params_form.h"
 #include "walls/column_tools.h"
+#include "walls/length_dialog.h"
 #include "walls/stairs_tools.h"
 #include "walls/template_list.h"
 #include "walls/wall_palette.h"
@@ -18,7 +19,9 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 
 using namespace walls;
 using kvz::test::ToolTest;
@@ -371,6 +374,54 @@ TEST_F(ColumnStairsTest, WallPaletteRowsSetTheNextWallsAndArmTheirTools)
     WallList().grab().save(kvz::test::outputPath(QStringLiteral("walls_palette.png")));
     StairsList().resize(320, 240);
     StairsList().grab().save(kvz::test::outputPath(QStringLiteral("walls_stairs_palette.png")));
+}
+
+TEST_F(ColumnStairsTest, SizeRowsAskAndShowTheNewValue)
+{
+    struct SizeCase {
+        bool stairs; // the stairs palette, else the wall palette
+        int row;
+        const char* answer; // null: cancelled
+        const char* shown;  // the row's value afterwards
+    };
+    const SizeCase cases[] = {
+        {false, 29, "35", "35"}, {false, 30, "45", "45"},   {false, 2, "12.5", "12.5"},
+        {false, 4, "25", "25"},  {false, 5, nullptr, "40"}, {true, 4, "30", "30"},
+        {true, 5, "12", "12"},   {true, 6, "120", "120"},   {true, 6, nullptr, "120"},
+    };
+    for (const SizeCase& c : cases) {
+        const char* answer = c.answer;
+        QTimer::singleShot(0, [answer] {
+            auto* form = qobject_cast<AskDistForm*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(form);
+            if (answer) {
+                form->SetAnswerText(QString::fromLatin1(answer));
+                form->ButtonOK->click();
+            } else {
+                form->SetAnswerText(QStringLiteral("99"));
+                form->ButtonCancel->click();
+            }
+        });
+        TemplateList& list = c.stairs ? StairsList() : WallList();
+        list.Choose(c.row);
+        EXPECT_EQ(list.Value(c.row), QString::fromLatin1(c.shown)) << c.row;
+    }
+    EXPECT_DOUBLE_EQ(State().ColumnSize1, 35);
+    EXPECT_DOUBLE_EQ(State().ColumnSize2, 45);
+    EXPECT_DOUBLE_EQ(State().WallThickness, 12.5);
+    EXPECT_EQ(Panel().EditWallThick->text(), QStringLiteral("12.5"));
+    EXPECT_DOUBLE_EQ(State().WallThicknessEnd, 40);
+    EXPECT_DOUBLE_EQ(State().StairsStepLength, 30);
+    EXPECT_EQ(State().StairsStepCount, 12);
+    EXPECT_DOUBLE_EQ(State().StairsWidth, 120);
+
+    // The truncated-stairs switch.
+    StairsList().Choose(7);
+    EXPECT_TRUE(State().StairsFlag);
+    EXPECT_EQ(StairsList().Value(7), QStringLiteral("*"));
+    StairsList().Choose(7);
+    EXPECT_FALSE(State().StairsFlag);
+    EXPECT_EQ(StairsList().Value(7), QString());
 }
 
 TEST_F(ColumnStairsTest, SideSelectorStepsTheSideAndRedrawsTheColumnWhereItStood)
