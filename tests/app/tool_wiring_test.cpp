@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -142,5 +143,11 @@ TEST_F(ToolWiringTest, ThePalettesStandOnTheirPagesAndArmTheirTools)
     Click(6, 6);
     Click(9, 6);
     EXPECT_EQ(Objects(), 2);
+
+    // F3 on the plan steps the side of the stairs.
+    map->setFocus();
+    QTest::keyClick(map, Qt::Key_F3);
+    EXPECT_EQ(State().WallPosition, 1);
+    EXPECT_TRUE(Action("ACT_WALL_POS_DOWN")->isChecked());
     form->grab().save(kvz::test::outputPath(QStringLiteral("app_column_and_stairs.png")));
 }
