@@ -27,6 +27,7 @@
 #include "styles/style_manager.h"
 #include "styles/style_settings.h"
 #include "walls/column_tools.h"
+#include "walls/opening_tools.h"
 #include "walls/stairs_tools.h"
 #include "walls/wall_palette.h"
 #include "walls/wall_tools.h"
@@ -617,6 +618,13 @@ void MainForm::CreateControllers()
     auto wallPalette = std::make_shared<walls::WallPalette>(*this, *walls, *columns);
     wallPalette->CreateActions();
     controllers_.push_back(wallPalette);
+
+    // Doors, windows and openings: their kind commands, palettes and tools 201, 301, 401.
+    auto openings = std::make_shared<walls::OpeningTools>(*this);
+    openings->CreateActions();
+    openings->CreatePalettes();
+    openings->RegisterTools();
+    controllers_.push_back(openings);
 
     // Styles: the style panels, the libraries and the style commands.
     auto styleManager = std::make_shared<styles::StyleManager>(*this);

@@ -6,7 +6,9 @@
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/main_state.h"
+#include "project/undo_step.h"
 #include "walls/length_dialog.h"
+#include "walls/opening_symbols.h"
 #include "walls/wall_thematic.h"
 
 #include <QAction>
@@ -170,15 +172,48 @@ const engine::Style* WallTools::GetWallThematicStyle(const QString& type, const 
     return lookedUp_ ? &*lookedUp_ : nullptr;
 }
 
-// The opening symbols are built by the opening tools; until they are, openings keep their
-// geometry and have no footprint of their own.
-void WallTools::RebuildDoorGeometry(engine::Recordset&) {}
-void WallTools::RebuildWindowGeometry(engine::Recordset&) {}
-void WallTools::RebuildOpeningGeometry(engine::Recordset&) {}
-std::unique_ptr<engine::Geometry> WallTools::OpeningFootprint(const engine::Geometry&,
-                                                              const QString&)
+namespace {
+
+// The information panel saved an opening: its symbol drawn again for the kind now named, as
+// one step of the history so that undo takes the new symbol back.
+void RebuildOpening(project::Editor& editor, engine::Recordset& rs, OpeningFamily family)
 {
-    return nullptr;
+    project::MainState& s = editor.State();
+    if (OpeningKindOf(family, FieldText(rs, QString::fromLatin1(kFieldObjName))) < 0)
+        return;
+    if (FieldText(rs, QString::fromLatin1(kFieldField2)) == QLatin1String(kRoundWallMark)) {
+        editor.RefusalMessage(QString::fromUtf8("Не поддерживается."));
+        return;
+    }
+    project::UndoStep step(editor, project::UndoStep::Records::Modified, rs, engine::kStepPlain);
+    if (RebuildOpeningRecord(rs, family, s.StyleSet, s.FloorSpecColor) != RebuildResult::Rebuilt)
+        return; // the step rolls back
+    step.End();
+    if (engine::MapControl* map = editor.QuonMap())
+        map->Refresh();
+}
+
+} // namespace
+
+void WallTools::RebuildDoorGeometry(engine::Recordset& rs)
+{
+    RebuildOpening(editor_, rs, OpeningFamily::Door);
+}
+
+void WallTools::RebuildWindowGeometry(engine::Recordset& rs)
+{
+    RebuildOpening(editor_, rs, OpeningFamily::Window);
+}
+
+void WallTools::RebuildOpeningGeometry(engine::Recordset& rs)
+{
+    RebuildOpening(editor_, rs, OpeningFamily::Empty);
+}
+
+std::unique_ptr<engine::Geometry> WallTools::OpeningFootprint(const engine::Geometry& geometry,
+                                                              const QString& kind)
+{
+    return walls::OpeningFootprint(geometry, kind);
 }
 
 void WallTools::PreviewWall()

@@ -18,6 +18,7 @@
 #include "walls/wall_tools.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -424,7 +425,7 @@ TEST_F(ColumnStairsTest, SizeRowsAskAndShowTheNewValue)
     EXPECT_EQ(StairsList().Value(7), QString());
 }
 
-TEST_F(ColumnStairsTest, SideSelectorStepsTheSideAndRedrawsTheColumnWhereItStood)
+TEST_F(ColumnStairsTest, SideSelectorStepsTheSideAndRedrawsThePreviewOfTheArmedTool)
 {
     WallList().Choose(0);
     const char* expected[] = {"ACT_WALL_POS_DOWN", "ACT_WALL_POS_CENTER", "ACT_WALL_POS_UP"};
@@ -442,6 +443,19 @@ TEST_F(ColumnStairsTest, SideSelectorStepsTheSideAndRedrawsTheColumnWhereItStood
     ASSERT_EQ(Map().TrackingLayer().Count(), 1);
     EXPECT_NEAR(Map().TrackingLayer().Item(1)->Bounds().CenterPoint().X, 3, 0.05);
     EXPECT_EQ(State().WallPosition, 0) << "columns have no side";
+
+    // A door tool: the side steps and the door preview is drawn again at the mouse.
+    std::vector<engine::Point> previews;
+    editor.Tools().Register(301, {.preview = [&previews](bool, double x, double y) {
+                                previews.push_back({x, y});
+                            }});
+    tools.ArmTool(301);
+    QCursor::setPos(Map().mapToGlobal(At(6, 4).toPoint()));
+    Action("ACT_WALLPOS_SELECTOR")->trigger();
+    EXPECT_EQ(State().WallPosition, 1);
+    ASSERT_EQ(previews.size(), 1u);
+    EXPECT_NEAR(previews[0].X, 6, 0.1);
+    EXPECT_NEAR(previews[0].Y, 4, 0.1);
 }
 
 } // namespace
