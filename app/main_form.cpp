@@ -13,6 +13,7 @@
 #include "common/messages.h"
 #include "common/shell_routines.h"
 #include "common/text_routines.h"
+#include "drawing/construction_tools.h"
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "output/output_manager.h"
@@ -125,6 +126,7 @@ constexpr MenuSpec kToolBars[] = {
     {"TOOLBAR_WALL", "Построение стен"},
     {"TOOLBAR_CREATE", "Произвольные построения"},
     {"TOOLBAR_GEOBUILD", "Управление объектами"},
+    {"TOOLBAR_OPPT", "Опорные точки"},
     {"TOOLBAR_STYLE", "Оформление"},
 };
 
@@ -625,6 +627,15 @@ void MainForm::CreateControllers()
     openings->CreatePalettes();
     openings->RegisterTools();
     controllers_.push_back(openings);
+
+    // Reference points, distances, precise moves, rotations, the geometry window, the build
+    // by coordinates and the picket files; a construction service a test installed stays.
+    auto constructions = std::make_shared<drawing::ConstructionTools>(*this);
+    constructions->CreateActions();
+    if (typeid(services_.Constructions()) == typeid(project::NoConstructionServices))
+        services_.Install(static_cast<project::ConstructionServices*>(constructions.get()));
+    constructions->RegisterTools();
+    controllers_.push_back(constructions);
 
     // Styles: the style panels, the libraries and the style commands.
     auto styleManager = std::make_shared<styles::StyleManager>(*this);

@@ -91,7 +91,10 @@ bool UndoStep::EndAdd(const engine::Recordset& added, bool clearSelection)
     engine::MapControl* map = editor_.QuonMap();
     if (map && HistoryAlive()) {
         map->Refresh();
+        // Only the added records: what was selected before stays out of the step, or undo
+        // would delete it too.
         engine::Selection& selection = map->Selection();
+        selection.Clear();
         selection.AddRecordset(added);
         history_->AddToBatch(engine::kBatchAdded, selection);
     }

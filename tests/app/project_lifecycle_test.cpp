@@ -851,11 +851,16 @@ TEST_F(LifecycleTest, SwitchingFloorsShowsTheirLayersAndState)
     // The out-of-scale mode is the style controller's.
     QAction* specColor = form->Actions().Action(QStringLiteral("ACT_FLOOR_SPECCOLOR"));
     ASSERT_NE(specColor, nullptr);
-    project::ActionSpec action;
-    action.checkable = true;
-    action.name = QStringLiteral("ACT_OPPTS_SHOW");
-    action.checked = true;
-    QAction* points = form->Actions().Add(action, [] {});
+    // The reference-point display is the construction controller's; a stand-in without it.
+    QAction* points = form->Actions().Action(QStringLiteral("ACT_OPPTS_SHOW"));
+    if (!points) {
+        project::ActionSpec action;
+        action.checkable = true;
+        action.name = QStringLiteral("ACT_OPPTS_SHOW");
+        action.checked = true;
+        points = form->Actions().Add(action, [] {});
+    }
+    ASSERT_NE(points, nullptr);
     ASSERT_TRUE(common::IniWriteString(State().DatFilePath, QStringLiteral("LAYER_2"),
                                        QStringLiteral("SpecColor"), QStringLiteral("clBlue")));
     ASSERT_TRUE(common::IniWriteString(State().DatFilePath, QStringLiteral("LAYER_2"),

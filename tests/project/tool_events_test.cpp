@@ -196,6 +196,27 @@ TEST_F(ToolEventsTest, WhileBusyADeletionTakesNothingAlong)
     State().Busy = false;
 }
 
+TEST_F(ToolEventsTest, UndoOfAnAddLeavesWhatWasSelectedBefore)
+{
+    auto rs = editor.Dataset(QStringLiteral("object_1"))->Query(QStringLiteral("-1>0"));
+    rs->AddNew(Box(5, 5, 6, 6));
+    rs->Update();
+    Map().Selection().Clear();
+    Map().Selection().SetDataset(editor.Dataset(QStringLiteral("object_1")));
+    Map().Selection().Add(rs->GetID());
+    {
+        UndoStep step(editor, engine::kStepPlain);
+        ASSERT_TRUE(step.Ok());
+        auto added = editor.Dataset(QStringLiteral("object_1"))->Query(QStringLiteral("-1>0"));
+        added->AddNew(Box(1, 1, 3, 3));
+        added->Update();
+        EXPECT_TRUE(step.EndAdd(*added, false));
+    }
+    EXPECT_EQ(Map().Selection().Count(), 1) << "the new record alone is selected";
+    Key(Qt::Key_Z, QString(), Qt::ControlModifier);
+    EXPECT_EQ(Count("object_1"), 1) << "the record selected before the step stays";
+}
+
 TEST_F(ToolEventsTest, UndoAndRedoOfAnAddedAModifiedAndADeletedRecord)
 {
     QAction* undo = Action("ACT_UNDO");
