@@ -3,6 +3,7 @@
 #include "app/map_binding.h"
 #include "app/resource_paths.h"
 #include "app/single_instance.h"
+#include "annotation/geometry_operations.h"
 #include "common/error_panel.h"
 #include "common/file_routines.h"
 #include "common/form_dialog.h"
@@ -651,6 +652,13 @@ void MainForm::CreateControllers()
     if (!services_.ReportsInstalled())
         reports->InstallServices();
     controllers_.push_back(reports);
+
+    // Geometry operations and the object clipboard; after the tool controller, whose ruler
+    // registration it takes over.
+    auto operations = std::make_shared<annotation::GeometryOperations>(*this);
+    operations->CreateActions();
+    operations->RegisterTools();
+    controllers_.push_back(operations);
 }
 
 bool MainForm::FormCreate()

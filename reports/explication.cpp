@@ -58,7 +58,9 @@ void ForEachFlatRoom(ReportEnvironment& env, FloorRooms& floor, const QString& f
         rs.MoveTo(entry.Number);
         const QString type =
             env.DictValue(FieldText(rs, QStringLiteral("square_type")), QStringLiteral("roomtype"));
-        if (type == UncountedRoomType() || RoomFlat(rs) != flat)
+        // The flat list is made without letter case: the rooms are matched the same way, so
+        // that none of them is lost.
+        if (type == UncountedRoomType() || RoomFlat(rs).compare(flat, Qt::CaseInsensitive) != 0)
             continue;
         if (!fn(rs))
             return;

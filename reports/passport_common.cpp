@@ -37,8 +37,10 @@ PassportHeader ReadPassportHeader(ReportEnvironment& env, bool withInvNo, const 
     h.Proveril = read("Proveril");
     h.Rukovoditel = read("Rukovoditel");
     h.ProektOrgan = read("ProektOrgan");
-    if (withInvNo)
+    if (withInvNo) {
         h.InvNo = read("InvNo");
+        h.InvObjName = read("InvObjName");
+    }
     return h;
 }
 

@@ -26,6 +26,7 @@ struct PassportHeader {
     QString Rukovoditel;
     QString ProektOrgan;
     QString InvNo; // read by the house passport only
+    QString InvObjName; // the object's name, read with InvNo
 };
 
 // Reads the keys in the order of the struct; InvNo only when asked.

@@ -11,8 +11,12 @@
 #include "project/main_state.h"
 #include "reports/composition_report.h"
 #include "reports/explication.h"
+#include "reports/passport10_building.h"
+#include "reports/passport10_linear.h"
+#include "reports/passport10_nonres.h"
 #include "reports/passports.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -159,12 +163,29 @@ void Reports::CreateActions()
          &Reports::ACT_REPORT_TEHPASExecute},
         {"ACT_REPORT_TEHPAS2", "Подготовка технического паспорта (квартира)",
          &Reports::ACT_REPORT_TEHPAS2Execute},
+        {"ACT_REPORT_TEHPAS3", "Подготовка технического паспорта (нежилое здание)",
+         &Reports::ACT_REPORT_TEHPAS3Execute},
+        {"ACT_REPORT_TEHPAS32", "Подготовка технического паспорта (нежилое здание+табл.стоимости)",
+         &Reports::ACT_REPORT_TEHPAS32Execute},
+        {"ACT_REPORT_TEHPAS33", "Подготовка технического паспорта (здание)",
+         &Reports::ACT_REPORT_TEHPAS33Execute},
+        {"ACT_REPORT_TEHPAS4", "Подготовка технического паспорта (линейный объект)",
+         &Reports::ACT_REPORT_TEHPAS4Execute},
+        {"ACT_REPORT_TEHPAS5", "Подготовка технического паспорта (ЛЭП)",
+         &Reports::ACT_REPORT_TEHPAS5Execute},
+        {"ACT_REPORT_TEHPAS6", "Подготовка технического паспорта (нежилое помещ.)",
+         &Reports::ACT_REPORT_TEHPAS6Execute},
     };
     for (const Command& c : commands) {
         const auto execute = c.execute;
         actions.Add({.name = QString::fromLatin1(c.name), .caption = QString::fromUtf8(c.caption)},
                     [this, execute] { (this->*execute)(); });
         actions.PlaceInMenu(QStringLiteral("MENU_REP"), QString::fromLatin1(c.name));
+    }
+    // The premises passport's command has no hint of its own.
+    if (QAction* premises = actions.Action(QStringLiteral("ACT_REPORT_TEHPAS6"))) {
+        premises->setToolTip(QString());
+        premises->setStatusTip(QString());
     }
 }
 
@@ -213,6 +234,42 @@ void Reports::ACT_REPORT_TEHPAS2Execute()
 {
     RunReportCommand(QString::fromUtf8(template_name::kFlatPassport), false,
                      PassportFlatFiller(*environment_));
+}
+
+void Reports::ACT_REPORT_TEHPAS3Execute()
+{
+    RunReportCommand(QString::fromUtf8(template_name::kNonResBuildingPassport), false,
+                     PassportNonResBuildingFiller(*environment_));
+}
+
+void Reports::ACT_REPORT_TEHPAS32Execute()
+{
+    RunReportCommand(QString::fromUtf8(template_name::kNonResBuildingCostPassport), false,
+                     PassportNonResBuildingCostFiller(*environment_));
+}
+
+void Reports::ACT_REPORT_TEHPAS33Execute()
+{
+    RunReportCommand(QString::fromUtf8(template_name::kBuildingPassport), false,
+                     PassportBuildingFiller(*environment_));
+}
+
+void Reports::ACT_REPORT_TEHPAS4Execute()
+{
+    RunReportCommand(QString::fromUtf8(template_name::kLinearPassport), false,
+                     PassportLinearFiller(*environment_));
+}
+
+void Reports::ACT_REPORT_TEHPAS5Execute()
+{
+    RunReportCommand(QString::fromUtf8(template_name::kPowerLinePassport), false,
+                     PassportPowerLineFiller(*environment_));
+}
+
+void Reports::ACT_REPORT_TEHPAS6Execute()
+{
+    RunReportCommand(QString::fromUtf8(template_name::kNonResPremisesPassport), false,
+                     PassportNonResPremisesFiller(*environment_));
 }
 
 void Reports::RunWordReport(const QString& fileToOpen, const ReportFiller& filler,

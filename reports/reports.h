@@ -28,6 +28,13 @@ inline constexpr char kExplication[] = "7. Экспликация.fods";
 inline constexpr char kComposition[] = "2. Состав объекта.fodt";
 inline constexpr char kHousePassport[] = "Техпаспорт (инд.жил.дом).fods";
 inline constexpr char kFlatPassport[] = "Техпаспорт (кв).fods";
+inline constexpr char kNonResBuildingPassport[] = "Техпаспорт (нежилое здание).fods";
+inline constexpr char kNonResBuildingCostPassport[] =
+    "Техпаспорт (нежилое здание+табл.стоимости).fods";
+inline constexpr char kNonResPremisesPassport[] = "Техпаспорт (нежилое помещение).fods";
+inline constexpr char kBuildingPassport[] = "Техпаспорт (здание).fods";
+inline constexpr char kLinearPassport[] = "Техпаспорт (линейный объект).fods";
+inline constexpr char kPowerLinePassport[] = "Техпаспорт (лэп).fods";
 } // namespace template_name
 
 class Reports : public project::ReportServices {
@@ -52,6 +59,12 @@ public:
     void ACT_REPORT_SOSTAVExecute();
     void ACT_REPORT_TEHPASExecute();
     void ACT_REPORT_TEHPAS2Execute();
+    void ACT_REPORT_TEHPAS3Execute();
+    void ACT_REPORT_TEHPAS32Execute();
+    void ACT_REPORT_TEHPAS33Execute();
+    void ACT_REPORT_TEHPAS4Execute();
+    void ACT_REPORT_TEHPAS5Execute();
+    void ACT_REPORT_TEHPAS6Execute();
     // The pattern of every report command (also those of the other passports): the template's
     // full path becomes the pending template; a missing one is reported ("Отсутствует файл
     // шаблона") and nothing starts. False then.

@@ -13,6 +13,20 @@ fixed here:
   Техпаспорт (кв).fods            sheets 0-5 (explication on 4 from row 10, summary in
                                   column 14 of sheet 1)
   2. Состав объекта.fodt          first table: 3 header rows, data rows 4-46
+  Техпаспорт (нежилое здание).fods              sheets 0-6 (explication by purpose on 6
+                                                from row 10, area calculations on 2 from
+                                                row 4, improvements on 3 from row 6)
+  Техпаспорт (нежилое здание+табл.стоимости).fods  sheets 0-7 (explication on 7, general
+                                                row 11 and area calculations from row 15
+                                                on 1, cost sheets 2 and 3)
+  Техпаспорт (нежилое помещение).fods           sheets 0-4 (explication on 4)
+  Техпаспорт (здание).fods                      sheets 0-12 (explication on 11 from row 9,
+                                                composition on 2 from row 10 with the
+                                                improvements from row 28, land plot row 11
+                                                of 5, area calculations on 6 from row 6)
+  Техпаспорт (линейный объект).fods             sheets 0-4 (tables from rows 17, 24, 18)
+  Техпаспорт (лэп).fods                         sheets 0-6 (explication and network table
+                                                from rows 5 and 14)
 
 Run from the repository root: scripts/make_report_templates.py
 """
@@ -67,6 +81,7 @@ CELL_STYLES = {
     "cell": (9, False, False, "start", "all", None, True),
     "cellc": (9, False, False, "center", "all", None, False),
     "area": (9, False, False, "end", "all", "N1", False),
+    "narea": (5, False, False, "end", "all", "N1", False),
     "height": (9, False, False, "end", "all", "N2", False),
     "formula": (8, False, False, "start", "all", None, False),
     "tlabel": (10, False, False, "start", "all", None, True),
@@ -629,6 +644,426 @@ def flat_passport():
 
 
 # ---------------------------------------------------------------------------------------------
+# The non-residential passports
+
+NONRES_ADDRESS = [
+    ("Инвентарный номер", "ИНВ_НОМЕР"),
+    ("Субъект Российской Федерации", "СУБЪЕКТ"),
+    ("Район (округ)", "ОКРУГ"),
+    ("Город (населенный пункт)", "ГОРОД"),
+    ("Район города", "РАЙОН"),
+    ("Улица (проспект, переулок)", "УЛИЦА"),
+    ("Дом №", "ДОМ"),
+    ("Корпус (строение)", "СТРОЕНИЕ"),
+    ("Местоположение", "МЕСТОПОЛОЖЕНИЕ"),
+]
+
+
+def grid_sheet(name, ncols, landscape=True, width=None):
+    total = 27.6 if landscape else 17.8
+    return Sheet(name, [width or total / ncols] * ncols, landscape=landscape)
+
+
+def grid_table(s, head, first, last, columns, title=None, ncols=None):
+    """A ruled table: columns is a list of (column, span, heading); headings at row head,
+    column numbers at head + 1, data rows first..last."""
+    if title:
+        s.put(head - 2, 2, title, "title2", cs=(ncols or len(s.widths)) - 1)
+        s.height(head - 2, 0.9)
+    for i, (col, span, text) in enumerate(columns, start=1):
+        s.put(head, col, text, "head", cs=span)
+        s.box(head, col, head, col + span - 1, "head")
+        s.put(head + 1, col, str(i), "numh", cs=span)
+        for r in range(first, last + 1):
+            s.put(r, col, "", "cellc", cs=span)
+            s.box(r, col, r, col + span - 1, "cellc")
+    s.height(head, 1.3)
+
+
+def signatures(s, row, col, names):
+    captions = {"СОСТАВЛЕН3": "Паспорт составлен по состоянию на",
+                "ПОДГОТОВИЛ3": "Паспорт подготовил", "ПРОВЕРИЛ3": "Проверил",
+                "РУКОВОДИТЕЛЬ3": "Руководитель"}
+    for i, n in enumerate(names):
+        s.put(row + i, col, captions[n], "label", cs=6)
+        s.put(row + i, col + 7, "", "value", cs=8)
+        s.name_cell(n, row + i, col + 7)
+
+
+AREA_COLUMNS = [(2, 2, "Литера"), (4, 6, "Наименование"), (10, 1, "Этажей"),
+                (11, 7, "Формула подсчета площади"), (18, 2, "Площадь, кв.м"),
+                (20, 2, "Высота, м"), (22, 2, "Объем, куб.м")]
+
+
+def area_calculation_sheet(name, title, head=2, first=4, last=9):
+    s = grid_sheet(name, 24)
+    grid_table(s, head, first, last, AREA_COLUMNS, title=title if head > 2 else None)
+    if head == 2:
+        s.put(1, 2, title, "title2", cs=22)
+    return s
+
+
+def purpose_explication(name, title):
+    widths = [0.9, 1.2, 1.0, 0.9, 2.3, 1.3] + [0.56] * 30 + [0.8, 0.7, 0.8, 1.2]
+    s = Sheet(name, widths, landscape=True)
+    s.put(2, 1, title, "title", cs=40)
+    s.height(2, 0.8)
+    s.put(3, 1, "(площади помещений указаны в квадратных метрах)", "note", cs=40)
+    heads = {1: "Литера", 2: "Этаж", 3: "№ помещения", 4: "№ комнаты",
+             5: "Наименование частей помещения", 6: "Общая площадь", 37: "Холодные",
+             38: "Высота", 39: "Самовольно переоборудованная", 40: "Формула"}
+    for c, text in heads.items():
+        s.put(6, c, text, "head", rs=3)
+    purposes = ["Жилое", "Торговое", "Производственное", "Складское", "Бытовое",
+                "Транспортное", "Административное", "Общественное питание",
+                "Учебно-воспитательное", "Научно-исследовательское",
+                "Лечебно-оздоровительное", "Физкультурно-спортивное", "Культурно-зрелищное",
+                "Объекты связи", "Прочих"]
+    for i, text in enumerate(purposes):
+        c = 7 + 2 * i
+        s.put(6, c, text, "head", cs=2, rs=2)
+        s.put(8, c, "осн.", "head")
+        s.put(8, c + 1, "вспом.", "head")
+    s.box(6, 1, 8, 40, "head")
+    s.height(6, 0.9)
+    s.height(7, 1.6)
+    for c in range(1, 41):
+        s.put(9, c, str(c), "numh")
+    for r in range(10, 30):
+        for c in range(1, 41):
+            s.fill[(r, c)] = ("area" if c == 6 else "narea" if 7 <= c <= 39 and c != 38
+                              else "cellc")
+    return s
+
+
+def improvements_sheet(name, title):
+    impr = Sheet(name, [1.5] + [2.1] * 10 + [2.2, 3.0], landscape=True)
+    impr.put(1, 1, title, "title2", cs=13)
+    impr.height(1, 0.9)
+    impr.put(2, 1, "Литера", "head", rs=3)
+    for c, text in [(2, "Водопровод"), (4, "Канализация"), (6, "Отопление"),
+                    (8, "Горячее водоснабжение"), (10, "Газоснабжение")]:
+        impr.put(2, c, text, "head", cs=2)
+    impr.put(2, 12, "Электро-\nснабжение", "head", rs=3)
+    impr.put(2, 13, "Другие элементы благоустройства", "head", rs=3)
+    for c, text in [(2, "центральный"), (3, "автономный"), (4, "центральная"),
+                    (5, "автономная"), (6, "центральное"),
+                    (7, "групповая или собственная котельная, АГВ, другое"),
+                    (8, "центральное"), (9, "автономное"), (10, "центральное"),
+                    (11, "автономное (баллонное)")]:
+        impr.put(3, c, text, "head", rs=2)
+    impr.box(2, 1, 4, 13, "head")
+    impr.height(3, 0.9)
+    for c in range(1, 14):
+        impr.put(5, c, str(c), "numh")
+    impr.box(6, 1, 39, 13, "cellc")
+    return impr
+
+
+GENERAL_COLUMNS = [(2, 3, "Литера"), (5, 8, "Наименование"), (13, 6, "Назначение"),
+                   (19, 6, "Фактическое использование"), (25, 3, "Год постройки"),
+                   (28, 3, "Этажей надземных"), (31, 3, "Этажей подземных"),
+                   (34, 3, "Износ")]
+
+
+def general_sheet(name, title):
+    s = grid_sheet(name, 36)
+    s.put(1, 2, title, "title2", cs=35)
+    s.height(1, 0.9)
+    grid_table(s, 2, 4, 4, GENERAL_COLUMNS)
+    return s
+
+
+def nonres_building_passport():
+    title = title_sheet("на нежилое здание", "ОБЪЕКТ", NONRES_ADDRESS)
+    general = general_sheet("Общие сведения", "1. ОБЩИЕ СВЕДЕНИЯ")
+    areas = area_calculation_sheet("Исчисление площадей",
+                                   "2. ИСЧИСЛЕНИЕ ПЛОЩАДЕЙ И ОБЪЕМОВ ЗДАНИЯ")
+    signatures(areas, 13, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"])
+    impr = improvements_sheet("Благоустройство", "3. БЛАГОУСТРОЙСТВО (площадь, кв.м)")
+    situation = plan_sheet("Ситуационный план", "4. СИТУАЦИОННЫЙ ПЛАН",
+                           ("ПРОЕКТН_ОРГАН1", "РУКОВОДИТЕЛЬ1", "АДРЕС1"))
+    plan = plan_sheet("Поэтажный план", "5. ПОЭТАЖНЫЙ ПЛАН",
+                      ("ПРОЕКТН_ОРГАН2", "РУКОВОДИТЕЛЬ2", "АДРЕС2"))
+    explication = purpose_explication("Экспликация",
+                                      "6. ЭКСПЛИКАЦИЯ К ПОЭТАЖНОМУ ПЛАНУ ЗДАНИЯ")
+    write_spreadsheet("Техпаспорт (нежилое здание).fods",
+                      [title, general, areas, impr, situation, plan, explication])
+
+
+def nonres_building_cost_passport():
+    title = title_sheet("на нежилое здание", "ОБЪЕКТ", NONRES_ADDRESS)
+    # General information at row 11 and the area calculations from row 15 share one sheet.
+    general = grid_sheet("Общие сведения", 24)
+    general.put(7, 2, "1. ОБЩИЕ СВЕДЕНИЯ", "title2", cs=23)
+    grid_table(general, 9, 11, 11,
+               [(2, 6, "Литера"), (8, 4, "Наименование"), (12, 3, "Назначение"),
+                (15, 3, "Фактическое использование"), (18, 2, "Этажей надземных"),
+                (20, 2, "Этажей подземных"), (22, 3, "Год постройки")])
+    general.put(12, 2, "2. ИСЧИСЛЕНИЕ ПЛОЩАДЕЙ И ОБЪЕМОВ", "title2", cs=23)
+    grid_table(general, 13, 15, 20, AREA_COLUMNS)
+    cost1 = grid_sheet("Стоимость", 12)
+    cost1.put(1, 2, "3. ИСЧИСЛЕНИЕ ВОССТАНОВИТЕЛЬНОЙ СТОИМОСТИ", "title2", cs=11)
+    for col, text in [(2, "Литера"), (6, "Год постройки"), (10, "Этажей")]:
+        cost1.put(3, col, text, "label")
+        cost1.put(3, col + 1, "", "value")
+    cost2 = grid_sheet("Стоимость здания", 24)
+    cost2.put(1, 2, "4. СТОИМОСТЬ ЗДАНИЯ", "title2", cs=23)
+    grid_table(cost2, 3, 5, 5, [(2, 2, "Литера"), (4, 15, "Наименование"),
+                                (19, 2, "Объем, куб.м"), (21, 2, "Износ, %")])
+    signatures(cost2, 9, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"])
+    impr = improvements_sheet("Благоустройство", "5. БЛАГОУСТРОЙСТВО (площадь, кв.м)")
+    situation = plan_sheet("Ситуационный план", "6. СИТУАЦИОННЫЙ ПЛАН",
+                           ("ПРОЕКТН_ОРГАН1", "РУКОВОДИТЕЛЬ1", "АДРЕС1"))
+    plan = plan_sheet("Поэтажный план", "7. ПОЭТАЖНЫЙ ПЛАН",
+                      ("ПРОЕКТН_ОРГАН2", "РУКОВОДИТЕЛЬ2", "АДРЕС2"))
+    explication = purpose_explication("Экспликация",
+                                      "8. ЭКСПЛИКАЦИЯ К ПОЭТАЖНОМУ ПЛАНУ ЗДАНИЯ")
+    write_spreadsheet("Техпаспорт (нежилое здание+табл.стоимости).fods",
+                      [title, general, cost1, cost2, impr, situation, plan, explication])
+
+
+def nonres_premises_passport():
+    rows = NONRES_ADDRESS + [("Помещение №", "КВАРТИРА"), ("Литера", "ЛИТЕРА")]
+    title = title_sheet("на нежилое помещение", "ОБЪЕКТ", rows)
+    general = general_sheet("Общие сведения", "1. ОБЩИЕ СВЕДЕНИЯ")
+    for row, caption in {9: "Номер помещения", 10: "Литера", 11: "Этаж",
+                         12: "Наименование объекта", 13: "Назначение",
+                         14: "Фактическое использование", 15: "Общая площадь, кв.м",
+                         16: "Самовольно переоборудованная площадь, кв.м"}.items():
+        general.put(row, 2, caption, "tlabel", cs=16)
+        general.box(row, 2, row, 17, "tlabel")
+        general.put(row, 18, "", "tvalue", cs=8)
+        general.box(row, 18, row, 25, "tvalue")
+    areas = area_calculation_sheet("Исчисление площадей",
+                                   "2. ИСЧИСЛЕНИЕ ПЛОЩАДЕЙ И ОБЪЕМОВ ЗДАНИЯ")
+    signatures(areas, 13, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"])
+    plan = plan_sheet("Поэтажный план", "3. ПОЭТАЖНЫЙ ПЛАН",
+                      ("ПРОЕКТН_ОРГАН2", "РУКОВОДИТЕЛЬ2", "АДРЕС2"))
+    explication = purpose_explication("Экспликация",
+                                      "4. ЭКСПЛИКАЦИЯ К ПОЭТАЖНОМУ ПЛАНУ ПОМЕЩЕНИЯ")
+    write_spreadsheet("Техпаспорт (нежилое помещение).fods",
+                      [title, general, areas, plan, explication])
+
+
+def building_explication():
+    widths = [1.3, 1.7, 1.7, 1.3, 5.0, 3.9, 1.9, 1.9, 1.9, 1.9, 1.5, 2.0]
+    s = Sheet("Экспликация", widths, landscape=True)
+    s.put(2, 1, "11. ЭКСПЛИКАЦИЯ К ПОЭТАЖНОМУ ПЛАНУ ЗДАНИЯ", "title", cs=12)
+    s.height(2, 0.8)
+    s.put(3, 1, "(площади помещений указаны в квадратных метрах)", "note", cs=12)
+    heads = ["Литера", "Этаж", "№ помещения", "№ комнаты", "Наименование частей помещения",
+             "Формула подсчета площади", "Общая площадь", "основная", "вспомогательная",
+             "холодные", "Высота, м", "Самовольно переоборудованная"]
+    for c, text in enumerate(heads, start=1):
+        s.put(5, c, text, "head", rs=2)
+        s.put(7, c, str(c), "numh")
+    s.box(5, 1, 6, 12, "head")
+    s.height(5, 0.8)
+    s.height(6, 0.8)
+    formats = ["cellc", "cellc", "cellc", "cellc", "cell", "formula", "area", "area", "area",
+               "area", "height", "area"]
+    for r in range(9, 30):
+        for c, style in enumerate(formats, start=1):
+            s.fill[(r, c)] = style
+    return s
+
+
+def building_passport():
+    title = title_sheet("на здание", "ОБЪЕКТ", NONRES_ADDRESS[:8] + [("Литера", "ЛИТЕРА")])
+    info = summary_sheet("1. ОБЩИЕ СВЕДЕНИЯ", 21, {
+        15: "Фактическое использование",
+        16: "Использование",
+        17: "Литера",
+        18: "Число этажей (надземных / подземных)",
+        19: "Год постройки",
+        21: "Общая площадь / основная площадь, кв.м",
+        22: "Износ, %",
+        23: "Балансовая стоимость",
+    })
+    comp = Sheet("Состав объекта", [1.2, 2.5, 2.5, 1.0, 1.6, 1.8, 1.0, 2.8, 1.3, 1.6, 1.4, 1.0,
+                                    1.3, 1.4, 1.8, 2.0], landscape=True)
+    comp.put(6, 1, "2. СОСТАВ ОБЪЕКТА", "title2", cs=16)
+    grid_table(comp, 8, 10, 20,
+               [(1, 1, "Литера"), (2, 3, "Наименование"), (5, 1, "Год постройки"),
+                (6, 2, "Материал стен"), (8, 1, "Измеритель"), (9, 1, "Ед. изм."),
+                (10, 1, "Величина"), (11, 2, "Площадь застройки"), (13, 1, "Высота"),
+                (14, 1, "Объем"), (15, 2, "Инвентарная стоимость")])
+    comp.put(24, 1, "3. БЛАГОУСТРОЙСТВО (площадь, кв.м)", "title2", cs=16)
+    grid_table(comp, 26, 28, 31,
+               [(1, 2, "Литера"), (3, 1, "Водопровод"), (4, 1, "Канализация"),
+                (5, 1, "Отопление центр."), (6, 1, "Групп. котельная"),
+                (7, 1, "Собств. котельная"), (8, 1, "АГВ"), (9, 1, "Другое"),
+                (10, 1, "Горячее водоснабжение"), (11, 1, "Газ центр."), (12, 1, "Газ баллон."),
+                (13, 1, "Электро-снабжение"), (14, 1, "Лифты, шт"), (15, 1, "Вентиляция"),
+                (16, 1, "Телефон")])
+    spare = grid_sheet("Конструктивные элементы", 8)
+    spare.put(2, 2, "4. ОПИСАНИЕ КОНСТРУКТИВНЫХ ЭЛЕМЕНТОВ", "title2", cs=7)
+    situation = plan_sheet("Ситуационный план", "5. СИТУАЦИОННЫЙ ПЛАН",
+                           ("ПРОЕКТН_ОРГАН1", "РУКОВОДИТЕЛЬ1", "АДРЕС1"))
+    land = grid_sheet("Экспликация з.у.", 8)
+    grid_table(land, 9, 11, 11,
+               [(c, 1, t) for c, t in enumerate(
+                   ["Площадь по документам", "Площадь фактически", "Застроенная (литерами)",
+                    "Застроенная (прочими)", "Замощенная", "Озеленение", "Грунт"], start=1)],
+               title="6. ЭКСПЛИКАЦИЯ ЗЕМЕЛЬНОГО УЧАСТКА")
+    areas = area_calculation_sheet("Исчисление площадей", "7. ИСЧИСЛЕНИЕ ПЛОЩАДЕЙ И ОБЪЕМОВ",
+                                   head=4, first=6, last=11)
+    cost1 = grid_sheet("Стоимость", 12)
+    cost1.put(1, 2, "8. ИСЧИСЛЕНИЕ ВОССТАНОВИТЕЛЬНОЙ СТОИМОСТИ", "title2", cs=11)
+    for col, text in [(2, "Литера"), (6, "Год постройки"), (10, "Этажей")]:
+        cost1.put(3, col, text, "label")
+        cost1.put(3, col + 1, "", "value")
+    spare2 = grid_sheet("Примечания", 8)
+    spare2.put(2, 2, "9. ПРИМЕЧАНИЯ", "title2", cs=7)
+    cost2 = grid_sheet("Стоимость здания", 24)
+    cost2.put(1, 2, "10. СТОИМОСТЬ ЗДАНИЯ", "title2", cs=23)
+    grid_table(cost2, 3, 5, 5, [(2, 2, "Литера"), (4, 15, "Наименование"),
+                                (19, 2, "Объем, куб.м"), (21, 2, "Износ, %")])
+    plan = plan_sheet("Поэтажный план", "11. ПОЭТАЖНЫЙ ПЛАН",
+                      ("ПРОЕКТН_ОРГАН2", "РУКОВОДИТЕЛЬ2", "АДРЕС2"))
+    explication = building_explication()
+    marks = grid_sheet("Отметки", 20, landscape=False)
+    marks.put(2, 2, "13. ОТМЕТКИ О СОСТАВЛЕНИИ ПАСПОРТА", "title2", cs=19)
+    signatures(marks, 4, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"])
+    write_spreadsheet("Техпаспорт (здание).fods",
+                      [title, info, comp, spare, situation, land, areas, cost1, spare2, cost2,
+                       plan, explication, marks])
+
+
+# ---------------------------------------------------------------------------------------------
+# The passports of a linear object and of a power line
+
+
+def linear_title(kind_line):
+    s = title_sheet(kind_line, "ОБЪЕКТ", NONRES_ADDRESS)
+    s.put(40, 2, "Исполнитель", "label")
+    s.put(40, 3, "", "value")
+    s.name_cell("ПРОЕКТН_ОРГАН4", 40, 3)
+    return s
+
+
+def stamp(s, row, col, names, captions=("Организация", "Руководитель", "Адрес")):
+    for i, (name, caption) in enumerate(zip(names, captions)):
+        s.put(row + i, col, caption, "stampb", cs=3)
+        s.put(row + i, col + 3, "", "stamp", cs=10)
+        s.box(row + i, col + 3, row + i, col + 12, "stamp")
+        s.name_cell(name, row + i, col + 3)
+
+
+def labeled_rows(s, rows, value_col, label_col=6, label_span=12, value_span=4):
+    for row, caption in rows.items():
+        s.put(row, label_col, caption, "tlabel", cs=label_span)
+        s.box(row, label_col, row, label_col + label_span - 1, "tlabel")
+        s.put(row, value_col, "", "tvalue", cs=value_span)
+        s.box(row, value_col, row, value_col + value_span - 1, "tvalue")
+
+
+def linear_passport():
+    title = linear_title("на линейный объект")
+    general = grid_sheet("Общие сведения", 24)
+    general.put(13, 2, "1. ОБЩИЕ СВЕДЕНИЯ", "title2", cs=23)
+    grid_table(general, 15, 17, 23,
+               [(2, 2, "Литера"), (4, 4, "Наименование"), (8, 4, "Назначение"),
+                (12, 3, "Протяженность (площадь)"), (15, 4, "Материал"),
+                (19, 2, "Год постройки")])
+    for r in range(24, 31):
+        for col, span in [(2, 2), (4, 2), (6, 7), (13, 3), (16, 4), (20, 3)]:
+            general.put(r, col, "", "cellc", cs=span)
+            general.box(r, col, r, col + span - 1, "cellc")
+    general.put(32, 2, "Нижняя таблица: № п/п, литера, наименование, год постройки, "
+                "инвентарный номер, балансовая стоимость", "note", cs=22)
+    plan = grid_sheet("Поэтажный план", 15)
+    plan.put(14, 2, "2. ЗДАНИЯ И СООРУЖЕНИЯ", "title2", cs=13)
+    grid_table(plan, 16, 18, 19,
+               [(c, 1, t) for c, t in [
+                   (2, "Литера"), (3, "Наименование"), (4, "Назначение"),
+                   (5, "Этажей надземных"), (6, "Этажей подземных"),
+                   (7, "Площадь помещений, кв.м"), (8, "Площадь, кв.м"), (9, "Объем, куб.м"),
+                   (10, "Стены"), (11, "Фундамент"), (12, "Год постройки"),
+                   (13, "Инвентарная стоимость"), (14, "Инв. номер")]])
+    stamp(plan, 22, 2, ["ПРОЕКТН_ОРГАН1", "РУКОВОДИТЕЛЬ1", "АДРЕС1"])
+    nets = grid_sheet("Инженерные сети", 17)
+    nets.put(14, 2, "3. ИНЖЕНЕРНЫЕ СЕТИ", "title2", cs=15)
+    grid_table(nets, 16, 18, 19,
+               [(c, 1, t) for c, t in [
+                   (2, "Литера"), (3, "Наименование"), (4, "Назначение"),
+                   (5, "Местоположение"), (6, "Примечание"), (7, "Год постройки"),
+                   (8, "Материал, диаметр"), (9, "Напряжение, давление"),
+                   (10, "Протяженность, м"), (11, "воздушная"), (12, "подземная"),
+                   (13, "Опоры, колодцы"), (14, "Количество"),
+                   (15, "Инвентарная стоимость"), (16, "Инв. номер")]])
+    stamp(nets, 22, 2, ["ПРОЕКТН_ОРГАН5", "РУКОВОДИТЕЛЬ5", "АДРЕС5"])
+    marks = grid_sheet("Отметки", 20, landscape=False)
+    marks.put(2, 2, "4. ОТМЕТКИ О СОСТАВЛЕНИИ ПАСПОРТА", "title2", cs=19)
+    signatures(marks, 4, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3"])
+    write_spreadsheet("Техпаспорт (линейный объект).fods", [title, general, plan, nets, marks])
+
+
+def power_line_passport():
+    title = linear_title("на линию электропередачи")
+    g1 = grid_sheet("Общие сведения", 22)
+    g1.put(15, 2, "1. ОБЩИЕ СВЕДЕНИЯ", "title2", cs=21)
+    g1.put(17, 2, "", "valuec", cs=20)
+    labeled_rows(g1, {18: "Назначение"}, 18, label_col=2, label_span=4, value_span=4)
+    g1.put(18, 6, "", "value", cs=12)
+    labeled_rows(g1, {19: "Год постройки", 20: "Инвентарный номер"}, 10, label_col=2,
+                 label_span=8, value_span=4)
+    g1.put(24, 2, "Наименование", "label", cs=4)
+    g1.put(24, 6, "", "value", cs=12)
+    labeled_rows(g1, {25: "Протяженность, км", 26: "воздушная до 10 кВ",
+                      27: "воздушная 10 кВ и выше", 28: "подземная до 10 кВ",
+                      29: "подземная 10 кВ и выше", 31: "Опоры, шт",
+                      32: "деревянные на деревянных приставках",
+                      33: "деревянные с ж/б приставками", 34: "железнобетонные",
+                      35: "троссовые подвесы", 36: "эстакада"}, 18)
+    g2 = grid_sheet("Общие сведения (2)", 22)
+    labeled_rows(g2, {4: "Провода, км", 5: "медные", 6: "алюминиевые", 7: "сталеалюминиевые",
+                      8: "стальные", 10: "Кронштейны, шт", 11: "железнобетонные",
+                      12: "металлические", 14: "Светильники, шт",
+                      15: "с лампами накаливания", 16: "с ртутными лампами",
+                      17: "со светодиодными лампами", 18: "с люминисцентными лампами",
+                      19: "прожекторы", 20: "плафон антивандальный", 22: "Кабели, км",
+                      35: "Дорожное покрытие, кв.м", 36: "асфальтобетонные", 37: "булыжные",
+                      38: "тротуары"}, 18)
+    g2.put(23, 6, "", "label", cs=12)
+    g2.put(23, 21, "", "label", cs=2)
+
+    def object_sheet(name, title_text, first_cols, second_cols):
+        s = grid_sheet(name, 23)
+        s.put(1, 2, title_text, "title2", cs=22)
+        grid_table(s, 3, 5, 13, first_cols)
+        for r in range(14, 23):
+            for col, span, _ in second_cols:
+                s.put(r, col, "", "cellc", cs=span)
+                s.box(r, col, r, col + span - 1, "cellc")
+        return s
+
+    expl = object_sheet("Экспликация", "2. ЭКСПЛИКАЦИЯ",
+                        [(2, 1, "Литера"), (3, 1, "№ уч."), (4, 4, "Начало участка"),
+                         (8, 4, "Конец участка"), (12, 3, "Протяженность, км"),
+                         (15, 3, "Провода (кабели), км"), (18, 4, "Марка, материал")],
+                        [(2, 1, ""), (3, 1, ""), (4, 4, ""), (8, 2, ""), (10, 2, ""),
+                         (12, 3, ""), (15, 6, ""), (21, 2, "")])
+    net = object_sheet("Стоимость сети", "3. СТОИМОСТЬ СЕТИ",
+                       [(c, 1, t) for c, t in [
+                           (2, "Дата"), (4, "Литера"), (5, "№ уч."), (6, "Наименование"),
+                           (9, "Год"), (10, "Напряжение"), (11, "Начало"),
+                           (13, "Провода"), (15, "Провода, км"), (16, "Кабели"),
+                           (18, "Глубина"), (19, "Кабели, км"), (20, "Покрытие"),
+                           (22, "Покрытие, кв.м")]],
+                       [(c, 1, "") for c in (3, 5, 6, 8, 9, 11, 19)])
+    plan = grid_sheet("Ситуационный план", 15)
+    plan.put(2, 2, "4. СИТУАЦИОННЫЙ ПЛАН", "title2", cs=13)
+    plan.put(4, 2, "", "frame", cs=13, rs=30)
+    stamp(plan, 36, 2, ["ПРОЕКТН_ОРГАН5", "РУКОВОДИТЕЛЬ5", "АДРЕС5"])
+    marks = grid_sheet("Отметки", 20, landscape=False)
+    marks.put(2, 2, "5. ОТМЕТКИ О СОСТАВЛЕНИИ ПАСПОРТА", "title2", cs=19)
+    signatures(marks, 4, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"])
+    write_spreadsheet("Техпаспорт (лэп).fods", [title, g1, g2, expl, net, plan, marks])
+
+
+# ---------------------------------------------------------------------------------------------
 # The composition document
 
 COMPOSITION_WIDTHS = [1.5, 6.2, 2.0, 4.0, 3.0, 1.5, 2.0, 2.5, 1.8, 2.2]  # 26.7 cm
@@ -749,6 +1184,12 @@ def main():
     house_passport()
     flat_passport()
     composition_document()
+    nonres_building_passport()
+    nonres_building_cost_passport()
+    nonres_premises_passport()
+    building_passport()
+    linear_passport()
+    power_line_passport()
 
 
 if __name__ == "__main__":

@@ -82,9 +82,21 @@ TEST_F(LauncherTest, TheCommandsStandInTheReportMenu)
     QStringList captions;
     for (QAction* a : menu->actions())
         captions << a->text();
-    EXPECT_EQ(captions, QStringList({"Печать экспликации к поэтажному плану", "Печать состава объекта",
-                                     "Подготовка технического паспорта (индивидуальный жилой дом)",
-                                     "Подготовка технического паспорта (квартира)"}));
+    EXPECT_EQ(captions,
+              QStringList({"Печать экспликации к поэтажному плану", "Печать состава объекта",
+                           "Подготовка технического паспорта (индивидуальный жилой дом)",
+                           "Подготовка технического паспорта (квартира)",
+                           "Подготовка технического паспорта (нежилое здание)",
+                           "Подготовка технического паспорта (нежилое "
+                           "здание+табл.стоимости)",
+                           "Подготовка технического паспорта (здание)",
+                           "Подготовка технического паспорта (линейный объект)",
+                           "Подготовка технического паспорта (ЛЭП)",
+                           "Подготовка технического паспорта (нежилое помещ.)"}));
+    EXPECT_EQ(editor.actions->Action(QStringLiteral("ACT_REPORT_TEHPAS5"))->statusTip(),
+              QStringLiteral("Подготовка технического паспорта (ЛЭП)"));
+    EXPECT_TRUE(
+        editor.actions->Action(QStringLiteral("ACT_REPORT_TEHPAS6"))->statusTip().isEmpty());
     EXPECT_EQ(&editor.services().Reports(), static_cast<project::ReportServices*>(reports.get()));
 }
 
@@ -96,7 +108,13 @@ TEST_F(LauncherTest, AMissingTemplateIsReportedWithItsPathAndNothingStarts)
     } commands[] = {{"ACT_REPORT_POETAZH", "7. Экспликация.fods"},
                     {"ACT_REPORT_SOSTAV", "2. Состав объекта.fodt"},
                     {"ACT_REPORT_TEHPAS", "Техпаспорт (инд.жил.дом).fods"},
-                    {"ACT_REPORT_TEHPAS2", "Техпаспорт (кв).fods"}};
+                    {"ACT_REPORT_TEHPAS2", "Техпаспорт (кв).fods"},
+                    {"ACT_REPORT_TEHPAS3", "Техпаспорт (нежилое здание).fods"},
+                    {"ACT_REPORT_TEHPAS32", "Техпаспорт (нежилое здание+табл.стоимости).fods"},
+                    {"ACT_REPORT_TEHPAS33", "Техпаспорт (здание).fods"},
+                    {"ACT_REPORT_TEHPAS4", "Техпаспорт (линейный объект).fods"},
+                    {"ACT_REPORT_TEHPAS5", "Техпаспорт (лэп).fods"},
+                    {"ACT_REPORT_TEHPAS6", "Техпаспорт (нежилое помещение).fods"}};
     for (const auto& c : commands) {
         boxes.clear();
         ASSERT_TRUE(editor.actions->Execute(QString::fromLatin1(c.action)));

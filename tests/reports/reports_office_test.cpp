@@ -282,5 +282,219 @@ TEST_F(ReportsOfficeTest, ADamagedTemplateOpensButIsNotFilled)
     EXPECT_FALSE(QFileInfo::exists(project().Session + QStringLiteral("/ТД")));
 }
 
+// The pages of a stored spreadsheet as pictures for a person to look at (pdftoppm from the
+// PDF the office exports); false when pdftoppm is missing.
+bool RenderPages(office::TOOCalc& calc, const QString& name)
+{
+    const QString pdf = calc.ExportPDF(kvz::test::outputPath(name + QStringLiteral(".pdf")));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty())
+        return false;
+    QProcess render;
+    render.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), pdf,
+                            kvz::test::outputPath(name)});
+    return render.waitForFinished(60000) && render.exitCode() == 0;
+}
+
+class NonResOfficeTest : public ReportsOfficeTest {
+protected:
+    void Building()
+    {
+        project().SetData(QStringLiteral("InvObjName"), QStringLiteral("Склад"));
+        project().AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
+        project().AddFloor(2, QStringLiteral("А"), QStringLiteral("подвал"));
+        project().AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
+        project().SetCurrentFloor(1);
+        project().AddRoom(1, Room("А", "1", "001", "Склад", "Основная", "120.5",
+                                  {{"kvtype", "Складское"}, {"height", "4.2"}}));
+        project().AddRoom(1, Room("А", "1", "002", "Кабинет", "Основная", "18",
+                                  {{"kvtype", "Административное"}}));
+        project().AddRoom(
+            1, Room("А", "2", "003", "Торговый зал", "Основная", "64.3", {{"kvtype", "Торговое"}}));
+        project().AddRoom(
+            2, Room("А", "1", "001", "Котельная", "Подсобная", "12", {{"kvtype", "Складское"}}));
+        project().AddObject(99, {{"id_", "1"},
+                                 {"level_", "house"},
+                                 {"letter", "А"},
+                                 {"obj_name", "Склад"},
+                                 {"floor", "1"},
+                                 {"area_calc", "12*20"},
+                                 {"area_user", "240"},
+                                 {"area_calc2", "240"},
+                                 {"height", "5"},
+                                 {"volume", "1200"},
+                                 {"field1", "1979"},
+                                 {"field2", "35"},
+                                 {"field3", "складское"},
+                                 {"field4", "склад"}});
+        project().AddObject(99, {{"id_", "2"},
+                                 {"level_", "line"},
+                                 {"letter", "Б"},
+                                 {"obj_name", "ЛЭП"},
+                                 {"area_user", "1500"},
+                                 {"land_type", "воздушное"},
+                                 {"field1", "1990"}});
+        project().AddObject(99, {{"id_", "3"},
+                                 {"level_", "line-el"},
+                                 {"letter", "В"},
+                                 {"obj_name", "ЛЭП-0.4"},
+                                 {"area_user", "800"},
+                                 {"land_type", "подземное"},
+                                 {"field1", "1995"}});
+        project().AddAmenity({{"objid", "1"},
+                              {"steny", "кирпич"},
+                              {"vodopr", "240"},
+                              {"otopl2", "240"},
+                              {"elektr", "240"}});
+        project().AddAmenity(
+            {{"objid", "3"}, {"field2", "10"}, {"field9", "800"}, {"field7", "ААБл"}});
+        editor.FillChooser();
+    }
+};
+
+TEST_F(NonResOfficeTest, TheCostPassportAndItsPictures)
+{
+    Building();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS32")));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith(
+        QStringLiteral("/ТД/Техпаспорт (нежилое здание+табл.стоимости) А.xls")));
+
+    auto calc = ReadBack(shown.first());
+    office::TOOCalcSheets& sheets = calc->Sheets();
+    ASSERT_EQ(sheets.Count(), 8);
+    office::TOOCalcSheet& title = sheets.GetByIndex(0);
+    EXPECT_EQ(title.CellByName(QStringLiteral("ОБЪЕКТ")).GetString(), QStringLiteral("Склад"));
+    EXPECT_EQ(title.CellByName(QStringLiteral("СОСТАВЛЕН")).GetString(),
+              QStringLiteral("Паспорт составлен по состоянию на «05» марта 2010 г."));
+    office::TOOCalcSheet& general = sheets.GetByIndex(1);
+    EXPECT_EQ(general.Cells(11, 8).GetString(), QStringLiteral("Склад"));
+    EXPECT_EQ(general.Cells(11, 18).GetString(), QStringLiteral("1"));
+    EXPECT_EQ(general.Cells(11, 20).GetString(), QStringLiteral("1"));
+    EXPECT_EQ(general.Cells(15, 4).GetString(), QStringLiteral("Склад"));
+    EXPECT_EQ(general.Cells(17, 11).GetString(), QStringLiteral("Застроенная площадь:"));
+    EXPECT_EQ(general.Cells(17, 18).GetString(), QStringLiteral("240.0"));
+    EXPECT_EQ(sheets.GetByIndex(2).Cells(3, 7).GetString(), QStringLiteral("1979"));
+    office::TOOCalcSheet& cost = sheets.GetByIndex(3);
+    EXPECT_EQ(cost.Cells(5, 19).GetString(), QStringLiteral("1200"));
+    EXPECT_EQ(cost.CellByName(QStringLiteral("ПОДГОТОВИЛ3")).GetString(),
+              QStringLiteral("Сидорова А.А."));
+    office::TOOCalcSheet& improvements = sheets.GetByIndex(4);
+    EXPECT_EQ(improvements.Cells(6, 1).GetString(), QStringLiteral("А"));
+    EXPECT_EQ(improvements.Cells(6, 7).GetString(), QStringLiteral("240"));
+    EXPECT_EQ(sheets.GetByIndex(5).CellByName(QStringLiteral("АДРЕС1")).GetString(),
+              QStringLiteral("Адрес объекта: Тверская область, г. Тверь, ул. Лесная, Д.7"));
+    // The explication: the sums computed by the office itself.
+    office::TOOCalcSheet& explication = sheets.GetByIndex(7);
+    EXPECT_EQ(explication.Cells(10, 5).GetString(), QStringLiteral("Склад"));
+    EXPECT_EQ(explication.Cells(12, 5).GetString(), QStringLiteral("Итого по лит.А"));
+    EXPECT_EQ(explication.Cells(13, 5).GetString(), QStringLiteral("Итого по пом.1"));
+    int total = 0;
+    for (int r = 10; r < 40 && !total; ++r)
+        if (explication.Cells(r, 5).GetString() == QStringLiteral("ИТОГО:"))
+            total = r;
+    ASSERT_GT(total, 0);
+    EXPECT_DOUBLE_EQ(explication.Cells(total, 6).GetString().toDouble(), 214.8);
+    EXPECT_DOUBLE_EQ(explication.Cells(total, 13).GetString().toDouble(), 120.5);
+    EXPECT_DOUBLE_EQ(explication.Cells(total, 14).GetString().toDouble(), 12);
+    EXPECT_DOUBLE_EQ(explication.Cells(total, 9).GetString().toDouble(), 64.3);
+    if (!RenderPages(*calc, QStringLiteral("nonres_cost_passport")))
+        GTEST_SKIP() << "pdftoppm is not installed; the PDF stays without pictures";
+    calc->CloseDocument();
+}
+
+TEST_F(NonResOfficeTest, TheLinearObjectPassport)
+{
+    Building();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS4")));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/Техпаспорт (линейный объект) А.xls")));
+    auto calc = ReadBack(shown.first());
+    office::TOOCalcSheets& sheets = calc->Sheets();
+    ASSERT_EQ(sheets.Count(), 5);
+    EXPECT_EQ(sheets.GetByIndex(0).CellByName(QStringLiteral("ПРОЕКТН_ОРГАН4")).GetString(),
+              QStringLiteral("ГУП «Тверское областное БТИ»"));
+    office::TOOCalcSheet& general = sheets.GetByIndex(1);
+    EXPECT_EQ(general.Cells(17, 4).GetString(), QStringLiteral("Склад"));
+    EXPECT_EQ(general.Cells(19, 4).GetString(), QStringLiteral("ЛЭП-0.4"));
+    EXPECT_EQ(general.Cells(26, 2).GetString(), QStringLiteral("3"));
+    office::TOOCalcSheet& plan = sheets.GetByIndex(2);
+    EXPECT_EQ(plan.Cells(18, 5).GetString(), QStringLiteral("1"));
+    EXPECT_EQ(plan.Cells(18, 6).GetString(), QStringLiteral("1"));
+    EXPECT_EQ(plan.Cells(18, 7).GetString(), QStringLiteral("214.8"));
+    office::TOOCalcSheet& networks = sheets.GetByIndex(3);
+    EXPECT_EQ(networks.Cells(18, 3).GetString(), QStringLiteral("ЛЭП"));
+    EXPECT_EQ(networks.Cells(18, 11).GetString(), QStringLiteral("1500"));
+    EXPECT_EQ(networks.Cells(19, 12).GetString(), QStringLiteral("800"));
+    EXPECT_EQ(networks.CellByName(QStringLiteral("АДРЕС5")).GetString(),
+              QStringLiteral("Адрес объекта: Тверская область, г. Тверь, ул. Лесная, Д.7"));
+    calc->CloseDocument();
+}
+
+TEST_F(NonResOfficeTest, ThePowerLinePassport)
+{
+    Building();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS5")));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/Техпаспорт (лэп) .xls")));
+    auto calc = ReadBack(shown.first());
+    office::TOOCalcSheets& sheets = calc->Sheets();
+    ASSERT_EQ(sheets.Count(), 7);
+    office::TOOCalcSheet& general = sheets.GetByIndex(1);
+    EXPECT_EQ(general.Cells(17, 2).GetString(), QStringLiteral("ЛЭП-0.4, Литера В"));
+    EXPECT_EQ(general.Cells(25, 18).GetString(), QStringLiteral("0.8"));
+    EXPECT_EQ(general.Cells(29, 18).GetString(), QStringLiteral("0.8"));
+    office::TOOCalcSheet& general2 = sheets.GetByIndex(2);
+    EXPECT_EQ(general2.Cells(23, 6).GetString(),
+              QStringLiteral("а) марки _ААБл_ напряжением _10_Кв"));
+    office::TOOCalcSheet& explication = sheets.GetByIndex(3);
+    EXPECT_EQ(explication.Cells(7, 2).GetString(), QStringLiteral("В"));
+    EXPECT_EQ(explication.Cells(7, 15).GetString(), QStringLiteral("0.8"));
+    EXPECT_EQ(explication.Cells(16, 10).GetString(), QStringLiteral("10"));
+    EXPECT_EQ(sheets.GetByIndex(4).Cells(5, 2).GetString(), QStringLiteral("05.03.2010"));
+    EXPECT_EQ(sheets.GetByIndex(6).CellByName(QStringLiteral("РУКОВОДИТЕЛЬ3")).GetString(),
+              QStringLiteral("Петров П.П."));
+    calc->CloseDocument();
+}
+
+TEST_F(NonResOfficeTest, TheBuildingPassportAndItsPictures)
+{
+    Building();
+    project().AddObject(99, {{"level_", "land"}, {"land_type", "Участок"}, {"area_user", "900"}});
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS33")));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/Техпаспорт (здание) А.xls")));
+    auto calc = ReadBack(shown.first());
+    office::TOOCalcSheets& sheets = calc->Sheets();
+    ASSERT_EQ(sheets.Count(), 13);
+    EXPECT_EQ(sheets.GetByIndex(0).CellByName(QStringLiteral("ЛИТЕРА")).GetString(),
+              QStringLiteral("А"));
+    office::TOOCalcSheet& info = sheets.GetByIndex(1);
+    EXPECT_EQ(info.Cells(15, 21).GetString(), QStringLiteral("склад"));
+    EXPECT_EQ(info.Cells(18, 21).GetString(), QStringLiteral("1 / 1"));
+    // The totals read back from the office's own sums.
+    EXPECT_EQ(info.Cells(21, 21).GetString(), QStringLiteral("214.8 / 202.8"));
+    office::TOOCalcSheet& composition = sheets.GetByIndex(2);
+    EXPECT_EQ(composition.Cells(10, 2).GetString(), QStringLiteral("Склад"));
+    EXPECT_EQ(composition.Cells(10, 6).GetString(), QStringLiteral("кирпич"));
+    EXPECT_EQ(composition.Cells(11, 8).GetString(), QStringLiteral("Протяженность"));
+    EXPECT_EQ(composition.Cells(14, 2).GetString(), QStringLiteral("ИТОГО:"));
+    EXPECT_EQ(composition.Cells(28, 3).GetString(), QStringLiteral("240"));
+    EXPECT_EQ(sheets.GetByIndex(5).Cells(11, 1).GetString(), QStringLiteral("900.0"));
+    EXPECT_EQ(sheets.GetByIndex(6).Cells(6, 4).GetString(), QStringLiteral("Склад"));
+    EXPECT_EQ(sheets.GetByIndex(9).Cells(5, 19).GetString(), QStringLiteral("1200"));
+    office::TOOCalcSheet& explication = sheets.GetByIndex(11);
+    EXPECT_EQ(explication.Cells(9, 5).GetString(), QStringLiteral("Склад"));
+    EXPECT_EQ(sheets.GetByIndex(12).CellByName(QStringLiteral("ПРОВЕРИЛ3")).GetString(),
+              QStringLiteral("Кузнецов В.В."));
+    if (!RenderPages(*calc, QStringLiteral("building_passport")))
+        GTEST_SKIP() << "pdftoppm is not installed; the PDF stays without pictures";
+    calc->CloseDocument();
+}
+
 } // namespace
 } // namespace reports::test

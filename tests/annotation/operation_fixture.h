@@ -1,0 +1,341 @@
+#pragma once
+
+// A project of a few floors in a temporary folder with the editor the operations run in: the
+// real map control offscreen with its selection and edit history, the real generic dialog
+// driven by a timer, and recording stand-ins for the neighbouring services.
+
+#include "annotation/geometry_operations.h"
+#include "common/form_dialog.h"
+#include "common/form_wait.h"
+#include "common/messages.h"
+#include "engine/dataset.h"
+#include "engine/datasource.h"
+#include "engine/edit_history.h"
+#include "engine/engine_error.h"
+#include "engine/filter.h"
+#include "engine/geometry.h"
+#include "engine/map_control.h"
+#include "engine/map_layer.h"
+#include "engine/recordset.h"
+#include "engine/selection.h"
+#include "engine/workspace.h"
+#include "project/action_registry.h"
+#include "project/classifier_list.h"
+#include "project/editor.h"
+#include "project/main_state.h"
+#include "project/null_services.h"
+#include "project/object_kind.h"
+#include "project/project_datasets.h"
+#include "styles/style_set.h"
+#include "tests/support/qt_printers.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace annotation::test {
+
+class FakeProject : public project::NoProjectServices {
+public:
+    QString FloorSuffix(const QString&) override { return floor; }
+    QString HistFloorSuffix(const QString&) override { return floor; }
+    void MakeLayerEditable(const QString& prefix) override
+    {
+        const QString name = (prefix.isEmpty() ? QStringLiteral("object_") : prefix) + floor +
+                             QStringLiteral("@kvz");
+        if (map && map->Layers().Item(name))
+            map->Layers().SetEditableLayer(name);
+    }
+    void ArmTool(int code) override { armed << code; }
+    void UpdateSelectionActions(bool) override { ++selectionUpdates; }
+    QString GetObjectKind(const QString& dataset, engine::Recordset& rs) override
+    {
+        return project::GetObjectKind(dataset, rs);
+    }
+
+    engine::MapControl* map = nullptr;
+    QString floor = QStringLiteral("1");
+    QList<int> armed;
+    int selectionUpdates = 0;
+};
+
+class FakeWalls : public project::NoWallServices {
+public:
+    void WallUpdateMessage() override { ++updates; }
+    void PreviewWall() override { ++previews; }
+    const engine::Style* GetWallThematicStyle(const QString&, const QString&,
+                                              const QString&) override
+    {
+        return &wallLook;
+    }
+    int updates = 0;
+    int previews = 0;
+    engine::Style wallLook{.Color = 0x123456, .FillColor = 0x654321};
+};
+
+class FakeLabels : public project::NoLabelServices {
+public:
+    void RemoveOrphanLabels() override { ++orphanRuns; }
+    int orphanRuns = 0;
+};
+
+class FakeEditor : public project::Editor {
+public:
+    explicit FakeEditor(engine::Workspace& workspace) : workspace_(workspace)
+    {
+        services_.Install(&project_);
+        services_.Install(&walls_);
+        services_.Install(&labels_);
+        classifiers_ = project::MakeClassifierList();
+        for (engine::MapControl* m : {&map_, &mapHist_}) {
+            m->resize(640, 480);
+            m->Connect(&workspace_);
+        }
+        project_.map = &map_;
+        styles::InitDefaultStyles(state_.StyleSet);
+    }
+    ~FakeEditor() override
+    {
+        services_.Install(static_cast<project::ProjectServices*>(nullptr));
+        services_.Install(static_cast<project::WallServices*>(nullptr));
+        services_.Install(static_cast<project::LabelServices*>(nullptr));
+    }
+
+    project::MainState& State() override { return state_; }
+    project::Services& services() override { return services_; }
+    project::ActionRegistry& Actions() override { return actions_; }
+    project::ClassifierList& Classifiers() override { return classifiers_; }
+    engine::Workspace* Workspace() override { return &workspace_; }
+    engine::MapControl* QuonMap() override { return &map_; }
+    engine::MapControl* QuonMapHist() override { return &mapHist_; }
+    engine::Resources* Resources() override { return nullptr; }
+    QWidget* MainWindow() override { return &window_; }
+    QWidget* SidePage(const QString&) override { return nullptr; }
+    QDockWidget* Dock(const QString&, const QString&, Qt::DockWidgetArea) override
+    {
+        return nullptr;
+    }
+    QComboBox* ComboFloor() override { return &comboFloor_; }
+    QComboBox* ComboFloorHist() override { return &comboFloor_; }
+    void SetStatusText(int panel, const QString& text) override
+    {
+        status_.at(static_cast<std::size_t>(panel)) = text;
+    }
+    QString StatusText(int panel) const override
+    {
+        return status_.at(static_cast<std::size_t>(panel));
+    }
+    void RefusalMessage(const QString& reason) override
+    {
+        refusals << QString::fromUtf8("Невозможно выполнить: ") + reason;
+    }
+    void HideRefusal() override {}
+    void ShowProgress(int, const QString&) override { ++progressShown; }
+    bool StepProgress() override { return true; }
+    void HideProgress() override { ++progressHidden; }
+    common::TFormDialog& FormDialog() override
+    {
+        if (!dialog_)
+            dialog_ = std::make_unique<common::TFormDialog>(&window_);
+        return *dialog_;
+    }
+    common::TFormWait& FormWait() override
+    {
+        if (!wait_)
+            wait_ = std::make_unique<common::TFormWait>(&window_);
+        return *wait_;
+    }
+
+    FakeProject project_;
+    FakeWalls walls_;
+    FakeLabels labels_;
+    QStringList refusals;
+    int progressShown = 0;
+    int progressHidden = 0;
+
+private:
+    engine::Workspace& workspace_;
+    project::MainState state_;
+    project::Services services_;
+    QWidget window_;
+    engine::MapControl map_;
+    engine::MapControl mapHist_;
+    project::ActionRegistry actions_{&window_};
+    project::ClassifierList classifiers_;
+    QComboBox comboFloor_;
+    std::array<QString, project::kStatusPanelCount> status_;
+    std::unique_ptr<common::TFormDialog> dialog_;
+    std::unique_ptr<common::TFormWait> wait_;
+};
+
+inline engine::Points Pts(std::initializer_list<engine::Point> pts)
+{
+    return engine::Points(pts);
+}
+
+inline engine::GeoRegion Square(double x, double y, double side)
+{
+    return engine::GeoRegion(Pts({{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}));
+}
+
+// Floors 1 and 2 (and 99 on demand), the operations controller, floor 1's layers on the map
+// with object_1 editable, every message box answered by `answer`.
+class OperationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        kvz = workspace.CreateDataSource(QDir(dir.path()).filePath(QStringLiteral("plan.sdb")),
+                                         QStringLiteral("kvz"));
+        ASSERT_TRUE(kvz) << engine::EngineError().Description().toStdString();
+        ASSERT_TRUE(project::CreateFloorDatasets(*kvz, 1));
+        ASSERT_TRUE(project::CreateFloorDatasets(*kvz, 2));
+        editor = std::make_unique<FakeEditor>(workspace);
+        ops = std::make_unique<GeometryOperations>(*editor);
+        ops->CreateActions();
+        ops->RegisterTools();
+        ShowFloor("1");
+        messages.clear();
+        common::SetMessageInterceptor([this](const common::MessageRequest& r) {
+            messages << r.text;
+            return answer;
+        });
+    }
+    void TearDown() override { common::SetMessageInterceptor(nullptr); }
+
+    // The floor's four drawn layers on the map, its object_ layer editable.
+    void ShowFloor(const char* floor)
+    {
+        editor->project_.floor = QString::fromLatin1(floor);
+        Map().Layers().RemoveAll();
+        for (const char* kind : {"room_", "x_", "cosmetic_", "object_"})
+            if (engine::DatasetPtr ds = Dataset((QString::fromLatin1(kind) + floor).toLatin1()))
+                Map().Layers().Add(ds, true);
+        ASSERT_TRUE(Map().Layers().SetEditableLayer(QStringLiteral("object_") + floor +
+                                                    QStringLiteral("@kvz")));
+        ASSERT_NE(History(), nullptr);
+    }
+
+    engine::DatasetPtr Dataset(const QByteArray& name) const
+    {
+        return kvz->Datasets().Item(QString::fromLatin1(name));
+    }
+    engine::MapControl& Map() { return *editor->QuonMap(); }
+    engine::EditHistory* History() { return Map().EditHistory(); }
+
+    qint64 Add(const char* dataset, const engine::Geometry& g,
+               std::map<QString, QString> fields = {})
+    {
+        engine::RecordsetPtr rs = Dataset(dataset)->Query(QStringLiteral("-1>0"));
+        EXPECT_TRUE(rs->AddNew(g));
+        for (const auto& [name, value] : fields)
+            EXPECT_TRUE(rs->SetFieldValue(name, value)) << name.toStdString();
+        EXPECT_TRUE(rs->Update());
+        return rs->GetID();
+    }
+
+    void Select(const char* dataset, std::initializer_list<qint64> ids)
+    {
+        engine::Selection& sel = Map().Selection();
+        sel.Clear();
+        sel.SetDataset(Dataset(dataset));
+        for (qint64 id : ids)
+            ASSERT_TRUE(sel.Add(id));
+    }
+
+    engine::GeometryPtr GeometryOf(const char* dataset, qint64 id)
+    {
+        engine::RecordsetPtr rs = Dataset(dataset)->Query(engine::QmIdEquals(id));
+        if (!rs || !rs->MoveFirst())
+            return nullptr;
+        return rs->GetGeometry();
+    }
+
+    QString Field(const char* dataset, qint64 id, const char* field)
+    {
+        engine::RecordsetPtr rs = Dataset(dataset)->Query(engine::QmIdEquals(id));
+        if (!rs || !rs->MoveFirst())
+            return QStringLiteral("<gone>");
+        return rs->GetFieldValueText(QString::fromLatin1(field));
+    }
+
+    int Count(const char* dataset, const QString& filter = QString())
+    {
+        engine::RecordsetPtr rs = Dataset(dataset)->Query(filter, false);
+        return rs ? rs->RecordCount() : -1;
+    }
+
+    bool Run(const char* action) { return editor->Actions().Execute(QString::fromLatin1(action)); }
+
+    // Fills the generic dialog once it is shown, then presses "Ок" (or "Отмена").
+    void WhenDialog(std::function<void(common::TFormDialog&)> fill, bool ok = true)
+    {
+        auto* timer = new QTimer(&editor->FormDialog());
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, fill, ok] {
+            common::TFormDialog& d = editor->FormDialog();
+            if (!d.isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (fill)
+                fill(d);
+            if (ok)
+                d.SaveButton()->click();
+            else
+                d.CancelButton()->click();
+        });
+        timer->start();
+    }
+    static void Choose(common::TFormDialog& d, const char* field, int index)
+    {
+        auto* combo = qobject_cast<QComboBox*>(d.FieldControl(QString::fromLatin1(field)));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(index);
+    }
+    static void Type(common::TFormDialog& d, const char* field, const QString& text)
+    {
+        auto* combo = qobject_cast<QComboBox*>(d.FieldControl(QString::fromLatin1(field)));
+        ASSERT_NE(combo, nullptr);
+        combo->setEditText(text);
+    }
+    static void Check(common::TFormDialog& d, const char* field, bool on)
+    {
+        auto* box = qobject_cast<QCheckBox*>(d.FieldControl(QString::fromLatin1(field)));
+        ASSERT_NE(box, nullptr);
+        box->setChecked(on);
+    }
+
+    QTemporaryDir dir;
+    engine::Workspace workspace;
+    engine::DataSourcePtr kvz;
+    std::unique_ptr<FakeEditor> editor;
+    std::unique_ptr<GeometryOperations> ops;
+    QStringList messages;
+    int answer = common::mrYes;
+};
+
+inline QString U(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+inline QString Refusal(const char* reason)
+{
+    return QString::fromUtf8("Невозможно выполнить: ") + QString::fromUtf8(reason);
+}
+
+} // namespace annotation::test

@@ -1,0 +1,359 @@
+// Union, group and ungroup; flip, rotate and scale; the floor turn.
+
+#include "annotation/operation_rules.h"
+#include "engine/geometry_group.h"
+#include "engine/geometry_shapes.h"
+#include "engine/geometry_text.h"
+#include "tests/annotation/operation_fixture.h"
+
+#include <cmath>
+
+namespace annotation::test {
+namespace {
+
+using ShapesTest = OperationTest;
+
+TEST_F(ShapesTest, UnionMakesOneRegionInTheFirstStyleAndIsUndoneWhole)
+{
+    engine::GeoRect r1({0, 2}, {2, 0});
+    r1.SetStyle(engine::Style{.Color = 0x0000FF, .FillColor = 0x00FF00});
+    const qint64 a = Add("object_1", r1, {{"id_", "1111111"}, {"type_", "house"}});
+    const qint64 b = Add("object_1", engine::GeoRect({1, 3}, {3, 1}));
+    const qint64 label = Add("object_1", engine::GeoPoint(0.5, 0.5), {{"type_", "label"}});
+    Select("object_1", {a, b, label});
+    const int steps = History()->Count();
+    Run("ACT_GEOBUILD_UNION");
+    ASSERT_EQ(Count("object_1"), 1);
+    engine::RecordsetPtr rs = Dataset("object_1")->Query(QString());
+    ASSERT_TRUE(rs->MoveFirst());
+    engine::GeometryPtr u = rs->GetGeometry();
+    EXPECT_EQ(u->GeometryType(), engine::kGeoRegion);
+    EXPECT_EQ(u->PartCount(), 1);
+    EXPECT_NEAR(u->Area(), 7.0, 1e-9);
+    EXPECT_EQ(u->Bounds(), (engine::Rect{0, 3, 3, 0}));
+    EXPECT_EQ(u->GetStyle()->FillColor, 0x00FF00u);
+    EXPECT_EQ(rs->GetFieldValueText(QStringLiteral("type_")), QStringLiteral("NULL"));
+    EXPECT_EQ(Map().Selection().Count(), 0);
+    EXPECT_EQ(editor->walls_.updates, 1);
+    EXPECT_EQ(History()->Count(), steps + 1);
+    ASSERT_TRUE(Map().Undo());
+    EXPECT_EQ(Count("object_1"), 3);
+    EXPECT_EQ(Field("object_1", a, "type_"), QStringLiteral("house"));
+}
+
+TEST_F(ShapesTest, UnionAndGroupRefuseSelectionsWithNothingToBuild)
+{
+    const qint64 p = Add("object_1", engine::GeoPoint(1, 1));
+    const qint64 label = Add("object_1", engine::GeoPoint(2, 2), {{"type_", "label"}});
+    const qint64 room = Add("room_1", Square(0, 0, 3));
+    struct Case {
+        const char* action;
+        const char* dataset;
+        std::initializer_list<qint64> ids;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"ACT_GEOBUILD_UNION", "object_1", {p}, "К этим выделенным объектам функция неприменима."},
+        {"ACT_GEOBUILD_GROUP",
+         "object_1",
+         {label},
+         "К этим выделенным объектам функция неприменима."},
+        {"ACT_GEOBUILD_UNGROUP", "object_1", {label, p}, "Функция для метки не применима."},
+        {"ACT_GEOBUILD_UNION", "room_1", {room}, "К этим выделенным объектам функция неприменима."},
+        {"ACT_GEOBUILD_FLIP", "room_1", {room}, "К этим выделенным объектам функция неприменима."},
+        {"ACT_GEOBUILD_SCALE", "room_1", {room}, "К этим выделенным объектам функция неприменима."},
+    };
+    for (const Case& c : cases) {
+        editor->refusals.clear();
+        Select(c.dataset, c.ids);
+        Run(c.action);
+        EXPECT_EQ(editor->refusals, QStringList{Refusal(c.refusal)}) << c.action;
+    }
+    Map().Selection().Clear();
+    editor->refusals.clear();
+    for (const char* action : {"ACT_GEOBUILD_UNION", "ACT_GEOBUILD_GROUP", "ACT_GEOBUILD_UNGROUP",
+                               "ACT_GEOBUILD_FLIP", "ACT_GEOBUILD_ROTATE", "ACT_GEOBUILD_SCALE"})
+        Run(action);
+    EXPECT_EQ(editor->refusals, QStringList(6, Refusal("Нет выделения.")));
+    EXPECT_EQ(Count("object_1"), 2);
+}
+
+TEST_F(ShapesTest, GroupCarriesTheWallFieldsButIsNoWallAndUngroupSplitsIt)
+{
+    engine::GeoCompound inner;
+    inner.AddGeometry(engine::GeoPoint(9, 9));
+    inner.AddGeometry(engine::GeoPoint(8, 8));
+    const qint64 wall = Add("object_1", engine::GeoRect({0, 1}, {4, 0}),
+                            {{"type_", "wall"}, {"id_", "7000001"}, {"obj_name", "brick"}});
+    const qint64 door = Add("object_1", Square(1, 0, 1), {{"type_", "door"}});
+    const qint64 groupIn = Add("object_1", inner);
+    Select("object_1", {wall, door, groupIn});
+    Run("ACT_GEOBUILD_GROUP");
+    ASSERT_EQ(Count("object_1"), 1);
+    ASSERT_EQ(Map().Selection().Count(), 1);
+    const qint64 g = Map().Selection().IDs().front();
+    EXPECT_EQ(Field("object_1", g, "type_"), QStringLiteral("NULL"));
+    EXPECT_EQ(Field("object_1", g, "id_"), QStringLiteral("7000001"));
+    EXPECT_EQ(Field("object_1", g, "obj_name"), QStringLiteral("brick"));
+    engine::GeometryPtr geometry = GeometryOf("object_1", g);
+    ASSERT_EQ(geometry->GeometryType(), engine::kGeoCompound);
+    const auto& group = static_cast<engine::GeoCompound&>(*geometry);
+    ASSERT_EQ(group.PartCount(), 4);                                // the inner group is flattened
+    EXPECT_EQ(group.Member(1)->GeometryType(), engine::kGeoRegion); // the rectangle as a region
+    EXPECT_EQ(group.Member(1)->GetStyle()->Color, 0x123456u);       // the wall's look
+    EXPECT_EQ(editor->labels_.orphanRuns, 1);
+
+    Run("ACT_GEOBUILD_UNGROUP");
+    EXPECT_EQ(Count("object_1"), 4);
+    EXPECT_EQ(Field("object_1", g, "id_"), QStringLiteral("<gone>"));
+    engine::RecordsetPtr rs = Dataset("object_1")->Query(QString());
+    QStringList ids;
+    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+        EXPECT_EQ(rs->GetFieldValueText(QStringLiteral("obj_name")), QStringLiteral("brick"));
+        ids << rs->GetFieldValueText(QStringLiteral("id_"));
+    }
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), 4);
+    EXPECT_FALSE(ids.contains(QStringLiteral("7000001")));
+    // Ungroup is one step as well: undo brings the group back.
+    ASSERT_TRUE(Map().Undo());
+    EXPECT_EQ(Count("object_1"), 1);
+}
+
+TEST_F(ShapesTest, UngroupSplitsPartsAndRingsAndLeavesTheRest)
+{
+    engine::GeoRegion twoRings = Square(0, 0, 2);
+    twoRings.AddPart(Pts({{5, 5}, {6, 5}})); // a ring of three stored points
+    engine::GeoLine twoParts(Pts({{0, 0}, {1, 0}}));
+    twoParts.AddPart(Pts({{0, 1}, {1, 1}}));
+    const qint64 r = Add("object_1", twoRings, {{"id_", "1000001"}});
+    const qint64 l = Add("object_1", twoParts, {{"id_", "1000002"}});
+    const qint64 single = Add("object_1", Square(9, 9, 1));
+    Select("object_1", {r, l, single});
+    Run("ACT_GEOBUILD_UNGROUP");
+    EXPECT_EQ(Field("object_1", r, "id_"), QStringLiteral("<gone>"));
+    EXPECT_EQ(Field("object_1", l, "id_"), QStringLiteral("<gone>"));
+    EXPECT_NE(Field("object_1", single, "id_"), QStringLiteral("<gone>"));
+    EXPECT_EQ(Count("object_1"), 5);
+    int regions = 0;
+    int twoPointLines = 0;
+    engine::RecordsetPtr rs = Dataset("object_1")->Query(QString());
+    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+        engine::GeometryPtr g = rs->GetGeometry();
+        regions += g->GeometryType() == engine::kGeoRegion;
+        if (g->GeometryType() == engine::kGeoLine &&
+            static_cast<engine::GeoLine&>(*g).GetPart(1).Count() == 2)
+            ++twoPointLines;
+    }
+    EXPECT_EQ(regions, 2);       // one split ring and the untouched square
+    EXPECT_EQ(twoPointLines, 3); // the short ring and the two line parts
+    EXPECT_FALSE(Map().Selection().Contains(single));
+}
+
+TEST_F(ShapesTest, FlipTable)
+{
+    struct Case {
+        int mode;
+        bool copy;
+        engine::Rect first;  // bounds of the first object afterwards
+        engine::Rect second; // of the second
+    };
+    // Two squares: (0,10)-(1,11) and (2,11)-(3,12); extent x 0..3, y 10..12.
+    const Case cases[] = {
+        {0, false, {0, 10, 1, 9}, {2, 9, 3, 8}},    {1, false, {0, 14, 1, 13}, {2, 13, 3, 12}},
+        {2, false, {5, 11, 6, 10}, {3, 12, 4, 11}}, {3, false, {-1, 11, 0, 10}, {-3, 12, -2, 11}},
+        {4, false, {0, 11, 1, 10}, {2, 12, 3, 11}}, {5, false, {0, 11, 1, 10}, {2, 12, 3, 11}},
+    };
+    for (const Case& c : cases) {
+        Dataset("object_1")->DeleteAllRecords();
+        const qint64 a = Add("object_1", Square(0, 10, 1));
+        const qint64 b = Add("object_1", Square(2, 11, 1));
+        Select("object_1", {a, b});
+        WhenDialog([&](common::TFormDialog& d) { Choose(d, "B0", c.mode); });
+        Run("ACT_GEOBUILD_FLIP");
+        EXPECT_EQ(GeometryOf("object_1", a)->Bounds(), c.first) << c.mode;
+        EXPECT_EQ(GeometryOf("object_1", b)->Bounds(), c.second) << c.mode;
+        EXPECT_EQ(editor->State().FlipMode, c.mode);
+    }
+    // Turned over in place, the counter-clockwise square now runs clockwise.
+    const engine::Points ring =
+        static_cast<engine::GeoRegion&>(*GeometryOf("object_1", Map().Selection().IDs()[0]))
+            .GetPart(1);
+    EXPECT_EQ(PartOrientation(ring), 3);
+}
+
+TEST_F(ShapesTest, FlipWithCopyAddsMirroredCopiesWithNewIdsInOneStep)
+{
+    ASSERT_TRUE(project::CreateFloorDatasets(*kvz, 99));
+    ShowFloor("99");
+    const qint64 a = Add("object_99", Square(0, 10, 1), {{"id_", "5000001"}, {"type_", "house"}});
+    engine::RecordsetPtr blago = Dataset("blago_99")->Query(QStringLiteral("-1>0"));
+    ASSERT_TRUE(blago->AddNew(engine::GeoPoint(-9999, -9999)));
+    blago->SetFieldValue(QStringLiteral("id_"), QStringLiteral("5000002"));
+    blago->SetFieldValue(QStringLiteral("objid"), QStringLiteral("5000001"));
+    ASSERT_TRUE(blago->Update());
+    Select("object_99", {a});
+    // The first showing: "Вертикально вправо" chosen, no copy.
+    int shownMode = -1;
+    bool shownCopy = true;
+    WhenDialog([&](common::TFormDialog& d) {
+        shownMode = d.GetFieldIndex(QStringLiteral("B0"));
+        shownCopy = d.GetFieldChecked(QStringLiteral("B1"));
+        Choose(d, "B0", 0);
+        Check(d, "B1", true);
+    });
+    const int steps = History()->Count();
+    Run("ACT_GEOBUILD_FLIP");
+    EXPECT_EQ(shownMode, 2);
+    EXPECT_FALSE(shownCopy);
+    EXPECT_EQ(GeometryOf("object_99", a)->Bounds(), (engine::Rect{0, 11, 1, 10}));
+    EXPECT_EQ(Map().Selection().Count(), 0);
+    engine::RecordsetPtr copies =
+        Dataset("object_99")
+            ->Query(engine::FilterAnd({QStringLiteral("QmID<>") + QString::number(a)}));
+    ASSERT_EQ(copies->RecordCount(), 1);
+    ASSERT_TRUE(copies->MoveFirst());
+    const qint64 copy = copies->GetID();
+    EXPECT_EQ(GeometryOf("object_99", copy)->Bounds(), (engine::Rect{0, 10, 1, 9}));
+    const QString newId = Field("object_99", copy, "id_");
+    EXPECT_EQ(newId.size(), 7);
+    EXPECT_NE(newId, QStringLiteral("5000001"));
+    EXPECT_EQ(Field("object_99", copy, "type_"), QStringLiteral("house"));
+    EXPECT_EQ(Count("blago_99", engine::FieldEquals(QStringLiteral("objid"), newId)), 1);
+    EXPECT_EQ(History()->Count(), steps + 1);
+    ASSERT_TRUE(Map().Undo());
+    EXPECT_EQ(Count("object_99"), 1);
+    EXPECT_EQ(Count("blago_99"), 1);
+
+    // The next showing keeps the last choice.
+    Select("object_99", {a});
+    WhenDialog(
+        [&](common::TFormDialog& d) {
+            shownMode = d.GetFieldIndex(QStringLiteral("B0"));
+            shownCopy = d.GetFieldChecked(QStringLiteral("B1"));
+        },
+        false);
+    Run("ACT_GEOBUILD_FLIP");
+    EXPECT_EQ(shownMode, 0);
+    EXPECT_TRUE(shownCopy);
+}
+
+TEST_F(ShapesTest, RotateAsksAgainUntilANumberAndTurnsClockwiseForPositiveAngles)
+{
+    const qint64 rect = Add("object_1", engine::GeoRect({0, 1}, {2, 0}));
+    const qint64 square = Add("object_1", Square(10, 0, 2));
+    Select("object_1", {rect, square});
+    int shown = 0;
+    std::function<void(common::TFormDialog&)> fill = [&](common::TFormDialog& d) {
+        ++shown;
+        if (shown == 1) {
+            Type(d, "B0", QStringLiteral("abc"));
+            WhenDialog(fill);
+        } else if (shown == 2) {
+            Type(d, "B0", QStringLiteral("0"));
+            WhenDialog(fill);
+        } else {
+            Type(d, "B0", QStringLiteral("-90"));
+            Choose(d, "B1", 1);
+        }
+    };
+    WhenDialog(fill);
+    const int steps = History()->Count();
+    Run("ACT_GEOBUILD_ROTATE");
+    EXPECT_EQ(shown, 3);
+    EXPECT_EQ(editor->State().RotationAngle, -90.0);
+    EXPECT_EQ(editor->State().RotationOption, 1);
+    // Each about its own centre; the rectangle is now a four-corner region.
+    engine::GeometryPtr r = GeometryOf("object_1", rect);
+    EXPECT_EQ(r->GeometryType(), engine::kGeoRegion);
+    EXPECT_NEAR(r->Bounds().Width(), 1.0, 1e-9);
+    EXPECT_NEAR(r->Bounds().Height(), 2.0, 1e-9);
+    EXPECT_NEAR(r->Bounds().CenterPoint().X, 1.0, 1e-9);
+    EXPECT_NEAR(GeometryOf("object_1", square)->Bounds().Left, 10.0, 1e-9);
+    // -90 typed turns counter-clockwise: the first corner (10, 0) goes to (12, 0).
+    const engine::Points ring =
+        static_cast<engine::GeoRegion&>(*GeometryOf("object_1", square)).GetPart(1);
+    EXPECT_NEAR(ring.Item(1).X, 12.0, 1e-9);
+    EXPECT_NEAR(ring.Item(1).Y, 0.0, 1e-9);
+    EXPECT_EQ(History()->Count(), steps + 1);
+}
+
+TEST_F(ShapesTest, ScaleKeepsTheLowerLeftCornerOfTheJointExtent)
+{
+    const qint64 a = Add("object_1", Square(10, 10, 1));
+    const qint64 b = Add("object_1", Square(14, 10, 2));
+    Select("object_1", {a, b});
+    WhenDialog([&](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("0,5")); });
+    Run("ACT_GEOBUILD_SCALE");
+    EXPECT_EQ(editor->State().ScaleFactor, 0.5);
+    EXPECT_EQ(GeometryOf("object_1", a)->Bounds(), (engine::Rect{10, 10.5, 10.5, 10}));
+    EXPECT_EQ(GeometryOf("object_1", b)->Bounds(), (engine::Rect{12, 11, 13, 10}));
+    ASSERT_TRUE(Map().Undo());
+    EXPECT_EQ(GeometryOf("object_1", b)->Bounds(), (engine::Rect{14, 12, 16, 10}));
+}
+
+TEST_F(ShapesTest, FloorTurnMovesEveryDatasetInOneStepAndKeepsLabelsUpright)
+{
+    const qint64 wall = Add("object_1", engine::GeoRect({0, 2}, {4, 0}), {{"type_", "wall"}});
+    engine::GeoText text;
+    text.AddPart({.Text = QStringLiteral("1"), .X = 1, .Y = 1});
+    text.GetTextStyle().Align = 1;
+    const qint64 t = Add("object_1", text);
+    engine::GeoText labelText;
+    labelText.AddPart({.Text = QStringLiteral("Метка"), .X = 3, .Y = 1});
+    const qint64 label =
+        Add("object_1", labelText, {{"type_", "label"}, {"field9", "1;0;3.5;1.2;1;1;0;"}});
+    const qint64 room = Add("room_1", Square(0, 0, 2));
+    const qint64 point = Add("x_1", engine::GeoPoint(4, 2));
+    const engine::Point roomCentreBefore = GeometryOf("room_1", room)->Bounds().CenterPoint();
+    const engine::Point labelInnerBefore = GeometryOf("object_1", label)->InnerPoint();
+
+    WhenDialog([&](common::TFormDialog& d) { Choose(d, "B0", 0); });
+    const int steps = History()->Count();
+    Run("ACT_FLOOR_ROTATE180");
+    EXPECT_EQ(History()->Count(), steps + 1);
+    // The centre is (2, 1), the middle of object_1's extent.
+    engine::GeometryPtr w = GeometryOf("object_1", wall);
+    EXPECT_EQ(w->GeometryType(), engine::kGeoRegion);
+    EXPECT_NEAR(w->Bounds().Left, 0.0, 1e-9);
+    EXPECT_NEAR(w->Bounds().Top, 2.0, 1e-9);
+    EXPECT_NEAR(GeometryOf("room_1", room)->Bounds().CenterPoint().X, 4 - roomCentreBefore.X, 1e-9);
+    EXPECT_NEAR(GeometryOf("x_1", point)->InnerPoint().X, 0.0, 1e-9);
+    EXPECT_NEAR(GeometryOf("x_1", point)->InnerPoint().Y, 0.0, 1e-9);
+    auto* tg = dynamic_cast<engine::GeoText*>(GeometryOf("object_1", t).get());
+    ASSERT_NE(tg, nullptr);
+    EXPECT_EQ(tg->GetTextStyle().Align, 7);
+    EXPECT_EQ(tg->GetTextStyle().Angle, -180.0);
+    // The label moved with the plan but reads as before.
+    auto* lg = dynamic_cast<engine::GeoText*>(GeometryOf("object_1", label).get());
+    ASSERT_NE(lg, nullptr);
+    EXPECT_NEAR(std::remainder(lg->Parts().front().Angle, 360.0), 0.0, 1e-9);
+    EXPECT_NEAR(lg->Parts().front().X, 1.0, 0.5);
+    // Its stored ends moved as well: the object end with the plan.
+    QStringList placement = Field("object_1", label, "field9").split(QLatin1Char(';'));
+    ASSERT_EQ(placement.size(), 8);
+    EXPECT_NEAR(placement[4].toDouble(), 3.0, 1e-9);
+    EXPECT_NEAR(placement[5].toDouble(), 1.0, 1e-9);
+    EXPECT_EQ(placement[6], QStringLiteral("0"));
+    EXPECT_EQ(editor->walls_.updates, 1);
+
+    // A second half turn brings every geometry and the placement back.
+    WhenDialog([&](common::TFormDialog& d) { Choose(d, "B0", 0); });
+    Run("ACT_FLOOR_ROTATE180");
+    placement = Field("object_1", label, "field9").split(QLatin1Char(';'));
+    EXPECT_NEAR(placement[2].toDouble(), 3.5, 1e-6);
+    EXPECT_NEAR(placement[3].toDouble(), 1.2, 1e-6);
+    EXPECT_NEAR(GeometryOf("x_1", point)->InnerPoint().X, 4.0, 1e-9);
+    EXPECT_NEAR(GeometryOf("object_1", label)->InnerPoint().X, labelInnerBefore.X, 1e-6);
+    EXPECT_NEAR(GeometryOf("object_1", label)->InnerPoint().Y, labelInnerBefore.Y, 1e-6);
+    ASSERT_TRUE(Map().Undo());
+
+    // One undo puts the whole floor back.
+    ASSERT_TRUE(Map().Undo());
+    EXPECT_EQ(GeometryOf("object_1", wall)->GeometryType(), engine::kGeoRect);
+    EXPECT_NEAR(GeometryOf("room_1", room)->Bounds().CenterPoint().X, roomCentreBefore.X, 1e-9);
+    EXPECT_NEAR(GeometryOf("x_1", point)->InnerPoint().X, 4.0, 1e-9);
+}
+
+} // namespace
+} // namespace annotation::test
