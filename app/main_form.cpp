@@ -19,6 +19,7 @@
 #include "engine/workspace.h"
 #include "output/output_manager.h"
 #include "project/action_registry.h"
+#include "project/history_project.h"
 #include "project/map_view_controller.h"
 #include "project/null_services.h"
 #include "reports/reports.h"
@@ -31,6 +32,7 @@
 #include "walls/column_tools.h"
 #include "walls/opening_tools.h"
 #include "walls/stairs_tools.h"
+#include "walls/wall_edit_tools.h"
 #include "walls/wall_palette.h"
 #include "walls/wall_tools.h"
 
@@ -320,6 +322,16 @@ void MainForm::BuildMapArea()
     panelQuonMapHist_ = new QWidget;
     panelQuonMapHist_->setObjectName(QStringLiteral("PanelQuonMapHist"));
     historyLayout->addWidget(panelQuonMapHist_, 1);
+    // The history map's own status bar: panel 1 the cursor, panel 3 the scale.
+    statusBarHist_ = new QStatusBar;
+    statusBarHist_->setObjectName(QStringLiteral("StatusBarHist"));
+    statusBarHist_->setSizeGripEnabled(false);
+    for (const char* name : {"StatusBarHistPanel1", "StatusBarHistPanel3"}) {
+        auto* panel = new QLabel;
+        panel->setObjectName(QString::fromLatin1(name));
+        statusBarHist_->addWidget(panel);
+    }
+    historyLayout->addWidget(statusBarHist_);
     splitterMaps_->addWidget(history);
     history->hide();
 
@@ -622,6 +634,22 @@ void MainForm::CreateControllers()
     wallPalette->CreateActions();
     controllers_.push_back(wallPalette);
 
+    // The history project on the second map.
+    auto history = std::make_shared<project::HistoryProject>(*this);
+    history->Panel = findChild<QWidget*>(QStringLiteral("PanelHistory"));
+    history->Splitter = splitterMaps_;
+    history->StatusBar = statusBarHist_;
+    history->CreateActions();
+    history_ = history.get();
+    controllers_.push_back(history);
+
+    // Editing of existing walls: joins, side edit, sizes, move, cut, kind and conversions.
+    auto wallEdit = std::make_shared<walls::WallEditTools>(*this);
+    wallEdit->Walls = walls.get();
+    wallEdit->CreateActions();
+    wallEdit->RegisterTools();
+    controllers_.push_back(wallEdit);
+
     // Doors, windows and openings: their kind commands, palettes and tools 201, 301, 401.
     auto openings = std::make_shared<walls::OpeningTools>(*this);
     openings->CreateActions();
@@ -692,6 +720,8 @@ bool MainForm::FormCreate()
         mapView_->BindMapControls();
     if (toolController_)
         toolController_->BindMap();
+    if (history_)
+        history_->BindMap();
 
     // 7. Default libraries.
     LoadDefaultLibraries();
