@@ -15,6 +15,7 @@
 #include "common/shell_routines.h"
 #include "common/text_routines.h"
 #include "drawing/construction_tools.h"
+#include "drawing/drawing_tools.h"
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "output/output_manager.h"
@@ -656,6 +657,14 @@ void MainForm::CreateControllers()
     openings->CreatePalettes();
     openings->RegisterTools();
     controllers_.push_back(openings);
+
+    // Drawing: the free drawing tools, their previews and typed shapes.
+    auto drawing = std::make_shared<drawing::DrawingTools>(*this);
+    drawing->CreateActions();
+    drawing->RegisterTools();
+    if (typeid(services_.Drawing()) == typeid(project::NoDrawingServices))
+        services_.Install(static_cast<project::DrawingServices*>(drawing.get()));
+    controllers_.push_back(drawing);
 
     // Reference points, distances, precise moves, rotations, the geometry window, the build
     // by coordinates and the picket files; a construction service a test installed stays.
