@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include "annotation/label_tools.h"
 #include "app/map_binding.h"
 #include "app/resource_paths.h"
 #include "app/single_instance.h"
@@ -23,9 +24,9 @@
 #include "project/history_project.h"
 #include "project/map_view_controller.h"
 #include "project/null_services.h"
-#include "reports/reports.h"
 #include "project/project_controller.h"
 #include "project/tool_controller.h"
+#include "reports/reports.h"
 #include "rooms/room_tools.h"
 #include "styles/color_names.h"
 #include "styles/style_manager.h"
@@ -273,6 +274,11 @@ void MainForm::BuildMenus()
 void MainForm::BuildToolBars()
 {
     for (const MenuSpec& t : kToolBars) {
+        // Three rows, so that the tools stay in sight instead of behind the overflow arrows:
+        // files and view; walls and drawing; objects, reference points and styles.
+        const QLatin1String name(t.name);
+        if (name == QLatin1String("TOOLBAR_WALL") || name == QLatin1String("TOOLBAR_GEOBUILD"))
+            addToolBarBreak();
         QToolBar* bar = addToolBar(QString::fromUtf8(t.title));
         bar->setIconSize(QSize(20, 20));
         bar->setMovable(true);
@@ -682,6 +688,14 @@ void MainForm::CreateControllers()
     if (!services_.StylesInstalled())
         services_.Install(styleManager.get());
     controllers_.push_back(styleManager);
+
+    // Labels, dimensions, annotations and control measurements; tools 906 and 913.
+    auto labels = std::make_shared<annotation::LabelTools>(*this);
+    labels->CreateActions();
+    if (typeid(services_.Labels()) == typeid(project::NoLabelServices))
+        services_.Install(static_cast<project::LabelServices*>(labels.get()));
+    labels->RegisterTools();
+    controllers_.push_back(labels);
 
     // Reports: the passports, explications and their launcher.
     auto reports = std::make_shared<reports::Reports>(*this);
