@@ -1,5 +1,6 @@
 #include "annotation/label_tools.h"
 
+#include "annotation/geometry_operations.h"
 #include "annotation/label_dialogs.h"
 #include "annotation/label_geometry.h"
 #include "annotation/label_rules.h"
@@ -740,41 +741,7 @@ void LabelTools::OpenLabelEditor(const QString& kind, const QString& labelId)
 void LabelTools::CopyRecordFields(engine::Recordset& source, engine::Recordset& destination,
                                   bool withLinked)
 {
-    const engine::DataSourcePtr kvz = Project();
-    const QString oldId = source.GetFieldValueText(kId);
-    QString newId;
-    const engine::FieldInfos fields = source.GetFieldInfos();
-    for (const engine::FieldInfo& f : fields.Data()) {
-        if (f.IsSystem)
-            continue;
-        QString value = source.GetFieldValueText(f.Name);
-        if (value == QLatin1String("NULL") || !destination.GetFieldInfo(f.Name))
-            continue;
-        if (f.Name == kId) {
-            // A copy must never share an identity that labels and amenity rows link by.
-            newId = NewId();
-            value = newId;
-            if (withLinked && kvz && IsRealId(oldId)) {
-                const engine::DatasetPtr amenities =
-                    kvz->Datasets().Item(QStringLiteral("blago_") + Floor());
-                const engine::RecordsetPtr found =
-                    amenities
-                        ? amenities->Query(engine::FieldEquals(QStringLiteral("objid"), oldId))
-                        : nullptr;
-                if (found && found->RecordCount() == 1 && found->MoveFirst()) {
-                    engine::GeoPoint dummy(-9999.0, -9999.0);
-                    dummy.EnsureStyle().SymbolCode = 0;
-                    engine::RecordsetPtr added = amenities->Query(QStringLiteral("-1>0"));
-                    if (added && added->AddNew(dummy, true)) {
-                        CopyRecordFields(*found, *added, false);
-                        added->SetFieldValue(QStringLiteral("objid"), newId);
-                        added->Update();
-                    }
-                }
-            }
-        }
-        destination.SetFieldValue(f.Name, value);
-    }
+    annotation::CopyRecordFields(editor_, source, destination, withLinked);
 }
 
 double LabelTools::TextSizeToMapUnits(double points)
