@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include "annotation/label_tools.h"
 #include "app/map_binding.h"
 #include "app/resource_paths.h"
 #include "app/single_instance.h"
@@ -15,6 +16,7 @@
 #include "common/shell_routines.h"
 #include "common/text_routines.h"
 #include "drawing/construction_tools.h"
+#include "drawing/drawing_tools.h"
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "output/output_manager.h"
@@ -22,9 +24,9 @@
 #include "project/history_project.h"
 #include "project/map_view_controller.h"
 #include "project/null_services.h"
-#include "reports/reports.h"
 #include "project/project_controller.h"
 #include "project/tool_controller.h"
+#include "reports/reports.h"
 #include "rooms/room_tools.h"
 #include "styles/color_names.h"
 #include "styles/style_manager.h"
@@ -269,6 +271,11 @@ void MainForm::BuildMenus()
 void MainForm::BuildToolBars()
 {
     for (const MenuSpec& t : kToolBars) {
+        // Three rows, so that the tools stay in sight instead of behind the overflow arrows:
+        // files and view; walls and drawing; objects, reference points and styles.
+        const QLatin1String name(t.name);
+        if (name == QLatin1String("TOOLBAR_WALL") || name == QLatin1String("TOOLBAR_GEOBUILD"))
+            addToolBarBreak();
         QToolBar* bar = addToolBar(QString::fromUtf8(t.title));
         bar->setIconSize(QSize(20, 20));
         bar->setMovable(true);
@@ -642,6 +649,14 @@ void MainForm::CreateControllers()
     openings->RegisterTools();
     controllers_.push_back(openings);
 
+    // Drawing: the free drawing tools, their previews and typed shapes.
+    auto drawing = std::make_shared<drawing::DrawingTools>(*this);
+    drawing->CreateActions();
+    drawing->RegisterTools();
+    if (typeid(services_.Drawing()) == typeid(project::NoDrawingServices))
+        services_.Install(static_cast<project::DrawingServices*>(drawing.get()));
+    controllers_.push_back(drawing);
+
     // Reference points, distances, precise moves, rotations, the geometry window, the build
     // by coordinates and the picket files; a construction service a test installed stays.
     auto constructions = std::make_shared<drawing::ConstructionTools>(*this);
@@ -658,6 +673,14 @@ void MainForm::CreateControllers()
     if (!services_.StylesInstalled())
         services_.Install(styleManager.get());
     controllers_.push_back(styleManager);
+
+    // Labels, dimensions, annotations and control measurements; tools 906 and 913.
+    auto labels = std::make_shared<annotation::LabelTools>(*this);
+    labels->CreateActions();
+    if (typeid(services_.Labels()) == typeid(project::NoLabelServices))
+        services_.Install(static_cast<project::LabelServices*>(labels.get()));
+    labels->RegisterTools();
+    controllers_.push_back(labels);
 
     // Reports: the passports, explications and their launcher.
     auto reports = std::make_shared<reports::Reports>(*this);
