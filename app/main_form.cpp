@@ -31,8 +31,11 @@
 #include "styles/color_names.h"
 #include "styles/style_manager.h"
 #include "styles/style_settings.h"
+#include "walls/column_tools.h"
 #include "walls/opening_tools.h"
+#include "walls/stairs_tools.h"
 #include "walls/wall_edit_tools.h"
+#include "walls/wall_palette.h"
 #include "walls/wall_tools.h"
 
 #include <QAction>
@@ -140,7 +143,7 @@ struct PageSpec {
 // The template pages of the side panel and the object pages.
 constexpr PageSpec kTemplatePages[] = {
     {"TabSheetWall", "Стены"},   {"TabSheetDoor", "Двери"},      {"TabSheetWindow", "Окна"},
-    {"TabSheetEmpty", "Проемы"}, {"TabSheetStairs", "Лестницы"}, {"TabSheetObject", "Объекты"},
+    {"TabSheetEmpty", "Проемы"}, {"TabSheetStairs", "Лестницы"}, {"TabSheetObject", "Интерьер"},
     {"TabSheetRoom", "Комнаты"}, {"TabSheetAbris", "Абрис"},
 };
 constexpr PageSpec kObjectPages[] = {
@@ -625,6 +628,18 @@ void MainForm::CreateControllers()
     walls->RegisterTools();
     wallTools_ = walls.get();
     controllers_.push_back(walls);
+
+    // Columns, stairs and the wall palette with the wall-side commands.
+    auto columns = std::make_shared<walls::ColumnTools>(*this);
+    columns->RegisterTools();
+    controllers_.push_back(columns);
+    auto stairs = std::make_shared<walls::StairsTools>(*this);
+    stairs->CreateActions();
+    stairs->RegisterTools();
+    controllers_.push_back(stairs);
+    auto wallPalette = std::make_shared<walls::WallPalette>(*this, *walls, *columns);
+    wallPalette->CreateActions();
+    controllers_.push_back(wallPalette);
 
     // The history project on the second map.
     auto history = std::make_shared<project::HistoryProject>(*this);
