@@ -181,6 +181,27 @@ void LabelTools::CreateDimensions(const engine::Geometry& geometry, const QStrin
     RefreshMap();
 }
 
+void LabelTools::AddRoomDimensions(engine::Recordset& rooms, const engine::DatasetPtr& objects,
+                                   engine::Selection& selection)
+{
+    project::UndoStep step(editor_, engine::kStepPlain);
+    const engine::RecordsetPtr added = objects->Query(kAppendFilter);
+    if (!added)
+        return;
+    for (bool ok = rooms.MoveFirst(); ok && !rooms.IsEOF(); ok = rooms.MoveNext()) {
+        engine::GeometryPtr g = rooms.GetGeometry();
+        if (!g)
+            continue;
+        g = CombinedWithColumns(*objects, std::move(g));
+        CreateDimensions(*g, rooms.GetFieldValueText(kId), true, false, *added);
+    }
+    // The new rows are recorded from the object layer's selection.
+    selection.Clear();
+    selection.SetDataset(objects);
+    step.EndAdd(*added, false);
+    RefreshMap();
+}
+
 void LabelTools::ACT_DIST_CREATEExecute()
 {
     const engine::DatasetPtr rooms = FloorDataset("room_");
@@ -189,21 +210,7 @@ void LabelTools::ACT_DIST_CREATEExecute()
     const engine::RecordsetPtr rs = rooms ? rooms->Query(QString()) : nullptr;
     if (!objects || !rs || rs->RecordCount() == 0 || !map)
         return;
-    project::UndoStep step(editor_, engine::kStepPlain);
-    const engine::RecordsetPtr added = objects->Query(kAppendFilter);
-    if (!added)
-        return;
-    for (bool ok = rs->MoveFirst(); ok && !rs->IsEOF(); ok = rs->MoveNext()) {
-        engine::GeometryPtr g = rs->GetGeometry();
-        if (!g)
-            continue;
-        g = CombinedWithColumns(*objects, std::move(g));
-        CreateDimensions(*g, rs->GetFieldValueText(kId), true, false, *added);
-    }
-    map->Selection().Clear();
-    map->Selection().SetDataset(objects);
-    step.EndAdd(*added, false);
-    RefreshMap();
+    AddRoomDimensions(*rs, objects, map->Selection());
 }
 
 void LabelTools::ACT_DIST_CREATE_SELECTExecute()
@@ -221,21 +228,7 @@ void LabelTools::ACT_DIST_CREATE_SELECTExecute()
     const engine::RecordsetPtr rs = selection.ToRecordset(false);
     if (!rs)
         return;
-    project::UndoStep step(editor_, engine::kStepPlain);
-    const engine::RecordsetPtr added = objects->Query(kAppendFilter);
-    if (!added)
-        return;
-    for (bool ok = rs->MoveFirst(); ok && !rs->IsEOF(); ok = rs->MoveNext()) {
-        engine::GeometryPtr g = rs->GetGeometry();
-        if (!g)
-            continue;
-        g = CombinedWithColumns(*objects, std::move(g));
-        CreateDimensions(*g, rs->GetFieldValueText(kId), true, false, *added);
-    }
-    selection.Clear();
-    selection.SetDataset(objects);
-    step.EndAdd(*added, false);
-    RefreshMap();
+    AddRoomDimensions(*rs, objects, selection);
 }
 
 void LabelTools::DimensionsOfSelection(bool outside)

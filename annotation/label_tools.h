@@ -16,6 +16,10 @@
 
 class QDialog;
 
+namespace engine {
+class Selection;
+} // namespace engine
+
 namespace project {
 class Editor;
 } // namespace project
@@ -103,6 +107,10 @@ public:
     void DeleteLabel(const QString& labelId);
     [[nodiscard]] const engine::TextStyle& LabelTextStyle() const;
     void RefreshMap();
+    // The inside dimensions of every room of rooms, columns cut out, added to the floor's
+    // objects in one undo step.
+    void AddRoomDimensions(engine::Recordset& rooms, const engine::DatasetPtr& objects,
+                           engine::Selection& selection);
     // Deletes every record of the type_ from the floor's dataset of prefix, in one undo step.
     void DeleteFloorRecordsOfType(const char* prefix, const QString& type, bool withGeometry);
     // The information, materials and property panels after a selection change.

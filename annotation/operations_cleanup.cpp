@@ -195,15 +195,7 @@ void GeometryOperations::ACT_GEOBUILD_DIRECTIONExecute()
         tracking.Add(engine::GeoLine(part), style, QString());
         tracking.Refresh();
     };
-    project::UndoStep step(editor_, project::UndoStep::Records::Modified, *rs, engine::kStepPlain);
-    if (!step.Ok())
-        return;
-    for (int i = 1; i <= rs->RecordCount(); ++i) {
-        if (!rs->MoveTo(i))
-            continue;
-        engine::GeometryPtr g = rs->GetGeometry();
-        if (!g)
-            continue;
+    const bool edited = EditGeometries(*rs, [&](engine::GeometryPtr& g) {
         if (mode == 3) {
             const int type = g->GeometryType();
             if (type == engine::kGeoLine || type == engine::kGeoRegion || type == 12 ||
@@ -214,11 +206,11 @@ void GeometryOperations::ACT_GEOBUILD_DIRECTIONExecute()
                             : g->ConvertToLine(Segments()))
                     for (const engine::Points& part : outline->Parts())
                         show(part);
-            continue;
+            return GeometryEdit::Keep;
         }
         if (!IsLineOrRegion(*g)) {
             Refuse(U("Преобразуйте объекты к виду: линия или многоугольник."));
-            continue;
+            return GeometryEdit::Keep;
         }
         auto& multi = static_cast<engine::GeoMultiPart&>(*g);
         bool changed = false;
@@ -234,13 +226,10 @@ void GeometryOperations::ACT_GEOBUILD_DIRECTIONExecute()
             }
             show(part);
         }
-        if (changed) {
-            rs->Edit();
-            rs->SetGeometry(*g);
-            rs->Update();
-        }
-    }
-    step.End();
+        return changed ? GeometryEdit::Write : GeometryEdit::Keep;
+    });
+    if (!edited)
+        return;
     map->Refresh();
 }
 
