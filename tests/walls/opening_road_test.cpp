@@ -6,6 +6,7 @@
 #include "tests/project/tool_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
+#include "tests/walls/wall_pass.h"
 
 #include "engine/filter.h"
 #include "engine/geometry_group.h"
@@ -60,11 +61,7 @@ protected:
 
     void WaitForPass()
     {
-        QElapsedTimer clock;
-        clock.start();
-        while ((wallTools->Combiner().IsArmed() || wallTools->Combiner().IsRunning()) &&
-               clock.elapsed() < 5000)
-            QTest::qWait(5);
+        ::walls::test::WaitForWallPass(*wallTools);
     }
     int OfType(const char* type) const
     {

@@ -18,6 +18,7 @@
 #include "project/tool_table.h"
 #include "tests/support/stand_in_editor.h"
 #include "tests/walls/walls_fixture.h"
+#include "tests/walls/wall_pass.h"
 #include "walls/wall_edit_tools.h"
 #include "walls/wall_records.h"
 #include "walls/wall_tools.h"
@@ -157,19 +158,7 @@ protected:
     }
     void WaitForPass()
     {
-        QElapsedTimer clock;
-        clock.start();
-        while ((walls->Combiner().IsArmed() || walls->Combiner().IsRunning()) &&
-               clock.elapsed() < 5000)
-            QTest::qWait(5);
-    }
-    QStringList MainKeys()
-    {
-        QStringList keys;
-        engine::RecordsetPtr rs = Main()->Query(QString());
-        for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
-            keys << rs->GetFieldValueText(QStringLiteral("type_"));
-        return keys;
+        ::walls::test::WaitForWallPass(*walls);
     }
     const project::ToolHooks& Hooks(int code) { return editor->Tools().Find(code)->hooks; }
 

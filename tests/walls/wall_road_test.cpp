@@ -3,6 +3,7 @@
 
 #include "tests/project/tool_fixture.h"
 #include "tests/support/qt_printers.h"
+#include "tests/walls/wall_pass.h"
 
 #include "engine/filter.h"
 #include "walls/length_dialog.h"
@@ -41,11 +42,7 @@ protected:
 
     void WaitForPass()
     {
-        QElapsedTimer clock;
-        clock.start();
-        while ((wallTools->Combiner().IsArmed() || wallTools->Combiner().IsRunning()) &&
-               clock.elapsed() < 5000)
-            QTest::qWait(5);
+        ::walls::test::WaitForWallPass(*wallTools);
     }
     int Walls() const
     {

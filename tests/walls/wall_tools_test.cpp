@@ -11,6 +11,7 @@
 #include "tests/support/test_support.h"
 #include "tests/support/stand_in_editor.h"
 #include "tests/walls/walls_fixture.h"
+#include "tests/walls/wall_pass.h"
 #include "walls/wall_tools.h"
 
 #include <QAction>
@@ -83,21 +84,9 @@ protected:
     // Waits for the pass the timer runs.
     void WaitForPass()
     {
-        QElapsedTimer clock;
-        clock.start();
-        while ((tools->Combiner().IsArmed() || tools->Combiner().IsRunning()) &&
-               clock.elapsed() < 5000)
-            QTest::qWait(5);
+        ::walls::test::WaitForWallPass(*tools);
     }
 
-    QStringList MainKeys()
-    {
-        QStringList keys;
-        engine::RecordsetPtr rs = Main()->Query(QString());
-        for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
-            keys << rs->GetFieldValueText(QStringLiteral("type_"));
-        return keys;
-    }
 
     std::unique_ptr<FakeEditor> editor;
     std::unique_ptr<WallTools> tools;

@@ -11,6 +11,7 @@
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,15 @@ protected:
 
     engine::DatasetPtr Objects() const { return kvz->Datasets().Item(QStringLiteral("object_1")); }
     engine::DatasetPtr Main() const { return kvz->Datasets().Item(QStringLiteral("main_1")); }
+    // The kinds (type_) of the wall layer's records, in their order.
+    QStringList MainKeys()
+    {
+        QStringList keys;
+        engine::RecordsetPtr rs = Main()->Query(QString());
+        for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
+            keys << rs->GetFieldValueText(QStringLiteral("type_"));
+        return keys;
+    }
 
     QTemporaryDir dir;
     engine::Workspace workspace;
