@@ -137,8 +137,8 @@ private:
     bool IsWallOrColumn(const engine::Recordset& rs) const;
     // Adds to added a copy of every record moved by (dx, dy), fields and linked record
     // included; false when the engine refuses one (the caller's step then rolls back).
-    bool AddOffsetCopies(engine::Recordset& records, engine::Recordset& added, double dx,
-                         double dy, bool& wallsTouched);
+    bool AddOffsetCopies(engine::Recordset& records, engine::Recordset& added, double dx, double dy,
+                         bool& wallsTouched);
     // The name text of a picket in cosmetic_<n>.
     engine::GeoText PicketNameText(double x, double y, const QString& name) const;
 

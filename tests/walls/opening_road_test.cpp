@@ -59,10 +59,7 @@ protected:
         ToolTest::TearDown();
     }
 
-    void WaitForPass()
-    {
-        ::walls::test::WaitForWallPass(*wallTools);
-    }
+    void WaitForPass() { ::walls::test::WaitForWallPass(*wallTools); }
     int OfType(const char* type) const
     {
         return Count("object_1",

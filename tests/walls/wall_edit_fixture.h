@@ -17,8 +17,8 @@
 #include "project/services.h"
 #include "project/tool_table.h"
 #include "tests/support/stand_in_editor.h"
-#include "tests/walls/walls_fixture.h"
 #include "tests/walls/wall_pass.h"
+#include "tests/walls/walls_fixture.h"
 #include "walls/wall_edit_tools.h"
 #include "walls/wall_records.h"
 #include "walls/wall_tools.h"
@@ -156,10 +156,7 @@ protected:
         common::TFormDialog& dialog = editor->FormDialog();
         QTimer::singleShot(0, &dialog, [&dialog, step] { step(dialog); });
     }
-    void WaitForPass()
-    {
-        ::walls::test::WaitForWallPass(*walls);
-    }
+    void WaitForPass() { ::walls::test::WaitForWallPass(*walls); }
     const project::ToolHooks& Hooks(int code) { return editor->Tools().Find(code)->hooks; }
 
     int ids_ = 0;

@@ -40,10 +40,7 @@ protected:
         ToolTest::TearDown();
     }
 
-    void WaitForPass()
-    {
-        ::walls::test::WaitForWallPass(*wallTools);
-    }
+    void WaitForPass() { ::walls::test::WaitForWallPass(*wallTools); }
     int Walls() const
     {
         return Count("object_1",

@@ -8,10 +8,10 @@
 #include "project/editor.h"
 #include "project/main_state.h"
 #include "project/null_services.h"
-#include "tests/support/test_support.h"
 #include "tests/support/stand_in_editor.h"
-#include "tests/walls/walls_fixture.h"
+#include "tests/support/test_support.h"
 #include "tests/walls/wall_pass.h"
+#include "tests/walls/walls_fixture.h"
 #include "walls/wall_tools.h"
 
 #include <QAction>
@@ -82,11 +82,7 @@ protected:
     }
 
     // Waits for the pass the timer runs.
-    void WaitForPass()
-    {
-        ::walls::test::WaitForWallPass(*tools);
-    }
-
+    void WaitForPass() { ::walls::test::WaitForWallPass(*tools); }
 
     std::unique_ptr<FakeEditor> editor;
     std::unique_ptr<WallTools> tools;
