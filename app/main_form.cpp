@@ -1,5 +1,6 @@
 #include "app/main_form.h"
 
+#include "annotation/label_tools.h"
 #include "app/map_binding.h"
 #include "app/resource_paths.h"
 #include "app/single_instance.h"
@@ -15,20 +16,26 @@
 #include "common/shell_routines.h"
 #include "common/text_routines.h"
 #include "drawing/construction_tools.h"
+#include "drawing/drawing_tools.h"
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "output/output_manager.h"
 #include "project/action_registry.h"
+#include "project/history_project.h"
 #include "project/map_view_controller.h"
 #include "project/null_services.h"
-#include "reports/reports.h"
 #include "project/project_controller.h"
 #include "project/tool_controller.h"
+#include "reports/reports.h"
 #include "rooms/room_tools.h"
 #include "styles/color_names.h"
 #include "styles/style_manager.h"
 #include "styles/style_settings.h"
+#include "walls/column_tools.h"
 #include "walls/opening_tools.h"
+#include "walls/stairs_tools.h"
+#include "walls/wall_edit_tools.h"
+#include "walls/wall_palette.h"
 #include "walls/wall_tools.h"
 
 #include <QAction>
@@ -267,6 +274,11 @@ void MainForm::BuildMenus()
 void MainForm::BuildToolBars()
 {
     for (const MenuSpec& t : kToolBars) {
+        // Three rows, so that the tools stay in sight instead of behind the overflow arrows:
+        // files and view; walls and drawing; objects, reference points and styles.
+        const QLatin1String name(t.name);
+        if (name == QLatin1String("TOOLBAR_WALL") || name == QLatin1String("TOOLBAR_GEOBUILD"))
+            addToolBarBreak();
         QToolBar* bar = addToolBar(QString::fromUtf8(t.title));
         bar->setIconSize(QSize(20, 20));
         bar->setMovable(true);
@@ -317,6 +329,16 @@ void MainForm::BuildMapArea()
     panelQuonMapHist_ = new QWidget;
     panelQuonMapHist_->setObjectName(QStringLiteral("PanelQuonMapHist"));
     historyLayout->addWidget(panelQuonMapHist_, 1);
+    // The history map's own status bar: panel 1 the cursor, panel 3 the scale.
+    statusBarHist_ = new QStatusBar;
+    statusBarHist_->setObjectName(QStringLiteral("StatusBarHist"));
+    statusBarHist_->setSizeGripEnabled(false);
+    for (const char* name : {"StatusBarHistPanel1", "StatusBarHistPanel3"}) {
+        auto* panel = new QLabel;
+        panel->setObjectName(QString::fromLatin1(name));
+        statusBarHist_->addWidget(panel);
+    }
+    historyLayout->addWidget(statusBarHist_);
     splitterMaps_->addWidget(history);
     history->hide();
 
@@ -607,12 +629,48 @@ void MainForm::CreateControllers()
     wallTools_ = walls.get();
     controllers_.push_back(walls);
 
+    // Columns, stairs and the wall palette with the wall-side commands.
+    auto columns = std::make_shared<walls::ColumnTools>(*this);
+    columns->RegisterTools();
+    controllers_.push_back(columns);
+    auto stairs = std::make_shared<walls::StairsTools>(*this);
+    stairs->CreateActions();
+    stairs->RegisterTools();
+    controllers_.push_back(stairs);
+    auto wallPalette = std::make_shared<walls::WallPalette>(*this, *walls, *columns);
+    wallPalette->CreateActions();
+    controllers_.push_back(wallPalette);
+
+    // The history project on the second map.
+    auto history = std::make_shared<project::HistoryProject>(*this);
+    history->Panel = findChild<QWidget*>(QStringLiteral("PanelHistory"));
+    history->Splitter = splitterMaps_;
+    history->StatusBar = statusBarHist_;
+    history->CreateActions();
+    history_ = history.get();
+    controllers_.push_back(history);
+
+    // Editing of existing walls: joins, side edit, sizes, move, cut, kind and conversions.
+    auto wallEdit = std::make_shared<walls::WallEditTools>(*this);
+    wallEdit->Walls = walls.get();
+    wallEdit->CreateActions();
+    wallEdit->RegisterTools();
+    controllers_.push_back(wallEdit);
+
     // Doors, windows and openings: their kind commands, palettes and tools 201, 301, 401.
     auto openings = std::make_shared<walls::OpeningTools>(*this);
     openings->CreateActions();
     openings->CreatePalettes();
     openings->RegisterTools();
     controllers_.push_back(openings);
+
+    // Drawing: the free drawing tools, their previews and typed shapes.
+    auto drawing = std::make_shared<drawing::DrawingTools>(*this);
+    drawing->CreateActions();
+    drawing->RegisterTools();
+    if (typeid(services_.Drawing()) == typeid(project::NoDrawingServices))
+        services_.Install(static_cast<project::DrawingServices*>(drawing.get()));
+    controllers_.push_back(drawing);
 
     // Reference points, distances, precise moves, rotations, the geometry window, the build
     // by coordinates and the picket files; a construction service a test installed stays.
@@ -630,6 +688,14 @@ void MainForm::CreateControllers()
     if (!services_.StylesInstalled())
         services_.Install(styleManager.get());
     controllers_.push_back(styleManager);
+
+    // Labels, dimensions, annotations and control measurements; tools 906 and 913.
+    auto labels = std::make_shared<annotation::LabelTools>(*this);
+    labels->CreateActions();
+    if (typeid(services_.Labels()) == typeid(project::NoLabelServices))
+        services_.Install(static_cast<project::LabelServices*>(labels.get()));
+    labels->RegisterTools();
+    controllers_.push_back(labels);
 
     // Reports: the passports, explications and their launcher.
     auto reports = std::make_shared<reports::Reports>(*this);
@@ -677,6 +743,8 @@ bool MainForm::FormCreate()
         mapView_->BindMapControls();
     if (toolController_)
         toolController_->BindMap();
+    if (history_)
+        history_->BindMap();
 
     // 7. Default libraries.
     LoadDefaultLibraries();

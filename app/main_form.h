@@ -19,6 +19,7 @@
 class QLabel;
 class QMenu;
 class QSplitter;
+class QStatusBar;
 class QTabWidget;
 class QTimer;
 class QToolBar;
@@ -33,6 +34,7 @@ class WorkspaceManagerControl;
 } // namespace engine
 
 namespace project {
+class HistoryProject;
 class MapViewController;
 class ProjectController;
 class ToolController;
@@ -221,6 +223,8 @@ private:
     bool snapping_ = true;
     project::MapViewController* mapView_ = nullptr;
     project::ToolController* toolController_ = nullptr;
+    project::HistoryProject* history_ = nullptr;
+    QStatusBar* statusBarHist_ = nullptr;
     walls::WallTools* wallTools_ = nullptr;
 };
 

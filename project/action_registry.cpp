@@ -3,7 +3,13 @@
 #include <QAction>
 #include <QActionEvent>
 #include <QActionGroup>
+#include <QColor>
+#include <QFont>
+#include <QIcon>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegularExpression>
 #include <QToolBar>
 #include <QVariant>
 #include <QWidget>
@@ -132,6 +138,45 @@ bool ActionRegistry::PlaceInMenu(const QString& menuName, const QString& actionN
     return true;
 }
 
+namespace {
+
+// A command without a picture of its own gets a badge of its caption's initials on a tool
+// bar: long captions as text buttons push most tools behind the overflow arrow.
+QIcon CaptionBadge(const QString& caption)
+{
+    QString plain = caption;
+    plain.remove(QLatin1Char('&'));
+    const QStringList words =
+        plain.split(QRegularExpression(QStringLiteral("[^\\w]+"),
+                                       QRegularExpression::UseUnicodePropertiesOption),
+                    Qt::SkipEmptyParts);
+    QString letters;
+    for (const QString& word : words) {
+        if (letters.size() == 2)
+            break;
+        if (letters.isEmpty() || word.size() > 2 || word.at(0).isDigit())
+            letters += word.at(0);
+    }
+    // A colour per caption, so that neighbours differ.
+    const QColor tint = QColor::fromHsv(int(qHash(plain) % 360), 70, 235);
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(90, 90, 90), 1));
+    p.setBrush(tint);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 19, 19), 3, 3);
+    QFont font = p.font();
+    font.setPixelSize(letters.size() > 1 ? 10 : 12);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(QColor(30, 30, 30));
+    p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, letters.toUpper());
+    return QIcon(pixmap);
+}
+
+} // namespace
+
 bool ActionRegistry::PlaceOnToolBar(const QString& toolBarName, const QString& actionName)
 {
     QToolBar* toolBar = ToolBar(toolBarName);
@@ -144,6 +189,10 @@ bool ActionRegistry::PlaceOnToolBar(const QString& toolBarName, const QString& a
     QAction* action = Action(actionName);
     if (!action)
         return false;
+    if (action->icon().isNull() && !action->text().isEmpty()) {
+        action->setIcon(CaptionBadge(action->text()));
+        action->setIconVisibleInMenu(false);
+    }
     toolBar->addAction(action);
     return true;
 }

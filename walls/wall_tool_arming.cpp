@@ -10,6 +10,8 @@
 #include "project/main_state.h"
 #include "project/services.h"
 #include "project/tool_table.h"
+#include "walls/template_list.h"
+#include "walls/wall_palette.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -96,6 +98,7 @@ void WallTools::ArmWallTool(int code, bool fromAction)
         ConventionalWallMode = 0;
     }
     editor_.services().Project().ArmTool(code);
+    MarkTemplateRow(editor_, "ListViewWall", WallPaletteRowOfTool(code));
 }
 
 void WallTools::AskWallThickness()

@@ -261,10 +261,6 @@ bool WallTools::AskLength(const QString& prompt, bool positiveOnly, double& valu
     return walls::AskLength(prompt, positiveOnly, value, editor_.MainWindow());
 }
 
-// The side selector steps the three wall-side actions and redraws the preview of whichever
-// tool is armed; it comes with the wall tools' actions.
-void WallTools::ACT_WALLPOS_SELECTORExecute() {}
-
 WallBuildResult WallTools::BuildWalls(const engine::Geometry* geometry, bool compoundStep)
 {
     WallToolState state = ToolState();

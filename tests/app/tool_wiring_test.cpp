@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -106,4 +108,46 @@ TEST_F(ToolWiringTest, AWallOnTheMainMapOfANewProjectAndCtrlZ)
     EXPECT_EQ(State().ToolMode, 0);
     EXPECT_EQ(map->Action(), engine::kActionProgramSelect);
     EXPECT_FALSE(Action("ACT_WALL_CREATE_SIMPLE")->isChecked());
+}
+
+TEST_F(ToolWiringTest, ThePalettesStandOnTheirPagesAndArmTheirTools)
+{
+    auto* wallList = form->SidePage(QStringLiteral("TabSheetWall"))
+                         ->findChild<QTreeWidget*>(QStringLiteral("ListViewWall"));
+    auto* stairsList = form->SidePage(QStringLiteral("TabSheetStairs"))
+                           ->findChild<QTreeWidget*>(QStringLiteral("ListViewStairs"));
+    ASSERT_NE(wallList, nullptr);
+    ASSERT_NE(stairsList, nullptr);
+    EXPECT_EQ(wallList->topLevelItemCount(), 40);
+    EXPECT_EQ(stairsList->topLevelItemCount(), 10);
+    EXPECT_EQ(wallList->topLevelItem(2)->text(1), QStringLiteral("20"));
+    for (const char* name : {"ACT_CREATE_STAIRS_SIMPLE1", "ACT_CREATE_STAIRS_SIMPLE2",
+                             "ACT_WALL_POS_UP", "ACT_WALL_POS_DOWN", "ACT_WALL_POS_CENTER"})
+        EXPECT_TRUE(InMenu("MENU_WALL", name)) << name;
+    ASSERT_NE(Action("ACT_WALLPOS_SELECTOR"), nullptr);
+
+    // A double click on "Колонна квадрат", then a click on the plan.
+    QTreeWidgetItem* column = wallList->topLevelItem(27);
+    wallList->setCurrentItem(column);
+    Q_EMIT wallList->itemDoubleClicked(column, 0);
+    EXPECT_EQ(State().ToolMode, 52);
+    Click(4, 4);
+    EXPECT_EQ(Objects(), 1);
+    EXPECT_EQ(State().ToolMode, 52);
+
+    // "Площадка пустая", a tracked line.
+    QTreeWidgetItem* platform = stairsList->topLevelItem(2);
+    stairsList->setCurrentItem(platform);
+    Q_EMIT stairsList->itemDoubleClicked(platform, 0);
+    EXPECT_EQ(State().ToolMode, 602);
+    Click(6, 6);
+    Click(9, 6);
+    EXPECT_EQ(Objects(), 2);
+
+    // F3 on the plan steps the side of the stairs.
+    map->setFocus();
+    QTest::keyClick(map, Qt::Key_F3);
+    EXPECT_EQ(State().WallPosition, 1);
+    EXPECT_TRUE(Action("ACT_WALL_POS_DOWN")->isChecked());
+    form->grab().save(kvz::test::outputPath(QStringLiteral("app_column_and_stairs.png")));
 }

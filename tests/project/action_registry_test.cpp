@@ -2,9 +2,12 @@
 #include "tests/support/qt_printers.h"
 
 #include <QAction>
+#include <QColor>
+#include <QIcon>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -102,4 +105,27 @@ TEST(ActionRegistry, MenusAndToolBarsByNameShowOnlyWithCommands)
     registry.Add({.name = QStringLiteral("ACT_FILE_OPEN")}, {});
     registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_FILE"), QStringLiteral("ACT_FILE_OPEN"));
     EXPECT_FALSE(bar->isVisible());
+}
+
+TEST(ActionRegistry, ACommandWithoutAPictureGetsABadgeOnlyOnTheToolBar)
+{
+    QMainWindow window;
+    ActionRegistry registry(&window);
+    registry.AddToolBar(QStringLiteral("TOOLBAR_WALL"), window.addToolBar(QStringLiteral("Bar")));
+    QPixmap own(16, 16);
+    own.fill(Qt::red);
+    registry.Add({.name = QStringLiteral("ACT_A"), .caption = QString::fromUtf8("Стена")}, {});
+    registry.Add(
+        {.name = QStringLiteral("ACT_B"), .caption = QStringLiteral("Own"), .icon = QIcon(own)},
+        {});
+    registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), QStringLiteral("ACT_A"));
+    registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), QStringLiteral("ACT_B"));
+    QAction* a = registry.Action(QStringLiteral("ACT_A"));
+    QAction* b = registry.Action(QStringLiteral("ACT_B"));
+    EXPECT_FALSE(a->icon().isNull());
+    EXPECT_FALSE(a->isIconVisibleInMenu()) << "menus keep their plain captions";
+    EXPECT_EQ(a->toolTip(), QString::fromUtf8("Стена"));
+    EXPECT_EQ(b->icon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb())
+        << "a command's own picture stays";
+    EXPECT_TRUE(b->isIconVisibleInMenu());
 }

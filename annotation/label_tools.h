@@ -1,0 +1,119 @@
+#pragma once
+
+// The labels, dimensions, annotations and control measurements of the current floor: the
+// label services of the other subsystems and the commands of this one.
+
+#include "engine/dataset.h"
+#include "engine/datasource.h"
+#include "engine/geometry.h"
+#include "engine/recordset.h"
+#include "project/services.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QDialog;
+
+namespace project {
+class Editor;
+} // namespace project
+
+namespace annotation {
+
+class TFormLabels;
+
+class LabelTools : public project::LabelServices {
+public:
+    explicit LabelTools(project::Editor& editor);
+    ~LabelTools() override;
+    LabelTools(const LabelTools&) = delete;
+    LabelTools& operator=(const LabelTools&) = delete;
+
+    void CreateActions();
+    // Tools 906 and 913.
+    void RegisterTools();
+
+    // Label services.
+    void CreateMapLabel(const engine::Geometry& tracked) override;
+    void CreateLabel(engine::Recordset& record, const QString& datasetName,
+                     const QString& labelTemplate, const QString& name, bool withLeader,
+                     bool withSeparator, const engine::Point* point, bool blue, bool italic,
+                     const QString& layout) override;
+    bool CanLabelSelection(engine::Recordset* record) override;
+    void RefreshLabelsOfSelection(engine::Recordset* record) override;
+    void ChangeRoomLabelTemplates(const QString& op) override;
+    void SetMapLabelFlags(const QString& letter, const QString& objName) override;
+    void ShowLabelList(engine::Recordset& record, const QString& datasetName,
+                       const QString& kind) override;
+    void ControlMeasureLine(const engine::Geometry& tracked) override;
+    void RebuildLabel(const QString& labelId, bool keepColours) override;
+    void RefreshLabelsOfRecord(engine::Recordset& record) override;
+    void UpdateLeaderAfterLabelMove(engine::Recordset& line) override;
+    bool DeleteLabelsOf(int qmId) override;
+    void RemoveOrphanLabels() override;
+    void RestyleAllLabels() override;
+    void RestyleAllLabelsWithListStyle() override;
+    void OpenLabelEditor(const QString& kind, const QString& labelId) override;
+    void CopyRecordFields(engine::Recordset& source, engine::Recordset& destination,
+                          bool withLinked) override;
+    double TextSizeToMapUnits(double points) override;
+    int TextSizeToFixedHeight(double points) override;
+    double MapUnitsToTextSize(bool fixed, int fixedHeight, double mapHeight) override;
+
+    // Dimensions: the sides of the geometry written as dimension rows into target.
+    void CreateDimensions(const engine::Geometry& geometry, const QString& roomId, bool simplify,
+                          bool outside, engine::Recordset& target);
+    void ACT_DIST_CREATEExecute();
+    void ACT_DIST_CREATE_SELECTExecute();
+    void ACT_GEOBUILD_DIST_INExecute() { DimensionsOfSelection(false); }
+    void ACT_GEOBUILD_DIST_OUTExecute() { DimensionsOfSelection(true); }
+    void ACT_DIST_CLEARExecute();
+    // Cosmetic annotations.
+    void ACT_GEOBUILD_NUMERICExecute();
+    void ACT_GEOBUILD_LENExecute();
+    void ACT_GEOBUILD_SQExecute();
+    void ACT_GEOBUILD_COSMO_CLEARExecute();
+    void ACT_GEOBUILD_COSMO_SAVEExecute();
+    // Control measurement.
+    void ACT_ROOM_CONTROL_LINEExecute();
+    void ACT_ROOM_CONTROL_CLEARExecute();
+
+    // While set, rebuilds take the override text styles, or the override line style.
+    bool LabelTextOverride = false;
+    bool LabelLineOverride = false;
+
+    // Shows a modal dialog and gives its result; tests drive the dialog here instead.
+    std::function<int(QDialog&)> RunDialog;
+
+    // Shared with the dialogs.
+    project::Editor& Editor() { return editor_; }
+    [[nodiscard]] engine::DataSourcePtr Project() const;
+    [[nodiscard]] QString Floor();
+    [[nodiscard]] engine::DatasetPtr FloorDataset(const char* prefix);
+    // The text row of a label; null when there is none.
+    [[nodiscard]] engine::RecordsetPtr LabelRow(const QString& labelId, const char* part,
+                                                bool withGeometry = true);
+    // Deletes the text and line rows of a label.
+    void DeleteLabel(const QString& labelId);
+    [[nodiscard]] const engine::TextStyle& LabelTextStyle() const;
+    void RefreshMap();
+    // The information, materials and property panels after a selection change.
+    void RefreshPanels(bool materials);
+    int Exec(QDialog& dialog);
+
+private:
+    enum class Annotation { Numbers, Lengths, Areas };
+    void DimensionsOfSelection(bool outside);
+    void Annotate(Annotation what);
+    [[nodiscard]] engine::RecordsetPtr TargetOf(engine::Recordset& textRow);
+    [[nodiscard]] QString NewLabelId(engine::Dataset& objects);
+    [[nodiscard]] QString NewId();
+    [[nodiscard]] bool NoProject() const;
+
+    project::Editor& editor_;
+    std::unique_ptr<TFormLabels> labelsForm_;
+};
+
+} // namespace annotation

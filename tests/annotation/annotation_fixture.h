@@ -1,0 +1,247 @@
+#pragma once
+
+// A project in a temporary folder with the editor the label tools run in (a namespace of its
+// own: the geometry operations tests have stand-ins of the same names): the real map
+// controls and a floor chooser; the other subsystems' services are plain stand-ins.
+
+#include "annotation/label_tools.h"
+#include "common/form_dialog.h"
+#include "common/form_wait.h"
+#include "common/messages.h"
+#include "engine/dataset.h"
+#include "engine/datasource.h"
+#include "engine/edit_history.h"
+#include "engine/engine_error.h"
+#include "engine/filter.h"
+#include "engine/geometry.h"
+#include "engine/map_control.h"
+#include "engine/recordset.h"
+#include "engine/workspace.h"
+#include "project/action_registry.h"
+#include "project/classifier_list.h"
+#include "project/editor.h"
+#include "project/main_state.h"
+#include "project/null_services.h"
+#include "project/object_kind.h"
+#include "project/project_datasets.h"
+#include "tests/support/qt_printers.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <memory>
+
+namespace annotation::label_test {
+
+inline QString U(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+class FakeProject : public project::NoProjectServices {
+public:
+    QString FloorSuffix(const QString&) override { return floor; }
+    void MakeLayerEditable(const QString& prefix) override
+    {
+        const QString name = (prefix.isEmpty() ? QStringLiteral("object_") : prefix) + floor +
+                             QStringLiteral("@kvz");
+        if (map && map->Layers().Item(name))
+            map->Layers().SetEditableLayer(name);
+    }
+    void ArmTool(int code) override { armed << code; }
+    void StartCreateTool() override { ++starts; }
+    QString GetObjectKind(const QString& dataset, engine::Recordset& rs) override
+    {
+        return project::GetObjectKind(dataset, rs);
+    }
+
+    engine::MapControl* map = nullptr;
+    QString floor = QStringLiteral("1");
+    QList<int> armed;
+    int starts = 0;
+};
+
+class FakeEditor : public project::Editor {
+public:
+    explicit FakeEditor(engine::Workspace& workspace) : workspace_(workspace)
+    {
+        services_.Install(&project_);
+        classifiers_ = project::MakeClassifierList();
+        for (engine::MapControl* m : {&map_, &mapHist_}) {
+            m->resize(800, 600);
+            m->Connect(&workspace_);
+        }
+        project_.map = &map_;
+        comboFloor_.addItem(QString::fromUtf8("А; 1-й этаж; 1 кв"));
+    }
+    ~FakeEditor() override
+    {
+        services_.Install(static_cast<project::ProjectServices*>(nullptr));
+        services_.Install(static_cast<project::LabelServices*>(nullptr));
+    }
+
+    project::MainState& State() override { return state_; }
+    project::Services& services() override { return services_; }
+    project::ActionRegistry& Actions() override { return actions_; }
+    project::ClassifierList& Classifiers() override { return classifiers_; }
+    engine::Workspace* Workspace() override { return &workspace_; }
+    engine::MapControl* QuonMap() override { return &map_; }
+    engine::MapControl* QuonMapHist() override { return &mapHist_; }
+    engine::Resources* Resources() override { return nullptr; }
+    QWidget* MainWindow() override { return &window_; }
+    QWidget* SidePage(const QString&) override { return nullptr; }
+    QDockWidget* Dock(const QString&, const QString&, Qt::DockWidgetArea) override
+    {
+        return nullptr;
+    }
+    QComboBox* ComboFloor() override { return &comboFloor_; }
+    QComboBox* ComboFloorHist() override { return &comboFloor_; }
+    void SetStatusText(int panel, const QString& text) override
+    {
+        status_.at(static_cast<std::size_t>(panel)) = text;
+    }
+    QString StatusText(int panel) const override
+    {
+        return status_.at(static_cast<std::size_t>(panel));
+    }
+    void RefusalMessage(const QString& reason) override
+    {
+        refusals << QString::fromUtf8("Невозможно выполнить: ") + reason;
+    }
+    void HideRefusal() override {}
+    void ShowProgress(int, const QString&) override {}
+    bool StepProgress() override { return true; }
+    void HideProgress() override {}
+    common::TFormDialog& FormDialog() override
+    {
+        if (!dialog_)
+            dialog_ = std::make_unique<common::TFormDialog>(&window_);
+        return *dialog_;
+    }
+    common::TFormWait& FormWait() override
+    {
+        if (!wait_)
+            wait_ = std::make_unique<common::TFormWait>(&window_);
+        return *wait_;
+    }
+
+    FakeProject project_;
+    QStringList refusals;
+    QComboBox comboFloor_;
+
+private:
+    engine::Workspace& workspace_;
+    project::MainState state_;
+    project::Services services_;
+    QWidget window_;
+    engine::MapControl map_;
+    engine::MapControl mapHist_;
+    project::ActionRegistry actions_{&window_};
+    project::ClassifierList classifiers_;
+    std::array<QString, project::kStatusPanelCount> status_;
+    std::unique_ptr<common::TFormDialog> dialog_;
+    std::unique_ptr<common::TFormWait> wait_;
+};
+
+inline engine::GeoRegion Box(double x0, double y0, double x1, double y1)
+{
+    return engine::GeoRegion(engine::Points{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+// Floor 1 of a new project with the label tools installed and the floor's layers on the map.
+class LabelToolsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        kvz = workspace.CreateDataSource(QDir(dir.path()).filePath(QStringLiteral("plan.sdb")),
+                                         QStringLiteral("kvz"));
+        ASSERT_TRUE(kvz) << engine::EngineError().Description().toStdString();
+        ASSERT_TRUE(project::CreateFloorDatasets(*kvz, 1));
+        editor = std::make_unique<FakeEditor>(workspace);
+        tools = std::make_unique<LabelTools>(*editor);
+        tools->CreateActions();
+        editor->services().Install(tools.get());
+        for (const char* name : {"room_1", "object_1", "cosmetic_1"})
+            Map().Layers().Add(Dataset(name), true);
+        Map().Layers().SetEditableLayer(QStringLiteral("object_1@kvz"));
+        common::SetMessageInterceptor([this](const common::MessageRequest& r) {
+            messages << r.text;
+            return answer;
+        });
+    }
+    void TearDown() override { common::SetMessageInterceptor(nullptr); }
+
+    engine::DatasetPtr Dataset(const char* name) const
+    {
+        return kvz->Datasets().Item(QString::fromLatin1(name));
+    }
+    engine::MapControl& Map() { return *editor->QuonMap(); }
+    engine::EditHistory* History() { return Map().EditHistory(); }
+
+    qint64 Add(const char* dataset, const engine::Geometry& g,
+               const std::map<QString, QString>& fields)
+    {
+        engine::RecordsetPtr rs = Dataset(dataset)->Query(QStringLiteral("-1>0"));
+        EXPECT_TRUE(rs->AddNew(g));
+        for (const auto& [name, value] : fields)
+            rs->SetFieldValue(name, value);
+        EXPECT_TRUE(rs->Update());
+        return rs->GetID();
+    }
+
+    engine::RecordsetPtr Record(const char* dataset, qint64 id)
+    {
+        engine::RecordsetPtr rs = Dataset(dataset)->Query(engine::QmIdEquals(id));
+        EXPECT_TRUE(rs && rs->MoveFirst());
+        return rs;
+    }
+
+    engine::RecordsetPtr Rows(const char* dataset, const QString& filter)
+    {
+        return Dataset(dataset)->Query(filter);
+    }
+
+    engine::RecordsetPtr LabelRows(const QString& part = QString())
+    {
+        QStringList terms{engine::FieldEquals("type_", "label")};
+        if (!part.isEmpty())
+            terms << engine::FieldEquals("field3", part);
+        return Rows("object_1", engine::FilterAnd(terms));
+    }
+
+    void Select(const char* dataset, qint64 id)
+    {
+        Map().Selection().Clear();
+        Map().Selection().SetDataset(Dataset(dataset));
+        ASSERT_TRUE(Map().Selection().Add(id));
+    }
+
+    // A room of 4.2 × 3.15 m at the origin, number 12 of flat 3, area 13.2.
+    qint64 AddRoom(const char* id = "0123456")
+    {
+        return Add("room_1", Box(0, 0, 4.2, 3.15),
+                   {{"id_", QString::fromLatin1(id)},
+                    {"room_number", "000000012"},
+                    {"flat", "3"},
+                    {"area_user", "13.2"},
+                    {"letter", U("А")},
+                    {"room_name", U("Кухня")}});
+    }
+
+    QTemporaryDir dir;
+    engine::Workspace workspace;
+    engine::DataSourcePtr kvz;
+    std::unique_ptr<FakeEditor> editor;
+    std::unique_ptr<LabelTools> tools;
+    QStringList messages;
+    int answer = common::mrOk;
+};
+
+} // namespace annotation::label_test

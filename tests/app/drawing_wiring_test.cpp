@@ -1,0 +1,111 @@
+// The drawing tools in the main window: their commands in the menu and on the tool bar, a
+// polygon and a typed rectangle drawn on the real main map of a new project, undo.
+
+#include "tests/app/project_fixture_app.h"
+#include "tests/support/test_support.h"
+
+#include "engine/dataset.h"
+#include "engine/map_control.h"
+#include "project/ask_params_form.h"
+#include "project/tool_controller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolBar>
+
+namespace {
+
+using kvz::test::LifecycleTest;
+
+class DrawingWiringTest : public LifecycleTest {
+protected:
+    void SetUp() override
+    {
+        LifecycleTest::SetUp();
+        pc->ACT_FILE_NEWExecute();
+        form->resize(1100, 800);
+        form->show();
+        form->activateWindow();
+        QApplication::setActiveWindow(form.get());
+        QApplication::processEvents();
+        map = form->QuonMap();
+        map->SetViewBounds({0, 10, 14, 0});
+        map->MapImage();
+    }
+    QAction* Action(const char* name) const
+    {
+        return form->Actions().Action(QString::fromLatin1(name));
+    }
+    void Click(double x, double y, Qt::MouseButton button = Qt::LeftButton)
+    {
+        const QPointF px = map->MapToPixel({x, y});
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent e(t, px, map->mapToGlobal(px), button,
+                          t == QEvent::MouseButtonPress ? button : Qt::NoButton, {});
+            QApplication::sendEvent(map, &e);
+        }
+    }
+    int Objects() const
+    {
+        return pc->Kvz()->Datasets().Item(QStringLiteral("object_1"))->RecordCount();
+    }
+
+    engine::MapControl* map = nullptr;
+};
+
+} // namespace
+
+TEST_F(DrawingWiringTest, TheCommandsStandInTheMenuAndOnTheToolBar)
+{
+    QMenu* menu = form->Actions().Menu(QStringLiteral("MENU_CREATE"));
+    QToolBar* bar = form->Actions().ToolBar(QStringLiteral("TOOLBAR_CREATE"));
+    ASSERT_TRUE(menu && bar);
+    for (const char* name :
+         {"ACT_CREATE_SYMBOL", "ACT_CREATE_PLINE", "ACT_CREATE_ARC", "ACT_CREATE_REGION",
+          "ACT_CREATE_ORTO", "ACT_CREATE_TEXT", "ACT_CREATE_DIRECTION", "ACT_CREATE_ARROW"}) {
+        ASSERT_TRUE(Action(name)) << name;
+        EXPECT_TRUE(menu->actions().contains(Action(name))) << name;
+        EXPECT_TRUE(bar->actions().contains(Action(name))) << name;
+    }
+    EXPECT_EQ(Action("ACT_CREATE_PLINE")->text(), QString::fromUtf8("Создать линию"));
+}
+
+TEST_F(DrawingWiringTest, APolygonAndATypedRectangleOnTheMainMapAndCtrlZ)
+{
+    Action("ACT_CREATE_REGION")->trigger();
+    EXPECT_EQ(State().ToolMode, 912);
+    EXPECT_TRUE(Action("ACT_CREATE_REGION")->isChecked());
+    Click(2, 2);
+    Click(7, 2);
+    Click(7, 6);
+    Click(12, 9, Qt::RightButton);
+    EXPECT_EQ(Objects(), 1);
+    EXPECT_EQ(State().ToolMode, 912);
+
+    Action("ACT_CREATE_RECT")->trigger();
+    Click(9, 2);
+    project::TFormAskParams* panel = form->services().Project().AskParamsForm();
+    ASSERT_TRUE(panel);
+    form->Tools()->SetDialogRunner([](QDialog& dialog) {
+        auto& p = static_cast<project::TFormAskParams&>(dialog);
+        p.EditRectHeight->setText(QStringLiteral("2"));
+        p.EditRectWidth->setText(QStringLiteral("3"));
+        p.BSaveClick();
+        return 0;
+    });
+    map->setFocus();
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(map, &x);
+    EXPECT_EQ(Objects(), 2);
+    form->grab().save(kvz::test::outputPath(QStringLiteral("app_drawing.png")));
+
+    map->setFocus();
+    QKeyEvent z(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::sendEvent(map, &z);
+    // Only the rectangle goes: the polygon still selected before it stays.
+    EXPECT_EQ(Objects(), 1);
+}

@@ -1,0 +1,238 @@
+#pragma once
+
+// A project on the real map offscreen with the wall tools and the wall editing installed, for
+// the tests of the editing commands.
+
+#include "common/form_dialog.h"
+#include "common/form_wait.h"
+#include "common/messages.h"
+#include "engine/geometry_shapes.h"
+#include "engine/map_control.h"
+#include "engine/selection.h"
+#include "project/action_registry.h"
+#include "project/classifier_list.h"
+#include "project/editor.h"
+#include "project/main_state.h"
+#include "project/null_services.h"
+#include "project/services.h"
+#include "project/tool_table.h"
+#include "tests/walls/walls_fixture.h"
+#include "walls/wall_edit_tools.h"
+#include "walls/wall_records.h"
+#include "walls/wall_tools.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+namespace walls::test {
+
+class EditProject : public project::NoProjectServices {
+public:
+    QString FloorSuffix(const QString&) override { return QStringLiteral("1"); }
+    void MakeLayerEditable(const QString&) override
+    {
+        if (map)
+            map->Layers().SetEditableLayer(QStringLiteral("object_1@kvz"));
+    }
+    void ArmTool(int code) override
+    {
+        armed.push_back(code);
+        state->ToolMode = code;
+        state->ToolArmed = true;
+    }
+    void ResetTool() override
+    {
+        state->ToolMode = 0;
+        ++resets;
+    }
+    void TrackingToAskParams(double length, double) override { lastLength = length; }
+    engine::MapControl* map = nullptr;
+    project::MainState* state = nullptr;
+    std::vector<int> armed;
+    int resets = 0;
+    double lastLength = -1;
+};
+
+class EditEditor : public project::Editor {
+public:
+    explicit EditEditor(engine::Workspace& workspace) : workspace_(workspace)
+    {
+        services_.Install(&project_);
+        map_.resize(800, 600);
+        map_.Connect(&workspace_);
+        project_.map = &map_;
+        project_.state = &state_;
+    }
+    ~EditEditor() override
+    {
+        services_.Install(static_cast<project::WallServices*>(nullptr));
+        services_.Install(static_cast<project::ProjectServices*>(nullptr));
+    }
+
+    project::MainState& State() override { return state_; }
+    project::Services& services() override { return services_; }
+    project::ActionRegistry& Actions() override { return actions_; }
+    project::ClassifierList& Classifiers() override { return classifiers_; }
+    engine::Workspace* Workspace() override { return &workspace_; }
+    engine::MapControl* QuonMap() override { return &map_; }
+    engine::MapControl* QuonMapHist() override { return nullptr; }
+    engine::Resources* Resources() override { return nullptr; }
+    QWidget* MainWindow() override { return &window_; }
+    QWidget* SidePage(const QString&) override { return nullptr; }
+    QDockWidget* Dock(const QString&, const QString&, Qt::DockWidgetArea) override
+    {
+        return nullptr;
+    }
+    QComboBox* ComboFloor() override { return nullptr; }
+    QComboBox* ComboFloorHist() override { return nullptr; }
+    void SetStatusText(int panel, const QString& text) override
+    {
+        status_.at(static_cast<std::size_t>(panel)) = text;
+    }
+    QString StatusText(int panel) const override
+    {
+        return status_.at(static_cast<std::size_t>(panel));
+    }
+    void RefusalMessage(const QString& reason) override { refusals << reason; }
+    void HideRefusal() override {}
+    void ShowProgress(int, const QString&) override {}
+    bool StepProgress() override { return true; }
+    void HideProgress() override {}
+    common::TFormDialog& FormDialog() override
+    {
+        if (!dialog_)
+            dialog_ = std::make_unique<common::TFormDialog>(&window_);
+        return *dialog_;
+    }
+    common::TFormWait& FormWait() override
+    {
+        if (!wait_)
+            wait_ = std::make_unique<common::TFormWait>(&window_);
+        return *wait_;
+    }
+
+    EditProject project_;
+    QStringList refusals;
+
+private:
+    engine::Workspace& workspace_;
+    project::MainState state_;
+    project::Services services_;
+    QWidget window_;
+    engine::MapControl map_;
+    project::ActionRegistry actions_{&window_};
+    project::ClassifierList classifiers_;
+    std::array<QString, project::kStatusPanelCount> status_;
+    std::unique_ptr<common::TFormDialog> dialog_;
+    std::unique_ptr<common::TFormWait> wait_;
+};
+
+class WallEditFixture : public ProjectFixture {
+protected:
+    void SetUp() override
+    {
+        ProjectFixture::SetUp();
+        editor = std::make_unique<EditEditor>(workspace);
+        walls = std::make_unique<WallTools>(*editor);
+        editor->services().Install(static_cast<project::WallServices*>(walls.get()));
+        edit = std::make_unique<WallEditTools>(*editor);
+        edit->Walls = walls.get();
+        edit->CreateActions();
+        edit->RegisterTools();
+        Map().Layers().Add(Main(), true);
+        Map().Layers().Add(Objects(), true);
+        Map().Layers().SetEditableLayer(QStringLiteral("object_1@kvz"));
+    }
+    void TearDown() override { common::SetMessageInterceptor(nullptr); }
+
+    engine::MapControl& Map() { return *editor->QuonMap(); }
+    project::MainState& State() { return editor->State(); }
+    engine::EditHistory& History() { return *Map().EditHistory(); }
+
+    // A record of object_1 with the fields given; its QmID.
+    qint64 Add(const engine::Geometry& g, const FieldValues& fields)
+    {
+        engine::RecordsetPtr rs = OpenAddRecordset(*Objects());
+        return AddRecord(*rs, g, fields);
+    }
+    // A wall on the ring with kind, material and thickness texts.
+    qint64 AddWall(const engine::Points& ring, const QString& kind = QStringLiteral("Капитальная"),
+                   const QString& material = QStringLiteral("Кирпич"),
+                   const QString& thickness = QStringLiteral("20"))
+    {
+        engine::GeoRegion region(ring);
+        // As the wall tools store them: no outline, no fill; the wall layer draws the wall.
+        region.SetStyle(State().StyleSet.WallStyle);
+        return Add(region, {{"id_", QString::number(1000000 + ++ids_)},
+                            {"type_", "wall"},
+                            {"obj_name", kind},
+                            {"field1", material},
+                            {"perimeter2", thickness}});
+    }
+    void Select(std::initializer_list<qint64> ids)
+    {
+        engine::Selection& s = Map().Selection();
+        s.SetDataset(Objects());
+        s.Clear();
+        for (qint64 id : ids)
+            s.Add(id);
+    }
+    engine::RecordsetPtr Record(qint64 id) const
+    {
+        engine::RecordsetPtr rs = Objects()->Query(QStringLiteral("QmID=") + QString::number(id));
+        if (rs)
+            rs->MoveFirst();
+        return rs;
+    }
+    engine::Points Ring(qint64 id) const
+    {
+        engine::RecordsetPtr rs = Record(id);
+        if (!rs || rs->RecordCount() != 1)
+            return {};
+        const engine::GeometryPtr g = rs->GetGeometry();
+        return g && g->GeometryType() == engine::kGeoRegion
+                   ? static_cast<const engine::GeoRegion&>(*g).GetPart(1)
+                   : engine::Points{};
+    }
+    QString Field(qint64 id, const char* field) const
+    {
+        engine::RecordsetPtr rs = Record(id);
+        return rs && rs->RecordCount() == 1 ? rs->GetFieldValueText(QString::fromLatin1(field))
+                                            : QString();
+    }
+    // Answers the next generic dialog with step(dialog); step presses a button itself.
+    void OnDialog(std::function<void(common::TFormDialog&)> step)
+    {
+        common::TFormDialog& dialog = editor->FormDialog();
+        QTimer::singleShot(0, &dialog, [&dialog, step] { step(dialog); });
+    }
+    void WaitForPass()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while ((walls->Combiner().IsArmed() || walls->Combiner().IsRunning()) &&
+               clock.elapsed() < 5000)
+            QTest::qWait(5);
+    }
+    QStringList MainKeys()
+    {
+        QStringList keys;
+        engine::RecordsetPtr rs = Main()->Query(QString());
+        for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
+            keys << rs->GetFieldValueText(QStringLiteral("type_"));
+        return keys;
+    }
+    const project::ToolHooks& Hooks(int code) { return editor->Tools().Find(code)->hooks; }
+
+    int ids_ = 0;
+    std::unique_ptr<EditEditor> editor;
+    std::unique_ptr<WallTools> walls;
+    std::unique_ptr<WallEditTools> edit;
+};
+
+} // namespace walls::test
