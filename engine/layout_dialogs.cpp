@@ -377,8 +377,8 @@ bool LytPageSetupForm::Apply()
     // Unedited boxes keep the stored values, which the boxes show rounded.
     const bool sameSize = paper == page.Option1() && orientation == page.Option8() &&
                           !Edited(width_) && !Edited(height_);
-    if (!sameSize && !page.Assign(paper, orientation, width_->value() * 10.0,
-                                  height_->value() * 10.0))
+    if (!sameSize &&
+        !page.Assign(paper, orientation, width_->value() * 10.0, height_->value() * 10.0))
         return false;
     const LytRect m = page.Margins();
     const double stored[4] = {m.Left, m.Top, m.Right, m.Bottom};
