@@ -143,7 +143,7 @@ struct PageSpec {
 // The template pages of the side panel and the object pages.
 constexpr PageSpec kTemplatePages[] = {
     {"TabSheetWall", "Стены"},   {"TabSheetDoor", "Двери"},      {"TabSheetWindow", "Окна"},
-    {"TabSheetEmpty", "Проемы"}, {"TabSheetStairs", "Лестницы"}, {"TabSheetObject", "Объекты"},
+    {"TabSheetEmpty", "Проемы"}, {"TabSheetStairs", "Лестницы"}, {"TabSheetObject", "Интерьер"},
     {"TabSheetRoom", "Комнаты"}, {"TabSheetAbris", "Абрис"},
 };
 constexpr PageSpec kObjectPages[] = {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -170,6 +171,7 @@ void InfoPanel::SetRows(const std::vector<InfoRow>& rows)
     }
     if (!rows.empty())
         GridInfo->setCurrentCell(0, 1);
+    FitColumns();
 }
 
 std::vector<InfoRow> InfoPanel::Rows() const
@@ -222,9 +224,22 @@ int InfoPanel::RowOf(const QString& key, bool last) const
     return found;
 }
 
+void FitGridColumns(QTableWidget& grid, int minCaptionWidth)
+{
+    const QFontMetrics metrics(grid.font());
+    int caption = minCaptionWidth;
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        if (const QTableWidgetItem* item = grid.item(r, 1))
+            caption = std::max(caption, metrics.horizontalAdvance(item->text()) + 12);
+    }
+    caption = std::min(caption, std::max(minCaptionWidth, grid.width() * 11 / 20));
+    grid.setColumnWidth(1, caption);
+    grid.setColumnWidth(2, std::max(40, grid.width() - caption - 25));
+}
+
 void InfoPanel::FitColumns()
 {
-    GridInfo->setColumnWidth(2, std::max(40, GridInfo->width() - GridInfo->columnWidth(1) - 25));
+    FitGridColumns(*GridInfo, 90);
 }
 
 void InfoPanel::resizeEvent(QResizeEvent* event)

@@ -67,4 +67,8 @@ private:
     void CommitCombo();
 };
 
+// Widens the caption column (never below minCaptionWidth, never past about half the grid) so
+// that every caption reads whole; the value column takes the rest of the grid.
+void FitGridColumns(QTableWidget& grid, int minCaptionWidth);
+
 } // namespace rooms

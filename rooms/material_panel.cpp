@@ -1,5 +1,7 @@
 #include "rooms/material_panel.h"
 
+#include "rooms/info_panel.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -126,6 +128,7 @@ void MaterialPanel::SetRows(const std::vector<AttributeRow>& rows,
                               new QTableWidgetItem(i < values.size() ? values[i] : QString()));
     }
     GridMaterial->setCurrentCell(0, 1);
+    FitColumns();
 }
 
 int MaterialPanel::RowCount() const
@@ -161,8 +164,7 @@ int MaterialPanel::RowOf(const QString& key) const
 
 void MaterialPanel::FitColumns()
 {
-    GridMaterial->setColumnWidth(
-        2, std::max(40, GridMaterial->width() - GridMaterial->columnWidth(1) - 25));
+    FitGridColumns(*GridMaterial, 169);
 }
 
 void MaterialPanel::resizeEvent(QResizeEvent* event)

@@ -264,6 +264,11 @@ void RoomTools::CreateActions()
                  .icon = QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                  .checkable = true},
                 [this] { ACT_EXPL_CREATEExecute(); });
+    // Checked, the label-on-map button offers its menu of label options before arming the tool.
+    actions.Add({.name = QStringLiteral("ACT_LABELMENU"),
+                 .caption = U("Меню для создания меток"),
+                 .checkable = true},
+                [] {});
     actions.Add({.name = QStringLiteral("ACT_MATERIAL_COPY"), .caption = U("Копировать материалы")},
                 [this] { ACT_MATERIAL_COPYExecute(); });
     actions.Add({.name = QStringLiteral("ACT_MATERIAL_PASTE"), .caption = U("Вставить материалы")},
@@ -273,6 +278,7 @@ void RoomTools::CreateActions()
          {"ACT_ROOM_EDITABLE", "ACT_ROOM_INTERNAL_WALL", "ACT_ROOM_SQERR", "-", "ACT_EXPL_CREATE"})
         actions.PlaceInMenu(QStringLiteral("MENU_ROOM"), QString::fromLatin1(name));
     actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_VIEW"), QStringLiteral("ACT_EXPL_CREATE"));
+    actions.PlaceInMenu(QStringLiteral("MENU_SETT"), QStringLiteral("ACT_LABELMENU"));
     // The style menu of the map holds the material copy; until it exists, the rooms menu does.
     const QString menu = actions.Menu(QStringLiteral("PopupMenuStyle"))
                              ? QStringLiteral("PopupMenuStyle")
@@ -775,7 +781,8 @@ void RoomTools::ListBoxExplDblClick(bool history, int row)
 
 } // namespace rooms
 
-project::TDinLetterRec rooms::RoomTools::BuildLetterOrder(engine::Recordset& rs, const QString& orderText)
+project::TDinLetterRec rooms::RoomTools::BuildLetterOrder(engine::Recordset& rs,
+                                                          const QString& orderText)
 {
     project::TDinLetterRec entries;
     int count = 0;

@@ -51,7 +51,7 @@ public:
     ~StyleManager() override;
 
     // Registers the actions into their menus and tool bars and fills the side pages "Свойства",
-    // "Стили", "Абрис" and "Объекты".
+    // "Стили", "Абрис" and "Интерьер".
     void CreateActions();
     void CreatePanels();
 

@@ -64,6 +64,24 @@ TEST_F(ShellTest, TheStyleControllerServesThePanelsAndTheMenus)
     EXPECT_EQ(styles->Styles()->parentWidget(), form.SidePage(QStringLiteral("TabSheetStyle")));
     EXPECT_EQ(styles->Abris()->parentWidget(), form.SidePage(QStringLiteral("TabSheetAbris")));
     EXPECT_EQ(styles->Objects()->parentWidget(), form.SidePage(QStringLiteral("TabSheetObject")));
+    // The user finds the pages by their tab captions.
+    const struct {
+        const char* page;
+        const char* caption;
+    } tabs[] = {{"TabSheetProp", "Свойства"},
+                {"TabSheetStyle", "Стили"},
+                {"TabSheetAbris", "Абрис"},
+                {"TabSheetObject", "Интерьер"},
+                {"TabSheetRoom", "Комнаты"}};
+    for (const auto& t : tabs) {
+        QWidget* page = form.SidePage(QString::fromLatin1(t.page));
+        ASSERT_NE(page, nullptr) << t.page;
+        QTabWidget* owner = nullptr;
+        for (QWidget* w = page->parentWidget(); w && !owner; w = w->parentWidget())
+            owner = qobject_cast<QTabWidget*>(w);
+        ASSERT_NE(owner, nullptr) << t.page;
+        EXPECT_EQ(owner->tabText(owner->indexOf(page)), QString::fromUtf8(t.caption)) << t.page;
+    }
     EXPECT_EQ(styles->Abris()->ListViewAbris->count(), 1);
     EXPECT_EQ(styles->Objects()->TreeViewObject->topLevelItemCount(), 3);
     EXPECT_GT(styles->Properties()->PropSymbolStyle->count(), 10);

@@ -3,9 +3,12 @@
 #include "rooms/info_panel.h"
 #include "tests/rooms/room_tools_fixture.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -32,7 +35,10 @@ protected:
         Select(dataset, id);
         tools->ShowObjectInfo(false, false);
     }
-    QString Value(const char* key) { return Panel().Value(Panel().RowOf(QString::fromLatin1(key))); }
+    QString Value(const char* key)
+    {
+        return Panel().Value(Panel().RowOf(QString::fromLatin1(key)));
+    }
     void SetValue(const char* key, const QString& value)
     {
         const int row = Panel().RowOf(QString::fromLatin1(key));
@@ -276,8 +282,8 @@ TEST_F(InfoPanelTest, GridKeysSaveAndMove)
 
 TEST_F(InfoPanelTest, CalcByFormulaOfAStructure)
 {
-    const qint64 id = AddObject("object_1", Box(0, 0, 6, 4),
-                                {{"level_", "house"}, {"obj_name", U("Жилой дом")}});
+    const qint64 id =
+        AddObject("object_1", Box(0, 0, 6, 4), {{"level_", "house"}, {"obj_name", U("Жилой дом")}});
     Show("object_1", id);
     SetValue("height", QStringLiteral("3"));
     SetValue("floor", QStringLiteral("2"));
@@ -308,7 +314,8 @@ TEST_F(InfoPanelTest, FormulaEditorOnTheBuiltUpArea)
     tools->ButtonInfoCalcClick();
     EXPECT_EQ(started, QStringLiteral("120.5*2"));
     EXPECT_EQ(Value("area_calc2"), QStringLiteral("241.0"));
-    EXPECT_EQ(Field("object_1", id, "area_calc2"), QStringLiteral("NULL")); // only "Сохранить" stores
+    EXPECT_EQ(Field("object_1", id, "area_calc2"),
+              QStringLiteral("NULL")); // only "Сохранить" stores
 
     // Cancel keeps the old formula; a failing one writes only the formula.
     tools->FormulaEditorHook = [](QString&, QString&) { return false; };
@@ -327,8 +334,8 @@ TEST_F(InfoPanelTest, FormulaEditorOnTheBuiltUpArea)
 
 TEST_F(InfoPanelTest, DimensionEditedInsideARoomChangesItsFormula)
 {
-    const qint64 id = AddObject("room_1", Box(0, 0, 3.5, 4.1),
-                                {{"area_calc", "3.5*4.1"}, {"area_user", "14.4"}});
+    const qint64 id =
+        AddObject("room_1", Box(0, 0, 3.5, 4.1), {{"area_calc", "3.5*4.1"}, {"area_user", "14.4"}});
     engine::GeoText text;
     text.AddPart({QStringLiteral("3.55"), 1.75, 0.2, 0});
     tools->SyncRoomFormulaAfterTextEdit("object_1", text, QStringLiteral("3.5"),
@@ -422,3 +429,80 @@ TEST_F(InfoPanelTest, HistoryMapRecordIsShownReadOnlyAndNeverWritten)
 }
 
 } // namespace
+
+// The option action decides whether the label-on-map button first offers its menu; the rows
+// whose labels have no options always arm the tool at once.
+TEST_F(InfoPanelTest, LabelMenuOptionDecidesBetweenMenuAndTool)
+{
+    QAction* option = editor->Actions().Action(QStringLiteral("ACT_LABELMENU"));
+    ASSERT_NE(option, nullptr);
+    EXPECT_TRUE(option->isCheckable());
+    EXPECT_EQ(option->text(), U("Меню для создания меток"));
+
+    const struct {
+        const char* key;
+        bool optionChecked;
+        bool menuExpected;
+    } cases[] = {{"volume", true, true},
+                 {"volume", false, false},
+                 {"height", true, false},
+                 {"area_user", true, true}};
+    const qint64 house = AddObject("object_1", Box(0, 0, 6, 4), {{"level_", "house"}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.optionChecked ? " checked" : " unchecked"));
+        editor->State().ToolMode = 0;
+        option->setChecked(c.optionChecked);
+        Show("object_1", house);
+        const int row = Panel().RowOf(QString::fromLatin1(c.key));
+        ASSERT_GE(row, 0);
+        Panel().GridInfo->setCurrentCell(row, 2);
+        tools->ButtonInfoLabelOnMapClick();
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("PopupMenuInfoLabelOnMap"))
+                menu = qobject_cast<QMenu*>(w);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->isVisible(), c.menuExpected);
+        EXPECT_EQ(editor->State().ToolMode == 906, !c.menuExpected);
+        menu->hide();
+    }
+}
+
+// Every caption of the side panel reads whole at its usual width; the values take the rest.
+TEST_F(InfoPanelTest, CaptionsReadWholeAndValuesTakeTheRest)
+{
+    Panel().resize(330, 640);
+    Panel().show();
+    QApplication::processEvents();
+    const struct {
+        const char* dataset;
+        std::map<QString, QString> fields;
+    } cases[] = {{"room_1", {{"room_number", "000000001"}}}, {"object_1", {{"level_", "house"}}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dataset);
+        Show(c.dataset, AddObject(c.dataset, Box(0, 0, 4, 3), c.fields));
+        QTableWidget& grid = *Panel().GridInfo;
+        ASSERT_GT(grid.rowCount(), 5);
+        const QFontMetrics metrics(grid.font());
+        for (int r = 0; r < grid.rowCount(); ++r)
+            EXPECT_LE(metrics.horizontalAdvance(grid.item(r, 1)->text()), grid.columnWidth(1))
+                << grid.item(r, 1)->text().toStdString();
+        EXPECT_EQ(grid.columnWidth(2), grid.width() - grid.columnWidth(1) - 25);
+    }
+
+    // A narrow grid keeps room for the values; short captions keep the usual width.
+    const struct {
+        const char* caption;
+        int gridWidth;
+        int expectedCaptionWidth;
+    } widths[] = {{"Тип", 330, 90}, {"Очень длинное название строки параметра", 200, 110}};
+    for (const auto& w : widths) {
+        QTableWidget grid(1, 3);
+        grid.resize(w.gridWidth, 200);
+        grid.setItem(0, 1, new QTableWidgetItem(U(w.caption)));
+        FitGridColumns(grid, 90);
+        EXPECT_EQ(grid.columnWidth(1), w.expectedCaptionWidth) << w.caption;
+        EXPECT_EQ(grid.columnWidth(2), w.gridWidth - w.expectedCaptionWidth - 25) << w.caption;
+    }
+    Panel().hide();
+}

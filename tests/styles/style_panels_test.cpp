@@ -673,7 +673,7 @@ TEST_F(ObjectLibraryPanel, PanelsAsTheUserSeesThem)
                         editor->SidePage(QStringLiteral("TabSheetStyle")),
                         editor->SidePage(QStringLiteral("TabSheetAbris")),
                         editor->SidePage(QStringLiteral("TabSheetObject"))};
-    const char* captions[] = {"Свойства", "Стили", "Абрис", "Объекты"};
+    const char* captions[] = {"Свойства", "Стили", "Абрис", "Интерьер"};
     for (int i = 0; i < 4; ++i)
         tabs.addTab(pages[i], QString::fromUtf8(captions[i]));
     manager->Objects()->TreeViewObject->expandAll();
