@@ -58,6 +58,21 @@ QString PlainText(const QString& text)
     return t;
 }
 
+// Each number box remembers what it showed at opening, so that Apply can tell an edited value
+// from one only rounded for showing.
+const char* const kShown = "kvzShown";
+
+void RememberShown(QDialog* dialog)
+{
+    for (QDoubleSpinBox* box : dialog->findChildren<QDoubleSpinBox*>())
+        box->setProperty(kShown, box->value());
+}
+
+bool Edited(const QDoubleSpinBox* box)
+{
+    return box->value() != box->property(kShown).toDouble();
+}
+
 } // namespace
 
 int LytStyleDialogKind(int kind)
@@ -215,6 +230,7 @@ LytPropertiesForm::LytPropertiesForm(LytElement& element, const Workspace* works
         form->addRow(QStringLiteral("Файл:"), row);
     }
     AddOkCancel(this, layout);
+    RememberShown(this);
 }
 
 void LytPropertiesForm::EditStyle()
@@ -231,13 +247,19 @@ void LytPropertiesForm::Apply()
 {
     element_.SetName(name_->currentText().trimmed());
     element_.SetStyle(style_);
+    // A box still showing what it showed at opening keeps the exact stored value: the boxes
+    // round what they show.
     const LytRect b = element_.Bounds();
-    auto shown = [](double tenths) { return std::round(tenths) / 10.0; };
-    if (frame_[0]->value() != shown(b.Left) || frame_[1]->value() != shown(b.Top) ||
-        frame_[2]->value() != shown(b.Width()) || frame_[3]->value() != shown(b.Height()))
-        element_.Operation4({frame_[0]->value() * 10.0, frame_[1]->value() * 10.0,
-                             (frame_[0]->value() + frame_[2]->value()) * 10.0,
-                             (frame_[1]->value() + frame_[3]->value()) * 10.0});
+    const double stored[4] = {b.Left, b.Top, b.Width(), b.Height()};
+    double value[4];
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+        const bool edited = Edited(frame_[i]);
+        value[i] = edited ? frame_[i]->value() * 10.0 : stored[i];
+        changed = changed || edited;
+    }
+    if (changed)
+        element_.Operation4({value[0], value[1], value[0] + value[2], value[1] + value[3]});
 
     // Only what was changed is written, so that a dialog left as it was changes nothing.
     if (auto* text = dynamic_cast<LytText*>(&element_)) {
@@ -249,8 +271,7 @@ void LytPropertiesForm::Apply()
         }
         TextStyle& ts = text->TextStyle();
         ts.FontName = font_->currentText();
-        const double before = text->LineHeight() / 10.0;
-        if (std::abs(height_->value() - std::round(before * 10.0) / 10.0) > 1e-9) {
+        if (Edited(height_)) {
             const int height = static_cast<int>(std::lround(height_->value() * 10.0));
             if (ts.FixedSize)
                 ts.FixedFontSize = height;
@@ -264,17 +285,15 @@ void LytPropertiesForm::Apply()
         ts.Transparent = transparent_->isChecked();
         ts.BackColor = backColor_->Color();
         ts.Align = align_->currentIndex();
-        if (angle_->value() != std::round(text->Option16() * 10.0) / 10.0)
+        if (Edited(angle_))
             text->SetOption16(angle_->value());
     } else if (auto* map = dynamic_cast<LytMap*>(&element_)) {
         map->SetMapName(mapName_->currentText().trimmed());
-        if (mapScale_->value() != std::round(1.0 / map->Scale()))
+        if (Edited(mapScale_))
             map->SetScale(1.0 / mapScale_->value());
-        const double x = std::round(map->Center().X * 1000.0) / 1000.0;
-        const double y = std::round(map->Center().Y * 1000.0) / 1000.0;
-        if (mapX_->value() != x || mapY_->value() != y)
-            map->ZoomTo(mapX_->value() != x ? mapX_->value() : map->Center().X,
-                        mapY_->value() != y ? mapY_->value() : map->Center().Y);
+        if (Edited(mapX_) || Edited(mapY_))
+            map->ZoomTo(Edited(mapX_) ? mapX_->value() : map->Center().X,
+                        Edited(mapY_) ? mapY_->value() : map->Center().Y);
     } else if (auto* dir = dynamic_cast<LytDirection*>(&element_)) {
         dir->SetOption11(dirAngle_->value());
         dir->SetOption12(dirLetters_->isChecked() ? 1 : 0);
@@ -333,6 +352,7 @@ LytPageSetupForm::LytPageSetupForm(LayoutDocument& document, QWidget* parent)
     connect(orientation_, &QComboBox::currentIndexChanged, this, &LytPageSetupForm::PaperChosen);
     PaperChosen();
     AddOkCancel(this, layout);
+    RememberShown(this);
 }
 
 void LytPageSetupForm::PaperChosen()
@@ -352,14 +372,23 @@ void LytPageSetupForm::PaperChosen()
 bool LytPageSetupForm::Apply()
 {
     LytPage page = document_.Page();
+    const int paper = paper_->currentData().toInt();
     const int orientation = orientation_->currentData().toInt();
-    if (!page.Assign(paper_->currentData().toInt(), orientation, width_->value() * 10.0,
-                     height_->value() * 10.0))
+    // Unedited boxes keep the stored values, which the boxes show rounded.
+    const bool sameSize = paper == page.Option1() && orientation == page.Option8() &&
+                          !Edited(width_) && !Edited(height_);
+    if (!sameSize &&
+        !page.Assign(paper, orientation, width_->value() * 10.0, height_->value() * 10.0))
         return false;
-    page.SetMargins({margins_[0]->value() * 10.0, margins_[1]->value() * 10.0,
-                     margins_[2]->value() * 10.0, margins_[3]->value() * 10.0});
+    const LytRect m = page.Margins();
+    const double stored[4] = {m.Left, m.Top, m.Right, m.Bottom};
+    double margins[4];
+    for (int i = 0; i < 4; ++i)
+        margins[i] = Edited(margins_[i]) ? margins_[i]->value() * 10.0 : stored[i];
+    page.SetMargins({margins[0], margins[1], margins[2], margins[3]});
     document_.Page() = page;
-    document_.SetGridSpacing(grid_->value());
+    if (Edited(grid_))
+        document_.SetGridSpacing(grid_->value());
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
@@ -58,6 +59,9 @@ bool SaveImage(const QImage& image, const QString& path, const char* format, int
     return false;
 }
 
+// What a window frame takes beside the title: icon, minimise, maximise and close buttons.
+constexpr int kTitleButtonsRoom = 140;
+
 } // namespace
 
 TFormAskImageQuality::TFormAskImageQuality(QWidget* parent) : QDialog(parent)
@@ -85,6 +89,8 @@ TFormAskImageQuality::TFormAskImageQuality(QWidget* parent) : QDialog(parent)
     else
         radio1_->setChecked(true);
     common::EnlargeFontIfBig(this);
+    // Wide enough for the whole title beside the frame's buttons, not cut to "Выбрат...".
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + kTitleButtonsRoom);
 }
 
 int TFormAskImageQuality::Quality() const

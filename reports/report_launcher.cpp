@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace reports {
 
@@ -45,7 +46,12 @@ void ReportLauncher::Run(int kind, const QString& fileToOpen, const ReportFiller
     (kind == 2 ? excelFiller_ : wordFiller_) = filler;
     wait.LauncherText = fillerParam;
     wait.RunInMainThread = true;
+    resultFile_.clear();
     wait.RunModal();
+    // Opened only now: a handler's error box would otherwise sit under the wait window.
+    const QString result = std::exchange(resultFile_, QString());
+    if (!result.isEmpty() && ShowResult)
+        ShowResult(result);
 }
 
 void ReportLauncher::OpenExcelAndRunReport(common::TMessages& messages)
@@ -139,8 +145,7 @@ void ReportLauncher::OpenAndRun(bool spreadsheet, common::TMessages& messages)
     }
     if (filler.Fill)
         filler.Fill(*document, messages);
-    if (!document->LastSavedFile().isEmpty() && ShowResult)
-        ShowResult(document->LastSavedFile());
+    resultFile_ = document->LastSavedFile();
 }
 
 } // namespace reports

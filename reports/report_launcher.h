@@ -63,6 +63,8 @@ private:
     office::OfficeBridge& bridge_;
     std::function<common::TFormWait&()> formWait_;
     QString fileToOpen_;
+    // The report the last job stored, opened once the wait window has closed.
+    QString resultFile_;
     ReportFiller excelFiller_;
     ReportFiller wordFiller_;
 };

@@ -4,11 +4,14 @@
 #include "tests/engine/map_fixture.h"
 
 #include "engine/layout_control.h"
+#include "engine/layout_dialogs.h"
 #include "engine/layout_file.h"
 #include "engine/layout_model.h"
 #include "engine/layout_render.h"
 #include "engine/stored_maps.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QPainter>
 #include <QPrinter>
@@ -499,6 +502,53 @@ TEST_F(LayoutRenderTest, LargePageInPartsOrShrunk)
                       bytes.count("/Type /Page "),
                   parts ? 4 : 1);
     }
+}
+
+TEST(LayoutDialogs, PageSettingsAndAnElementLeftAsItWas)
+{
+    LayoutDocument doc;
+    LytPageSetupForm page(doc);
+    page.PaperBox()->setCurrentIndex(page.PaperBox()->findData(kPaperA3));
+    page.OrientationBox()->setCurrentIndex(page.OrientationBox()->findData(kLandscape));
+    ASSERT_TRUE(page.Apply());
+    EXPECT_EQ(doc.Page().Option1(), kPaperA3);
+    EXPECT_EQ(doc.Page().PageWidth(), 4200);
+    EXPECT_EQ(doc.Page().PageHeight(), 2970);
+
+    // Accepted without a change, a dialog changes nothing, odd values included.
+    auto* map = static_cast<LytMap*>(doc.Elements().Add(kLytMap));
+    map->Operation4({123.45, 50, 1000.05, 600});
+    map->SetScale(1.0 / 333.3);
+    map->ZoomTo(10.12345, -5.5);
+    auto* text = static_cast<LytText*>(doc.Elements().Add(kLytText));
+    text->SetText(QStringLiteral("две\r\nстроки"));
+    text->SetOption16(12.345);
+    // Values whose shown rounding differs from rounding their tenths.
+    auto* odd = static_cast<LytText*>(doc.Elements().Add(kLytText));
+    odd->Operation4({1.5, 0.15, 2.25, 100.15});
+    odd->SetOption16(0.15);
+    for (LytElement* e : {static_cast<LytElement*>(map), static_cast<LytElement*>(text),
+                          static_cast<LytElement*>(odd)}) {
+        const QByteArray before = WriteLayoutXml(doc);
+        LytPropertiesForm form(*e, nullptr, {});
+        form.Apply();
+        EXPECT_EQ(WriteLayoutXml(doc), before) << e->ElementType();
+    }
+    doc.Page().SetMargins({12.34, 0.15, 7.77, 100.05});
+    doc.SetGridSpacing(2.25);
+    {
+        const QByteArray before = WriteLayoutXml(doc);
+        LytPageSetupForm same(doc);
+        ASSERT_TRUE(same.Apply());
+        EXPECT_EQ(WriteLayoutXml(doc), before);
+    }
+    LytPropertiesForm form(*map, nullptr, {});
+    form.MapScaleBox()->setValue(500);
+    form.FrameBox(2)->setValue(50); // 50 mm wide
+    form.Apply();
+    EXPECT_DOUBLE_EQ(map->Scale(), 0.002);
+    EXPECT_NEAR(map->Bounds().Width(), 500, 1e-9);
+    EXPECT_NEAR(map->Center().X, 10.12345, 1e-12);
 }
 
 // ---------------------------------------------------------------------------------------------

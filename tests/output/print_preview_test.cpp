@@ -548,6 +548,9 @@ TEST_F(TemplateExportTest, TheQualityChosenStaysForNextTime)
     output::TFormAskImageQuality again;
     EXPECT_TRUE(again.RadioButton2()->isChecked());
     EXPECT_EQ(again.Quality(), 1);
+    // The title is shown whole in the frame.
+    again.adjustSize();
+    EXPECT_GE(again.width(), again.fontMetrics().horizontalAdvance(again.windowTitle()) + 100);
 }
 
 } // namespace

@@ -36,7 +36,10 @@ protected:
         reports = std::make_unique<Reports>(editor, &office);
         reports->CreateActions();
         reports->InstallServices();
-        reports->Launcher().ShowResult = [this](const QString& file) { shown << file; };
+        reports->Launcher().ShowResult = [this](const QString& file) {
+            shown << file;
+            waitShownWithResult = common::FormWait().isVisible();
+        };
     }
     void TearDown() override
     {
@@ -72,6 +75,7 @@ protected:
     QString templates;
     std::vector<common::MessageRequest> boxes;
     QStringList shown;
+    bool waitShownWithResult = false;
     int fills = 0;
     QString panelDuringFill;
 };
@@ -153,6 +157,8 @@ TEST_F(LauncherTest, ACopyOfTheTemplateIsFilledAndTheStoredReportShown)
     // Closed in the private office, shown to the user from its file.
     EXPECT_TRUE(office.Document(0).Closed);
     EXPECT_EQ(shown, QStringList{stored});
+    // Opened after the wait window closed, so that the handler's own boxes are not hidden.
+    EXPECT_FALSE(waitShownWithResult);
     EXPECT_TRUE(reports->Launcher().ReportTemplateXls.isEmpty());
     EXPECT_TRUE(boxes.empty());
 }
