@@ -19,9 +19,9 @@
 // The wall tools register 11, 13, 21, 22, 31 and 51; the openings 201, 301 and 401; the
 // construction tools 501-508, 902, 908, 914, 917 and 918 and the finisher of 901 (its command is
 // the drawing tools'); the geometry operations register 909 again with the ruler's own arming,
-// keeping the drawing services' preview; the label tools 906 and 913. The columns, the wall side
-// edit, the stairs, the wall cut and the wall move (52, 53, 55, 601-603, 907, 919) come with
-// their subsystem's tools.
+// keeping the drawing services' preview; the label tools 906 and 913; the drawing tools 905,
+// 911, 912, 915, 916 and 920-923; the columns 52 and 53, the stairs 601-603, and the wall edit
+// tools the side edit 55, the cut 907 and the move 919.
 //
 // A finisher that stores something opens its history step with UndoStep (project/undo_step.h)
 // or engine::BatchGuard, so that the step closes, or rolls back, on every path.
