@@ -1,6 +1,8 @@
 #include "output/export_file_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace output {
 
@@ -10,6 +12,14 @@ ExportFileInterceptor& Interceptor()
 {
     static ExportFileInterceptor interceptor;
     return interceptor;
+}
+
+// The folder of the last file chosen: the next export or import starts there, not in whatever
+// folder the program was started from.
+QString& LastFolder()
+{
+    static QString folder;
+    return folder;
 }
 
 } // namespace
@@ -35,10 +45,13 @@ ExportFileAnswer AskExportFile(QWidget* parent, const ExportFileRequest& request
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!request.initialPath.isEmpty())
         dialog.selectFile(request.initialPath);
+    else
+        dialog.setDirectory(LastFolder().isEmpty() ? QDir::homePath() : LastFolder());
     ExportFileAnswer answer;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return answer;
     answer.path = dialog.selectedFiles().constFirst();
+    LastFolder() = QFileInfo(answer.path).absolutePath();
     answer.filterIndex = static_cast<int>(request.filters.indexOf(dialog.selectedNameFilter())) + 1;
     if (answer.filterIndex < 1)
         answer.filterIndex = 1;
