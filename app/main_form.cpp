@@ -1,10 +1,10 @@
 #include "app/main_form.h"
 
+#include "annotation/geometry_operations.h"
 #include "annotation/label_tools.h"
 #include "app/map_binding.h"
 #include "app/resource_paths.h"
 #include "app/single_instance.h"
-#include "annotation/geometry_operations.h"
 #include "common/error_panel.h"
 #include "common/file_routines.h"
 #include "common/form_dialog.h"
@@ -25,6 +25,7 @@
 #include "project/map_view_controller.h"
 #include "project/null_services.h"
 #include "project/project_controller.h"
+#include "project/project_files.h"
 #include "project/tool_controller.h"
 #include "reports/reports.h"
 #include "rooms/room_tools.h"
@@ -52,6 +53,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -928,8 +930,15 @@ bool MainForm::FormCloseQuery()
         return false;
     const QString session = common::GlobalVar().Settings.SessionDir;
     const QAction* keep = actions_->Action(QStringLiteral("ACT_CASHE_NO_DELETE_ONEXIT"));
-    if (!session.isEmpty() && keep && !keep->isChecked())
+    if (!session.isEmpty() && keep && !keep->isChecked()) {
+        const QString kept = project::KeepWorkingReports(
+            session, state_.ProjectFileName,
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        if (!kept.isEmpty())
+            common::ShowInfo(QString::fromUtf8("Отчеты из рабочей папки перенесены в папку:") +
+                             QLatin1Char('\r') + kept);
         common::DeleteFolderTree(session);
+    }
     WriteInterface("PanelTemplateWidth", QString::number(panelTemplate_->width()));
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))) {
         WriteInterface("WindowLeft", QString::number(x()));

@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QStyle>
 
 namespace project {
@@ -304,8 +305,15 @@ void ProjectController::StartNewSession()
     common::TSettings& settings = common::GlobalVar().Settings;
     const QString cache = common::CacheDir();
     QDir().mkpath(cache);
-    if (!settings.SessionDir.isEmpty() && !OptionChecked("ACT_CASHE_NO_DELETE_ONEXIT"))
+    if (!settings.SessionDir.isEmpty() && !OptionChecked("ACT_CASHE_NO_DELETE_ONEXIT")) {
+        const QString kept =
+            KeepWorkingReports(settings.SessionDir, editor_.State().ProjectFileName,
+                               QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        if (!kept.isEmpty())
+            common::ShowInfo(U("Отчеты из рабочей папки перенесены в папку:") + QLatin1Char('\r') +
+                             kept);
         common::DeleteFolderTree(settings.SessionDir);
+    }
     settings.SessionDir = MakeTimeFolder(cache, QString());
 }
 

@@ -239,6 +239,40 @@ QString MakeTimeFolder(const QString& parent, const QString& suffix, const QDate
     return {};
 }
 
+QString KeepWorkingReports(const QString& sessionDir, const QString& projectFile,
+                           const QString& documentsDir)
+{
+    const QString reportsName = QString::fromUtf8("ТД");
+    const QDir reports(QDir(sessionDir).filePath(reportsName));
+    if (sessionDir.isEmpty() || !reports.exists())
+        return {};
+    const QStringList files = reports.entryList(QDir::Files | QDir::NoDotAndDotDot);
+    if (files.isEmpty())
+        return {};
+    QString base = projectFile.isEmpty() ? QString() : QFileInfo(projectFile).absolutePath();
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        base = documentsDir;
+    if (base.isEmpty())
+        return {};
+    const QString target = QDir(base).filePath(reportsName);
+    if (!QDir().mkpath(target))
+        return {};
+    bool moved = false;
+    for (const QString& name : files) {
+        // A report of the same name there is the user's: the kept one gets a number.
+        QString to = QDir(target).filePath(name);
+        const QFileInfo info(name);
+        for (int n = 2; QFileInfo::exists(to); ++n)
+            to = QDir(target).filePath(
+                QStringLiteral("%1 (%2)").arg(info.completeBaseName()).arg(n) +
+                (info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix()));
+        const QString from = reports.filePath(name);
+        if (QFile::rename(from, to) || (QFile::copy(from, to) && QFile::remove(from)))
+            moved = true;
+    }
+    return moved ? target : QString();
+}
+
 QString SddPathFor(const QString& sdb)
 {
     return TargetPath(sdb, QStringLiteral("sdd"));

@@ -28,6 +28,13 @@ namespace project {
                                      const QDateTime& time = QDateTime::currentDateTime());
 
 // The files beside a project's .sdb.
+// Reports of a project without a folder of its own are stored in the working folder's "ТД",
+// which goes when the working folder is deleted: they are moved first into the "ТД" beside the
+// project file when there is one, else into the user's documents. Returns the folder they went
+// to, empty when there was nothing to keep (or it could not be kept).
+[[nodiscard]] QString KeepWorkingReports(const QString& sessionDir, const QString& projectFile,
+                                         const QString& documentsDir);
+
 [[nodiscard]] QString SddPathFor(const QString& sdb);
 [[nodiscard]] QString DatPathFor(const QString& sdb);
 

@@ -249,3 +249,52 @@ TEST_F(SaveFilesTest, CopyingInTakesTheThreeFilesAndOverwritesNothing)
     EXPECT_FALSE(CopyProjectIn(target, other).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral("/house.dat")));
 }
+
+TEST(WorkingReports, KeptBesideTheProjectOrInTheDocumentsBeforeTheWorkingFolderGoes)
+{
+    QTemporaryDir root;
+    const QDir dir(root.path());
+    const QString reports = QString::fromUtf8("ТД");
+    const auto session = [&](const QString& name, const QStringList& files) {
+        const QString s = dir.filePath(name);
+        QDir().mkpath(QDir(s).filePath(reports));
+        for (const QString& f : files) {
+            QFile file(QDir(s).filePath(reports + QLatin1Char('/') + f));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(f.toUtf8());
+        }
+        return s;
+    };
+    QDir().mkpath(dir.filePath(QStringLiteral("house")));
+    QDir().mkpath(dir.filePath(QStringLiteral("docs")));
+    const QString projectFile = dir.filePath(QStringLiteral("house/house.sdb"));
+    const QString docs = dir.filePath(QStringLiteral("docs"));
+    const QString explication = QString::fromUtf8("7. Экспликация А.xls");
+
+    // Beside the saved project; a report of the same name there stays and the kept one is
+    // numbered.
+    const QString besideProject = dir.filePath(QStringLiteral("house/") + reports);
+    QDir().mkpath(besideProject);
+    QFile old(QDir(besideProject).filePath(explication));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    const QString s1 = session(QStringLiteral("s1"), {explication});
+    EXPECT_EQ(KeepWorkingReports(s1, projectFile, docs), besideProject);
+    EXPECT_EQ(FileBytes(QDir(besideProject).filePath(explication)), QByteArray("old"));
+    EXPECT_EQ(
+        FileBytes(QDir(besideProject).filePath(QString::fromUtf8("7. Экспликация А (2).xls"))),
+        explication.toUtf8());
+    EXPECT_TRUE(QDir(QDir(s1).filePath(reports)).isEmpty());
+
+    // A project never saved: into the documents.
+    const QString s2 = session(QStringLiteral("s2"), {QStringLiteral("a.doc")});
+    EXPECT_EQ(KeepWorkingReports(s2, QString(), docs), QDir(docs).filePath(reports));
+    EXPECT_TRUE(QFileInfo::exists(QDir(docs).filePath(reports + QStringLiteral("/a.doc"))));
+
+    // Nothing to keep.
+    EXPECT_TRUE(KeepWorkingReports(session(QStringLiteral("s3"), {}), projectFile, docs).isEmpty());
+    EXPECT_TRUE(
+        KeepWorkingReports(dir.filePath(QStringLiteral("none")), projectFile, docs).isEmpty());
+    EXPECT_TRUE(KeepWorkingReports(QString(), projectFile, docs).isEmpty());
+}
