@@ -130,14 +130,14 @@ void LabelTools::CreateActions()
     };
     for (const Command& c : kCommands) {
         const QString name = QString::fromLatin1(c.action);
-        project::ActionSpec spec{.name = name, .caption = U(c.caption)};
+        project::ActionEntry entry{.name = name, .caption = U(c.caption)};
         if (c.hint)
-            spec.hint = U(c.hint);
+            entry.hint = U(c.hint);
         if (name == QLatin1String("ACT_ROOM_CONTROL_LINE")) {
-            spec.checkable = true;
-            spec.group = QStringLiteral("MapTools");
+            entry.checkable = true;
+            entry.group = QStringLiteral("MapTools");
         }
-        actions.Add(spec, run.at(name));
+        actions.Add(entry, run.at(name));
         actions.PlaceInMenu(QString::fromLatin1(c.menu), name);
         if (c.toolBar)
             actions.PlaceOnToolBar(QString::fromLatin1(c.toolBar), name);

@@ -102,13 +102,13 @@ void WriteInterface(const char* key, const QString& value)
     common::IniWriteString(SettingsFile(), kInterface, QString::fromLatin1(key), value);
 }
 
-struct MenuSpec {
+struct MenuEntry {
     const char* name;
     const char* title;
 };
 
 // The menus of the main window in menu-bar order; subsystems fill them by name.
-constexpr MenuSpec kMenus[] = {
+constexpr MenuEntry kMenus[] = {
     {"MENU_FILE", "&Файл"},
     {"MENU_EDIT", "&Правка"},
     {"MENU_VIEW", "&Вид"},
@@ -125,7 +125,7 @@ constexpr MenuSpec kMenus[] = {
 };
 
 // The tool bars by area, in the order they stand in the tool-bar area.
-constexpr MenuSpec kToolBars[] = {
+constexpr MenuEntry kToolBars[] = {
     {"TOOLBAR_FILE", "Файл"},
     {"TOOLBAR_EDIT", "Правка"},
     {"TOOLBAR_VIEW", "Вид"},
@@ -137,18 +137,18 @@ constexpr MenuSpec kToolBars[] = {
     {"TOOLBAR_STYLE", "Оформление"},
 };
 
-struct PageSpec {
+struct PageEntry {
     const char* name;
     const char* caption;
 };
 
 // The template pages of the side panel and the object pages.
-constexpr PageSpec kTemplatePages[] = {
+constexpr PageEntry kTemplatePages[] = {
     {"TabSheetWall", "Стены"},   {"TabSheetDoor", "Двери"},      {"TabSheetWindow", "Окна"},
     {"TabSheetEmpty", "Проемы"}, {"TabSheetStairs", "Лестницы"}, {"TabSheetObject", "Интерьер"},
     {"TabSheetRoom", "Комнаты"}, {"TabSheetAbris", "Абрис"},
 };
-constexpr PageSpec kObjectPages[] = {
+constexpr PageEntry kObjectPages[] = {
     {"TabSheetInfo", "Инфо"},
     {"TabSheetMaterial", "Материалы"},
     {"TabSheetProp", "Свойства"},
@@ -263,7 +263,7 @@ void MainForm::BuildFrame()
 
 void MainForm::BuildMenus()
 {
-    for (const MenuSpec& m : kMenus) {
+    for (const MenuEntry& m : kMenus) {
         QMenu* menu = menuBar()->addMenu(QString::fromUtf8(m.title));
         actions_->AddMenu(QString::fromLatin1(m.name), menu);
     }
@@ -275,7 +275,7 @@ void MainForm::BuildMenus()
 
 void MainForm::BuildToolBars()
 {
-    for (const MenuSpec& t : kToolBars) {
+    for (const MenuEntry& t : kToolBars) {
         // Three rows, so that the tools stay in sight instead of behind the overflow arrows:
         // files and view; walls and drawing; objects, reference points and styles.
         const QLatin1String name(t.name);
@@ -357,7 +357,7 @@ void MainForm::BuildSidePanels()
     // Tabs down the side, as tool palettes have them, so that all pages stay in reach.
     pageControlManager_->setTabPosition(QTabWidget::West);
     pageControlManager_->setDocumentMode(true);
-    for (const PageSpec& p : kTemplatePages) {
+    for (const PageEntry& p : kTemplatePages) {
         QWidget* page = MakePage(QString::fromLatin1(p.name));
         sidePages_.insert(page->objectName(), page);
         pageControlManager_->addTab(page, QString::fromUtf8(p.caption));
@@ -369,7 +369,7 @@ void MainForm::BuildSidePanels()
     pageControlInfo_ = new QTabWidget;
     pageControlInfo_->setObjectName(QStringLiteral("PageControlInfo"));
     pageControlInfo_->setDocumentMode(true);
-    for (const PageSpec& p : kObjectPages) {
+    for (const PageEntry& p : kObjectPages) {
         QWidget* page = MakePage(QString::fromLatin1(p.name));
         sidePages_.insert(page->objectName(), page);
         pageControlInfo_->addTab(page, QString::fromUtf8(p.caption));
@@ -436,15 +436,15 @@ void MainForm::CreateShellActions()
 void MainForm::CreateOptionActions()
 {
     for (const ToggleOption& option : ToggleOptions()) {
-        project::ActionSpec spec;
-        spec.name = QString::fromLatin1(option.action);
-        spec.caption = QString::fromUtf8(option.caption);
-        spec.hint = QString::fromUtf8(option.hint);
-        spec.checkable = true;
-        spec.checked = option.design;
-        const QString name = spec.name;
+        project::ActionEntry entry;
+        entry.name = QString::fromLatin1(option.action);
+        entry.caption = QString::fromUtf8(option.caption);
+        entry.hint = QString::fromUtf8(option.hint);
+        entry.checkable = true;
+        entry.checked = option.design;
+        const QString name = entry.name;
         const char* key = option.key;
-        actions_->Add(spec, [this, name, key] {
+        actions_->Add(entry, [this, name, key] {
             const bool checked = actions_->Action(name)->isChecked();
             if (name == QLatin1String("ACT_OO_PRIMARY"))
                 state_.ReportsPreferOpenOffice = checked;

@@ -61,12 +61,12 @@ void MainForm::CreateHelpActions()
 {
     const auto add = [this](const char* name, const char* caption, QStyle::StandardPixmap icon,
                             std::function<void()> command) {
-        project::ActionSpec spec;
-        spec.name = QString::fromLatin1(name);
-        spec.caption = QString::fromUtf8(caption);
+        project::ActionEntry entry;
+        entry.name = QString::fromLatin1(name);
+        entry.caption = QString::fromUtf8(caption);
         if (icon != QStyle::SP_CustomBase)
-            spec.icon = style()->standardIcon(icon);
-        actions_->Add(spec, std::move(command));
+            entry.icon = style()->standardIcon(icon);
+        actions_->Add(entry, std::move(command));
     };
     add("ACT_ABOUT", "О программе", QStyle::SP_MessageBoxInformation,
         [] { common::ShowAboutBox(common::MainCaption()); });

@@ -244,7 +244,7 @@ void ConstructionTools::RegisterTools()
                               .finish = [this](G g) { ReferencePointConstruction(g); }});
     }
     // The distance tool is armed by the drawing tools' command; only its finisher is here.
-    const project::ToolSpec* distance = table.Find(901);
+    const project::ToolEntry* distance = table.Find(901);
     project::ToolHooks hooks = distance ? distance->hooks : project::ToolHooks{};
     hooks.finish = [this](G g) { CreateDistance(g); };
     table.Register(901, hooks);

@@ -136,9 +136,9 @@ bool ConstructionTools::AddOffsetCopies(engine::Recordset& records, engine::Reco
 void ConstructionTools::RestoreToolTick()
 {
     const char* name = "ACT_TOOL_NULL";
-    if (const project::ToolSpec* spec = editor_.Tools().Find(editor_.State().ToolMode);
-        spec && spec->facts.action && editor_.State().ToolMode != 0) {
-        name = spec->facts.action;
+    if (const project::ToolEntry* entry = editor_.Tools().Find(editor_.State().ToolMode);
+        entry && entry->facts.action && editor_.State().ToolMode != 0) {
+        name = entry->facts.action;
     } else if (engine::MapControl* map = Map();
                map && (map->Action() == engine::kActionSelect ||
                        map->Action() == engine::kActionProgramSelect)) {

@@ -269,21 +269,21 @@ void TFormPrintPreview::CreateActions()
 
     for (const ActionRow& row : rows) {
         const QString name = QString::fromLatin1(row.name);
-        project::ActionSpec spec;
-        spec.name = name;
-        spec.caption = Text(row.caption);
-        spec.hint = Text(row.hint);
-        spec.shortcut = row.shortcut;
-        spec.icon = PreviewIcon(name);
-        spec.checkable = row.checkable;
-        spec.checked = row.checked;
-        spec.group = Text(row.group);
+        project::ActionEntry entry;
+        entry.name = name;
+        entry.caption = Text(row.caption);
+        entry.hint = Text(row.hint);
+        entry.shortcut = row.shortcut;
+        entry.icon = PreviewIcon(name);
+        entry.checkable = row.checkable;
+        entry.checked = row.checked;
+        entry.group = Text(row.group);
         std::function<void()> command;
         if (row.group)
             command = [this, name] { SetTool(name); };
         else
             command = commands[name];
-        actions_->Add(spec, std::move(command));
+        actions_->Add(entry, std::move(command));
     }
     // The keypad keys work wherever the focus is in the window.
     for (const char* n : {"ACT_ZOOMINPLUS", "ACT_ZOOMOUTMINUS"})

@@ -32,37 +32,37 @@ ActionRegistry::ActionRegistry(QWidget* owner) : QObject(owner), owner_(owner) {
 
 ActionRegistry::~ActionRegistry() = default;
 
-QAction* ActionRegistry::Add(const ActionSpec& spec, std::function<void()> execute)
+QAction* ActionRegistry::Add(const ActionEntry& entry, std::function<void()> execute)
 {
-    if (spec.name.isEmpty() || actions_.contains(spec.name)) {
-        qWarning("ActionRegistry: action name %s is empty or taken", qPrintable(spec.name));
+    if (entry.name.isEmpty() || actions_.contains(entry.name)) {
+        qWarning("ActionRegistry: action name %s is empty or taken", qPrintable(entry.name));
         return nullptr;
     }
-    auto* action = new QAction(spec.icon, spec.caption, owner_);
-    action->setObjectName(spec.name);
-    const QString hint = spec.hint.isEmpty() ? spec.caption : spec.hint;
+    auto* action = new QAction(entry.icon, entry.caption, owner_);
+    action->setObjectName(entry.name);
+    const QString hint = entry.hint.isEmpty() ? entry.caption : entry.hint;
     action->setToolTip(hint);
     action->setStatusTip(hint);
-    if (!spec.shortcut.isEmpty()) {
-        action->setShortcut(spec.shortcut);
+    if (!entry.shortcut.isEmpty()) {
+        action->setShortcut(entry.shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
     }
-    if (spec.checkable) {
+    if (entry.checkable) {
         action->setCheckable(true);
-        action->setChecked(spec.checked);
+        action->setChecked(entry.checked);
     }
-    if (!spec.group.isEmpty()) {
-        QActionGroup*& group = groups_[spec.group];
+    if (!entry.group.isEmpty()) {
+        QActionGroup*& group = groups_[entry.group];
         if (!group) {
             group = new QActionGroup(this);
-            group->setObjectName(spec.group);
+            group->setObjectName(entry.group);
         }
         group->addAction(action);
     }
     if (owner_)
         owner_->addAction(action);
-    actions_.insert(spec.name, action);
-    commands_.insert(spec.name, std::move(execute));
+    actions_.insert(entry.name, action);
+    commands_.insert(entry.name, std::move(execute));
     connect(action, &QAction::triggered, this, [this, action] { Run(action); });
     return action;
 }

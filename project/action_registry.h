@@ -18,7 +18,7 @@ namespace project {
 
 // How an action is made: its name (ACT_…), the texts, and for option and tool actions the
 // check state. Actions of one non-empty group are mutually exclusive (the tool actions).
-struct ActionSpec {
+struct ActionEntry {
     QString name{};
     QString caption{};
     QString hint{}; // the caption when empty
@@ -42,7 +42,7 @@ public:
     ~ActionRegistry() override;
 
     // A new action; null (and nothing made) when the name is taken or empty.
-    QAction* Add(const ActionSpec& spec, std::function<void()> execute);
+    QAction* Add(const ActionEntry& entry, std::function<void()> execute);
     // Null when no action has that name.
     [[nodiscard]] QAction* Action(const QString& name) const;
     [[nodiscard]] QStringList ActionNames() const;

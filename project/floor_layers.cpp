@@ -20,9 +20,9 @@ bool IsGridText(const QString& name)
                        [&](const char* n) { return name == QLatin1String(n); });
 }
 
-LayerSpec FloorLayer(const QString& name, const QString& kind, bool fullWall)
+LayerEntry FloorLayer(const QString& name, const QString& kind, bool fullWall)
 {
-    LayerSpec entry;
+    LayerEntry entry;
     entry.dataset = name;
     if (kind == QLatin1String("room")) {
         entry.style = LayerStyleKind::RoomBorder;
@@ -34,9 +34,9 @@ LayerSpec FloorLayer(const QString& name, const QString& kind, bool fullWall)
     return entry;
 }
 
-LayerSpec GridLayer(const QString& name, bool visible)
+LayerEntry GridLayer(const QString& name, bool visible)
 {
-    LayerSpec entry;
+    LayerEntry entry;
     entry.dataset = name;
     entry.onTop = false;
     entry.visible = visible;
@@ -48,16 +48,16 @@ LayerSpec GridLayer(const QString& name, bool visible)
 
 } // namespace
 
-std::vector<LayerSpec> FloorLayerPlan(const QStringList& datasetNames, int floor)
+std::vector<LayerEntry> FloorLayerPlan(const QStringList& datasetNames, int floor)
 {
     static const char* const kinds[] = {"room", "main", "object", "x", "cosmetic"};
-    std::vector<LayerSpec> plan;
+    std::vector<LayerEntry> plan;
     for (const QString& name : datasetNames) {
         for (const char* kind : kinds)
             if (name == FloorDatasetName(QLatin1String(kind), floor))
                 plan.push_back(FloorLayer(name, QLatin1String(kind), true));
         if (IsGridLine(name) || IsGridText(name)) {
-            LayerSpec entry = GridLayer(name, true);
+            LayerEntry entry = GridLayer(name, true);
             if (IsGridLine(name))
                 entry.style = LayerStyleKind::SetkaCopy;
             plan.push_back(entry);
@@ -66,16 +66,16 @@ std::vector<LayerSpec> FloorLayerPlan(const QStringList& datasetNames, int floor
     return plan;
 }
 
-std::vector<LayerSpec> FloorSwitchPlan(const QStringList& datasetNames, int floor,
+std::vector<LayerEntry> FloorSwitchPlan(const QStringList& datasetNames, int floor,
                                        bool showReferencePoints)
 {
     static const char* const kinds[] = {"main", "room", "object", "x", "cosmetic"};
-    std::vector<LayerSpec> plan;
+    std::vector<LayerEntry> plan;
     for (const char* kind : kinds) {
         const QString name = FloorDatasetName(QLatin1String(kind), floor);
         if (!datasetNames.contains(name, Qt::CaseInsensitive))
             continue;
-        LayerSpec entry = FloorLayer(name, QLatin1String(kind), false);
+        LayerEntry entry = FloorLayer(name, QLatin1String(kind), false);
         if (QLatin1String(kind) == QLatin1String("x"))
             entry.visible = showReferencePoints;
         plan.push_back(entry);
@@ -83,9 +83,9 @@ std::vector<LayerSpec> FloorSwitchPlan(const QStringList& datasetNames, int floo
     return plan;
 }
 
-std::vector<LayerSpec> GridLayerPlan(const QStringList& datasetNames, bool visible)
+std::vector<LayerEntry> GridLayerPlan(const QStringList& datasetNames, bool visible)
 {
-    std::vector<LayerSpec> plan;
+    std::vector<LayerEntry> plan;
     for (const char* n : kGridLineDatasets)
         if (datasetNames.contains(QLatin1String(n), Qt::CaseInsensitive))
             plan.push_back(GridLayer(QLatin1String(n), visible));

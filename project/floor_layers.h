@@ -22,7 +22,7 @@ enum class LayerStyleKind {
     SetkaCopy,  // a copy of StyleSetkaLine (grid lines built with the project)
 };
 
-struct LayerSpec {
+struct LayerEntry {
     QString dataset;
     bool onTop = true;
     bool visible = true;
@@ -33,14 +33,14 @@ struct LayerSpec {
 
 // The layers of floor n built with the project (new, open): the datasets room_n, main_n,
 // object_n, x_n, cosmetic_n and the grid frame, in the order the datasource lists them.
-[[nodiscard]] std::vector<LayerSpec> FloorLayerPlan(const QStringList& datasetNames, int floor);
+[[nodiscard]] std::vector<LayerEntry> FloorLayerPlan(const QStringList& datasetNames, int floor);
 // The layers of a floor switch: main_n, room_n, object_n, x_n, cosmetic_n in this order, where
 // present; x_n visible only when reference points are shown.
-[[nodiscard]] std::vector<LayerSpec> FloorSwitchPlan(const QStringList& datasetNames, int floor,
+[[nodiscard]] std::vector<LayerEntry> FloorSwitchPlan(const QStringList& datasetNames, int floor,
                                                      bool showReferencePoints);
 // The grid frame: the four line and four text datasets that exist, added at the bottom; their
 // styles keep what they have and get the side colours (ApplyGridSideStyle).
-[[nodiscard]] std::vector<LayerSpec> GridLayerPlan(const QStringList& datasetNames, bool visible);
+[[nodiscard]] std::vector<LayerEntry> GridLayerPlan(const QStringList& datasetNames, bool visible);
 
 // The colour of a grid side by the dataset name: right lime, left red, bottom blue, top green.
 [[nodiscard]] engine::ColorRef GridSideColor(const QString& datasetName);

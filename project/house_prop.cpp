@@ -46,7 +46,7 @@ const QString kData = QStringLiteral("DATA");
 const QString kInterface = QStringLiteral("INTERFACE");
 constexpr int kInoyAdresLimit = 1000;
 
-struct FieldSpec {
+struct FieldEntry {
     const char* key;
     const char* label;
 };
@@ -155,10 +155,10 @@ TFormHouseProp::TFormHouseProp(const QString& settingsFile, QWidget* parent)
     common::SetFormFont(this, QStringLiteral("Tahoma"), 8);
 
     auto* layout = new QVBoxLayout(this);
-    const auto group = [&](const char* title, std::initializer_list<FieldSpec> fields) {
+    const auto group = [&](const char* title, std::initializer_list<FieldEntry> fields) {
         auto* box = new QGroupBox(U(title));
         auto* form = new QFormLayout(box);
-        for (const FieldSpec& f : fields) {
+        for (const FieldEntry& f : fields) {
             const int i = IndexOf(f.key);
             QWidget* control = nullptr;
             if (std::strcmp(f.key, "InoyAdres") == 0) {

@@ -76,7 +76,7 @@ void ProjectController::CreateActions()
     QStyle* style = editor_.MainWindow() ? editor_.MainWindow()->style() : QApplication::style();
     const auto add = [&](const char* name, const char* caption, QStyle::StandardPixmap icon,
                          std::function<void()> command, QKeySequence shortcut = {}) {
-        ActionSpec action;
+        ActionEntry action;
         action.name = QLatin1String(name);
         action.caption = U(caption);
         action.shortcut = shortcut;
@@ -111,7 +111,7 @@ void ProjectController::CreateActions()
             [this, number] { AddSpecialFloor(number); });
     }
 
-    ActionSpec size;
+    ActionEntry size;
     size.name = QStringLiteral("ACT_CASHE_SIZE");
     size.caption = CacheSizeCaption(0, false);
     actions.Add(size, [] {});

@@ -130,7 +130,7 @@ private:
     void SetFloorState(int floor);
     void MarkSaved();
     [[nodiscard]] QByteArray DatFingerprint() const;
-    void ApplyPlan(const std::vector<struct LayerSpec>& plan);
+    void ApplyPlan(const std::vector<struct LayerEntry>& plan);
     void ShowPlainError(const QString& text);
     void StartNewSession();
     void UpgradeShownSymbols();

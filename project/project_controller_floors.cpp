@@ -386,14 +386,14 @@ void ProjectController::SetFloorState(int floor)
     SetActionEnabled("ACT_FLOOR_SPECCOLOR", !state.IsSpecialFloor);
 }
 
-void ProjectController::ApplyPlan(const std::vector<LayerSpec>& plan)
+void ProjectController::ApplyPlan(const std::vector<LayerEntry>& plan)
 {
     engine::MapControl* map = editor_.QuonMap();
     const engine::DataSourcePtr kvz = Kvz();
     if (!map || !kvz)
         return;
     const styles::StyleSet& set = editor_.State().StyleSet;
-    for (const LayerSpec& entry : plan) {
+    for (const LayerEntry& entry : plan) {
         const engine::DatasetPtr dataset = kvz->Datasets().Item(entry.dataset);
         if (!dataset)
             continue;
@@ -437,7 +437,7 @@ void ProjectController::ShowGridLayers(bool visible)
             names << d->Name();
     if (engine::MapControl* map = editor_.QuonMap()) {
         const engine::Style& setka = editor_.State().StyleSet.StyleSetkaLine;
-        for (const LayerSpec& entry : GridLayerPlan(names, visible)) {
+        for (const LayerEntry& entry : GridLayerPlan(names, visible)) {
             engine::Layer* layer = map->Layers().Add(kvz->Datasets().Item(entry.dataset), false);
             if (!layer)
                 continue;

@@ -357,7 +357,7 @@ void ToolController::StartCreateTool()
     MainState& s = editor_.State();
     engine::MapControl* map = Map();
     const int mode = s.ToolMode;
-    const ToolSpec* spec = editor_.Tools().Find(mode);
+    const ToolEntry* entry = editor_.Tools().Find(mode);
 
     // 1.
     if (map) {
@@ -369,8 +369,8 @@ void ToolController::StartCreateTool()
     p.EditWallThick->clear();
 
     // 2. Setting the Action again also drops whatever the running step had taken.
-    if (map && spec && spec->facts.mapAction >= 0)
-        map->SetAction(spec->facts.mapAction);
+    if (map && entry && entry->facts.mapAction >= 0)
+        map->SetAction(entry->facts.mapAction);
     double size = -1;
     if (IsOneOf(mode, {11, 13, 21, 22, 51}))
         size = s.WallThickness;
@@ -411,8 +411,8 @@ void ToolController::StartCreateTool()
         ClearAndEnable(p.EditWallAngle, true);
     }
     // The tool's rubber band; a restart (the right button, Esc) keeps it as arming set it.
-    if (map && spec && spec->facts.mapAction >= 0 && spec->facts.parameter >= 0) {
-        map->SetActionParameter(spec->facts.mapAction, spec->facts.parameter);
+    if (map && entry && entry->facts.mapAction >= 0 && entry->facts.parameter >= 0) {
+        map->SetActionParameter(entry->facts.mapAction, entry->facts.parameter);
         map->SetFixedActionCursor(false);
     }
 
@@ -425,10 +425,10 @@ void ToolController::StartCreateTool()
 
 void ToolController::ArmTool(int code)
 {
-    const ToolSpec* spec = editor_.Tools().Find(code);
-    if (!spec)
+    const ToolEntry* entry = editor_.Tools().Find(code);
+    if (!entry)
         return;
-    const ToolFacts& facts = spec->facts;
+    const ToolFacts& facts = entry->facts;
     ResetTool();
     if (facts.makeEditable)
         MakeLayerEditable();
@@ -529,8 +529,8 @@ void ToolController::CheckToolAction()
     default:
         break;
     }
-    const ToolSpec* spec = editor_.Tools().Find(mode);
-    const bool side = spec && spec->facts.wallSide;
+    const ToolEntry* entry = editor_.Tools().Find(mode);
+    const bool side = entry && entry->facts.wallSide;
     for (int i = 0; i < 3; ++i) {
         SetEnabled(kWallSideActions[i], side);
         if (side && i == s.WallPosition)
@@ -642,9 +642,9 @@ void ToolController::TrackingToAskParams(double length, double angle)
 void ToolController::ShowAskParamsAtCursor()
 {
     const MainState& s = editor_.State();
-    const ToolSpec* spec = editor_.Tools().Find(s.ToolMode);
-    if (spec) {
-        switch (spec->facts.ask) {
+    const ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
+    if (entry) {
+        switch (entry->facts.ask) {
         case AskWhen::AfterFirst:
             if (s.ToolArmed)
                 return;
@@ -710,18 +710,18 @@ bool ToolController::AskParamsSave()
     if (p.EditSide2->isEnabled())
         store(s.FourWallSide2, value(p.EditSide2), -1);
 
-    const ToolSpec* spec = editor_.Tools().Find(mode);
-    if (!spec)
+    const ToolEntry* entry = editor_.Tools().Find(mode);
+    if (!entry)
         return true;
-    const TypedAfter after = spec->facts.typedAfter;
+    const TypedAfter after = entry->facts.typedAfter;
     // The wall, stairs and drawing tools build; the openings and the two-thickness wall only
     // keep the sizes for their next click.
-    const bool builds = after != TypedAfter::Nothing || spec->facts.ask == AskWhen::AfterVertex ||
-                        spec->facts.ask == AskWhen::AfterShape;
+    const bool builds = after != TypedAfter::Nothing || entry->facts.ask == AskWhen::AfterVertex ||
+                        entry->facts.ask == AskWhen::AfterShape;
     if (!builds)
         return true;
-    if (spec->hooks.typed)
-        spec->hooks.typed(p);
+    if (entry->hooks.typed)
+        entry->hooks.typed(p);
     if (after == TypedAfter::Nothing)
         return true;
     if (engine::MapControl* map = Map()) {
@@ -731,7 +731,7 @@ bool ToolController::AskParamsSave()
     }
     if (after == TypedAfter::Rearm) {
         // The tool's own handler, as its command runs it.
-        const ToolSpec* armed = editor_.Tools().Find(mode);
+        const ToolEntry* armed = editor_.Tools().Find(mode);
         if (armed && armed->hooks.arm)
             armed->hooks.arm();
         else

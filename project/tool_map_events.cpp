@@ -456,12 +456,12 @@ void ToolController::QuonMapMouseDown(engine::MapMouseEvent& event)
         s.ShapeStartPoint = s.ShapeSecondPoint = UnsetPoint();
         s.PickedPoint1 = s.PickedPoint2 = s.PickedPoint3 = UnsetPoint();
         ClearTracking();
-        if (const ToolSpec* spec = editor_.Tools().Find(s.ToolMode); spec && s.ToolMode != 0) {
-            if (spec->facts.right == RightButton::Restart)
+        if (const ToolEntry* entry = editor_.Tools().Find(s.ToolMode); entry && s.ToolMode != 0) {
+            if (entry->facts.right == RightButton::Restart)
                 StartCreateTool();
-            else if (spec->facts.right == RightButton::Finish &&
-                     s.TrackPoints.Count() >= spec->facts.rightAtLeast && spec->hooks.rightFinish)
-                spec->hooks.rightFinish();
+            else if (entry->facts.right == RightButton::Finish &&
+                     s.TrackPoints.Count() >= entry->facts.rightAtLeast && entry->hooks.rightFinish)
+                entry->hooks.rightFinish();
         }
         const int action = map->Action();
         if (IsOneOf(action,
@@ -501,10 +501,10 @@ void ToolController::QuonMapMouseMove(engine::MapMouseEvent& event)
     const int mode = s.ToolMode;
     if (mode == 55 && s.ToolArmed)
         return;
-    const ToolSpec* spec = editor_.Tools().Find(mode);
-    if (!spec || mode == 0 || !spec->hooks.preview)
+    const ToolEntry* entry = editor_.Tools().Find(mode);
+    if (!entry || mode == 0 || !entry->hooks.preview)
         return;
-    spec->hooks.preview(false, p.X, p.Y);
+    entry->hooks.preview(false, p.X, p.Y);
     if (IsOneOf(mode, {905, 911, 912}))
         s.PickedPoint1 = p;
 }
@@ -585,10 +585,10 @@ void ToolController::QuonMapTracking(engine::TrackingEvent& event)
     MainState& s = editor_.State();
     const int action = map->Action();
     const int mode = s.ToolMode;
-    const ToolSpec* spec = editor_.Tools().Find(mode);
-    const auto trackPreview = [spec] {
-        if (spec && spec->hooks.trackPreview)
-            spec->hooks.trackPreview();
+    const ToolEntry* entry = editor_.Tools().Find(mode);
+    const auto trackPreview = [entry] {
+        if (entry && entry->hooks.trackPreview)
+            entry->hooks.trackPreview();
     };
     if (IsOneOf(action, {engine::kActionTrackRectangle, engine::kActionTrackLine,
                          engine::kActionTrackCircleRadius, engine::kActionTrackCircleDiameter})) {
@@ -625,9 +625,9 @@ void ToolController::QuonMapTracking(engine::TrackingEvent& event)
         }
         return;
     }
-    if (action == engine::kActionTrackClicks && IsOneOf(mode, {905, 911, 912}) && spec &&
-        spec->hooks.preview)
-        spec->hooks.preview(true, event.x, event.y);
+    if (action == engine::kActionTrackClicks && IsOneOf(mode, {905, 911, 912}) && entry &&
+        entry->hooks.preview)
+        entry->hooks.preview(true, event.x, event.y);
 }
 
 void ToolController::QuonMapTracked()
@@ -647,9 +647,9 @@ void ToolController::QuonMapTracked()
         s.ToolArmed = true;
         return;
     }
-    const ToolSpec* spec = editor_.Tools().Find(s.ToolMode);
-    if (spec && spec->hooks.finish)
-        spec->hooks.finish(*tracked);
+    const ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
+    if (entry && entry->hooks.finish)
+        entry->hooks.finish(*tracked);
 }
 
 void ToolController::QuonMapAfterPointInput(engine::PointInputEvent& event)
@@ -775,8 +775,8 @@ void ToolController::QuonMapKeyPress(engine::MapKeyPressEvent& event)
     const MainState& s = editor_.State();
     if (c == QLatin1Char('x') || c == QLatin1Char('X') || c == QChar(0x0447) ||
         c == QChar(0x0427)) {
-        const ToolSpec* spec = editor_.Tools().Find(s.ToolMode);
-        if (spec && s.ToolMode != 0 && spec->facts.ask != AskWhen::Never)
+        const ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
+        if (entry && s.ToolMode != 0 && entry->facts.ask != AskWhen::Never)
             ShowAskParamsAtCursor();
         return;
     }

@@ -208,7 +208,7 @@ bool ToolTable::Register(int code, ToolHooks hooks)
     return true;
 }
 
-const ToolSpec* ToolTable::Find(int code) const
+const ToolEntry* ToolTable::Find(int code) const
 {
     const auto it = tools_.find(code);
     return it == tools_.end() ? nullptr : &it->second;
@@ -216,15 +216,15 @@ const ToolSpec* ToolTable::Find(int code) const
 
 bool ToolTable::IsRegistered(int code) const
 {
-    const ToolSpec* spec = Find(code);
-    return spec && spec->registered;
+    const ToolEntry* entry = Find(code);
+    return entry && entry->registered;
 }
 
 std::vector<int> ToolTable::RegisteredCodes() const
 {
     std::vector<int> codes;
-    for (const auto& [code, spec] : tools_)
-        if (spec.registered)
+    for (const auto& [code, entry] : tools_)
+        if (entry.registered)
             codes.push_back(code);
     return codes;
 }
@@ -233,7 +233,7 @@ std::vector<int> ToolTable::Codes() const
 {
     std::vector<int> codes;
     codes.reserve(tools_.size());
-    for (const auto& [code, spec] : tools_)
+    for (const auto& [code, entry] : tools_)
         codes.push_back(code);
     return codes;
 }

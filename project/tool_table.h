@@ -111,7 +111,7 @@ struct ToolHooks {
 };
 
 // One tool: its facts and its registered routines.
-struct ToolSpec {
+struct ToolEntry {
     ToolFacts facts;
     ToolHooks hooks;
     bool registered = false;
@@ -130,7 +130,7 @@ public:
     // code again replaces its routines.
     bool Register(int code, ToolHooks hooks);
     // Null for an unknown code.
-    [[nodiscard]] const ToolSpec* Find(int code) const;
+    [[nodiscard]] const ToolEntry* Find(int code) const;
     [[nodiscard]] bool IsRegistered(int code) const;
     // The codes with routines, in code order.
     [[nodiscard]] std::vector<int> RegisteredCodes() const;
@@ -138,7 +138,7 @@ public:
     [[nodiscard]] std::vector<int> Codes() const;
 
 private:
-    std::map<int, ToolSpec> tools_;
+    std::map<int, ToolEntry> tools_;
 };
 
 // Pure rules of the tool state.

@@ -92,8 +92,8 @@ CELL_STYLES = {
 }
 
 
-def cell_style_xml(name, spec):
-    size, bold, italic, align, borders, fmt, wrap = spec
+def cell_style_xml(name, cell_format):
+    size, bold, italic, align, borders, fmt, wrap = cell_format
     data = f' style:data-style-name="{fmt}"' if fmt else ""
     props = ['style:vertical-align="middle"']
     if wrap:

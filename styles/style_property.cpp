@@ -14,13 +14,13 @@ namespace {
 
 enum class ValueType { Text, Integer, Number, Color, YesNo };
 
-struct KeySpec {
+struct KeyEntry {
     const char* key;
     ValueType type;
     PropertyTarget target;
 };
 
-constexpr std::array<KeySpec, 23> kKeys{{
+constexpr std::array<KeyEntry, 23> kKeys{{
     {"font_name", ValueType::Text, PropertyTarget::Text},
     {"font_size", ValueType::Integer, PropertyTarget::Text},
     {"font_fixed", ValueType::YesNo, PropertyTarget::Text},
@@ -46,11 +46,11 @@ constexpr std::array<KeySpec, 23> kKeys{{
     {"brush_transparent", ValueType::YesNo, PropertyTarget::Fill},
 }};
 
-const KeySpec* FindKey(const QString& key)
+const KeyEntry* FindKey(const QString& key)
 {
-    for (const KeySpec& spec : kKeys) {
-        if (key == QLatin1String(spec.key))
-            return &spec;
+    for (const KeyEntry& entry : kKeys) {
+        if (key == QLatin1String(entry.key))
+            return &entry;
     }
     return nullptr;
 }
@@ -162,13 +162,13 @@ std::optional<bool> TryParseYesNo(const QString& text)
 
 std::optional<StyleProperty> ParseStyleProperty(const QString& key, const QString& text)
 {
-    const KeySpec* spec = FindKey(key);
-    if (!spec)
+    const KeyEntry* entry = FindKey(key);
+    if (!entry)
         return std::nullopt;
     StyleProperty p;
     p.Key = key;
-    p.Target = spec->target;
-    switch (spec->type) {
+    p.Target = entry->target;
+    switch (entry->type) {
     case ValueType::Text:
         p.Text = text;
         break;

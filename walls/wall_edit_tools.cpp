@@ -110,14 +110,14 @@ void WallEditTools::CreateActions()
     };
     for (const Command& c : kCommands) {
         const QString name = QString::fromLatin1(c.action);
-        project::ActionSpec spec{.name = name,
+        project::ActionEntry entry{.name = name,
                                  .caption = QString::fromUtf8(c.caption),
                                  .hint = c.hint ? QString::fromUtf8(c.hint) : QString()};
         if (c.tool) {
-            spec.checkable = true;
-            spec.group = QStringLiteral("MapTools");
+            entry.checkable = true;
+            entry.group = QStringLiteral("MapTools");
         }
-        actions.Add(spec, handlers.at(name));
+        actions.Add(entry, handlers.at(name));
         if (c.menu)
             actions.PlaceInMenu(QString::fromLatin1(c.menu), name);
         if (c.toolBar)
@@ -233,9 +233,9 @@ void WallEditTools::RestoreToolTick(const char* refused)
     // The tool that runs stays ticked, not the refused command.
     const char* name = "ACT_TOOL_NULL";
     const project::MainState& s = editor_.State();
-    if (const project::ToolSpec* spec = editor_.Tools().Find(s.ToolMode);
-        spec && spec->facts.action && s.ToolMode != 0) {
-        name = spec->facts.action;
+    if (const project::ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
+        entry && entry->facts.action && s.ToolMode != 0) {
+        name = entry->facts.action;
     } else if (engine::MapControl* map = Map();
                map && (map->Action() == engine::kActionSelect ||
                        map->Action() == engine::kActionProgramSelect)) {

@@ -306,11 +306,11 @@ void WallTools::ACT_WALLPOS_SELECTORExecute()
 {
     project::MainState& s = editor_.State();
     const int mode = s.ToolMode;
-    const project::ToolSpec* spec = editor_.Tools().Find(mode);
+    const project::ToolEntry* entry = editor_.Tools().Find(mode);
     engine::MapControl* map = editor_.QuonMap();
     if (mode == kToolColumn || mode == kToolRoundColumn) {
-        if (spec && spec->hooks.preview && !project::IsUnset(s.TrackStartPoint))
-            spec->hooks.preview(false, s.TrackStartPoint.X, s.TrackStartPoint.Y);
+        if (entry && entry->hooks.preview && !project::IsUnset(s.TrackStartPoint))
+            entry->hooks.preview(false, s.TrackStartPoint.X, s.TrackStartPoint.Y);
         return;
     }
     // The last mouse position over the map.
@@ -337,20 +337,20 @@ void WallTools::ACT_WALLPOS_SELECTORExecute()
             s.WallPosition = 0;
         }
     }
-    if (!map || !spec)
+    if (!map || !entry)
         return;
     if (mode == 201 || mode == 301 || mode == 401) {
-        if (spec->hooks.preview) {
+        if (entry->hooks.preview) {
             const engine::Point p = mouse();
-            spec->hooks.preview(false, p.X, p.Y);
+            entry->hooks.preview(false, p.X, p.Y);
         }
         return;
     }
     const bool tracked =
         !project::IsUnset(s.TrackStartPoint) && !project::IsUnset(s.TrackCurrentPoint);
     if (IsStairsTool(mode) || IsWallTool(mode)) {
-        if (tracked && spec->hooks.trackPreview)
-            spec->hooks.trackPreview();
+        if (tracked && entry->hooks.trackPreview)
+            entry->hooks.trackPreview();
         map->Refresh();
     }
 }

@@ -302,7 +302,7 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
         if (!anchor)
             return;
         const int code = isDoor ? 301 : isWindow ? 201 : 401;
-        const project::ToolSpec* spec = editor_.Tools().Find(code);
+        const project::ToolEntry* entry = editor_.Tools().Find(code);
         engine::EditHistory* history = map->EditHistory();
         const int before = history ? history->Position() : 0;
         const int beforeCount = objects->RecordCount();
@@ -324,8 +324,8 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
         width = std::abs(v);
         s.WallPosition = 0;
         s.ToolMode = code;
-        if (spec && spec->hooks.finish)
-            spec->hooks.finish(engine::GeoPoint(anchor->X, anchor->Y));
+        if (entry && entry->hooks.finish)
+            entry->hooks.finish(engine::GeoPoint(anchor->X, anchor->Y));
         s.ToolMode = savedMode;
         s.WallPosition = savedPosition;
         kind = savedKind;

@@ -854,7 +854,7 @@ TEST_F(LifecycleTest, SwitchingFloorsShowsTheirLayersAndState)
     // The reference-point display is the construction controller's; a stand-in without it.
     QAction* points = form->Actions().Action(QStringLiteral("ACT_OPPTS_SHOW"));
     if (!points) {
-        project::ActionSpec action;
+        project::ActionEntry action;
         action.checkable = true;
         action.name = QStringLiteral("ACT_OPPTS_SHOW");
         action.checked = true;

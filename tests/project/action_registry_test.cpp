@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using project::ActionRegistry;
-using project::ActionSpec;
+using project::ActionEntry;
 
 TEST(ActionRegistry, ActionsByNameRunAfterTheExecuteEvent)
 {

@@ -252,9 +252,9 @@ TEST(FloorLayers, TheLayersOfAFloorWithTheirOptions)
         QStringLiteral("x_1"),        QStringLiteral("cosmetic_1"), QStringLiteral("main_2"),
         QStringLiteral("room_2"),     QStringLiteral("grid_top"),   QStringLiteral("dist_top"),
         QStringLiteral("material_1"), QStringLiteral("blago_99")};
-    const std::vector<LayerSpec> plan = FloorLayerPlan(names, 1);
+    const std::vector<LayerEntry> plan = FloorLayerPlan(names, 1);
     QStringList shown;
-    for (const LayerSpec& s : plan)
+    for (const LayerEntry& s : plan)
         shown << s.dataset;
     EXPECT_EQ(shown, QStringList({"main_1", "room_1", "object_1", "x_1", "cosmetic_1", "grid_top",
                                   "dist_top"}));
@@ -270,7 +270,7 @@ TEST(FloorLayers, TheLayersOfAFloorWithTheirOptions)
     EXPECT_EQ(plan[5].style, LayerStyleKind::SetkaCopy);
     EXPECT_EQ(plan[6].style, LayerStyleKind::None);
 
-    const std::vector<LayerSpec> switched = FloorSwitchPlan(names, 1, false);
+    const std::vector<LayerEntry> switched = FloorSwitchPlan(names, 1, false);
     ASSERT_EQ(switched.size(), 5u);
     EXPECT_EQ(switched[0].dataset, QStringLiteral("main_1"));
     EXPECT_EQ(switched[0].style, LayerStyleKind::Wall);
@@ -278,7 +278,7 @@ TEST(FloorLayers, TheLayersOfAFloorWithTheirOptions)
     EXPECT_FALSE(switched[3].visible);
     EXPECT_EQ(FloorSwitchPlan(names, 2, true).size(), 2u);
 
-    const std::vector<LayerSpec> grid = GridLayerPlan(names, false);
+    const std::vector<LayerEntry> grid = GridLayerPlan(names, false);
     ASSERT_EQ(grid.size(), 2u);
     EXPECT_FALSE(grid[0].visible);
 }
