@@ -237,6 +237,48 @@ void FitGridColumns(QTableWidget& grid, int minCaptionWidth)
     grid.setColumnWidth(2, std::max(40, grid.width() - caption - 25));
 }
 
+bool HandleGridEvent(QTableWidget& grid, QObject* watched, QEvent* event, int rowCount,
+                     const std::function<void(int row, int column, bool click)>& editors,
+                     const std::function<void()>& save)
+{
+    if (watched == grid.viewport() && event->type() == QEvent::MouseButtonPress) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            const QModelIndex index = grid.indexAt(mouse->position().toPoint());
+            if (index.isValid()) {
+                grid.setCurrentCell(index.row(), index.column());
+                editors(index.row(), index.column(), true);
+            }
+        }
+        return false;
+    }
+    if (watched != &grid || event->type() != QEvent::KeyPress)
+        return false;
+    // While a cell is edited its editor has the keys, not the grid.
+    const int row = grid.currentRow();
+    const int column = grid.currentColumn();
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        save();
+        return true;
+    case Qt::Key_Up:
+        editors(row - 1, column, false);
+        return false;
+    case Qt::Key_Down:
+        editors(row + 1, column, false);
+        return false;
+    case Qt::Key_Tab:
+        if (row + 1 < rowCount) {
+            grid.setCurrentCell(row + 1, column);
+            editors(row + 1, column, false);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 void InfoPanel::FitColumns()
 {
     FitGridColumns(*GridInfo, 90);
@@ -257,42 +299,13 @@ void InfoPanel::CommitCombo()
 
 bool InfoPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == GridInfo->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            const QModelIndex index = GridInfo->indexAt(mouse->position().toPoint());
-            if (index.isValid()) {
-                GridInfo->setCurrentCell(index.row(), index.column());
-                Q_EMIT EditorsRequested(index.row(), index.column(), true);
-            }
-        }
-    }
-    if (watched == GridInfo && event->type() == QEvent::KeyPress) {
-        // While a cell is edited its editor has the keys, not the grid.
-        auto* key = static_cast<QKeyEvent*>(event);
-        const int row = GridInfo->currentRow();
-        const int column = GridInfo->currentColumn();
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            Q_EMIT SaveRequested();
-            return true;
-        case Qt::Key_Up:
-            Q_EMIT EditorsRequested(row - 1, column, false);
-            break;
-        case Qt::Key_Down:
-            Q_EMIT EditorsRequested(row + 1, column, false);
-            break;
-        case Qt::Key_Tab:
-            if (row + 1 < RowCount()) {
-                GridInfo->setCurrentCell(row + 1, column);
-                Q_EMIT EditorsRequested(row + 1, column, false);
-            }
-            return true;
-        default:
-            break;
-        }
-    }
+    if (HandleGridEvent(
+            *GridInfo, watched, event, RowCount(),
+            [this](int row, int column, bool click) {
+                Q_EMIT EditorsRequested(row, column, click);
+            },
+            [this] { Q_EMIT SaveRequested(); }))
+        return true;
     if (watched == ComboBoxInfoType && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+class QEvent;
+
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -70,5 +73,12 @@ private:
 // Widens the caption column (never below minCaptionWidth, never past about half the grid) so
 // that every caption reads whole; the value column takes the rest of the grid.
 void FitGridColumns(QTableWidget& grid, int minCaptionWidth);
+
+// The grid's mouse and keys as the information and material panels take them: a left click
+// opens the cell's editors, Up and Down move them, Tab goes to the next row, Enter saves. True
+// when the event is taken.
+bool HandleGridEvent(QTableWidget& grid, QObject* watched, QEvent* event, int rowCount,
+                     const std::function<void(int row, int column, bool click)>& editors,
+                     const std::function<void()>& save);
 
 } // namespace rooms

@@ -182,42 +182,13 @@ void MaterialPanel::CommitCombo()
 
 bool MaterialPanel::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == GridMaterial->viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton) {
-            const QModelIndex index = GridMaterial->indexAt(mouse->position().toPoint());
-            if (index.isValid()) {
-                GridMaterial->setCurrentCell(index.row(), index.column());
-                Q_EMIT EditorsRequested(index.row(), index.column(), true);
-            }
-        }
-    }
-    if (watched == GridMaterial && event->type() == QEvent::KeyPress) {
-        // While a cell is edited its editor has the keys, not the grid.
-        auto* key = static_cast<QKeyEvent*>(event);
-        const int row = GridMaterial->currentRow();
-        const int column = GridMaterial->currentColumn();
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            Q_EMIT SaveRequested();
-            return true;
-        case Qt::Key_Up:
-            Q_EMIT EditorsRequested(row - 1, column, false);
-            break;
-        case Qt::Key_Down:
-            Q_EMIT EditorsRequested(row + 1, column, false);
-            break;
-        case Qt::Key_Tab:
-            if (row + 1 < RowCount()) {
-                GridMaterial->setCurrentCell(row + 1, column);
-                Q_EMIT EditorsRequested(row + 1, column, false);
-            }
-            return true;
-        default:
-            break;
-        }
-    }
+    if (HandleGridEvent(
+            *GridMaterial, watched, event, RowCount(),
+            [this](int row, int column, bool click) {
+                Q_EMIT EditorsRequested(row, column, click);
+            },
+            [this] { Q_EMIT SaveRequested(); }))
+        return true;
     if (watched == ComboBoxMaterialType && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab) {
