@@ -1,6 +1,7 @@
 // The print module on a real X server (Xvfb) with a window manager, grabbed from the screen as
 // a user would see it.
 
+#include "tests/support/desktop_session.h"
 #include "tests/support/test_support.h"
 
 #include <QDir>
@@ -15,50 +16,11 @@
 
 #include <gtest/gtest.h>
 
+using kvz::test::Background;
+using kvz::test::ToolOutput;
+using kvz::test::WaitFor;
+
 namespace {
-
-QString RunTool(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-{
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-class Background {
-public:
-    Background(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-    {
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, args);
-        process.waitForStarted(10000);
-    }
-    ~Background()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000)) {
-                process.kill();
-                process.waitForFinished(3000);
-            }
-        }
-    }
-    QProcess process;
-};
-
-template <typename F> bool WaitFor(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
 
 TEST(XvfbPreview, ThePrintModuleOnTheScreen)
 {
@@ -93,7 +55,8 @@ TEST(XvfbPreview, ThePrintModuleOnTheScreen)
     Background wm(openbox, {}, env);
     ASSERT_TRUE(WaitFor(
         [&] {
-            return RunTool(wmctrl, {QStringLiteral("-m")}, env).contains(QStringLiteral("Openbox"));
+            return ToolOutput(wmctrl, {QStringLiteral("-m")}, env)
+                .contains(QStringLiteral("Openbox"));
         },
         10000));
 
@@ -102,7 +65,7 @@ TEST(XvfbPreview, ThePrintModuleOnTheScreen)
     Background demo(QStringLiteral(OUTPUT_PREVIEW_DEMO), {templates, QStringLiteral("30")}, env);
     ASSERT_TRUE(WaitFor(
         [&] {
-            return RunTool(wmctrl, {QStringLiteral("-l")}, env)
+            return ToolOutput(wmctrl, {QStringLiteral("-l")}, env)
                 .contains(QStringLiteral("Модуль печати"));
         },
         20000))

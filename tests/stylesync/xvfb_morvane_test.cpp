@@ -1,6 +1,7 @@
 // morvane as a user starts it: a real X server (Xvfb) with a window manager, the real
 // executable, a program folder of its own with the libraries and a mapping file.
 
+#include "tests/support/desktop_session.h"
 #include "tests/support/test_support.h"
 
 #include "common/text_file.h"
@@ -19,54 +20,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-QString RunTool(const QString& program, const QStringList& args, const QString& display)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(env);
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-class Background {
-public:
-    Background(const QString& program, const QStringList& args, const QProcessEnvironment& env)
-    {
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(program, args);
-        process.waitForStarted(10000);
-    }
-    ~Background()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            if (!process.waitForFinished(3000)) {
-                process.kill();
-                process.waitForFinished(3000);
-            }
-        }
-    }
-    QProcess process;
-};
-
-template <typename F> bool WaitFor(F done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
-
-} // namespace
+using kvz::test::Background;
+using kvz::test::ToolOutput;
+using kvz::test::WaitFor;
 
 TEST(MorvaneProgram, SitsBesideTheEditorThatStartsIt)
 {
@@ -105,7 +61,7 @@ TEST(MorvaneProgram, StartsOnADesktopShowsItsRowsAndClosesCleanly)
     Background wm(openbox, {}, env);
     ASSERT_TRUE(WaitFor(
         [&] {
-            return RunTool(wmctrl, {QStringLiteral("-m")}, display)
+            return ToolOutput(wmctrl, {QStringLiteral("-m")}, env)
                 .contains(QStringLiteral("Openbox"));
         },
         10000));
@@ -130,7 +86,7 @@ TEST(MorvaneProgram, StartsOnADesktopShowsItsRowsAndClosesCleanly)
     ASSERT_TRUE(WaitFor(
         [&] {
             for (const QString& line :
-                 RunTool(wmctrl, {QStringLiteral("-l")}, display).split('\n')) {
+                 ToolOutput(wmctrl, {QStringLiteral("-l")}, env).split('\n')) {
                 if (line.contains(QStringLiteral("QuonMap-Mapinfo"))) {
                     windowId = line.section(QLatin1Char(' '), 0, 0);
                     return true;
@@ -158,7 +114,7 @@ TEST(MorvaneProgram, StartsOnADesktopShowsItsRowsAndClosesCleanly)
         // Inside the window: white sample areas with black symbols and lines.
         QRect window;
         for (const QString& line :
-             RunTool(wmctrl, {QStringLiteral("-l"), QStringLiteral("-G")}, display).split('\n')) {
+             ToolOutput(wmctrl, {QStringLiteral("-l"), QStringLiteral("-G")}, env).split('\n')) {
             if (!line.startsWith(windowId))
                 continue;
             const QStringList f = line.simplified().split(QLatin1Char(' '));
@@ -180,7 +136,7 @@ TEST(MorvaneProgram, StartsOnADesktopShowsItsRowsAndClosesCleanly)
     }
 
     // Closing without changes asks nothing and leaves the file as it was.
-    RunTool(wmctrl, {QStringLiteral("-i"), QStringLiteral("-c"), windowId}, display);
+    ToolOutput(wmctrl, {QStringLiteral("-i"), QStringLiteral("-c"), windowId}, env);
     ASSERT_TRUE(program.process.waitForFinished(15000)) << "the program did not close";
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process.exitCode(), 0);
