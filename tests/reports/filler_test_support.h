@@ -46,6 +46,22 @@ protected:
         return office.LastDocument();
     }
     office::FakeDocument& Doc() { return office.LastDocument(); }
+    // A cell's shown text and formula (1-based rows and columns), a named cell's shown text.
+    QString S(int sheet, int row, int col) { return Doc().Shown(sheet, row, col); }
+    QString F(int sheet, int row, int col) { return Doc().Formula(sheet, row, col); }
+    QString N(const QString& name)
+    {
+        for (const office::FakeName& n : Doc().Names)
+            if (n.Name == name)
+                return Doc().Shown(n.Sheet, n.Row + 1, n.Column + 1);
+        return QStringLiteral("<none>");
+    }
+    // The fill reported no error (messages 2 and 3 hold its text).
+    void ExpectNoError()
+    {
+        ASSERT_TRUE(messages[2].isEmpty())
+            << messages[2].toStdString() << " " << messages[3].toStdString();
+    }
     // The stores of the document (its file names).
     QStringList Stored()
     {

@@ -44,20 +44,6 @@ protected:
         project.SetData(QStringLiteral("Rukovoditel"), QStringLiteral("Петров П.П."));
     }
     void Fill() { FillPassportBuilding(project, *doc, messages); }
-    QString S(int sheet, int row, int col) { return Doc().Shown(sheet, row, col); }
-    QString F(int sheet, int row, int col) { return Doc().Formula(sheet, row, col); }
-    QString N(const QString& name)
-    {
-        for (const office::FakeName& n : Doc().Names)
-            if (n.Name == name)
-                return Doc().Shown(n.Sheet, n.Row + 1, n.Column + 1);
-        return QStringLiteral("<none>");
-    }
-    void ExpectNoError()
-    {
-        ASSERT_TRUE(messages[2].isEmpty())
-            << messages[2].toStdString() << " " << messages[3].toStdString();
-    }
     void AddFloors()
     {
         project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));

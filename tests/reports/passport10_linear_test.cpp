@@ -81,19 +81,6 @@ protected:
         project.SetData(QStringLiteral("Podgotovil"), QStringLiteral("Сидорова А.А."));
         project.SetData(QStringLiteral("InvNo"), QStringLiteral("77"));
     }
-    QString S(int sheet, int row, int col) { return Doc().Shown(sheet, row, col); }
-    QString N(const QString& name)
-    {
-        for (const office::FakeName& n : Doc().Names)
-            if (n.Name == name)
-                return Doc().Shown(n.Sheet, n.Row + 1, n.Column + 1);
-        return QStringLiteral("<none>");
-    }
-    void ExpectNoError()
-    {
-        ASSERT_TRUE(messages[2].isEmpty())
-            << messages[2].toStdString() << " " << messages[3].toStdString();
-    }
     void AddSite()
     {
         project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));

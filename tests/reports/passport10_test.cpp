@@ -106,20 +106,6 @@ protected:
         Open(QStringLiteral("Техпаспорт (нежилое помещение).fods"),
              FakeNonResTemplate(5, -1, 3, 2));
     }
-    QString S(int sheet, int row, int col) { return Doc().Shown(sheet, row, col); }
-    QString F(int sheet, int row, int col) { return Doc().Formula(sheet, row, col); }
-    QString N(const QString& name)
-    {
-        for (const office::FakeName& n : Doc().Names)
-            if (n.Name == name)
-                return Doc().Shown(n.Sheet, n.Row + 1, n.Column + 1);
-        return QStringLiteral("<none>");
-    }
-    void ExpectNoError()
-    {
-        ASSERT_TRUE(messages[2].isEmpty())
-            << messages[2].toStdString() << " " << messages[3].toStdString();
-    }
     // Floor 1 of letter А with the rooms of the explication case: А, А, then Б.
     void AddBuilding()
     {

@@ -103,15 +103,6 @@ protected:
         project.SetData(QStringLiteral("Proveril"), QStringLiteral("Кузнецов В.В."));
     }
     void Fill() { FillPassportHouse(project, *doc, messages); }
-    QString S(int sheet, int row, int col) { return Doc().Shown(sheet, row, col); }
-    // The shown text of a named cell.
-    QString N(const QString& name)
-    {
-        for (const office::FakeName& n : Doc().Names)
-            if (n.Name == name)
-                return Doc().Shown(n.Sheet, n.Row + 1, n.Column + 1);
-        return QStringLiteral("<none>");
-    }
     void AddHouse()
     {
         project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
@@ -294,13 +285,6 @@ protected:
     }
     void Fill() { FillPassportFlat(project, *doc, messages); }
     QString S(int sheet, int row, int col) { return Doc().Shown(sheet, row, col); }
-    QString N(const QString& name)
-    {
-        for (const office::FakeName& n : Doc().Names)
-            if (n.Name == name)
-                return Doc().Shown(n.Sheet, n.Row + 1, n.Column + 1);
-        return QStringLiteral("<none>");
-    }
 };
 
 TEST_F(FlatPassportTest, FlatsByFlatWithTheirPlaceOnTheFirstRowOnly)
