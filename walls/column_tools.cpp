@@ -163,7 +163,7 @@ qint64 ColumnTools::Build(bool round, const engine::Geometry& tracked)
             if (!newId.isEmpty()) {
                 id = AddRecord(*records, region,
                                {{kFieldId, newId}, {kFieldType, QString::fromLatin1(kTypeColumn)}});
-                if (id != 0 && !EndAddStep(editor_, step, *records))
+                if (id != 0 && !step.EndAdd(*records, true))
                     id = 0;
             }
         }

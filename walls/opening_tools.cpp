@@ -538,11 +538,7 @@ qint64 OpeningTools::InsertOpening(OpeningFamily family, const engine::Geometry&
     const qint64 id = AddRecord(*records, *symbol, fields);
     if (id == 0)
         return 0; // leaving without EndAdd takes the pending writes back
-    // The step records the selection as added; the opening placed before is still selected
-    // and must not be taken back with this one.
     engine::MapControl* map = editor_.QuonMap();
-    if (map)
-        map->Selection().Clear();
     if (!step.EndAdd(*records, family != OpeningFamily::Door))
         return 0;
 

@@ -290,7 +290,7 @@ qint64 StairsTools::BuildStairs(const engine::Geometry& tracked)
             return 0;
         id = AddRecord(*records, *stairs,
                        {{kFieldId, newId}, {kFieldField1, StairsKindText(params.ToolMode)}});
-        if (id == 0 || !EndAddStep(editor_, step, *records))
+        if (id == 0 || !step.EndAdd(*records, true))
             return 0;
     }
     p.StartCreateTool();
@@ -372,7 +372,7 @@ qint64 StairsTools::RebuildStairs()
         if (newId.isEmpty())
             return 0;
         id = AddRecord(*records, joined, {{kFieldId, newId}});
-        if (id == 0 || !EndAddStep(editor_, add, *records))
+        if (id == 0 || !add.EndAdd(*records, true))
             return 0;
     }
     {

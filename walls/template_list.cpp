@@ -3,7 +3,6 @@
 #include "engine/map_control.h"
 #include "engine/selection.h"
 #include "project/editor.h"
-#include "project/undo_step.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -211,13 +210,6 @@ void MarkTemplateRow(project::Editor& editor, const char* list, int row)
         return;
     if (auto* l = window->findChild<TemplateList*>(QString::fromLatin1(list)))
         l->SetValue(row, QStringLiteral("*"));
-}
-
-bool EndAddStep(project::Editor& editor, project::UndoStep& step, const engine::Recordset& added)
-{
-    if (engine::MapControl* map = editor.QuonMap())
-        map->Selection().Clear();
-    return step.EndAdd(added, true);
 }
 
 void PlaceOnSidePage(project::Editor& editor, const char* page, QWidget* widget)

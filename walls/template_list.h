@@ -9,13 +9,8 @@
 #include <QString>
 #include <QTreeWidget>
 
-namespace engine {
-class Recordset;
-}
-
 namespace project {
 class Editor;
-class UndoStep;
 } // namespace project
 
 namespace walls {
@@ -74,9 +69,6 @@ enum class TemplateIcon {
 // of the armed template; ResetTool clears it).
 void MarkTemplateRow(project::Editor& editor, const char* list, int row);
 
-// Ends the add step of a placement. The selection is emptied first: the step records what is
-// selected as added, so a selection left from before would be deleted by its undo.
-bool EndAddStep(project::Editor& editor, project::UndoStep& step, const engine::Recordset& added);
 
 // Places the widget into the named side page, or leaves it without a parent when there is
 // none (it is then the caller's to keep).

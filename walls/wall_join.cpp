@@ -234,8 +234,6 @@ void WallEditTools::FormWallCorner(int method)
     const engine::RecordsetPtr added = OpenAddRecordset(*dataset);
     if (!added || AddRecord(*added, region, stored) == 0)
         return; // the step rolls back
-    // Only the new record belongs to the add step, not the two walls selected.
-    selection.Clear();
     step.EndAdd(*added, true);
     map->Refresh();
     editor_.services().Rooms().HideObjectPanels();

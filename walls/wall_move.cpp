@@ -271,8 +271,6 @@ void WallEditTools::BreakWall(const engine::Geometry& shape)
                                         QString::fromLatin1(kRoundWallMark));
                 ok = AddRecord(*added, piece, fields) != 0;
             }
-            // Only the pieces belong to the add step, not the selected wall.
-            selection.Clear();
             if (ok)
                 ok = add.EndAdd(*added, true);
         }
