@@ -20,6 +20,7 @@
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "output/output_manager.h"
+#include "project/action_pictures.h"
 #include "project/action_registry.h"
 #include "project/history_project.h"
 #include "project/map_view_controller.h"
@@ -217,6 +218,8 @@ MainForm::MainForm(QWidget* parent)
     : QMainWindow(parent), actions_(new project::ActionRegistry(this))
 {
     InitAppResources();
+    // Before any command is made: the commands take their pictures from the theme.
+    project::UseProgramIconTheme();
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(common::MainCaption());
     setWindowIcon(QIcon(QStringLiteral(":/icons/quonkvzru.svg")));
@@ -282,7 +285,7 @@ void MainForm::BuildToolBars()
         if (name == QLatin1String("TOOLBAR_WALL") || name == QLatin1String("TOOLBAR_GEOBUILD"))
             addToolBarBreak();
         QToolBar* bar = addToolBar(QString::fromUtf8(t.title));
-        bar->setIconSize(QSize(20, 20));
+        bar->setIconSize(QSize(24, 24));
         bar->setMovable(true);
         actions_->AddToolBar(QString::fromLatin1(t.name), bar);
     }

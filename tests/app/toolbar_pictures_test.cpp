@@ -1,0 +1,141 @@
+// Every command on every tool bar of the real program has its picture: the three rows and the
+// status-bar tool bar of the main window, the print preview's bars and the underlay's
+// registration window.
+
+#include "tests/app/project_fixture_app.h"
+#include "tests/support/test_support.h"
+
+#include "output/print_preview.h"
+#include "output/underlay_import_dialog.h"
+#include "project/action_pictures.h"
+
+#include <QHash>
+#include <QIcon>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QWidgetAction>
+
+namespace {
+
+using kvz::test::LifecycleTest;
+
+// The commands that keep the badge of their caption's initials on a tool bar: none today.
+const QStringList kBadgeCommands = {};
+
+QImage Render(const QIcon& icon, int side, QIcon::Mode mode = QIcon::Normal)
+{
+    return icon.pixmap(QSize(side, side), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+struct Placed {
+    QString window;
+    QString bar;
+    QAction* action;
+};
+
+class ToolBarPicturesTest : public LifecycleTest {
+protected:
+    void SetUp() override
+    {
+        LifecycleTest::SetUp();
+        import = std::make_unique<output::UnderlayImportDialog>(*form, form.get());
+    }
+    void TearDown() override
+    {
+        import.reset();
+        LifecycleTest::TearDown();
+    }
+
+    // Every command on every tool bar of the program's windows.
+    std::vector<Placed> Commands() const
+    {
+        std::vector<Placed> placed;
+        for (QToolBar* bar : form->findChildren<QToolBar*>()) {
+            const QWidget* window = bar->window();
+            for (QAction* a : bar->actions()) {
+                if (a->isSeparator() || qobject_cast<QWidgetAction*>(a))
+                    continue;
+                placed.push_back({window->objectName(), bar->objectName(), a});
+            }
+        }
+        return placed;
+    }
+
+    std::unique_ptr<output::UnderlayImportDialog> import;
+};
+
+} // namespace
+
+TEST_F(ToolBarPicturesTest, EveryToolBarOfTheProgramIsWalked)
+{
+    QSet<QString> bars;
+    QSet<QString> windows;
+    for (const Placed& p : Commands()) {
+        bars.insert(p.bar);
+        windows.insert(p.window);
+    }
+    for (const char* name :
+         {"TOOLBAR_FILE", "TOOLBAR_EDIT", "TOOLBAR_VIEW", "TOOLBAR_FLOOR", "TOOLBAR_WALL",
+          "TOOLBAR_CREATE", "TOOLBAR_GEOBUILD", "TOOLBAR_OPPT", "TOOLBAR_STYLE", "TOOLBAR_TOOL",
+          "TOOLBAR_TOP", "TOOLBAR_OPERATIONS", "TOOLBAR_TEMPLATES"})
+        EXPECT_TRUE(bars.contains(QString::fromLatin1(name))) << name;
+    for (const char* name : {"FormMain", "FormPrintPreview", "TFormImportImage"})
+        EXPECT_TRUE(windows.contains(QString::fromLatin1(name))) << name;
+}
+
+TEST_F(ToolBarPicturesTest, EveryCommandOnAToolBarShowsItsPictureFromTheTable)
+{
+    for (const Placed& p : Commands()) {
+        const QString name = p.action->objectName();
+        const QString where = p.window + QLatin1Char('/') + p.bar + QLatin1Char('/') + name +
+                              QStringLiteral(" \"") + p.action->text() + QLatin1Char('"');
+        if (kBadgeCommands.contains(name))
+            continue;
+        const project::ActionPicture* picture = project::FindActionPicture(name);
+        ASSERT_NE(picture, nullptr) << qPrintable(where) << ": no picture in the table";
+        if (picture->themeName) {
+            EXPECT_TRUE(QIcon::hasThemeIcon(QString::fromLatin1(picture->themeName)))
+                << qPrintable(where) << ": the theme has no \"" << picture->themeName << "\"";
+        }
+        const QIcon expected = project::ActionPictureIcon(name);
+        ASSERT_FALSE(expected.isNull()) << qPrintable(where);
+        EXPECT_EQ(Render(p.action->icon(), 24), Render(expected, 24))
+            << qPrintable(where) << " shows another picture than the table's";
+        // The disabled form is the greyed one of the same picture, never an empty one.
+        EXPECT_NE(Render(p.action->icon(), 24, QIcon::Disabled), Render(expected, 24))
+            << qPrintable(where);
+    }
+}
+
+TEST_F(ToolBarPicturesTest, NoTwoCommandsOfOneWindowShowTheSamePicture)
+{
+    QHash<QString, QString> seen; // window + picture -> command
+    for (const Placed& p : Commands()) {
+        const project::ActionPicture* picture = project::FindActionPicture(p.action->objectName());
+        if (!picture)
+            continue;
+        const QString key = p.window + QLatin1Char('|') +
+                            QString::fromLatin1(picture->file ? picture->file : picture->themeName);
+        const QString other = seen.value(key);
+        EXPECT_TRUE(other.isEmpty() || other == p.action->objectName())
+            << qPrintable(p.window) << ": " << qPrintable(other) << " and "
+            << qPrintable(p.action->objectName()) << " both show "
+            << (picture->file ? picture->file : picture->themeName);
+        seen.insert(key, p.action->objectName());
+    }
+}
+
+TEST_F(ToolBarPicturesTest, TheMenusShowTheSamePictures)
+{
+    for (QMenu* menu : form->menuBar()->findChildren<QMenu*>())
+        for (QAction* a : menu->actions()) {
+            const QIcon expected = project::ActionPictureIcon(a->objectName());
+            if (expected.isNull())
+                continue;
+            EXPECT_TRUE(a->isIconVisibleInMenu()) << qPrintable(a->objectName());
+            EXPECT_EQ(Render(a->icon(), 16), Render(expected, 16)) << qPrintable(a->objectName());
+        }
+}
