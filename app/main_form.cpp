@@ -63,6 +63,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <typeinfo>
 
 // Resources of a static library are registered by hand.
@@ -821,6 +822,14 @@ void MainForm::BuildStatusToolBar()
 {
     for (const char* name : kStatusToolButtons)
         actions_->PlaceOnToolBar(QStringLiteral("TOOLBAR_TOOL"), QString::fromLatin1(name));
+    // The panel takes the bar's size: a status bar only as high as its text squeezes the
+    // pictures to half their size and pushes the last button behind the overflow arrow.
+    QToolBar* bar = actions_->ToolBar(QStringLiteral("TOOLBAR_TOOL"));
+    QWidget* panel = statusPanels_[project::kStatusToolBar];
+    const QSize frame = panel->size() - panel->contentsRect().size();
+    const QSize need = bar->sizeHint().grownBy(panel->layout()->contentsMargins()) + frame;
+    panel->setFixedWidth(std::max(panel->width(), need.width()));
+    panel->setMinimumHeight(need.height());
 }
 
 void MainForm::ApplyWindowBounds()

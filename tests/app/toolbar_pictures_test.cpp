@@ -139,3 +139,22 @@ TEST_F(ToolBarPicturesTest, TheMenusShowTheSamePictures)
             EXPECT_EQ(Render(a->icon(), 16), Render(expected, 16)) << qPrintable(a->objectName());
         }
 }
+
+TEST_F(ToolBarPicturesTest, TheStatusBarToolBarShowsEveryButtonAtFullSize)
+{
+    form->resize(1600, 900);
+    form->show();
+    QApplication::processEvents();
+    QToolBar* bar = form->Actions().ToolBar(QStringLiteral("TOOLBAR_TOOL"));
+    ASSERT_NE(bar, nullptr);
+    for (QAction* a : bar->actions()) {
+        if (a->isSeparator())
+            continue;
+        const QWidget* button = bar->widgetForAction(a);
+        ASSERT_NE(button, nullptr) << qPrintable(a->objectName());
+        EXPECT_TRUE(button->isVisible())
+            << qPrintable(a->objectName()) << " is behind the overflow arrow";
+        // Room for the whole picture: a squeezed button draws it at half its size.
+        EXPECT_GE(button->height(), bar->iconSize().height() + 4) << qPrintable(a->objectName());
+    }
+}
