@@ -1010,59 +1010,68 @@ def _():
 
 def passport(kind):
     """A passport: a bound book with the kind of object on its cover."""
-    return (rect(3, 2, 16, 20, fill=PAPER) + line(6, 2, 6, 22, cap="butt") + kind)
+    return rect(3, 1.5, 17.5, 21, fill=PAPER) + line(6.5, 1.5, 6.5, 22.5, cap="butt") + kind
 
 
 @picture("passport-house")
 def _():
-    return passport(house(8, 5, 1.0))
+    return passport(house(8, 5, 1.15))
 
 
 @picture("passport-flat")
 def _():
-    return passport(rect(8.5, 6, 8, 12, fill=BRICK) + rect(10, 8, 2, 2, fill=GLASS, stroke=None) +
-                    rect(13.5, 8, 2, 2, fill=GLASS, stroke=None) +
-                    rect(11.5, 12.5, 2.5, 4, fill=ACCENT, stroke=None))
+    """A block of flats with one flat marked."""
+    return passport(rect(9, 4, 9, 16, fill=GREY) + rect(13.5, 9.33, 4.5, 5.33, fill=ACCENT) +
+                    line(9, 9.33, 18, 9.33, cap="butt") + line(9, 14.67, 18, 14.67, cap="butt") +
+                    line(13.5, 4, 13.5, 20, cap="butt"))
+
+
+def factory(x, y, s=1.0):
+    def p(px, py):
+        return (x + px * s, y + py * s)
+
+    return poly([p(0, 14), p(0, 6), p(3.5, 8.5), p(3.5, 6), p(7, 8.5), p(7, 0), p(10, 0),
+                 p(10, 14)], fill=GREY)
 
 
 @picture("passport-nonres-building")
 def _():
-    return passport(poly([(8, 18), (8, 10), (11, 12), (11, 10), (14, 12), (14, 7), (17, 7),
-                          (17, 18)], fill=GREY))
+    return passport(factory(8.5, 5, 1.0))
 
 
 @picture("passport-nonres-cost")
 def _():
-    return (passport(poly([(8, 15), (8, 9), (11, 11), (11, 9), (14, 11), (14, 6), (17, 6),
-                           (17, 15)], fill=GREY)) + rect(12, 14.5, 10.5, 8, fill=PAPER) +
-            line(12, 17.25, 22.5, 17.25, cap="butt") + line(12, 20, 22.5, 20, cap="butt") +
-            line(17.25, 14.5, 17.25, 22.5, cap="butt"))
+    return (passport(factory(8.5, 3.5, 0.8)) + rect(12, 14, 11, 8.5, fill=STONE) +
+            line(12, 17, 23, 17, cap="butt") + line(12, 19.75, 23, 19.75, cap="butt") +
+            line(17.5, 14, 17.5, 22.5, cap="butt"))
 
 
 @picture("passport-building")
 def _():
-    windows = "".join(rect(10 + 3 * c, 7.5 + 3 * r, 1.5, 1.5, fill=GLASS, stroke=None)
-                      for r in range(3) for c in range(2))
-    return passport(rect(8.5, 5, 8, 14, fill=WALL) + windows)
+    windows = "".join(rect(10.5 + 3.5 * c, 6 + 3.5 * r, 1.75, 2, fill=ACCENT, stroke=None)
+                      for r in range(4) for c in range(2))
+    return passport(rect(9, 4, 8.5, 16, fill=WALL) + windows)
 
 
 @picture("passport-linear")
 def _():
-    return passport(poly([(8, 17), (11, 9), (14, 14), (17, 6)], stroke=ACCENT, closed=False) +
-                    dot(8, 17, INK, 1.5) + dot(17, 6, INK, 1.5))
+    pts = [(8.5, 18), (11.5, 8), (15, 14), (18.5, 5)]
+    return passport(poly(pts, stroke=ACCENT, closed=False) +
+                    "".join(dot(x, y, INK, 1.6) for x, y in pts))
 
 
 @picture("passport-power-line")
 def _():
-    return passport(poly([(9, 19), (12.5, 5), (16, 19)], closed=False) +
-                    line(9.5, 9, 15.5, 9, cap="butt") + line(10.5, 13, 14.5, 13, cap="butt") +
-                    dot(9.5, 9, ACCENT, 1.3) + dot(15.5, 9, ACCENT, 1.3))
+    return passport(poly([(9, 20), (13, 4), (17, 20)], closed=False) +
+                    line(9, 8.5, 17, 8.5, cap="butt") + line(10.25, 14, 15.75, 14, cap="butt") +
+                    dot(9, 8.5, ACCENT, 1.5) + dot(17, 8.5, ACCENT, 1.5))
 
 
 @picture("passport-premise")
 def _():
-    return passport(rect(8.5, 7, 9, 10, fill=STONE) +
-                    line(8.5, 12.5, 12, 12.5, stroke=INK, cap="butt"))
+    """One room with its door."""
+    return passport(rect(8.5, 5, 10, 14, fill=STONE) + line(11, 19, 15, 19, PAPER, cap="butt") +
+                    path("M11 19 A4 4 0 0 1 15 15", stroke=ACCENT))
 
 
 @picture("report-explication")
@@ -1095,7 +1104,8 @@ def map_frame(x=2.5, y=2.5, w=19.0, h=19.0):
 
 def lens(cx, cy, sign):
     out = [circle(cx, cy, 6.5, fill=PAPER, stroke=INK), line(cx + 4.6, cy + 4.6, 23, 23, INK)]
-    out.append(line(cx - 4, cy, cx + 4, cy, ACCENT, cap="butt"))
+    if sign in ("+", "-"):
+        out.append(line(cx - 4, cy, cx + 4, cy, ACCENT, cap="butt"))
     if sign == "+":
         out.append(line(cx, cy - 4, cx, cy + 4, ACCENT, cap="butt"))
     return "".join(out)
@@ -1124,9 +1134,11 @@ def _():
 
 @picture("layout-map-pan")
 def _():
-    return (map_frame(1.5, 1.5, 16, 16) + rect(12, 12, 11, 11, fill=PAPER, stroke=None) +
-            arrow(17.5, 17.5, 17.5, 12, ACCENT, 3.5, both=True) +
-            arrow(17.5, 17.5, 23, 17.5, ACCENT, 3.5, both=True))
+    """The plan moved inside its frame."""
+    c = 16.75
+    arrows = "".join(arrow(c, c, x, y, ACCENT, 3.5) for x, y in ((c, 10.5), (c, 23), (10.5, c),
+                                                                (23, c)))
+    return map_frame(1.5, 1.5, 14, 14) + rect(10, 10, 13.5, 13.5, fill=PAPER, stroke=None) + arrows
 
 
 @picture("layout-map-scale")
@@ -1139,6 +1151,12 @@ def _():
     """The page's size and orientation."""
     return (sheet(7, 2, 14, 19) + arrow(3, 2, 3, 21, ACCENT, 3.5, both=True) +
             arrow(7, 22.5, 21, 22.5, ACCENT, 3.5, both=True))
+
+
+@picture("zoom-free")
+def _():
+    """Zoom to a rectangle drawn on the map: the lens over the dashed frame."""
+    return rect(2.5, 2.5, 16, 12, stroke=ACCENT, dash="2 1.5") + lens(14, 14, None)
 
 
 @picture("north-arrow")

@@ -3,6 +3,7 @@
 // registration window.
 
 #include "tests/app/project_fixture_app.h"
+#include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
 #include "output/print_preview.h"
@@ -20,15 +21,13 @@
 
 namespace {
 
+using kvz::test::DifferentPixels;
+using kvz::test::kDistinctPixels;
 using kvz::test::LifecycleTest;
+using kvz::test::RenderIcon;
 
 // The commands that keep the badge of their caption's initials on a tool bar: none today.
 const QStringList kBadgeCommands = {};
-
-QImage Render(const QIcon& icon, int side, QIcon::Mode mode = QIcon::Normal)
-{
-    return icon.pixmap(QSize(side, side), mode).toImage().convertToFormat(QImage::Format_ARGB32);
-}
 
 struct Placed {
     QString window;
@@ -102,30 +101,37 @@ TEST_F(ToolBarPicturesTest, EveryCommandOnAToolBarShowsItsPictureFromTheTable)
         }
         const QIcon expected = project::ActionPictureIcon(name);
         ASSERT_FALSE(expected.isNull()) << qPrintable(where);
-        EXPECT_EQ(Render(p.action->icon(), 24), Render(expected, 24))
+        EXPECT_EQ(RenderIcon(p.action->icon(), 24), RenderIcon(expected, 24))
             << qPrintable(where) << " shows another picture than the table's";
         // The disabled form is the greyed one of the same picture, never an empty one.
-        EXPECT_NE(Render(p.action->icon(), 24, QIcon::Disabled), Render(expected, 24))
+        EXPECT_NE(RenderIcon(p.action->icon(), 24, QIcon::Disabled), RenderIcon(expected, 24))
             << qPrintable(where);
     }
 }
 
-TEST_F(ToolBarPicturesTest, NoTwoCommandsOfOneWindowShowTheSamePicture)
+TEST_F(ToolBarPicturesTest, NoTwoCommandsOfOneWindowLookTheSame)
 {
-    QHash<QString, QString> seen; // window + picture -> command
+    struct Shown {
+        QString window;
+        QString action;
+        QImage image;
+    };
+    std::vector<Shown> shown;
     for (const Placed& p : Commands()) {
-        const project::ActionPicture* picture = project::FindActionPicture(p.action->objectName());
-        if (!picture)
+        const QString name = p.action->objectName();
+        if (std::any_of(shown.begin(), shown.end(),
+                        [&](const Shown& s) { return s.window == p.window && s.action == name; }))
             continue;
-        const QString key = p.window + QLatin1Char('|') +
-                            QString::fromLatin1(picture->file ? picture->file : picture->themeName);
-        const QString other = seen.value(key);
-        EXPECT_TRUE(other.isEmpty() || other == p.action->objectName())
-            << qPrintable(p.window) << ": " << qPrintable(other) << " and "
-            << qPrintable(p.action->objectName()) << " both show "
-            << (picture->file ? picture->file : picture->themeName);
-        seen.insert(key, p.action->objectName());
+        shown.push_back({p.window, name, RenderIcon(p.action->icon(), 24)});
     }
+    for (size_t i = 0; i < shown.size(); ++i)
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+            if (shown[i].window != shown[j].window)
+                continue;
+            EXPECT_GE(DifferentPixels(shown[i].image, shown[j].image), kDistinctPixels)
+                << qPrintable(shown[i].window) << ": " << qPrintable(shown[i].action) << " and "
+                << qPrintable(shown[j].action) << " look the same";
+        }
 }
 
 TEST_F(ToolBarPicturesTest, TheMenusShowTheSamePictures)
@@ -136,7 +142,8 @@ TEST_F(ToolBarPicturesTest, TheMenusShowTheSamePictures)
             if (expected.isNull())
                 continue;
             EXPECT_TRUE(a->isIconVisibleInMenu()) << qPrintable(a->objectName());
-            EXPECT_EQ(Render(a->icon(), 16), Render(expected, 16)) << qPrintable(a->objectName());
+            EXPECT_EQ(RenderIcon(a->icon(), 16), RenderIcon(expected, 16))
+                << qPrintable(a->objectName());
         }
 }
 

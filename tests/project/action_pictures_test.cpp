@@ -3,6 +3,7 @@
 
 #include "project/action_pictures.h"
 #include "project/action_registry.h"
+#include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
 #include <QAction>
@@ -19,13 +20,11 @@
 
 namespace {
 
+using kvz::test::DifferentPixels;
+using kvz::test::kDistinctPixels;
+using kvz::test::RenderIcon;
 using project::ActionPicture;
 using project::ActionPictures;
-
-QImage Render(const QIcon& icon, int side, QIcon::Mode mode = QIcon::Normal)
-{
-    return icon.pixmap(QSize(side, side), mode).toImage().convertToFormat(QImage::Format_ARGB32);
-}
 
 int DrawnPixels(const QImage& image)
 {
@@ -34,22 +33,6 @@ int DrawnPixels(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             drawn += qAlpha(image.pixel(x, y)) > 64 ? 1 : 0;
     return drawn;
-}
-
-// Pixels that a person sees as different: a clear step in colour or in cover.
-int DifferentPixels(const QImage& a, const QImage& b)
-{
-    int different = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            const int step =
-                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
-            different += step > 60 ? 1 : 0;
-        }
-    return different;
 }
 
 class ActionPicturesTest : public ::testing::Test {
@@ -95,7 +78,8 @@ TEST_F(ActionPicturesTest, EveryThemeNameResolvesAndEveryPictureDrawsAt16Px)
         QSvgRenderer renderer(file);
         ASSERT_TRUE(renderer.isValid()) << p.action << ": " << qPrintable(file);
         EXPECT_EQ(renderer.viewBox(), QRect(0, 0, 24, 24)) << qPrintable(file);
-        const QImage small = Render(project::ActionPictureIcon(QString::fromLatin1(p.action)), 16);
+        const QImage small =
+            RenderIcon(project::ActionPictureIcon(QString::fromLatin1(p.action)), 16);
         EXPECT_GE(DrawnPixels(small), 20)
             << p.action << ": " << qPrintable(file) << " is (nearly) empty at 16 px";
     }
@@ -120,11 +104,11 @@ TEST_F(ActionPicturesTest, NoTwoOfOurPicturesLookTheSameAt24Px)
         if (std::any_of(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.file == file; }))
             continue;
         drawn.push_back({file, QString::fromLatin1(p.action),
-                         Render(QIcon(project::ActionPictureFile(p.file)), 24)});
+                         RenderIcon(QIcon(project::ActionPictureFile(p.file)), 24)});
     }
     for (size_t i = 0; i < drawn.size(); ++i)
         for (size_t j = i + 1; j < drawn.size(); ++j)
-            EXPECT_GE(DifferentPixels(drawn[i].image, drawn[j].image), 12)
+            EXPECT_GE(DifferentPixels(drawn[i].image, drawn[j].image), kDistinctPixels)
                 << qPrintable(drawn[i].action) << " (" << qPrintable(drawn[i].file) << ") and "
                 << qPrintable(drawn[j].action) << " (" << qPrintable(drawn[j].file)
                 << ") look the same at 24 px";
@@ -145,10 +129,10 @@ TEST_F(ActionPicturesTest, NoTwoOfOurPicturesLookTheSameAt24Px)
         const QIcon icon = project::ActionPictureIcon(QString::fromLatin1(table[i].action));
         const int x = int(i % columns) * cellWidth;
         const int y = int(i / columns) * cellHeight;
-        painter.drawImage(x + 4, y + 4, Render(icon, 16));
-        painter.drawImage(x + 24, y + 4, Render(icon, 24));
-        painter.drawImage(x + 52, y + 4, Render(icon, 48));
-        painter.drawImage(x + 104, y + 4, Render(icon, 24, QIcon::Disabled));
+        painter.drawImage(x + 4, y + 4, RenderIcon(icon, 16));
+        painter.drawImage(x + 24, y + 4, RenderIcon(icon, 24));
+        painter.drawImage(x + 52, y + 4, RenderIcon(icon, 48));
+        painter.drawImage(x + 104, y + 4, RenderIcon(icon, 24, QIcon::Disabled));
         painter.drawText(x + 134, y + 18, QString::fromLatin1(table[i].action));
         painter.drawText(x + 134, y + 32,
                          QString::fromLatin1(table[i].file ? table[i].file : table[i].themeName));
@@ -168,8 +152,8 @@ TEST_F(ActionPicturesTest, TheTablesPictureStandsBeforeTheCommandsOwnAndShowsInT
                                   .icon = QIcon(own)},
                                  {});
     ASSERT_NE(wall, nullptr);
-    const QImage expected = Render(QIcon(project::ActionPictureFile("wall")), 24);
-    EXPECT_EQ(Render(wall->icon(), 24), expected);
+    const QImage expected = RenderIcon(QIcon(project::ActionPictureFile("wall")), 24);
+    EXPECT_EQ(RenderIcon(wall->icon(), 24), expected);
     EXPECT_TRUE(wall->isIconVisibleInMenu());
 }
 
@@ -197,6 +181,7 @@ TEST_F(ActionPicturesTest, WithoutTheThemeTheCommandsOwnPictureOrTheBadgeStands)
     EXPECT_EQ(undo->icon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());
     EXPECT_FALSE(redo->icon().isNull()) << "the badge of the caption";
     EXPECT_FALSE(redo->isIconVisibleInMenu());
-    EXPECT_EQ(Render(wall->icon(), 24), Render(QIcon(project::ActionPictureFile("wall")), 24))
+    EXPECT_EQ(RenderIcon(wall->icon(), 24),
+              RenderIcon(QIcon(project::ActionPictureFile("wall")), 24))
         << "our own pictures need no theme";
 }
