@@ -257,14 +257,21 @@ def digit(ch, x, y, s=4.0, stroke=INK):
                (x + w, y + h), (x, y + h)]],
         "4": [[(x + w * 0.8, y + h), (x + w * 0.8, y), (x, y + h * 0.65), (x + w, y + h * 0.65)]],
         "T": [[(x, y), (x + w, y)], [(x + w / 2, y), (x + w / 2, y + h)]],
-        "S": [[(x + w, y), (x, y), (x, y + h / 2), (x + w, y + h / 2), (x + w, y + h),
-               (x, y + h)]],
         "x": [[(x, y + h * 0.3), (x + w, y + h)], [(x + w, y + h * 0.3), (x, y + h)]],
         "y": [[(x, y + h * 0.3), (x + w / 2, y + h * 0.7)],
               [(x + w, y + h * 0.3), (x + w * 0.2, y + h * 1.2)]],
         "N": [[(x, y + h), (x, y), (x + w, y + h), (x + w, y)]],
         "i": [[(x + w / 2, y + h * 0.4), (x + w / 2, y + h)]],
     }
+    if ch == "S":
+        # The area's letter, drawn round so that it never reads as a five.
+        def pt(px, py):
+            return f"{f(x + px * w)} {f(y + py * h)}"
+
+        d = (f"M{pt(1, 0.2)} C{pt(0.85, 0)} {pt(0.6, 0)} {pt(0.5, 0)} "
+             f"C{pt(0.2, 0)} {pt(0, 0.1)} {pt(0, 0.27)} C{pt(0, 0.5)} {pt(1, 0.45)} {pt(1, 0.73)} "
+             f"C{pt(1, 0.9)} {pt(0.8, 1)} {pt(0.5, 1)} C{pt(0.4, 1)} {pt(0.15, 1)} {pt(0, 0.8)}")
+        return path(d, stroke=stroke)
     out = "".join(poly(p, stroke=stroke, closed=False) for p in shapes[ch])
     if ch == "i":
         out += dot(x + w / 2, y + h * 0.05, stroke, r=0.9)
