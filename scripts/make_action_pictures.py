@@ -46,6 +46,12 @@ def picture(name):
     return register
 
 
+def badged(base, pictures):
+    """One base shape with a modifier each: {picture name: badge}."""
+    for name, badge in pictures.items():
+        PICTURES[name] = lambda badge=badge: base() + badge()
+
+
 def f(v):
     s = f"{v:.2f}".rstrip("0").rstrip(".")
     return "0" if s == "-0" else s
@@ -474,19 +480,7 @@ def _():
 # --- floors -------------------------------------------------------------------------------
 
 
-@picture("floor-add")
-def _():
-    return layers() + plus_badge()
-
-
-@picture("floor-delete")
-def _():
-    return layers() + cross_badge()
-
-
-@picture("floor-edit")
-def _():
-    return layers() + pencil_badge()
+badged(layers, {"floor-add": plus_badge, "floor-delete": cross_badge, "floor-edit": pencil_badge})
 
 
 @picture("floor-duplicate")
@@ -517,19 +511,8 @@ def _():
 # --- underlay -----------------------------------------------------------------------------
 
 
-@picture("underlay-new")
-def _():
-    return underlay_tile() + plus_badge()
-
-
-@picture("underlay-open")
-def _():
-    return underlay_tile() + open_badge()
-
-
-@picture("underlay-close")
-def _():
-    return underlay_tile() + cross_badge()
+badged(underlay_tile,
+       {"underlay-new": plus_badge, "underlay-open": open_badge, "underlay-close": cross_badge})
 
 
 @picture("underlay-translucent")
@@ -1002,14 +985,7 @@ def grid_frame():
     return "".join(out)
 
 
-@picture("grid-frame-new")
-def _():
-    return grid_frame() + plus_badge()
-
-
-@picture("grid-frame-delete")
-def _():
-    return grid_frame() + cross_badge()
+badged(grid_frame, {"grid-frame-new": plus_badge, "grid-frame-delete": cross_badge})
 
 
 # --- passports and reports ------------------------------------------------------------------

@@ -15,14 +15,14 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSet>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QWidgetAction>
 
 namespace {
 
-using kvz::test::DifferentPixels;
-using kvz::test::kDistinctPixels;
+using kvz::test::LabelledPicture;
 using kvz::test::LifecycleTest;
 using kvz::test::RenderIcon;
 
@@ -111,27 +111,19 @@ TEST_F(ToolBarPicturesTest, EveryCommandOnAToolBarShowsItsPictureFromTheTable)
 
 TEST_F(ToolBarPicturesTest, NoTwoCommandsOfOneWindowLookTheSame)
 {
-    struct Shown {
-        QString window;
-        QString action;
-        QImage image;
-    };
-    std::vector<Shown> shown;
+    QHash<QString, std::vector<LabelledPicture>> byWindow;
+    QSet<QString> seen;
     for (const Placed& p : Commands()) {
         const QString name = p.action->objectName();
-        if (std::any_of(shown.begin(), shown.end(),
-                        [&](const Shown& s) { return s.window == p.window && s.action == name; }))
+        if (seen.contains(p.window + QLatin1Char('/') + name))
             continue;
-        shown.push_back({p.window, name, RenderIcon(p.action->icon(), 24)});
+        seen.insert(p.window + QLatin1Char('/') + name);
+        byWindow[p.window].push_back({name, RenderIcon(p.action->icon(), 24)});
     }
-    for (size_t i = 0; i < shown.size(); ++i)
-        for (size_t j = i + 1; j < shown.size(); ++j) {
-            if (shown[i].window != shown[j].window)
-                continue;
-            EXPECT_GE(DifferentPixels(shown[i].image, shown[j].image), kDistinctPixels)
-                << qPrintable(shown[i].window) << ": " << qPrintable(shown[i].action) << " and "
-                << qPrintable(shown[j].action) << " look the same";
-        }
+    for (auto it = byWindow.cbegin(); it != byWindow.cend(); ++it)
+        for (const auto& [a, b] : kvz::test::LookAlikes(it.value()))
+            ADD_FAILURE() << qPrintable(it.key()) << ": " << qPrintable(a) << " and "
+                          << qPrintable(b) << " look the same";
 }
 
 TEST_F(ToolBarPicturesTest, TheMenusShowTheSamePictures)

@@ -20,8 +20,7 @@
 
 namespace {
 
-using kvz::test::DifferentPixels;
-using kvz::test::kDistinctPixels;
+using kvz::test::LabelledPicture;
 using kvz::test::RenderIcon;
 using project::ActionPicture;
 using project::ActionPictures;
@@ -90,28 +89,19 @@ TEST_F(ActionPicturesTest, EveryThemeNameResolvesAndEveryPictureDrawsAt16Px)
 
 TEST_F(ActionPicturesTest, NoTwoOfOurPicturesLookTheSameAt24Px)
 {
-    struct Drawn {
-        QString file;
-        QString action;
-        QImage image;
-    };
-    std::vector<Drawn> drawn;
+    std::vector<LabelledPicture> drawn;
+    QSet<QString> files;
     for (const ActionPicture& p : ActionPictures()) {
-        if (!p.file)
-            continue;
-        const QString file = QString::fromLatin1(p.file);
         // One file may serve one command in two forms (the print preview's own line tool).
-        if (std::any_of(drawn.begin(), drawn.end(), [&](const Drawn& d) { return d.file == file; }))
+        if (!p.file || files.contains(QString::fromLatin1(p.file)))
             continue;
-        drawn.push_back({file, QString::fromLatin1(p.action),
-                         RenderIcon(QIcon(project::ActionPictureFile(p.file)), 24)});
+        files.insert(QString::fromLatin1(p.file));
+        drawn.push_back(
+            {QStringLiteral("%1 (%2)").arg(QLatin1String(p.action), QLatin1String(p.file)),
+             RenderIcon(QIcon(project::ActionPictureFile(p.file)), 24)});
     }
-    for (size_t i = 0; i < drawn.size(); ++i)
-        for (size_t j = i + 1; j < drawn.size(); ++j)
-            EXPECT_GE(DifferentPixels(drawn[i].image, drawn[j].image), kDistinctPixels)
-                << qPrintable(drawn[i].action) << " (" << qPrintable(drawn[i].file) << ") and "
-                << qPrintable(drawn[j].action) << " (" << qPrintable(drawn[j].file)
-                << ") look the same at 24 px";
+    for (const auto& [a, b] : kvz::test::LookAlikes(drawn))
+        ADD_FAILURE() << qPrintable(a) << " and " << qPrintable(b) << " look the same at 24 px";
 
     // A sheet of every picture at 16, 24 and 48 px and greyed, for a person to look at.
     const int columns = 4;

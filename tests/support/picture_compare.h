@@ -5,8 +5,12 @@
 #include <QIcon>
 #include <QImage>
 
+#include <QString>
+
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace kvz::test {
 
@@ -23,9 +27,9 @@ inline int DifferentPixels(const QImage& a, const QImage& b)
         for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            const int step = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                       std::abs(qBlue(p) - qBlue(q)),
-                                       std::abs(qAlpha(p) - qAlpha(q))});
+            const int step =
+                std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
             different += step > 60 ? 1 : 0;
         }
     return different + std::abs(a.width() * a.height() - b.width() * b.height());
@@ -33,5 +37,22 @@ inline int DifferentPixels(const QImage& a, const QImage& b)
 
 // Fewer different pixels than this at 24 px, and two pictures read as one.
 inline constexpr int kDistinctPixels = 12;
+
+struct LabelledPicture {
+    QString label;
+    QImage image;
+};
+
+// The pairs of pictures (by label) that a person would take for one another.
+inline std::vector<std::pair<QString, QString>>
+LookAlikes(const std::vector<LabelledPicture>& pictures)
+{
+    std::vector<std::pair<QString, QString>> alike;
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j)
+            if (DifferentPixels(pictures[i].image, pictures[j].image) < kDistinctPixels)
+                alike.emplace_back(pictures[i].label, pictures[j].label);
+    return alike;
+}
 
 } // namespace kvz::test
