@@ -246,10 +246,17 @@ def text_lines(x, y, w, rows, gap=2.5, stroke=INK):
 
 
 def underlay_tile(x=2.5, y=3.5, w=15.0, h=13.0, opacity=None):
-    """An underlay: a raster sheet of a scanned plan (blue, with the plan's lines on it)."""
+    """An underlay: a raster picture under the plan (the sky, a hill and the sun)."""
     return (rect(x, y, w, h, fill=GLASS, opacity=opacity) +
-            poly([(x + 3, y + h - 3), (x + 3, y + 3), (x + w - 3, y + 3)], closed=False) +
-            line(x + 3, y + h / 2 + 0.5, x + w / 2, y + h / 2 + 0.5, cap="butt"))
+            poly([(x, y + h), (x + w * 0.4, y + h * 0.45), (x + w * 0.65, y + h * 0.7),
+                  (x + w * 0.8, y + h * 0.55), (x + w, y + h * 0.8), (x + w, y + h)], fill=WALL) +
+            circle(x + w * 0.75, y + h * 0.28, 1.6, fill=STONE, stroke=INK))
+
+
+def plan_sketch(x, y, w, h):
+    """A small plan inside a frame: an L-shaped outline of walls."""
+    return poly([(x + 3, y + h - 3), (x + 3, y + 3), (x + w - 3, y + 3), (x + w - 3, y + h * 0.55),
+                 (x + w * 0.5, y + h * 0.55), (x + w * 0.5, y + h - 3)], fill=WALL)
 
 
 def digit(ch, x, y, s=4.0, stroke=INK):
@@ -1079,10 +1086,7 @@ def _():
 
 def map_frame(x=2.5, y=2.5, w=19.0, h=19.0):
     """A map frame on the page: the plan's walls inside a frame."""
-    return (rect(x, y, w, h, fill=PAPER) +
-            poly([(x + 3, y + h - 3), (x + 3, y + 3), (x + w - 3, y + 3), (x + w - 3, y + h / 2)],
-                 stroke=WALL, closed=False) +
-            line(x + 3, y + h / 2 + 1, x + w / 2, y + h / 2 + 1, WALL, cap="butt"))
+    return rect(x, y, w, h, fill=PAPER) + plan_sketch(x, y, w, h)
 
 
 def lens(cx, cy, sign):
