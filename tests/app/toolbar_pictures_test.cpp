@@ -6,7 +6,6 @@
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
-#include "output/print_preview.h"
 #include "output/underlay_import_dialog.h"
 #include "project/action_pictures.h"
 
@@ -16,7 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
-#include <QStatusBar>
 #include <QToolBar>
 #include <QWidgetAction>
 
