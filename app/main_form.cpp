@@ -20,6 +20,7 @@
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "output/output_manager.h"
+#include "project/action_pictures.h"
 #include "project/action_registry.h"
 #include "project/history_project.h"
 #include "project/map_view_controller.h"
@@ -62,6 +63,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <typeinfo>
 
 // Resources of a static library are registered by hand.
@@ -217,6 +219,8 @@ MainForm::MainForm(QWidget* parent)
     : QMainWindow(parent), actions_(new project::ActionRegistry(this))
 {
     InitAppResources();
+    // Before any command is made: the commands take their pictures from the theme.
+    project::UseProgramIconTheme();
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(common::MainCaption());
     setWindowIcon(QIcon(QStringLiteral(":/icons/quonkvzru.svg")));
@@ -282,7 +286,7 @@ void MainForm::BuildToolBars()
         if (name == QLatin1String("TOOLBAR_WALL") || name == QLatin1String("TOOLBAR_GEOBUILD"))
             addToolBarBreak();
         QToolBar* bar = addToolBar(QString::fromUtf8(t.title));
-        bar->setIconSize(QSize(20, 20));
+        bar->setIconSize(QSize(24, 24));
         bar->setMovable(true);
         actions_->AddToolBar(QString::fromLatin1(t.name), bar);
     }
@@ -818,6 +822,14 @@ void MainForm::BuildStatusToolBar()
 {
     for (const char* name : kStatusToolButtons)
         actions_->PlaceOnToolBar(QStringLiteral("TOOLBAR_TOOL"), QString::fromLatin1(name));
+    // The panel takes the bar's size: a status bar only as high as its text squeezes the
+    // pictures to half their size and pushes the last button behind the overflow arrow.
+    QToolBar* bar = actions_->ToolBar(QStringLiteral("TOOLBAR_TOOL"));
+    QWidget* panel = statusPanels_[project::kStatusToolBar];
+    const QSize frame = panel->size() - panel->contentsRect().size();
+    const QSize need = bar->sizeHint().grownBy(panel->layout()->contentsMargins()) + frame;
+    panel->setFixedWidth(std::max(panel->width(), need.width()));
+    panel->setMinimumHeight(need.height());
 }
 
 void MainForm::ApplyWindowBounds()

@@ -9,6 +9,7 @@
 #include "engine/map_control.h"
 #include "engine/recordset.h"
 #include "engine/workspace.h"
+#include "project/action_pictures.h"
 #include "project/editor.h"
 #include "project/main_state.h"
 
@@ -64,6 +65,7 @@ UnderlayImportDialog::UnderlayImportDialog(project::Editor& editor, QWidget* par
                           bool checkable) {
         QAction* a = toolbar->addAction(QString::fromUtf8(caption));
         a->setObjectName(QString::fromLatin1(name));
+        project::GiveActionPicture(a);
         a->setToolTip(QString::fromUtf8(hint ? hint : caption));
         if (checkable) {
             a->setCheckable(true);

@@ -1,5 +1,7 @@
 #include "project/action_registry.h"
 
+#include "project/action_pictures.h"
+
 #include <QAction>
 #include <QActionEvent>
 #include <QActionGroup>
@@ -38,7 +40,12 @@ QAction* ActionRegistry::Add(const ActionEntry& entry, std::function<void()> exe
         qWarning("ActionRegistry: action name %s is empty or taken", qPrintable(entry.name));
         return nullptr;
     }
-    auto* action = new QAction(entry.icon, entry.caption, owner_);
+    // The table's picture before the controller's own, so that every form's commands look
+    // alike; the controller's stands in where the table's cannot be had.
+    QIcon icon = ActionPictureIcon(entry.name);
+    if (icon.isNull())
+        icon = entry.icon;
+    auto* action = new QAction(icon, entry.caption, owner_);
     action->setObjectName(entry.name);
     const QString hint = entry.hint.isEmpty() ? entry.caption : entry.hint;
     action->setToolTip(hint);

@@ -23,7 +23,7 @@ struct ActionEntry {
     QString caption{};
     QString hint{}; // the caption when empty
     QKeySequence shortcut{};
-    QIcon icon{};
+    QIcon icon{}; // used only where the picture table (action_pictures.h) has none
     bool checkable = false;
     bool checked = false; // the design state of a checkable action
     QString group{};

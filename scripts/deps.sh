@@ -17,6 +17,8 @@ packages=(
   libreoffice-calc-nogui libreoffice-writer-nogui libreoffice-dev
   # pictures of filled reports for a person to look at (pdftoppm)
   poppler-utils
+  # the icon theme of the commands' generic pictures
+  breeze-icon-theme
   # fonts the renders rely on
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2 fontconfig
   # a display for the GUI checks, a window manager (maximised windows, close requests) and
