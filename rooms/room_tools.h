@@ -130,6 +130,8 @@ private:
     engine::DatasetPtr FloorDataset(const QString& kind);
     engine::MapControl* Map(bool history) const;
     void RefreshMap();
+    // The information and materials panels shown again after a command changed records.
+    void RefreshPanels();
     bool IsSpecialFloorShown(bool history) const;
     QString KindCaptionShown() const;
     void PlaceCellEditor(QWidget* grid, QWidget* editor, int row, int width = -1);
