@@ -138,7 +138,6 @@ private:
     std::unique_ptr<engine::Recordset> SelectedRecord(bool history) const;
     void ApplyDisplay(const InfoDisplay& display, bool keepKindList, bool fromHistoryMap);
     void ShowWarningFromRecord(engine::Recordset& rs);
-    void FillEmptyMeasures(engine::Recordset& rs, const InfoDisplay& display);
     void ShowEngineError(const QString& operation);
 
     project::Editor& editor_;

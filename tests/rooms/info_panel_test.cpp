@@ -78,10 +78,13 @@ TEST_F(InfoPanelTest, NothingOrSeveralSelectedHidesTheBody)
     EXPECT_EQ(editor->project_.selectionActions.last(), false);
 }
 
-TEST_F(InfoPanelTest, FreeRegionGetsItsAreaFilledInOnFirstView)
+TEST_F(InfoPanelTest, ShowingARecordWritesNothingIntoIt)
 {
     const qint64 id = AddObject("object_1", Box(0, 0, 3, 2), {{"id_", "1234567"}});
+    const qint64 house =
+        AddObject("object_1", Box(0, 0, 3, 2), {{"id_", "1234568"}, {"level_", "house"}});
     const int steps = Steps();
+    ASSERT_TRUE(kvz->Operation43());
     Show("object_1", id);
     EXPECT_EQ(Panel().EInfoLevel->currentText(), U("(Не определен)"));
     EXPECT_TRUE(Panel().EInfoLevel->isEnabled());
@@ -92,10 +95,19 @@ TEST_F(InfoPanelTest, FreeRegionGetsItsAreaFilledInOnFirstView)
     EXPECT_FALSE(Panel().BInfoSave->isEnabled());
     EXPECT_FALSE(Panel().BInfoLabel->isEnabled());
     EXPECT_FALSE(Panel().BCalcByFormula->isEnabled());
-    // Written into the record, outside the edit history.
-    EXPECT_EQ(Field("object_1", id, "area_user"), QStringLiteral("6.0"));
-    EXPECT_EQ(Field("object_1", id, "perimeter"), QStringLiteral("10.00"));
+    // The record stays as it was stored; nothing changed outside the edit history.
+    EXPECT_EQ(Field("object_1", id, "area_user"), QStringLiteral("NULL"));
+    EXPECT_EQ(Field("object_1", id, "perimeter"), QStringLiteral("NULL"));
     EXPECT_EQ(Steps(), steps);
+    EXPECT_FALSE(kvz->Modified());
+
+    // A structure without area and perimeter shows them computed, and only shows them.
+    Show("object_1", house);
+    EXPECT_EQ(Value("area_user"), QStringLiteral("6.0"));
+    EXPECT_EQ(Value("perimeter"), QStringLiteral("10.00"));
+    EXPECT_EQ(Field("object_1", house, "area_user"), QStringLiteral("NULL"));
+    EXPECT_EQ(Field("object_1", house, "perimeter"), QStringLiteral("NULL"));
+    EXPECT_FALSE(kvz->Modified());
 }
 
 TEST_F(InfoPanelTest, WallMaterialShownAndStoredUnderItsNames)
