@@ -150,7 +150,7 @@ constexpr PageEntry kTemplatePages[] = {
 };
 constexpr PageEntry kObjectPages[] = {
     {"TabSheetInfo", "Инфо"},
-    {"TabSheetMaterial", "Материалы"},
+    {"TabSheetMaterial", "Благоус."},
     {"TabSheetProp", "Свойства"},
     {"TabSheetStyle", "Стили"},
 };

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
+#include <QTabWidget>
 
 namespace {
 
@@ -62,6 +63,17 @@ TEST_F(RoomsWiringTest, TheAbrisQuickMenuMakesAFreeShapeAStructure)
     rs = objects->Query(engine::QmIdEquals(id));
     ASSERT_TRUE(rs && rs->MoveFirst());
     EXPECT_EQ(rs->GetFieldValueText(QStringLiteral("level_")), QStringLiteral("house"));
+}
+
+TEST_F(RoomsWiringTest, TheAmenityPageIsCaptionedAsSurveyorsKnowIt)
+{
+    QWidget* page = form->SidePage(QStringLiteral("TabSheetMaterial"));
+    ASSERT_TRUE(page);
+    QTabWidget* tabs = nullptr;
+    for (QWidget* w = page->parentWidget(); w && !tabs; w = w->parentWidget())
+        tabs = qobject_cast<QTabWidget*>(w);
+    ASSERT_TRUE(tabs);
+    EXPECT_EQ(tabs->tabText(tabs->indexOf(page)), U("Благоус."));
 }
 
 } // namespace
