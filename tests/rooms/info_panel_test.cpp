@@ -2,6 +2,7 @@
 #include "engine/geometry_text.h"
 #include "rooms/info_panel.h"
 #include "tests/rooms/room_tools_fixture.h"
+#include "tests/support/refused_writes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -139,6 +140,73 @@ TEST_F(InfoPanelTest, WallMaterialShownAndStoredUnderItsNames)
     Choose("field1", U("Шлакоблок"));
     tools->BInfoSaveClick();
     EXPECT_EQ(Field("object_1", id, "field1"), U("Бетон+кирпич"));
+}
+
+TEST_F(InfoPanelTest, AFailedSaveSaysSoAndChangesNothing)
+{
+    const qint64 wall = AddObject("object_1", Box(0, 0, 6, 0.25),
+                                  {{"type_", "wall"},
+                                   {"obj_name", U("Перегородка")},
+                                   {"field1", U("Кирпич")},
+                                   {"id_", "1234569"}});
+    Show("object_1", wall);
+    Choose("obj_name", U("Капитальная"));
+    ASSERT_TRUE(kvz::test::RefuseWrites(*Dataset("object_1"), kvz::test::Write::Update, wall));
+    messages.clear();
+    tools->BInfoSaveClick();
+    ASSERT_TRUE(kvz::test::AllowWrites(*Dataset("object_1")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(U("Ошибка сохранения информации об объекте")))
+        << messages[0].toStdString();
+    EXPECT_EQ(Field("object_1", wall, "obj_name"), U("Перегородка"));
+    EXPECT_EQ(Field("object_1", wall, "perimeter2"), QStringLiteral("NULL"));
+    // Nothing that follows a save ran: no labels, no wall layer.
+    EXPECT_EQ(editor->labels_.refreshedSelections, 0);
+    EXPECT_EQ(editor->walls_.updates, 0);
+    EXPECT_EQ(Value("obj_name"), U("Капитальная")) << "the typed values stay for another try";
+
+    tools->BInfoSaveClick();
+    EXPECT_EQ(Field("object_1", wall, "obj_name"), U("Капитальная"));
+    EXPECT_EQ(editor->labels_.refreshedSelections, 1);
+}
+
+TEST_F(InfoPanelTest, LabelsOpensTheLabelListOfOneObjectOfAKind)
+{
+    const qint64 house =
+        AddObject("object_1", Box(0, 0, 3, 2), {{"id_", "1234570"}, {"level_", "house"}});
+    const qint64 free = AddObject("object_1", Box(5, 0, 6, 1), {{"id_", "1234571"}});
+    const qint64 cosmetic = AddObject("cosmetic_1", Box(8, 0, 9, 1), {{"type_", "1234570"}});
+    const qint64 room = AddObject("room_1", Box(0, 3, 2, 5), {{"id_", "1234572"}});
+
+    // The list is shown with the selection as it was; afterwards the object is selected again.
+    Show("object_1", house);
+    EXPECT_TRUE(Panel().BInfoLabel->isEnabled());
+    editor->labels_.whileListShown = [this] { Map().Selection().Clear(); };
+    tools->BInfoLabelClick();
+    editor->labels_.whileListShown = nullptr;
+    EXPECT_EQ(editor->labels_.labelLists, QStringList{"object_1 house 1234570"});
+    EXPECT_EQ(Map().Selection().Count(), 1);
+    EXPECT_EQ(Map().Selection().IDs(), std::vector<qint64>{house});
+    Select("room_1", room);
+    tools->BInfoLabelClick();
+    EXPECT_EQ(editor->labels_.labelLists.last(), QStringLiteral("room_1 room_ 1234572"));
+    EXPECT_TRUE(messages.isEmpty());
+
+    // An object of no kind and a cosmetic record get the message and no list.
+    for (const auto& [dataset, id] : {std::pair{"object_1", free}, {"cosmetic_1", cosmetic}}) {
+        Select(dataset, id);
+        tools->BInfoLabelClick();
+    }
+    EXPECT_EQ(messages, QStringList(2, U("Нельзя устанавливать метки для объектов данного типа")));
+    // A selection the label tools refuse, or two records, show nothing.
+    editor->labels_.canLabel = false;
+    Select("object_1", house);
+    tools->BInfoLabelClick();
+    editor->labels_.canLabel = true;
+    Map().Selection().Add(free);
+    tools->BInfoLabelClick();
+    EXPECT_EQ(editor->labels_.labelLists.size(), 2);
+    EXPECT_EQ(messages.size(), 2);
 }
 
 TEST_F(InfoPanelTest, OpeningsRebuildTheirSymbolOnSave)

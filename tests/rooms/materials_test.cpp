@@ -1,6 +1,7 @@
 #include "rooms/info_panel.h"
 #include "rooms/material_panel.h"
 #include "tests/rooms/room_tools_fixture.h"
+#include "tests/support/refused_writes.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -193,6 +194,53 @@ TEST_F(MaterialsTest, PasteOntoObjectsWithRecordsAndCutToEachFieldsWidth)
     for (const char* id : {"3000002", "3000004", "3000006"})
         EXPECT_EQ(Amenity(id)->RecordCount(), 0) << id;
     EXPECT_EQ(AmenityField("3000001", "other").size(), 250); // the source keeps what it had
+}
+
+TEST_F(MaterialsTest, ARefusedFirstRecordHidesThePageWithARefusalOnce)
+{
+    const qint64 id = Structure("5000001");
+    const engine::DatasetPtr amenities = Dataset("blago_99");
+    ASSERT_TRUE(kvz::test::RefuseWrites(*amenities, kvz::test::Write::Insert));
+    editor->refusals.clear();
+    Show(id);
+    EXPECT_FALSE(Panel().PanelMaterialBody->isVisibleTo(&Panel()));
+    EXPECT_FALSE(Panel().BMaterialSave->isEnabled());
+    EXPECT_EQ(
+        editor->refusals,
+        QStringList{U("Невозможно выполнить: Не удалось создать запись материалов объекта.")});
+    EXPECT_EQ(amenities->RecordCount(), 0);
+    EXPECT_FALSE(tools->SaveMaterialInfo()) << "nothing to save into";
+
+    // Once the project takes writes again, the next view makes the record.
+    ASSERT_TRUE(kvz::test::AllowWrites(*amenities));
+    Show(id);
+    EXPECT_TRUE(Panel().PanelMaterialBody->isVisibleTo(&Panel()));
+    EXPECT_EQ(amenities->RecordCount(), 1);
+}
+
+TEST_F(MaterialsTest, AnObjectOfTheHistoryProjectGetsNoRecordThere)
+{
+    histKvz = workspace.CreateDataSource(QDir(dir.path()).filePath(QStringLiteral("old.sdb")),
+                                         QString::fromLatin1(project::kHistoryAlias));
+    ASSERT_TRUE(histKvz);
+    ASSERT_TRUE(project::CreateFloorDatasets(*histKvz, 99));
+    engine::RecordsetPtr rs = histKvz->Datasets().Item("object_99")->Query("-1>0");
+    ASSERT_TRUE(rs->AddNew(Box(0, 0, 2, 2)));
+    rs->SetFieldValue("id_", "6000001");
+    rs->SetFieldValue("obj_name", U("Сарай"));
+    rs->SetFieldValue("level_", "house");
+    ASSERT_TRUE(rs->Update());
+    ASSERT_TRUE(histKvz->Operation43());
+    editor->project_.histFloor = QStringLiteral("99");
+    Select("object_99", rs->GetID(), true);
+    tools->ShowObjectInfo(false, true);
+    tools->ShowMaterialPanel(true);
+    EXPECT_EQ(Panel().EMaterialObjID->text(), QStringLiteral("6000001"));
+    EXPECT_EQ(Panel().RowCount(), 20) << "the rows are shown, empty";
+    EXPECT_EQ(histKvz->Datasets().Item("blago_99")->RecordCount(), 0);
+    EXPECT_FALSE(histKvz->Modified());
+    EXPECT_FALSE(Panel().BMaterialSave->isEnabled());
+    EXPECT_EQ(Dataset("blago_99")->RecordCount(), 0) << "nor in the project";
 }
 
 TEST_F(MaterialsTest, TheValueColumnTakesTheRestOfTheGridWhereverTheGridIsSized)

@@ -36,14 +36,28 @@ QByteArray Table(const engine::Dataset& dataset)
 
 bool RefuseWrites(const engine::Dataset& dataset, Write what, qint64 onlyId)
 {
-    const char* op = what == Write::Insert ? "INSERT" : what == Write::Update ? "UPDATE" : "DELETE";
     const QByteArray table = Table(dataset);
-    const QByteArray name = "kvz_refuse_" + table + "_" + op + "_" + QByteArray::number(onlyId);
-    QByteArray when;
-    if (onlyId != 0 && what != Write::Insert)
-        when = " WHEN old.QmID = " + QByteArray::number(onlyId);
-    return Exec(dataset, "CREATE TRIGGER " + name + " BEFORE " + op + " ON " + table + when +
-                             " BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const QByteArray id = QByteArray::number(onlyId);
+    const QByteArray name = "kvz_refuse_" + table + "_" + id + "_";
+    const QByteArray raise = " BEGIN SELECT RAISE(ABORT, 'refused'); END;";
+    // The engine may write a changed record by replacing it: an insert of a record that is
+    // there already is a change, the others are new records.
+    const QByteArray exists = "EXISTS(SELECT 1 FROM " + table + " WHERE QmID = new.QmID)";
+    const QByteArray onlyNew = onlyId != 0 ? " AND new.QmID = " + id : QByteArray();
+    const QByteArray onlyOld = onlyId != 0 ? " WHEN old.QmID = " + id : QByteArray();
+    switch (what) {
+    case Write::Insert:
+        return Exec(dataset, "CREATE TRIGGER " + name + "insert BEFORE INSERT ON " + table +
+                                 " WHEN NOT " + exists + raise);
+    case Write::Update:
+        return Exec(dataset, "CREATE TRIGGER " + name + "replace BEFORE INSERT ON " + table +
+                                 " WHEN " + exists + onlyNew + raise + "CREATE TRIGGER " + name +
+                                 "update BEFORE UPDATE ON " + table + onlyOld + raise);
+    case Write::Delete:
+        break;
+    }
+    return Exec(dataset,
+                "CREATE TRIGGER " + name + "delete BEFORE DELETE ON " + table + onlyOld + raise);
 }
 
 bool AllowWrites(const engine::Dataset& dataset)

@@ -14,8 +14,9 @@ namespace kvz::test {
 
 enum class Write { Insert, Update, Delete };
 
-// Refuses every write of that kind into the dataset, or only those of the record onlyId
-// (updates and deletes). False when the trigger could not be made.
+// Refuses every write of that kind into the dataset: new records, changes of records that are
+// there, or deletions; for changes and deletions, onlyId limits it to that record. False when
+// the refusal could not be made.
 [[nodiscard]] bool RefuseWrites(const engine::Dataset& dataset, Write what, qint64 onlyId = 0);
 // Takes every refusal of the dataset back.
 [[nodiscard]] bool AllowWrites(const engine::Dataset& dataset);
