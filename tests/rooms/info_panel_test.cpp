@@ -483,10 +483,8 @@ TEST_F(InfoPanelTest, LabelsAndCosmeticsShowNoRowsAndLabelOnMapArmsTheTool)
 
 TEST_F(InfoPanelTest, HistoryMapRecordIsShownReadOnlyAndNeverWritten)
 {
-    histKvz = workspace.CreateDataSource(QDir(dir.path()).filePath(QStringLiteral("old.sdb")),
-                                         QString::fromLatin1(project::kHistoryAlias));
+    OpenHistoryProject(1);
     ASSERT_TRUE(histKvz);
-    ASSERT_TRUE(project::CreateFloorDatasets(*histKvz, 1));
     engine::RecordsetPtr rs = histKvz->Datasets().Item("object_1")->Query("-1>0");
     ASSERT_TRUE(rs->AddNew(Box(0, 0, 2, 2)));
     rs->SetFieldValue("level_", "house");

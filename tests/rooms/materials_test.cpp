@@ -220,10 +220,8 @@ TEST_F(MaterialsTest, ARefusedFirstRecordHidesThePageWithARefusalOnce)
 
 TEST_F(MaterialsTest, AnObjectOfTheHistoryProjectGetsNoRecordThere)
 {
-    histKvz = workspace.CreateDataSource(QDir(dir.path()).filePath(QStringLiteral("old.sdb")),
-                                         QString::fromLatin1(project::kHistoryAlias));
+    OpenHistoryProject(99);
     ASSERT_TRUE(histKvz);
-    ASSERT_TRUE(project::CreateFloorDatasets(*histKvz, 99));
     engine::RecordsetPtr rs = histKvz->Datasets().Item("object_99")->Query("-1>0");
     ASSERT_TRUE(rs->AddNew(Box(0, 0, 2, 2)));
     rs->SetFieldValue("id_", "6000001");

@@ -283,6 +283,15 @@ protected:
         ASSERT_GT(Dataset("main_1")->RecordCount(), 0);
     }
 
+    // The history project beside the project, with the datasets of the floor.
+    void OpenHistoryProject(int floor)
+    {
+        histKvz = workspace.CreateDataSource(QDir(dir.path()).filePath(QStringLiteral("old.sdb")),
+                                             QString::fromLatin1(project::kHistoryAlias));
+        ASSERT_TRUE(histKvz);
+        ASSERT_TRUE(project::CreateFloorDatasets(*histKvz, floor));
+    }
+
     void Select(const char* dataset, qint64 id, bool history = false)
     {
         engine::MapControl* map = history ? editor->QuonMapHist() : &Map();

@@ -93,6 +93,16 @@ protected:
         return out;
     }
     void Undo() { Key(Qt::Key_Z, QString(), Qt::ControlModifier); }
+    // A flight from (2, 2) to (5, 2) and a platform on to (6.5, 2), as the tools store them.
+    std::pair<qint64, qint64> FlightAndPlatform()
+    {
+        stairs->ACT_CREATE_STAIRS_SIMPLEClick();
+        const qint64 flight = stairs->BuildStairs(engine::GeoLine(engine::Points{{2, 2}, {5, 2}}));
+        stairs->ACT_CREATE_STAIRS_PLATFORMClick();
+        const qint64 platform =
+            stairs->BuildStairs(engine::GeoLine(engine::Points{{5, 2}, {6.5, 2}}));
+        return {flight, platform};
+    }
 
     std::unique_ptr<CountingWallTools> wallTools;
     std::unique_ptr<ColumnTools> columns;
@@ -268,10 +278,7 @@ TEST_F(ColumnStairsTest, TypedWallsAndStairsThroughThePanel)
 
 TEST_F(ColumnStairsTest, JoiningPartsReplacesThemByOneStaircaseUndoneAtOnce)
 {
-    stairs->ACT_CREATE_STAIRS_SIMPLEClick();
-    const qint64 flight = stairs->BuildStairs(engine::GeoLine(engine::Points{{2, 2}, {5, 2}}));
-    stairs->ACT_CREATE_STAIRS_PLATFORMClick();
-    const qint64 platform = stairs->BuildStairs(engine::GeoLine(engine::Points{{5, 2}, {6.5, 2}}));
+    const auto [flight, platform] = FlightAndPlatform();
     ASSERT_NE(flight, 0);
     ASSERT_NE(platform, 0);
     // A library object (a group of a region) must survive the join.
@@ -310,10 +317,7 @@ TEST_F(ColumnStairsTest, JoiningPartsReplacesThemByOneStaircaseUndoneAtOnce)
 
 TEST_F(ColumnStairsTest, AJoinWhosePartsCannotBeDeletedLeavesNothingBehind)
 {
-    stairs->ACT_CREATE_STAIRS_SIMPLEClick();
-    const qint64 flight = stairs->BuildStairs(engine::GeoLine(engine::Points{{2, 2}, {5, 2}}));
-    stairs->ACT_CREATE_STAIRS_PLATFORMClick();
-    const qint64 platform = stairs->BuildStairs(engine::GeoLine(engine::Points{{5, 2}, {6.5, 2}}));
+    const auto [flight, platform] = FlightAndPlatform();
     ASSERT_NE(platform, 0);
     const int stepsBefore = Steps();
     const std::vector<Stored> before = Records();
