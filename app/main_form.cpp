@@ -152,7 +152,7 @@ constexpr PageEntry kTemplatePages[] = {
 };
 constexpr PageEntry kObjectPages[] = {
     {"TabSheetInfo", "Инфо"},
-    {"TabSheetMaterial", "Материалы"},
+    {"TabSheetMaterial", "Благоус."},
     {"TabSheetProp", "Свойства"},
     {"TabSheetStyle", "Стили"},
 };

@@ -234,15 +234,16 @@ void MapViewController::CreateActions()
                 [] {});
     tool("ACT_TOOL_SELECT", "Выделение", 's', [this] { ACT_TOOL_SELECTExecute(); });
     tool("ACT_TOOL_PAN", "Ладошка", 'p', [this] {
-        SetViewTool("ACT_TOOL_PAN", engine::kActionPan, "Текущий инструмент: Перемещение карты", true);
+        SetViewTool("ACT_TOOL_PAN", engine::kActionPan, "Текущий инструмент: Перемещение карты",
+                    true);
     });
     tool("ACT_TOOL_ZOOM_IN", "Увеличить", '+', [this] {
-        SetViewTool("ACT_TOOL_ZOOM_IN", engine::kActionZoomIn, "Текущий инструмент: Увеличение плана",
-                    true);
+        SetViewTool("ACT_TOOL_ZOOM_IN", engine::kActionZoomIn,
+                    "Текущий инструмент: Увеличение плана", true);
     });
     tool("ACT_TOOL_ZOOM_OUT", "Уменьшить", '-', [this] {
-        SetViewTool("ACT_TOOL_ZOOM_OUT", engine::kActionZoomOut, "Текущий инструмент: Уменьшение плана",
-                    true);
+        SetViewTool("ACT_TOOL_ZOOM_OUT", engine::kActionZoomOut,
+                    "Текущий инструмент: Уменьшение плана", true);
     });
     tool("ACT_TOOL_ZOOM_FREE", "Свободное увеличение/уменьшение", '*', [this] {
         SetViewTool("ACT_TOOL_ZOOM_FREE", engine::kActionFreeZoom,
@@ -405,14 +406,16 @@ void MapViewController::ACT_OBJ_VERTEXExecute()
 {
     engine::MapControl* map = editor_.QuonMap();
     if (map && Checked("ACT_TOOL_SELECT"))
-        SetMapAction(*map, Checked("ACT_OBJ_VERTEX") ? engine::kActionVertexEdit : engine::kActionProgramSelect);
+        SetMapAction(*map, Checked("ACT_OBJ_VERTEX") ? engine::kActionVertexEdit
+                                                     : engine::kActionProgramSelect);
 }
 
 void MapViewController::ACT_OBJ_VERTEX_ADDExecute()
 {
     engine::MapControl* map = editor_.QuonMap();
     if (map && Checked("ACT_TOOL_SELECT")) {
-        SetMapAction(*map, Checked("ACT_OBJ_VERTEX_ADD") ? engine::kActionVertexAdd : engine::kActionVertexEdit);
+        SetMapAction(*map, Checked("ACT_OBJ_VERTEX_ADD") ? engine::kActionVertexAdd
+                                                         : engine::kActionVertexEdit);
         SetChecked("ACT_OBJ_VERTEX", true);
     }
 }
@@ -881,7 +884,8 @@ void MapViewController::RunQuickItem(const QuickMenuItem& item)
     if (name.endsWith(QLatin1String("_INFO"))) {
         ShowSidePage(QStringLiteral("TabSheetInfo"));
     } else if (name == QLatin1String("POPUP_QUICK_ABRIS_DEFINE_ASHOUSE")) {
-        editor_.services().Rooms().SetInfoLevel(6);
+        // Item 7 of the kind list is "Сооружение" (item 6 is "Интерьер").
+        editor_.services().Rooms().SetInfoLevel(7);
     } else if (name == QLatin1String("POPUP_QUICK_LABEL_SETT")) {
         editor_.services().Project().QuonMapDblClick();
     } else if (item.action) {

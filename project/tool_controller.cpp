@@ -548,8 +548,10 @@ void ToolController::ShowTemplateCell(const char* list, int row, const QString& 
         return;
     const QString name = QString::fromLatin1(list);
     if (auto* tree = window->findChild<QTreeWidget*>(name)) {
+        // The value column is the last one: the second of the wall and stairs lists, the
+        // third of the opening palettes.
         if (QTreeWidgetItem* item = tree->topLevelItem(row))
-            item->setText(1, text);
+            item->setText(tree->columnCount() - 1, text);
     } else if (auto* table = window->findChild<QTableWidget*>(name)) {
         if (row < table->rowCount() && table->columnCount() > 1) {
             if (QTableWidgetItem* item = table->item(row, 1))

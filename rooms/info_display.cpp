@@ -56,7 +56,8 @@ QString DisplayedValue(const QString& kindKey, const QString& key, const QString
     return stored;
 }
 
-// The measures an empty record gets: its area and, for regions and rectangles, its perimeter.
+// The measures shown for an empty area or perimeter: computed for the display only, stored by
+// nothing but the user's "Сохранить".
 std::optional<QString> FilledArea(const engine::Geometry& g)
 {
     switch (g.GeometryType()) {
@@ -181,7 +182,6 @@ InfoDisplay BuildInfoDisplay(const QString& datasetName, const QString& floorSuf
 
     if (text(field::AreaUser).isEmpty()) {
         if (const std::optional<QString> area = FilledArea(geometry)) {
-            d.Fill.emplace_back(QString::fromLatin1(field::AreaUser), *area);
             const auto it = std::find_if(d.Rows.begin(), d.Rows.end(), [](const InfoRow& r) {
                 return r.Key == QLatin1String(field::AreaUser);
             });
@@ -191,7 +191,6 @@ InfoDisplay BuildInfoDisplay(const QString& datasetName, const QString& floorSuf
     }
     if (text(field::Perimeter).isEmpty()) {
         if (const std::optional<QString> perimeter = FilledPerimeter(geometry)) {
-            d.Fill.emplace_back(QString::fromLatin1(field::Perimeter), *perimeter);
             for (InfoRow& r : d.Rows)
                 if (r.Key == QLatin1String(field::Perimeter))
                     r.Value = *perimeter;

@@ -44,8 +44,6 @@ struct InfoDisplay {
     bool LabelEnabled = false;
     bool CalcEnabled = false;
     std::optional<QString> Warning; // the formula value when it disagrees with the area
-    // Measures the record lacks, to be written into it (area_user, perimeter).
-    std::vector<std::pair<QString, QString>> Fill;
 };
 
 // Field texts of the record as the engine gives them ("NULL" for a null).

@@ -25,6 +25,8 @@ QString U(const char* text)
     return QString::fromUtf8(text);
 }
 
+constexpr int kInfoCaptionWidth = 90;
+
 // The caption column and the measurement rows are drawn on the hint colour, as a form's
 // read-only info cells are.
 QColor InfoBackground()
@@ -72,6 +74,7 @@ InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent)
     GridInfo->setTabKeyNavigation(false);
     GridInfo->installEventFilter(this);
     GridInfo->viewport()->installEventFilter(this);
+    FollowGridSize(*GridInfo, kInfoCaptionWidth);
     layout->addWidget(GridInfo, 1);
 
     LabelSqWarn = new QLabel(U("Площадь по формуле ="), PanelInfoBody);
@@ -237,6 +240,36 @@ void FitGridColumns(QTableWidget& grid, int minCaptionWidth)
     grid.setColumnWidth(2, std::max(40, grid.width() - caption - 25));
 }
 
+namespace {
+
+class GridSizeFollower : public QObject {
+public:
+    GridSizeFollower(QTableWidget& grid, int minCaptionWidth)
+        : QObject(&grid), grid_(grid), minCaptionWidth_(minCaptionWidth)
+    {
+        grid.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &grid_ && event->type() == QEvent::Resize)
+            FitGridColumns(grid_, minCaptionWidth_);
+        return false;
+    }
+
+private:
+    QTableWidget& grid_;
+    int minCaptionWidth_;
+};
+
+} // namespace
+
+void FollowGridSize(QTableWidget& grid, int minCaptionWidth)
+{
+    new GridSizeFollower(grid, minCaptionWidth);
+}
+
 bool HandleGridEvent(QTableWidget& grid, QObject* watched, QEvent* event, int rowCount,
                      const std::function<void(int row, int column, bool click)>& editors,
                      const std::function<void()>& save)
@@ -281,13 +314,7 @@ bool HandleGridEvent(QTableWidget& grid, QObject* watched, QEvent* event, int ro
 
 void InfoPanel::FitColumns()
 {
-    FitGridColumns(*GridInfo, 90);
-}
-
-void InfoPanel::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    FitColumns();
+    FitGridColumns(*GridInfo, kInfoCaptionWidth);
 }
 
 void InfoPanel::CommitCombo()

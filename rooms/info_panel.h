@@ -64,7 +64,6 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CommitCombo();
@@ -73,6 +72,9 @@ private:
 // Widens the caption column (never below minCaptionWidth, never past about half the grid) so
 // that every caption reads whole; the value column takes the rest of the grid.
 void FitGridColumns(QTableWidget& grid, int minCaptionWidth);
+// Fits the columns whenever the grid itself changes size. The panel's size says nothing of the
+// grid's while the grid is hidden or not laid out yet (its page behind another one).
+void FollowGridSize(QTableWidget& grid, int minCaptionWidth);
 
 // The grid's mouse and keys as the information and material panels take them: a left click
 // opens the cell's editors, Up and Down move them, Tab goes to the next row, Enter saves. True

@@ -25,6 +25,8 @@ QString U(const char* text)
     return QString::fromUtf8(text);
 }
 
+constexpr int kMaterialCaptionWidth = 169;
+
 } // namespace
 
 MaterialPanel::MaterialPanel(QWidget* parent) : QWidget(parent)
@@ -70,6 +72,7 @@ MaterialPanel::MaterialPanel(QWidget* parent) : QWidget(parent)
     GridMaterial->setTabKeyNavigation(false);
     GridMaterial->installEventFilter(this);
     GridMaterial->viewport()->installEventFilter(this);
+    FollowGridSize(*GridMaterial, kMaterialCaptionWidth);
     layout->addWidget(GridMaterial, 1);
 
     BMaterialSave = new QPushButton(U("Сохранить"), PanelMaterialBody);
@@ -164,13 +167,7 @@ int MaterialPanel::RowOf(const QString& key) const
 
 void MaterialPanel::FitColumns()
 {
-    FitGridColumns(*GridMaterial, 169);
-}
-
-void MaterialPanel::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    FitColumns();
+    FitGridColumns(*GridMaterial, kMaterialCaptionWidth);
 }
 
 void MaterialPanel::CommitCombo()

@@ -172,46 +172,76 @@ bool IsInternalWall(const GeoRegion& contour, const GeoRegion& wall)
     return true;
 }
 
+namespace {
+
+struct ContourRing {
+    Points points;
+    double area = 0;
+    engine::Rect bounds;
+};
+
+bool Encloses(const engine::Rect& outer, const engine::Rect& inner)
+{
+    return outer.Left <= inner.Left && outer.Right >= inner.Right && outer.Bottom <= inner.Bottom &&
+           outer.Top >= inner.Top;
+}
+
+} // namespace
+
 std::unique_ptr<GeoRegion> InternalAreaContour(const std::vector<const GeoRegion*>& wallRows,
                                                const std::vector<const engine::Geometry*>& walls,
                                                std::vector<QString>* errors)
 {
-    // The outer contour: the largest ring of all rows, the first of equals.
-    Points contourRing;
-    double maximum = -1;
+    std::vector<ContourRing> rings;
     for (const GeoRegion* row : wallRows) {
         if (!row)
             continue;
         for (int i = 1; i <= row->PartCount(); ++i) {
-            const Points ring = row->GetPart(i);
-            const double area = RingArea(ring);
-            if (area > maximum) {
-                maximum = area;
-                contourRing = ring;
-            }
+            ContourRing ring;
+            ring.points = row->GetPart(i);
+            if (ring.points.Count() < 3)
+                continue;
+            ring.area = RingArea(ring.points);
+            ring.bounds = engine::Rect::Empty();
+            for (int k = 1; k <= ring.points.Count(); ++k)
+                ring.bounds.Unite(ring.points.Item(k));
+            rings.push_back(std::move(ring));
         }
     }
-    if (maximum < 0 || contourRing.Count() < 3)
+
+    // A ring inside no other ring is the outline of a building: a floor may hold several. The
+    // rings inside one are its rooms and the islands in them.
+    // The same outline in two rows (the layer's rows by kind repeat parts) encloses neither.
+    std::vector<bool> outer(rings.size(), true);
+    for (std::size_t i = 0; i < rings.size(); ++i) {
+        const GeoRegion inner(rings[i].points);
+        for (std::size_t j = 0; j < rings.size() && outer[i]; ++j) {
+            if (j == i || rings[j].area < rings[i].area ||
+                !Encloses(rings[j].bounds, rings[i].bounds))
+                continue;
+            const GeoRegion other(rings[j].points);
+            if (engine::SpatialRelation(other).Relation3(inner) &&
+                !engine::SpatialRelation(inner).Relation3(other))
+                outer[i] = false;
+        }
+    }
+    engine::RegionUnion outlines;
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        if (outer[i] && !outlines.Add(GeoRegion(rings[i].points)) && errors)
+            errors->push_back(QStringLiteral("err GeoregionExternal"));
+    const std::unique_ptr<GeoRegion> contour = outlines.Count() > 0 ? outlines.Result() : nullptr;
+    if (!contour || contour->IsEmpty())
         return nullptr;
-    const GeoRegion contour(contourRing);
 
     engine::RegionUnion result;
-    for (const GeoRegion* row : wallRows) {
-        if (!row)
-            continue;
-        for (int i = 1; i <= row->PartCount(); ++i) {
-            const Points ring = row->GetPart(i);
-            if (RingArea(ring) == maximum)
-                continue;
-            if (!result.Add(GeoRegion(ring)) && errors)
-                errors->push_back(QStringLiteral("err GeoregionInternal"));
-        }
-    }
+    for (std::size_t i = 0; i < rings.size(); ++i)
+        if (!outer[i] && !result.Add(GeoRegion(rings[i].points)) && errors)
+            errors->push_back(QStringLiteral("err GeoregionInternal"));
     for (const engine::Geometry* wall : walls) {
         if (!wall || wall->GeometryType() != engine::kGeoRegion)
             continue;
         const auto& region = static_cast<const GeoRegion&>(*wall);
-        if (region.PartCount() >= 1 && IsInternalWall(contour, region))
+        if (region.PartCount() >= 1 && IsInternalWall(*contour, region))
             result.Add(region);
     }
     if (result.Count() == 0)

@@ -46,14 +46,15 @@ RoomOutlineAt(const engine::Point& point, const std::vector<const engine::GeoReg
               const std::vector<const engine::Geometry*>& columns,
               const std::vector<const engine::Geometry*>& excluded);
 
-// A wall or column stands wholly inside the building's outer contour: a probe 5 cm beyond each
-// end of the sides of its ring 1 lies inside the contour.
+// A wall or column stands wholly inside the outer contour of the buildings: a probe 5 cm beyond
+// each end of the sides of its ring 1 lies inside the contour.
 [[nodiscard]] bool IsInternalWall(const engine::GeoRegion& contour, const engine::GeoRegion& wall);
 
-// The total internal area of a floor: every ring of the wall layer other than its outer
-// contour, filled, united with the walls that stand wholly inside the contour. Null when there
-// is no contour or nothing to unite. errors receives the texts of rings that could not be
-// measured or united ("err GeoregionExternal", "err GeoregionInternal").
+// The total internal area of a floor: every ring of the wall layer that lies inside another
+// (the rooms of each building), filled, united with the walls that stand wholly inside the
+// outer contour, the union of the rings that lie inside no other (one per building). Null when
+// there is no contour or nothing to unite. errors receives the texts of rings that could not be
+// united ("err GeoregionExternal" for an outline, "err GeoregionInternal" for an inner ring).
 [[nodiscard]] std::unique_ptr<engine::GeoRegion>
 InternalAreaContour(const std::vector<const engine::GeoRegion*>& wallRows,
                     const std::vector<const engine::Geometry*>& walls,

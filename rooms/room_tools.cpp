@@ -559,16 +559,26 @@ void RoomTools::BRoomUpdateKvClick()
     editor_.services().Project().UpdateUndoRedoActions();
     selection.AddRecordset(*rs);
     map->Refresh();
+    RefreshPanels();
 }
 
 void RoomTools::BRoomAddKVClick()
 {
     editor_.services().Labels().ChangeRoomLabelTemplates(QStringLiteral("addkv"));
+    RefreshPanels();
 }
 
 void RoomTools::BRoomDelKVClick()
 {
     editor_.services().Labels().ChangeRoomLabelTemplates(QStringLiteral("delkv"));
+    RefreshPanels();
+}
+
+void RoomTools::RefreshPanels()
+{
+    // A panel left showing the old values would write them back at the next "Сохранить".
+    ShowObjectInfo(false, false);
+    ShowMaterialPanel(false);
 }
 
 void RoomTools::ACT_ROOM_INTERNAL_WALLExecute()

@@ -130,13 +130,14 @@ private:
     engine::DatasetPtr FloorDataset(const QString& kind);
     engine::MapControl* Map(bool history) const;
     void RefreshMap();
+    // The information and materials panels shown again after a command changed records.
+    void RefreshPanels();
     bool IsSpecialFloorShown(bool history) const;
     QString KindCaptionShown() const;
     void PlaceCellEditor(QWidget* grid, QWidget* editor, int row, int width = -1);
     std::unique_ptr<engine::Recordset> SelectedRecord(bool history) const;
     void ApplyDisplay(const InfoDisplay& display, bool keepKindList, bool fromHistoryMap);
     void ShowWarningFromRecord(engine::Recordset& rs);
-    void FillEmptyMeasures(engine::Recordset& rs, const InfoDisplay& display);
     void ShowEngineError(const QString& operation);
 
     project::Editor& editor_;

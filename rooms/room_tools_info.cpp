@@ -116,9 +116,6 @@ void RoomTools::ShowObjectInfo(bool keepKindList, bool fromHistoryMap)
         p.LabelSqWarn->setText(FormulaWarningText(*display.Warning));
         p.LabelSqWarn->show();
     }
-    // The measures a record lacks are filled into the project, never into the history project.
-    if (!fromHistoryMap)
-        FillEmptyMeasures(*rs, display);
     if (fromHistoryMap) {
         p.EInfoLevel->setEnabled(false);
         p.BInfoSave->setEnabled(false);
@@ -127,24 +124,6 @@ void RoomTools::ShowObjectInfo(bool keepKindList, bool fromHistoryMap)
     }
     if (p.RowCount() > 0)
         p.GridInfo->setCurrentCell(0, 1);
-}
-
-void RoomTools::FillEmptyMeasures(engine::Recordset& rs, const InfoDisplay& display)
-{
-    const engine::DatasetPtr dataset = rs.Dataset();
-    if (!dataset || dataset->DataSourceAlias() != QLatin1String(project::kProjectAlias))
-        return;
-    for (const auto& [name, value] : display.Fill) {
-        if (!rs.GetFieldInfo(name))
-            continue;
-        if (!rs.Edit())
-            return;
-        rs.SetFieldValue(name, value);
-        if (!rs.Update()) {
-            rs.CancelUpdate();
-            return;
-        }
-    }
 }
 
 void RoomTools::ShowWarningFromRecord(engine::Recordset& rs)

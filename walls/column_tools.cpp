@@ -116,7 +116,9 @@ void ColumnTools::Preview(bool round, double x, double y)
     if (!map)
         return;
     engine::TrackingLayer& layer = map->TrackingLayer();
+    // The last preview goes at once, even when the new one is slow to come.
     layer.Clear();
+    layer.Refresh();
     const GeoRegion region = Geometry(round, {x, y});
     layer.Add(region, editor_.State().StyleSet.PreviewStyle());
     layer.Refresh();

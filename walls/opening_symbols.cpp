@@ -376,11 +376,35 @@ void ApplyFloorSpecColor(engine::Style& style, const QString& floorSpecColor)
         style.Color = kSpecBlue;
 }
 
-RebuildResult RebuildOpeningRecord(engine::Recordset& rs, OpeningFamily family,
-                                   styles::StyleSet& styles, const QString& floorSpecColor)
+RebuildResult RebuildOpeningSymbol(engine::Recordset& rs, OpeningFamily family,
+                                   const GeoRegion& footprint)
 {
     const int kind = OpeningKindOf(family, FieldText(rs, QString::fromLatin1(kFieldObjName)));
     if (kind < 0)
+        return RebuildResult::NotAKind;
+    if (FieldText(rs, QString::fromLatin1(kFieldField2)) == QLatin1String(kRoundWallMark))
+        return RebuildResult::RoundWall;
+    if (footprint.PartCount() < 1)
+        return RebuildResult::NoFootprint;
+    // The builders add their rings to the region they are given.
+    GeoRegion region;
+    if (const engine::Style* style = footprint.GetStyle())
+        region.SetStyle(*style);
+    region.AddPart(footprint.GetPart(1));
+    const std::unique_ptr<engine::Geometry> symbol = OpeningSymbol(family, region, kind);
+    if (!symbol)
+        return RebuildResult::Failed;
+    if (!rs.Edit() || !rs.SetGeometry(*symbol) || !rs.Update()) {
+        rs.CancelUpdate();
+        return RebuildResult::Failed;
+    }
+    return RebuildResult::Rebuilt;
+}
+
+RebuildResult RebuildOpeningRecord(engine::Recordset& rs, OpeningFamily family,
+                                   styles::StyleSet& styles, const QString& floorSpecColor)
+{
+    if (OpeningKindOf(family, FieldText(rs, QString::fromLatin1(kFieldObjName))) < 0)
         return RebuildResult::NotAKind;
     if (FieldText(rs, QString::fromLatin1(kFieldField2)) == QLatin1String(kRoundWallMark))
         return RebuildResult::RoundWall;
@@ -391,17 +415,8 @@ RebuildResult RebuildOpeningRecord(engine::Recordset& rs, OpeningFamily family,
         return RebuildResult::NoFootprint;
     engine::Style& style = FamilyStyle(styles, family);
     ApplyFloorSpecColor(style, floorSpecColor);
-    GeoRegion region;
-    region.SetStyle(style);
-    region.AddPart(footprint->GetPart(1));
-    const std::unique_ptr<engine::Geometry> symbol = OpeningSymbol(family, region, kind);
-    if (!symbol)
-        return RebuildResult::Failed;
-    if (!rs.Edit() || !rs.SetGeometry(*symbol) || !rs.Update()) {
-        rs.CancelUpdate();
-        return RebuildResult::Failed;
-    }
-    return RebuildResult::Rebuilt;
+    footprint->SetStyle(style);
+    return RebuildOpeningSymbol(rs, family, *footprint);
 }
 
 } // namespace walls

@@ -66,6 +66,11 @@ enum class RebuildResult {
     Rebuilt,
 };
 
+// Draws the symbol of the kind named in obj_name on the footprint given, in the footprint's own
+// style, into the record the recordset stands on. The caller owns the history step.
+RebuildResult RebuildOpeningSymbol(engine::Recordset& rs, OpeningFamily family,
+                                   const engine::GeoRegion& footprint);
+
 // Draws the symbol of the kind named in obj_name again on the record's footprint (the record
 // the recordset stands on), in the family's style recoloured for the floor. The caller owns the
 // history step around the write.

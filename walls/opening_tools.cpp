@@ -30,6 +30,9 @@ using engine::Point;
 
 namespace {
 
+// The palettes' value column: the width of a family or "*" on the current kind.
+constexpr int kPaletteValueColumn = 2;
+
 QString U(const char* text)
 {
     return QString::fromUtf8(text);
@@ -344,18 +347,23 @@ QTreeWidget* OpeningTools::MakePalette(OpeningFamily family)
         return nullptr;
     auto* list = new QTreeWidget(page);
     list->setObjectName(QString::fromLatin1(PaletteName(family)));
-    list->setColumnCount(2);
+    // The image, the row text, and the value or mark.
+    list->setColumnCount(3);
     list->setHeaderHidden(true);
     list->setRootIsDecorated(false);
+    list->setIndentation(0);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    // The image and the row text share the first column; the value or mark the second.
-    list->setColumnWidth(0, 210);
-    list->setColumnWidth(1, 40);
+    list->setIconSize(QSize(16, 16));
+    list->header()->setMinimumSectionSize(16);
+    list->header()->setStretchLastSection(false);
+    list->setColumnWidth(0, 20);
+    list->setColumnWidth(1, 190);
+    list->setColumnWidth(2, 40);
     for (const PaletteRow& r : Rows(family)) {
         auto* item = new QTreeWidgetItem(list);
-        item->setText(0, U(r.text));
+        item->setText(1, U(r.text));
         if (r.role == Row::Kind || r.role == Row::Preset)
             item->setIcon(0, KindIcon(family, r.kind));
     }
@@ -429,8 +437,9 @@ void OpeningTools::MarkPalette(OpeningFamily family)
         if (rows[static_cast<std::size_t>(i)].role != Row::Kind)
             continue;
         if (QTreeWidgetItem* item = list->topLevelItem(i))
-            item->setText(1, rows[static_cast<std::size_t>(i)].kind == kind ? QStringLiteral("*")
-                                                                            : QString());
+            item->setText(kPaletteValueColumn, rows[static_cast<std::size_t>(i)].kind == kind
+                                                   ? QStringLiteral("*")
+                                                   : QString());
     }
 }
 
@@ -528,9 +537,10 @@ qint64 OpeningTools::InsertOpening(OpeningFamily family, const engine::Geometry&
     if (!step.Ok())
         return 0;
     const engine::RecordsetPtr records = OpenAddRecordset(*objects);
-    if (!records)
+    const QString objectId = records ? project::NewObjectId(*kvz) : QString();
+    if (objectId.isEmpty())
         return 0;
-    FieldValues fields{{QString::fromLatin1(kFieldId), project::NewObjectId(*kvz)},
+    FieldValues fields{{QString::fromLatin1(kFieldId), objectId},
                        {QString::fromLatin1(kFieldType), OpeningTypeText(family)}};
     const QString name = OpeningKindName(family, Kind(family));
     if (!name.isEmpty())

@@ -77,6 +77,11 @@ QString StairsJoinNotStandardText()
     return U("Геометрия данной лестницы нестандартная.");
 }
 
+QString StairsJoinFailedText()
+{
+    return U("Не удалось объединить части лестницы.");
+}
+
 StairsTools::StairsTools(project::Editor& editor, QObject* parent)
     : QObject(parent), editor_(editor)
 {
@@ -364,27 +369,25 @@ qint64 StairsTools::RebuildStairs()
     engine::GeoCompound joined = join.Joined;
     joined.SetStyle(StairsMemberStyle(s.StyleSet.PreviewStyle()));
 
+    // One step adds the staircase and deletes its parts: it is kept whole or rolled back
+    // whole, and a plain step cannot pair with an older one on undo.
+    QStringList terms;
+    for (qint64 v : used)
+        terms << engine::QmIdEquals(v);
     qint64 id = 0;
     {
-        project::UndoStep add(editor_, engine::kStepCompound);
-        engine::RecordsetPtr records = add.Ok() ? OpenAddRecordset(*dataset) : nullptr;
+        project::UndoStep step(editor_, engine::kStepPlain);
+        engine::RecordsetPtr records = step.Ok() ? OpenAddRecordset(*dataset) : nullptr;
         const QString newId = records ? project::NewObjectId(*kvz) : QString();
         if (newId.isEmpty())
             return 0;
         id = AddRecord(*records, joined, {{kFieldId, newId}});
-        if (id == 0 || !add.EndAdd(*records, true))
+        const engine::RecordsetPtr partRecords =
+            id != 0 ? dataset->Query(engine::FilterOr(terms)) : nullptr;
+        if (!partRecords || partRecords->RecordCount() != static_cast<int>(used.size()) ||
+            !partRecords->DeleteRecords() || !step.EndAdd(*records, true)) {
+            editor_.RefusalMessage(StairsJoinFailedText());
             return 0;
-    }
-    {
-        QStringList terms;
-        for (qint64 v : used)
-            terms << engine::QmIdEquals(v);
-        engine::RecordsetPtr parts2 = dataset->Query(engine::FilterOr(terms));
-        if (parts2) {
-            project::UndoStep remove(editor_, project::UndoStep::Records::Deleted, *parts2,
-                                     engine::kStepCompound);
-            if (remove.Ok() && parts2->DeleteRecords())
-                remove.End();
         }
     }
     map->TrackingLayer().Clear();

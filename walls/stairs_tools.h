@@ -24,6 +24,8 @@ class TemplateList;
 [[nodiscard]] QString StairsJoinTooFewText();
 [[nodiscard]] QString StairsJoinWrongLayerText();
 [[nodiscard]] QString StairsJoinNotStandardText();
+// The join could not be stored; the parts stay as they were.
+[[nodiscard]] QString StairsJoinFailedText();
 
 class StairsTools : public QObject {
     Q_OBJECT

@@ -97,7 +97,7 @@ private:
     // Rebuilds the opening symbols of a wall whose side moved (the second step of an edit).
     void UpdateEmbeddedOpenings(const engine::Points& oldRing, const engine::Points& newCorners,
                                 int side);
-    bool RebuildOpening(engine::Recordset& rs, const engine::Geometry& footprint);
+    bool RebuildOpening(engine::Recordset& rs, const engine::GeoRegion& footprint);
 
     project::Editor& editor_;
     QMenu* styleMenu_ = nullptr;

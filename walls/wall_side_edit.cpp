@@ -395,32 +395,22 @@ void WallEditTools::UpdateEmbeddedOpenings(const engine::Points& oldRing,
         map->Refresh();
 }
 
-bool WallEditTools::RebuildOpening(engine::Recordset& rs, const engine::Geometry& footprint)
+bool WallEditTools::RebuildOpening(engine::Recordset& rs, const engine::GeoRegion& footprint)
 {
     const QString type = rs.GetFieldValueText(QString::fromLatin1(kFieldType));
-    const QString name = rs.GetFieldValueText(QString::fromLatin1(kFieldObjName));
-    if (rs.GetFieldValueText(QString::fromLatin1(kFieldField2)) == QLatin1String(kRoundWallMark))
-        return true;
     const OpeningFamily family = type == QLatin1String(kTypeDoor)     ? OpeningFamily::Door
                                  : type == QLatin1String(kTypeWindow) ? OpeningFamily::Window
                                                                       : OpeningFamily::Empty;
-    if (OpeningKindOf(family, name) < 0)
-        return true; // an unknown kind keeps its geometry
-    const engine::GeometryPtr stored = rs.GetGeometry();
-    // The footprint in place, then the symbol of its kind drawn on it.
-    if (!stored || !rs.Edit() || !rs.SetGeometry(footprint) || !rs.Update()) {
-        rs.CancelUpdate();
-        return false;
-    }
-    project::MainState& s = editor_.State();
-    if (RebuildOpeningRecord(rs, family, s.StyleSet, s.FloorSpecColor) == RebuildResult::Rebuilt)
+    switch (RebuildOpeningSymbol(rs, family, footprint)) {
+    case RebuildResult::Rebuilt:
+    case RebuildResult::NotAKind: // an unknown kind keeps its geometry
+    case RebuildResult::RoundWall:
         return true;
-    // No symbol: the opening keeps what it had.
-    if (rs.Edit() && rs.SetGeometry(*stored))
-        rs.Update();
-    else
-        rs.CancelUpdate();
-    return false;
+    case RebuildResult::NoFootprint:
+    case RebuildResult::Failed:
+        break;
+    }
+    return false; // no symbol: the opening keeps what it had
 }
 
 } // namespace walls

@@ -401,10 +401,15 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
     const int savedPosition = s.WallPosition;
     const int savedMode = s.ToolMode;
     const QString name = rs->GetFieldValueText(QString::fromLatin1(kFieldObjName));
-    if (name == QLatin1String("NULL") || name == ConventionalWallKind()) {
+    if (name == ConventionalWallKind()) {
         s.WallKindIndex = 0;
         Walls->ConventionalWallMode =
             stored->GetStyle() && stored->GetStyle()->LineStyle == 101 ? 1 : 2;
+    } else if (name == QLatin1String("NULL") || name.isEmpty()) {
+        // A wall without a kind (a converted object) stays a wall of its thickness and
+        // material; only a conventional wall becomes a line.
+        s.WallKindIndex = 0;
+        Walls->ConventionalWallMode = 0;
     } else if (name == WallKindText(2) || name == WallKindText(1) || name == WallKindText(3)) {
         s.WallKindIndex = WallKindIndexOf(name);
         Walls->ConventionalWallMode = 0;

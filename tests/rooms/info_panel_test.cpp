@@ -2,6 +2,7 @@
 #include "engine/geometry_text.h"
 #include "rooms/info_panel.h"
 #include "tests/rooms/room_tools_fixture.h"
+#include "tests/support/refused_writes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -78,10 +79,13 @@ TEST_F(InfoPanelTest, NothingOrSeveralSelectedHidesTheBody)
     EXPECT_EQ(editor->project_.selectionActions.last(), false);
 }
 
-TEST_F(InfoPanelTest, FreeRegionGetsItsAreaFilledInOnFirstView)
+TEST_F(InfoPanelTest, ShowingARecordWritesNothingIntoIt)
 {
     const qint64 id = AddObject("object_1", Box(0, 0, 3, 2), {{"id_", "1234567"}});
+    const qint64 house =
+        AddObject("object_1", Box(0, 0, 3, 2), {{"id_", "1234568"}, {"level_", "house"}});
     const int steps = Steps();
+    ASSERT_TRUE(kvz->Operation43());
     Show("object_1", id);
     EXPECT_EQ(Panel().EInfoLevel->currentText(), U("(Не определен)"));
     EXPECT_TRUE(Panel().EInfoLevel->isEnabled());
@@ -92,10 +96,19 @@ TEST_F(InfoPanelTest, FreeRegionGetsItsAreaFilledInOnFirstView)
     EXPECT_FALSE(Panel().BInfoSave->isEnabled());
     EXPECT_FALSE(Panel().BInfoLabel->isEnabled());
     EXPECT_FALSE(Panel().BCalcByFormula->isEnabled());
-    // Written into the record, outside the edit history.
-    EXPECT_EQ(Field("object_1", id, "area_user"), QStringLiteral("6.0"));
-    EXPECT_EQ(Field("object_1", id, "perimeter"), QStringLiteral("10.00"));
+    // The record stays as it was stored; nothing changed outside the edit history.
+    EXPECT_EQ(Field("object_1", id, "area_user"), QStringLiteral("NULL"));
+    EXPECT_EQ(Field("object_1", id, "perimeter"), QStringLiteral("NULL"));
     EXPECT_EQ(Steps(), steps);
+    EXPECT_FALSE(kvz->Modified());
+
+    // A structure without area and perimeter shows them computed, and only shows them.
+    Show("object_1", house);
+    EXPECT_EQ(Value("area_user"), QStringLiteral("6.0"));
+    EXPECT_EQ(Value("perimeter"), QStringLiteral("10.00"));
+    EXPECT_EQ(Field("object_1", house, "area_user"), QStringLiteral("NULL"));
+    EXPECT_EQ(Field("object_1", house, "perimeter"), QStringLiteral("NULL"));
+    EXPECT_FALSE(kvz->Modified());
 }
 
 TEST_F(InfoPanelTest, WallMaterialShownAndStoredUnderItsNames)
@@ -127,6 +140,73 @@ TEST_F(InfoPanelTest, WallMaterialShownAndStoredUnderItsNames)
     Choose("field1", U("Шлакоблок"));
     tools->BInfoSaveClick();
     EXPECT_EQ(Field("object_1", id, "field1"), U("Бетон+кирпич"));
+}
+
+TEST_F(InfoPanelTest, AFailedSaveSaysSoAndChangesNothing)
+{
+    const qint64 wall = AddObject("object_1", Box(0, 0, 6, 0.25),
+                                  {{"type_", "wall"},
+                                   {"obj_name", U("Перегородка")},
+                                   {"field1", U("Кирпич")},
+                                   {"id_", "1234569"}});
+    Show("object_1", wall);
+    Choose("obj_name", U("Капитальная"));
+    ASSERT_TRUE(kvz::test::RefuseWrites(*Dataset("object_1"), kvz::test::Write::Update, wall));
+    messages.clear();
+    tools->BInfoSaveClick();
+    ASSERT_TRUE(kvz::test::AllowWrites(*Dataset("object_1")));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(U("Ошибка сохранения информации об объекте")))
+        << messages[0].toStdString();
+    EXPECT_EQ(Field("object_1", wall, "obj_name"), U("Перегородка"));
+    EXPECT_EQ(Field("object_1", wall, "perimeter2"), QStringLiteral("NULL"));
+    // Nothing that follows a save ran: no labels, no wall layer.
+    EXPECT_EQ(editor->labels_.refreshedSelections, 0);
+    EXPECT_EQ(editor->walls_.updates, 0);
+    EXPECT_EQ(Value("obj_name"), U("Капитальная")) << "the typed values stay for another try";
+
+    tools->BInfoSaveClick();
+    EXPECT_EQ(Field("object_1", wall, "obj_name"), U("Капитальная"));
+    EXPECT_EQ(editor->labels_.refreshedSelections, 1);
+}
+
+TEST_F(InfoPanelTest, LabelsOpensTheLabelListOfOneObjectOfAKind)
+{
+    const qint64 house =
+        AddObject("object_1", Box(0, 0, 3, 2), {{"id_", "1234570"}, {"level_", "house"}});
+    const qint64 free = AddObject("object_1", Box(5, 0, 6, 1), {{"id_", "1234571"}});
+    const qint64 cosmetic = AddObject("cosmetic_1", Box(8, 0, 9, 1), {{"type_", "1234570"}});
+    const qint64 room = AddObject("room_1", Box(0, 3, 2, 5), {{"id_", "1234572"}});
+
+    // The list is shown with the selection as it was; afterwards the object is selected again.
+    Show("object_1", house);
+    EXPECT_TRUE(Panel().BInfoLabel->isEnabled());
+    editor->labels_.whileListShown = [this] { Map().Selection().Clear(); };
+    tools->BInfoLabelClick();
+    editor->labels_.whileListShown = nullptr;
+    EXPECT_EQ(editor->labels_.labelLists, QStringList{"object_1 house 1234570"});
+    EXPECT_EQ(Map().Selection().Count(), 1);
+    EXPECT_EQ(Map().Selection().IDs(), std::vector<qint64>{house});
+    Select("room_1", room);
+    tools->BInfoLabelClick();
+    EXPECT_EQ(editor->labels_.labelLists.last(), QStringLiteral("room_1 room_ 1234572"));
+    EXPECT_TRUE(messages.isEmpty());
+
+    // An object of no kind and a cosmetic record get the message and no list.
+    for (const auto& [dataset, id] : {std::pair{"object_1", free}, {"cosmetic_1", cosmetic}}) {
+        Select(dataset, id);
+        tools->BInfoLabelClick();
+    }
+    EXPECT_EQ(messages, QStringList(2, U("Нельзя устанавливать метки для объектов данного типа")));
+    // A selection the label tools refuse, or two records, show nothing.
+    editor->labels_.canLabel = false;
+    Select("object_1", house);
+    tools->BInfoLabelClick();
+    editor->labels_.canLabel = true;
+    Map().Selection().Add(free);
+    tools->BInfoLabelClick();
+    EXPECT_EQ(editor->labels_.labelLists.size(), 2);
+    EXPECT_EQ(messages.size(), 2);
 }
 
 TEST_F(InfoPanelTest, OpeningsRebuildTheirSymbolOnSave)
@@ -403,10 +483,8 @@ TEST_F(InfoPanelTest, LabelsAndCosmeticsShowNoRowsAndLabelOnMapArmsTheTool)
 
 TEST_F(InfoPanelTest, HistoryMapRecordIsShownReadOnlyAndNeverWritten)
 {
-    histKvz = workspace.CreateDataSource(QDir(dir.path()).filePath(QStringLiteral("old.sdb")),
-                                         QString::fromLatin1(project::kHistoryAlias));
+    OpenHistoryProject(1);
     ASSERT_TRUE(histKvz);
-    ASSERT_TRUE(project::CreateFloorDatasets(*histKvz, 1));
     engine::RecordsetPtr rs = histKvz->Datasets().Item("object_1")->Query("-1>0");
     ASSERT_TRUE(rs->AddNew(Box(0, 0, 2, 2)));
     rs->SetFieldValue("level_", "house");

@@ -1,11 +1,16 @@
 #include "rooms/info_panel.h"
 #include "rooms/material_panel.h"
 #include "tests/rooms/room_tools_fixture.h"
+#include "tests/support/refused_writes.h"
+#include "tests/support/test_support.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 using namespace rooms;
 using namespace rooms::test;
@@ -130,7 +135,8 @@ TEST_F(MaterialsTest, SaveWritesTheRecordOfTheShownObjectOnly)
     // Its record gone: refused, nothing written elsewhere.
     ASSERT_TRUE(Amenity("2000004")->DeleteRecords());
     EXPECT_FALSE(tools->SaveMaterialInfo());
-    EXPECT_EQ(editor->refusals.last(), U("Невозможно выполнить: У выделенного объекта нет материалов."));
+    EXPECT_EQ(editor->refusals.last(),
+              U("Невозможно выполнить: У выделенного объекта нет материалов."));
 }
 
 TEST_F(MaterialsTest, CopyRefusals)
@@ -146,8 +152,7 @@ TEST_F(MaterialsTest, CopyRefusals)
     const qint64 ordinary = AddObject("object_1", Box(0, 0, 1, 1), {});
     Select("object_1", ordinary);
     tools->ACT_MATERIAL_COPYExecute();
-    EXPECT_EQ(editor->refusals.last(),
-              U("Невозможно выполнить: Объект не на слое схемы участка."));
+    EXPECT_EQ(editor->refusals.last(), U("Невозможно выполнить: Объект не на слое схемы участка."));
     Select("object_99", a); // never shown: no amenity record
     tools->ACT_MATERIAL_COPYExecute();
     EXPECT_EQ(editor->refusals.last(),
@@ -189,6 +194,82 @@ TEST_F(MaterialsTest, PasteOntoObjectsWithRecordsAndCutToEachFieldsWidth)
     for (const char* id : {"3000002", "3000004", "3000006"})
         EXPECT_EQ(Amenity(id)->RecordCount(), 0) << id;
     EXPECT_EQ(AmenityField("3000001", "other").size(), 250); // the source keeps what it had
+}
+
+TEST_F(MaterialsTest, ARefusedFirstRecordHidesThePageWithARefusalOnce)
+{
+    const qint64 id = Structure("5000001");
+    const engine::DatasetPtr amenities = Dataset("blago_99");
+    ASSERT_TRUE(kvz::test::RefuseWrites(*amenities, kvz::test::Write::Insert));
+    editor->refusals.clear();
+    Show(id);
+    EXPECT_FALSE(Panel().PanelMaterialBody->isVisibleTo(&Panel()));
+    EXPECT_FALSE(Panel().BMaterialSave->isEnabled());
+    EXPECT_EQ(
+        editor->refusals,
+        QStringList{U("Невозможно выполнить: Не удалось создать запись материалов объекта.")});
+    EXPECT_EQ(amenities->RecordCount(), 0);
+    EXPECT_FALSE(tools->SaveMaterialInfo()) << "nothing to save into";
+
+    // Once the project takes writes again, the next view makes the record.
+    ASSERT_TRUE(kvz::test::AllowWrites(*amenities));
+    Show(id);
+    EXPECT_TRUE(Panel().PanelMaterialBody->isVisibleTo(&Panel()));
+    EXPECT_EQ(amenities->RecordCount(), 1);
+}
+
+TEST_F(MaterialsTest, AnObjectOfTheHistoryProjectGetsNoRecordThere)
+{
+    OpenHistoryProject(99);
+    ASSERT_TRUE(histKvz);
+    engine::RecordsetPtr rs = histKvz->Datasets().Item("object_99")->Query("-1>0");
+    ASSERT_TRUE(rs->AddNew(Box(0, 0, 2, 2)));
+    rs->SetFieldValue("id_", "6000001");
+    rs->SetFieldValue("obj_name", U("Сарай"));
+    rs->SetFieldValue("level_", "house");
+    ASSERT_TRUE(rs->Update());
+    ASSERT_TRUE(histKvz->Operation43());
+    editor->project_.histFloor = QStringLiteral("99");
+    Select("object_99", rs->GetID(), true);
+    tools->ShowObjectInfo(false, true);
+    tools->ShowMaterialPanel(true);
+    EXPECT_EQ(Panel().EMaterialObjID->text(), QStringLiteral("6000001"));
+    EXPECT_EQ(Panel().RowCount(), 20) << "the rows are shown, empty";
+    EXPECT_EQ(histKvz->Datasets().Item("blago_99")->RecordCount(), 0);
+    EXPECT_FALSE(histKvz->Modified());
+    EXPECT_FALSE(Panel().BMaterialSave->isEnabled());
+    EXPECT_EQ(Dataset("blago_99")->RecordCount(), 0) << "nor in the project";
+}
+
+TEST_F(MaterialsTest, TheValueColumnTakesTheRestOfTheGridWhereverTheGridIsSized)
+{
+    // The panel on its page of the side panel, filled while another page is in front, then
+    // brought to the front, then made wider and narrower.
+    QTabWidget tabs;
+    tabs.addTab(new QWidget, U("Инфо"));
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(&Panel());
+    tabs.addTab(page, U("Благоус."));
+    tabs.resize(360, 500);
+    tabs.show();
+    QApplication::processEvents();
+    Show(Structure("4000001"));
+    QApplication::processEvents();
+    tabs.setCurrentIndex(1);
+    QApplication::processEvents();
+    QTableWidget& grid = *Panel().GridMaterial;
+    ASSERT_TRUE(grid.isVisible());
+    for (int width : {360, 520, 300}) {
+        if (width != tabs.width())
+            tabs.resize(width, 500);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.columnWidth(2), grid.width() - grid.columnWidth(1) - 25) << width;
+        EXPECT_GT(grid.columnWidth(2), 80) << width;
+    }
+    tabs.grab().save(kvz::test::outputPath(QStringLiteral("rooms_materials_grid.png")));
+    layout->removeWidget(&Panel());
+    Panel().setParent(nullptr);
 }
 
 } // namespace

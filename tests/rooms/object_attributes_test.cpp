@@ -141,9 +141,15 @@ TEST(InfoDisplay, FreeRegionShowsOnlyItsMeasures)
     EXPECT_EQ(d.Save, InfoSave::None);
     EXPECT_FALSE(d.LabelEnabled);
     EXPECT_FALSE(d.CalcEnabled);
-    ASSERT_EQ(d.Fill.size(), 2u);
-    EXPECT_EQ(d.Fill[0], std::make_pair(QStringLiteral("area_user"), QStringLiteral("6.0")));
-    EXPECT_EQ(d.Fill[1], std::make_pair(QStringLiteral("perimeter"), QStringLiteral("10.00")));
+
+    // A structure without area and perimeter shows them computed from its region.
+    const InfoDisplay house =
+        BuildInfoDisplay("object_1", "1", Reader({{"level_", "house"}}), region, Lists());
+    std::map<QString, QString> shown;
+    for (const InfoRow& r : house.Rows)
+        shown[r.Key] = r.Value;
+    EXPECT_EQ(shown["area_user"], QStringLiteral("6.0"));
+    EXPECT_EQ(shown["perimeter"], QStringLiteral("10.00"));
 }
 
 TEST(InfoDisplay, RoomShownWithoutZerosAndThroughTheLists)
@@ -172,7 +178,7 @@ TEST(InfoDisplay, RoomShownWithoutZerosAndThroughTheLists)
     EXPECT_TRUE(d.CalcEnabled);
     ASSERT_TRUE(d.Warning);
     EXPECT_EQ(*d.Warning, QStringLiteral("12.6"));
-    EXPECT_TRUE(d.Fill.empty());
+    EXPECT_EQ(shown["area_user"], QStringLiteral("12.5")) << "a stored area is shown as stored";
 }
 
 TEST(InfoDisplay, WallMaterialAndThicknessShown)

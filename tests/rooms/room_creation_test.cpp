@@ -1,5 +1,6 @@
 #include "common/ini_file.h"
 #include "engine/geometry_text.h"
+#include "rooms/info_panel.h"
 #include "rooms/room_panel.h"
 #include "rooms/structure_panel.h"
 #include "tests/rooms/room_tools_fixture.h"
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 
 using namespace rooms;
@@ -128,8 +130,8 @@ TEST_F(RoomCreationTest, ColumnClosetAndSecondRoom)
 TEST_F(RoomCreationTest, ClicksThatMakeNothing)
 {
     Defaults("1");
-    tools->CreateRoomAtPoint(GeoPoint(0.1, 3));  // on a wall
-    tools->CreateRoomAtPoint(GeoPoint(12, 3));   // outside
+    tools->CreateRoomAtPoint(GeoPoint(0.1, 3)); // on a wall
+    tools->CreateRoomAtPoint(GeoPoint(12, 3));  // outside
     tools->CreateRoomAtPoint(engine::GeoLine(Points{{2, 2}, {3, 3}}));
     EXPECT_EQ(Rooms()->RecordCount(), 0);
     tools->CreateRoomAtPoint(GeoPoint(3, 4));
@@ -287,6 +289,38 @@ TEST_F(RoomCreationTest, SelectedRoomsTakeTheDefaultLetterAndFlatInOneStep)
     EXPECT_EQ(editor->labels_.ops, QStringList({"addkv", "delkv"}));
 }
 
+TEST_F(RoomCreationTest, TheInformationPanelShowsTheNewLetterAndFlatAndASaveKeepsThem)
+{
+    Defaults("1");
+    tools->CreateRoomAtPoint(GeoPoint(3, 4));
+    engine::RecordsetPtr rs = Rooms();
+    ASSERT_EQ(rs->RecordCount(), 1);
+    const qint64 room = rs->GetID();
+    Select("room_1", room);
+    tools->ShowObjectInfo(false, false);
+    InfoPanel& info = tools->Info();
+    const auto shown = [&](const char* key) {
+        return info.Value(info.RowOf(QString::fromLatin1(key)));
+    };
+    ASSERT_EQ(shown("flat"), QStringLiteral("1"));
+
+    Panel().ERoomDefaultLetter->setText(U("Б"));
+    Panel().ERoomDefaultFlat->setText(QStringLiteral("7"));
+    tools->BRoomUpdateKvClick();
+    EXPECT_EQ(shown("letter"), U("Б"));
+    EXPECT_EQ(shown("flat"), QStringLiteral("7"));
+    // "Сохранить" afterwards writes what the panel shows: the new letter and flat stay.
+    ASSERT_TRUE(info.BInfoSave->isEnabled());
+    tools->BInfoSaveClick();
+    EXPECT_EQ(Field("room_1", room, "letter"), U("Б"));
+    EXPECT_EQ(Field("room_1", room, "flat"), QStringLiteral("7"));
+
+    // The label buttons leave the panel on the room as it is stored.
+    tools->BRoomAddKVClick();
+    EXPECT_EQ(shown("flat"), QStringLiteral("7"));
+    EXPECT_TRUE(info.PanelInfoBody->isVisibleTo(&info));
+}
+
 TEST_F(RoomCreationTest, InternalContourReplacesTheOldOne)
 {
     const auto external = [&] {
@@ -329,7 +363,9 @@ TEST_F(RoomCreationTest, InternalContourOfTwoWallsDeletesTheOldOne)
 TEST_F(RoomCreationTest, StructurePanelListsRoomsInOrderAndSelectsThem)
 {
     AddObject("room_1", GeoRegion(Points{{30, 0}, {31, 0}, {31, 1}}),
-              {{"room_number", "000000005"}, {"flat", "2"}, {"letter", U("А")},
+              {{"room_number", "000000005"},
+               {"flat", "2"},
+               {"letter", U("А")},
                {"room_name", U("Кухня")}});
     const qint64 first = AddObject("room_1", GeoRegion(Points{{32, 0}, {33, 0}, {33, 1}}),
                                    {{"room_number", "000000002"}, {"flat", "1"}});
@@ -364,10 +400,10 @@ TEST_F(RoomCreationTest, StructurePanelOfTheSitePlanPutsLandLast)
     editor->project_.floor = QStringLiteral("99");
     editor->comboFloor_.setItemText(0, U("межевой план"));
     AddObject("object_99", Box(0, 0, 10, 10), {{"level_", "land"}, {"land_type", U("Участок")}});
-    AddObject("object_99", Box(1, 1, 2, 2), {{"level_", "house"}, {"letter", U("Б")},
-                                              {"obj_name", U("Сарай")}});
-    AddObject("object_99", Box(3, 1, 4, 2), {{"level_", "house"}, {"letter", U("А")},
-                                              {"obj_name", U("Жилой дом")}});
+    AddObject("object_99", Box(1, 1, 2, 2),
+              {{"level_", "house"}, {"letter", U("Б")}, {"obj_name", U("Сарай")}});
+    AddObject("object_99", Box(3, 1, 4, 2),
+              {{"level_", "house"}, {"letter", U("А")}, {"obj_name", U("Жилой дом")}});
     AddObject("object_99", Box(5, 1, 6, 2), {{"type_", "wall"}});
     tools->RefreshStructureList(false);
     StructurePanel* panel = tools->Structure(false);

@@ -126,6 +126,47 @@ TEST_F(RoomGeometryTest, InternalContourIsTheInteriorWithPartitions)
     EXPECT_FALSE(IsInternalWall(outline, walls[0])); // an outer wall
 }
 
+TEST_F(RoomGeometryTest, InternalContourOfEachBuildingOfAFloor)
+{
+    // Two buildings of the same plan, 20 m apart, in one row of the wall layer; the second
+    // also once in a row of its own, as the layer's rows by kind repeat parts.
+    const struct {
+        const char* name;
+        double secondBuilding; // x offset of the second building
+        bool ownRow;
+    } cases[] = {
+        {"apart", 20, false},
+        {"the second building also in a row of its own", 20, true},
+        {"side by side, one metre apart", 11, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<GeoRegion> walls = PlanWalls();
+        for (const GeoRegion& w : PlanWalls(c.secondBuilding))
+            walls.push_back(w);
+        const auto both = WallUnion(walls);
+        ASSERT_TRUE(both);
+        const auto second = WallUnion(PlanWalls(c.secondBuilding));
+        std::vector<const GeoRegion*> wallRows = {both.get()};
+        if (c.ownRow)
+            wallRows.push_back(second.get());
+        std::vector<const engine::Geometry*> wallRecords;
+        for (const GeoRegion& w : walls)
+            wallRecords.push_back(&w);
+        const auto contour = InternalAreaContour(wallRows, wallRecords);
+        ASSERT_TRUE(contour);
+        // The inside of each building, partition included; no outer wall of either.
+        EXPECT_NEAR(contour->Area(), 2 * 9.6 * 5.6, 1e-6);
+        for (double dx : {0.0, c.secondBuilding}) {
+            EXPECT_TRUE(contour->Operation17({dx + 3, 4})) << dx;
+            EXPECT_TRUE(contour->Operation17({dx + 5.05, 3})) << dx;
+            EXPECT_FALSE(contour->Operation17({dx + 0.1, 3})) << dx;
+            EXPECT_FALSE(contour->Operation17({dx + 9.9, 3})) << dx;
+            EXPECT_FALSE(contour->Operation17({dx + 5, 0.1})) << dx;
+        }
+    }
+}
+
 TEST_F(RoomGeometryTest, InternalContourOfNothing)
 {
     EXPECT_FALSE(InternalAreaContour({}, {}));

@@ -126,11 +126,41 @@ TEST(RectangleSides, RegionsRectanglesAndGroups)
 {
     double a = 0;
     double b = 0;
-    // A rectangle 4.2 by 3.15 given clockwise from another corner.
-    const GeoRegion rect(Points{{10, 13.15}, {14.2, 13.15}, {14.2, 10}, {10, 10}});
-    ASSERT_TRUE(GetRectangleSides(rect, a, b));
-    EXPECT_DOUBLE_EQ(a * b, 4.2 * 3.15);
-    EXPECT_TRUE((a == 4.2 && b == 3.15) || (a == 3.15 && b == 4.2));
+    // The first side runs counter-clockwise from the lower-left corner, whatever corner the
+    // ring starts at and whichever way it runs: the width of a lying rectangle, of a standing
+    // one too.
+    const struct {
+        const char* name;
+        Points ring;
+        double first;
+        double second;
+    } rectangles[] = {
+        {"counter-clockwise from the lower left",
+         {{10, 10}, {14.2, 10}, {14.2, 13.15}, {10, 13.15}},
+         4.2,
+         3.15},
+        {"clockwise from the upper left",
+         {{10, 13.15}, {14.2, 13.15}, {14.2, 10}, {10, 10}},
+         4.2,
+         3.15},
+        {"clockwise from the lower left",
+         {{10, 10}, {10, 13.15}, {14.2, 13.15}, {14.2, 10}},
+         4.2,
+         3.15},
+        {"counter-clockwise from the upper right",
+         {{14.2, 13.15}, {10, 13.15}, {10, 10}, {14.2, 10}},
+         4.2,
+         3.15},
+        {"standing, clockwise from the lower right",
+         {{13.15, 10}, {10, 10}, {10, 14.2}, {13.15, 14.2}},
+         3.15,
+         4.2},
+    };
+    for (const auto& r : rectangles) {
+        ASSERT_TRUE(GetRectangleSides(GeoRegion(r.ring), a, b)) << r.name;
+        EXPECT_EQ(a, r.first) << r.name;
+        EXPECT_EQ(b, r.second) << r.name;
+    }
 
     // A parallelogram that is no rectangle: the two sides at the lower-left corner.
     const GeoRegion slanted(Points{{0, 0}, {4, 0}, {5, 3}, {1, 3}});
@@ -156,12 +186,14 @@ TEST(RectangleSides, RegionsRectanglesAndGroups)
     group.AddGeometry(engine::GeoRect(engine::Point{0, 3}, engine::Point{3, 0}));
     group.AddGeometry(engine::GeoRect(engine::Point{0, 1}, engine::Point{1.5, 0}));
     ASSERT_TRUE(GetRectangleSides(group, a, b));
-    EXPECT_DOUBLE_EQ(a * b, 9);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(b, 3);
     engine::GeoCompound tie;
     tie.AddGeometry(GeoRegion(Points{{0, 0}, {2, 0}, {2, 3}, {0, 3}}));
     tie.AddGeometry(engine::GeoRect(engine::Point{0, 6}, engine::Point{1, 0}));
     ASSERT_TRUE(GetRectangleSides(tie, a, b));
-    EXPECT_DOUBLE_EQ(std::max(a, b), 3);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 3);
     engine::GeoCompound none;
     none.AddGeometry(five);
     EXPECT_FALSE(GetRectangleSides(none, a, b));
@@ -169,7 +201,7 @@ TEST(RectangleSides, RegionsRectanglesAndGroups)
     double length = 0;
     EXPECT_TRUE(GetLineLength(engine::GeoLine(Points{{0, 0}, {3, 4}}), length));
     EXPECT_DOUBLE_EQ(length, 5);
-    EXPECT_FALSE(GetLineLength(rect, length));
+    EXPECT_FALSE(GetLineLength(GeoRegion(rectangles[0].ring), length));
     EXPECT_EQ(length, 0);
 }
 

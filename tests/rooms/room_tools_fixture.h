@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -102,18 +103,30 @@ public:
         engine::GeoPoint anchor(g ? g->InnerPoint() : engine::Point{});
         ASSERT_TRUE(rs->AddNew(anchor));
         rs->SetFieldValue(QStringLiteral("type_"), QStringLiteral("label"));
-        rs->SetFieldValue(QStringLiteral("field1"), record.GetFieldValueText(QStringLiteral("id_")));
+        rs->SetFieldValue(QStringLiteral("field1"),
+                          record.GetFieldValueText(QStringLiteral("id_")));
         ASSERT_TRUE(rs->Update());
     }
     bool CanLabelSelection(engine::Recordset*) override { return canLabel; }
     void RefreshLabelsOfRecord(engine::Recordset&) override { ++refreshedRecords; }
     void RefreshLabelsOfSelection(engine::Recordset*) override { ++refreshedSelections; }
     void ChangeRoomLabelTemplates(const QString& op) override { ops << op; }
+    void ShowLabelList(engine::Recordset& record, const QString& dataset,
+                       const QString& kind) override
+    {
+        labelLists << dataset + QLatin1Char(' ') + kind + QLatin1Char(' ') +
+                          record.GetFieldValueText(QStringLiteral("id_"));
+        if (whileListShown)
+            whileListShown();
+    }
 
     engine::DatasetPtr objects;
     QStringList templates;
     QStringList names;
     QStringList ops;
+    // "dataset kind id_" of each label list shown.
+    QStringList labelLists;
+    std::function<void()> whileListShown;
     bool canLabel = true;
     int refreshedRecords = 0;
     int refreshedSelections = 0;
@@ -268,6 +281,15 @@ protected:
         combiner.Pump = [] {};
         combiner.UpdateWalls(QStringLiteral("1"));
         ASSERT_GT(Dataset("main_1")->RecordCount(), 0);
+    }
+
+    // The history project beside the project, with the datasets of the floor.
+    void OpenHistoryProject(int floor)
+    {
+        histKvz = workspace.CreateDataSource(QDir(dir.path()).filePath(QStringLiteral("old.sdb")),
+                                             QString::fromLatin1(project::kHistoryAlias));
+        ASSERT_TRUE(histKvz);
+        ASSERT_TRUE(project::CreateFloorDatasets(*histKvz, floor));
     }
 
     void Select(const char* dataset, qint64 id, bool history = false)

@@ -4,6 +4,7 @@
 
 #include "tests/project/tool_fixture.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/refused_writes.h"
 #include "tests/support/test_support.h"
 
 #include "engine/geometry_group.h"
@@ -92,6 +93,16 @@ protected:
         return out;
     }
     void Undo() { Key(Qt::Key_Z, QString(), Qt::ControlModifier); }
+    // A flight from (2, 2) to (5, 2) and a platform on to (6.5, 2), as the tools store them.
+    std::pair<qint64, qint64> FlightAndPlatform()
+    {
+        stairs->ACT_CREATE_STAIRS_SIMPLEClick();
+        const qint64 flight = stairs->BuildStairs(engine::GeoLine(engine::Points{{2, 2}, {5, 2}}));
+        stairs->ACT_CREATE_STAIRS_PLATFORMClick();
+        const qint64 platform =
+            stairs->BuildStairs(engine::GeoLine(engine::Points{{5, 2}, {6.5, 2}}));
+        return {flight, platform};
+    }
 
     std::unique_ptr<CountingWallTools> wallTools;
     std::unique_ptr<ColumnTools> columns;
@@ -267,10 +278,7 @@ TEST_F(ColumnStairsTest, TypedWallsAndStairsThroughThePanel)
 
 TEST_F(ColumnStairsTest, JoiningPartsReplacesThemByOneStaircaseUndoneAtOnce)
 {
-    stairs->ACT_CREATE_STAIRS_SIMPLEClick();
-    const qint64 flight = stairs->BuildStairs(engine::GeoLine(engine::Points{{2, 2}, {5, 2}}));
-    stairs->ACT_CREATE_STAIRS_PLATFORMClick();
-    const qint64 platform = stairs->BuildStairs(engine::GeoLine(engine::Points{{5, 2}, {6.5, 2}}));
+    const auto [flight, platform] = FlightAndPlatform();
     ASSERT_NE(flight, 0);
     ASSERT_NE(platform, 0);
     // A library object (a group of a region) must survive the join.
@@ -298,11 +306,42 @@ TEST_F(ColumnStairsTest, JoiningPartsReplacesThemByOneStaircaseUndoneAtOnce)
     const engine::Geometry* path = g.Member(3);
     ASSERT_EQ(path->GeometryType(), engine::kGeoLine);
     EXPECT_EQ(static_cast<const engine::GeoLine*>(path)->GetPart(1).Count(), 4);
-    EXPECT_EQ(Steps(), stepsBefore + 2) << "the add and the delete, paired";
+    EXPECT_EQ(Steps(), stepsBefore + 1) << "the add and the delete, one step";
 
     Undo();
     stored = Records();
     EXPECT_EQ(stored.size(), 3u) << "both parts are back, the staircase gone";
+    Key(Qt::Key_Y, QString(), Qt::ControlModifier);
+    EXPECT_EQ(Records().size(), 2u) << "redo joins them again";
+}
+
+TEST_F(ColumnStairsTest, AJoinWhosePartsCannotBeDeletedLeavesNothingBehind)
+{
+    const auto [flight, platform] = FlightAndPlatform();
+    ASSERT_NE(platform, 0);
+    const int stepsBefore = Steps();
+    const std::vector<Stored> before = Records();
+
+    // The platform's record cannot be deleted, after the staircase was added.
+    ASSERT_TRUE(kvz::test::RefuseWrites(*editor.Dataset(QStringLiteral("object_1")),
+                                        kvz::test::Write::Delete, platform));
+    editor.refusals.clear();
+    editor.Select(QStringLiteral("object_1"), {flight, platform});
+    EXPECT_EQ(stairs->RebuildStairs(), 0);
+    ASSERT_TRUE(kvz::test::AllowWrites(*editor.Dataset(QStringLiteral("object_1"))));
+    const std::vector<Stored> after = Records();
+    ASSERT_EQ(after.size(), before.size()) << "no staircase beside its parts";
+    for (std::size_t i = 0; i < after.size(); ++i)
+        EXPECT_EQ(after[i].qmid, before[i].qmid);
+    EXPECT_EQ(Steps(), stepsBefore) << "no step, and no half of one";
+    EXPECT_EQ(editor.refusals.size(), 1);
+    EXPECT_FALSE(Map().EditHistory()->IsBatchOpen());
+
+    // The next undo takes back the platform, and only the platform.
+    Undo();
+    EXPECT_EQ(Records().size(), before.size() - 1);
+    EXPECT_EQ(Steps(), stepsBefore);
+    EXPECT_EQ(Map().EditHistory()->Position(), stepsBefore - 1);
 }
 
 TEST_F(ColumnStairsTest, WallPaletteRowsSetTheNextWallsAndArmTheirTools)

@@ -85,7 +85,7 @@ protected:
     QString PaletteMark(OpeningFamily family, int row) const
     {
         const QTreeWidgetItem* item = openings->Palette(family)->topLevelItem(row);
-        return item ? item->text(1) : QStringLiteral("?");
+        return item ? item->text(2) : QStringLiteral("?");
     }
     QRgb PixelAt(const QImage& image, double x, double y) const
     {
@@ -235,6 +235,18 @@ TEST_F(OpeningRoadTest, PalettePresetsAndTheWidthQuestion)
     EXPECT_EQ(PaletteMark(OpeningFamily::Door, 0), QStringLiteral("*"));
     EXPECT_EQ(State().ToolMode, walls::kToolDoor);
     QTreeWidget* palette = openings->Palette(OpeningFamily::Door);
+    // Three columns: the image, the row text and the value or mark.
+    for (OpeningFamily family :
+         {OpeningFamily::Door, OpeningFamily::Window, OpeningFamily::Empty}) {
+        const QTreeWidget* list = openings->Palette(family);
+        ASSERT_EQ(list->columnCount(), 3);
+        EXPECT_EQ(list->columnWidth(0), 20);
+        EXPECT_EQ(list->columnWidth(1), 190);
+        EXPECT_EQ(list->columnWidth(2), 40);
+        EXPECT_FALSE(list->topLevelItem(0)->icon(0).isNull());
+        EXPECT_TRUE(list->topLevelItem(0)->text(0).isEmpty());
+    }
+    EXPECT_EQ(palette->topLevelItem(8)->text(1), QString::fromUtf8("Входная (85см)"));
     palette->parentWidget()->setGeometry(0, 0, 280, 320);
     palette->parentWidget()->show();
     palette->grab().save(kvz::test::outputPath(QStringLiteral("openings_door_palette.png")));

@@ -181,6 +181,39 @@ TEST_F(WallSideEditTool, TwoClicksMoveTheSideAndTheDoorFollows)
     EXPECT_EQ(Field(wall, "perimeter2"), QStringLiteral("20"));
 }
 
+TEST_F(WallSideEditTool, RestyledOpeningsKeepTheirStyleWhenTheSideMoves)
+{
+    const qint64 wall = AddWall(kLong);
+    // A door and a window given their own colour and width, as the property panel does.
+    engine::Style own;
+    own.Color = 0x0000FF;
+    own.LineWidth = 4;
+    own.FillColor = 0x00FFFF;
+    const auto opening = [&](double x, const char* type, const char* kind) {
+        engine::GeoRegion g(Points{{x, 0}, {x + 0.9, 0}, {x + 0.9, 0.2}, {x, 0.2}});
+        g.SetStyle(own);
+        return Add(g, {{"type_", type}, {"obj_name", QString::fromUtf8(kind)}});
+    };
+    const qint64 door = opening(2, "door", "Распашная");
+    const qint64 window = opening(5, "window", "Одинарное");
+    Select({wall});
+    edit->ACT_WALL_GEOM_EDIT3Execute();
+    const project::ToolHooks& hooks = Hooks(kToolWallSideEdit);
+    hooks.finish(engine::GeoPoint(5, 0.25));
+    ASSERT_EQ(edit->WallEditSide(), 2);
+    hooks.finish(engine::GeoPoint(4, 0.5));
+    for (qint64 id : {door, window}) {
+        const engine::GeometryPtr symbol = Record(id)->GetGeometry();
+        ASSERT_TRUE(symbol);
+        EXPECT_GT(symbol->PartCount(), 1) << "the symbol is drawn again";
+        EXPECT_NEAR(OpeningFootprint(*symbol, Field(id, "type_"))->Bounds().Height(), 0.5, 1e-9);
+        ASSERT_TRUE(symbol->GetStyle());
+        EXPECT_EQ(symbol->GetStyle()->Color, own.Color) << Field(id, "type_").toStdString();
+        EXPECT_EQ(symbol->GetStyle()->LineWidth, own.LineWidth);
+        EXPECT_EQ(symbol->GetStyle()->FillColor, own.FillColor);
+    }
+}
+
 TEST_F(WallSideEditTool, TypedDistanceAndAShortSideLeaveOpeningsAlone)
 {
     const qint64 wall = AddWall(kLong);

@@ -172,6 +172,68 @@ TEST_F(SizeDialogs, WallRebuiltAsANewWallReplacingTheOldInAPairedEdit)
     }
 }
 
+TEST_F(SizeDialogs, AWallKeepsItsFormUnlessItIsAConventionalWall)
+{
+    const struct {
+        const char* name;
+        bool converted; // made a wall by "Преобразовать в стену", which sets no kind
+        const char* kind;
+        const char* material;
+        int geometryType;
+        const char* thickness;
+        const char* storedKind;
+        const char* storedMaterial;
+    } cases[] = {
+        {"an object made a wall", true, nullptr, "Кирпич", engine::kGeoRegion, "30", "", "Кирпич"},
+        {"a wall of no kind", false, "NULL", "Бетон", engine::kGeoRegion, "30", "", "Бетон"},
+        {"a capital wall", false, "Капитальная", "Дерево", engine::kGeoRegion, "30", "Капитальная",
+         "Дерево"},
+        {"a conventional wall", false, "Условная", "NULL", engine::kGeoLine, "1", "Условная", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Objects()->DeleteAllRecords());
+        const Points ring{{0, 0}, {4, 0}, {4, 0.3}, {0, 0.3}};
+        qint64 id = 0;
+        if (c.converted) {
+            engine::GeoRegion region(ring);
+            id = Add(region, {{"id_", "2000001"}, {"field1", QString::fromUtf8(c.material)}});
+            Select({id});
+            edit->ACT_WALL_FROM_USEROBJExecute();
+            ASSERT_EQ(Field(id, "type_"), QStringLiteral("wall"));
+            ASSERT_EQ(Field(id, "obj_name"), QStringLiteral("NULL"));
+        } else {
+            id = AddWall(ring, QString::fromUtf8(c.kind), QString::fromUtf8(c.material),
+                         QStringLiteral("30"));
+        }
+        Select({id});
+        OnDialog([](common::TFormDialog& d) {
+            EXPECT_EQ(Edit(d, "B0")->text(), QStringLiteral("30.00"));
+            EXPECT_EQ(Edit(d, "B1")->text(), QStringLiteral("4.00"));
+            Answer({QStringLiteral("30"), QStringLiteral("3")})(d);
+        });
+        edit->ACT_GEOBUILD_WHExecute();
+        engine::RecordsetPtr rs = Objects()->Query(QString());
+        ASSERT_EQ(rs->RecordCount(), 1);
+        rs->MoveFirst();
+        EXPECT_NE(rs->GetID(), id) << "the wall is built anew";
+        const engine::GeometryPtr g = rs->GetGeometry();
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->GeometryType(), c.geometryType);
+        if (c.geometryType == engine::kGeoRegion)
+            EXPECT_NEAR(g->Area(), 3 * 0.3, 1e-9);
+        else
+            EXPECT_NEAR(g->Length(), 3, 1e-9);
+        EXPECT_EQ(rs->GetFieldValueText(QStringLiteral("perimeter2")),
+                  QString::fromLatin1(c.thickness));
+        EXPECT_EQ(StoredText(rs->GetFieldValueText(QStringLiteral("obj_name"))),
+                  QString::fromUtf8(c.storedKind));
+        EXPECT_EQ(StoredText(rs->GetFieldValueText(QStringLiteral("field1"))),
+                  QString::fromUtf8(c.storedMaterial));
+        EXPECT_EQ(walls->ConventionalWallMode, 0) << "the tool's mode is put back";
+    }
+}
+
 TEST_F(SizeDialogs, OpeningRebuiltOnlyWhenTheNewOneIsPlaced)
 {
     const qint64 wall = AddWall(kWall);
