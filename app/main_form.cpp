@@ -1003,6 +1003,11 @@ void MainForm::RefusalMessage(const QString& reason)
     errorPanel_->ShowRefusal(reason);
 }
 
+void MainForm::RefusalMessagePlain(const QString& text)
+{
+    errorPanel_->ShowText(text);
+}
+
 void MainForm::HideRefusal()
 {
     errorPanel_->HidePanel(true);

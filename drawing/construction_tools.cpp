@@ -493,6 +493,8 @@ void ConstructionTools::RunConstruction(int tool)
     const auto store = [this](const ConstructedPoint& c) {
         if (c.Ok())
             StoreReferencePoint(c.point->X, c.point->Y, true);
+        else if (c.wholeText)
+            editor_.RefusalMessagePlain(c.refusal);
         else
             Refuse(c.refusal);
     };
