@@ -118,6 +118,7 @@ constexpr MenuEntry kMenus[] = {
     {"MENU_CREATE", "Произвольные п&остроения"},
     {"MENU_OPPTS", "Опорные &точки"},
     {"MENU_GEOBUILD", "&Управление объектами"},
+    {"MENU_GEODESY", "&Геодезия"},
     {"MENU_SETKA", "&Конструкторская сетка"},
     {"MENU_REP", "Отчеты и &печать"},
     {"MENU_SETT", "&Настройки"},
