@@ -73,6 +73,20 @@ QString LabelRowsFilter(const QString& objectId)
                               engine::FieldEquals(QStringLiteral("field1"), objectId)});
 }
 
+// An entry for every label row of rows, after the entries there are.
+void AppendLabelEntries(engine::Recordset& rows, std::vector<ClipEntry>& entries)
+{
+    for (int k = 1; k <= rows.RecordCount(); ++k) {
+        if (!rows.MoveTo(k))
+            continue;
+        ClipEntry label;
+        label.geometry = rows.GetGeometry();
+        label.attributes = AttributeList(rows);
+        label.isLabel = true;
+        entries.push_back(std::move(label));
+    }
+}
+
 // A new amenity record: the point far off the plan that the materials panel also makes.
 bool AddAmenityRecord(engine::Recordset& amenities)
 {
@@ -199,15 +213,7 @@ void GeometryOperations::ACT_OBJ_COPYExecute(bool fromHistory)
         const QString kind = ps.GetObjectKind(sel.Dataset()->Name(), *rs);
         if (labels && knownId && CarriesLabels(kind)) {
             if (engine::RecordsetPtr rows = labels->Query(LabelRowsFilter(oldId))) {
-                for (int k = 1; k <= rows->RecordCount(); ++k) {
-                    if (!rows->MoveTo(k))
-                        continue;
-                    ClipEntry label;
-                    label.geometry = rows->GetGeometry();
-                    label.attributes = AttributeList(*rows);
-                    label.isLabel = true;
-                    clip.entries.push_back(std::move(label));
-                }
+                AppendLabelEntries(*rows, clip.entries);
             }
         }
         editor_.StepProgress();
@@ -435,14 +441,7 @@ void GeometryOperations::ACT_GEOBUILD_OBJS_FOREGROUNDExecute()
             if (CarriesLabels(kind) && !key.isEmpty() && key != QLatin1String("NULL"))
                 rows = ds->Query(LabelRowsFilter(key));
             if (rows)
-                for (int k = 1; k <= rows->RecordCount(); ++k)
-                    if (rows->MoveTo(k)) {
-                        ClipEntry label;
-                        label.geometry = rows->GetGeometry();
-                        label.attributes = AttributeList(*rows);
-                        label.isLabel = true;
-                        entries.push_back(std::move(label));
-                    }
+                AppendLabelEntries(*rows, entries);
             qint64 newId = 0;
             for (const ClipEntry& e : entries) {
                 if (!e.geometry)
