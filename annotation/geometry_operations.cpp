@@ -227,13 +227,22 @@ void GeometryOperations::RefreshPanels()
     s.Styles().ShowPropertyPanel(false, false);
 }
 
-void GeometryOperations::SetTarget(qint64 id, const QString& dataset)
+void GeometryOperations::SetTarget(qint64 id, const engine::DatasetPtr& dataset)
 {
-    targetId_ = id;
-    targetDataset_ = id ? dataset : QString();
-    SetChecked(editor_, "ACT_ANALYSE_TARGET", id != 0);
-    SetEnabled(editor_, "ACT_ANALYSE_JOIN", id != 0);
-    SetEnabled(editor_, "ACT_ANALYSE_REMOVE", id != 0);
+    QObject::disconnect(targetWatch_);
+    targetId_ = dataset ? id : 0;
+    targetDataset_ = targetId_ ? dataset : nullptr;
+    // A new project, an opened one or a closed one takes the target's dataset with it; the
+    // map shows the next project's layers after that, which is when the target is unfixed.
+    if (engine::MapControl* map = Map(); map && targetId_)
+        targetWatch_ = connect(map, &engine::MapControl::LayersChanged, this, [this] {
+            const engine::DatasetPtr target = targetDataset_.lock();
+            if (!target || !target->IsValid())
+                SetTarget(0, nullptr);
+        });
+    SetChecked(editor_, "ACT_ANALYSE_TARGET", targetId_ != 0);
+    SetEnabled(editor_, "ACT_ANALYSE_JOIN", targetId_ != 0);
+    SetEnabled(editor_, "ACT_ANALYSE_REMOVE", targetId_ != 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -243,7 +252,7 @@ void GeometryOperations::ACT_ANALYSE_TARGETExecute()
 {
     // The check mark shows the state this handler sets, not the click's own toggle.
     if (targetId_ != 0) {
-        SetTarget(0, QString());
+        SetTarget(0, nullptr);
         return;
     }
     SetChecked(editor_, "ACT_ANALYSE_TARGET", false);
@@ -261,7 +270,7 @@ void GeometryOperations::ACT_ANALYSE_TARGETExecute()
     const engine::GeometryPtr g = rs->GetGeometry();
     if (!g || !IsTargetEligible(g->GeometryType()))
         return Refuse(U(kNotApplicable));
-    SetTarget(rs->GetID(), sel.Dataset()->Name());
+    SetTarget(rs->GetID(), sel.Dataset());
 }
 
 void GeometryOperations::ACT_ANALYSE_TOLINEExecute()
@@ -275,7 +284,8 @@ void GeometryOperations::ACT_ANALYSE_TOREGIONExecute()
 }
 
 bool GeometryOperations::EditGeometries(
-    engine::Recordset& rs, const std::function<GeometryEdit(engine::GeometryPtr&)>& edit)
+    engine::Recordset& rs, const std::function<GeometryEdit(engine::GeometryPtr&)>& edit,
+    const std::function<void(engine::Recordset&)>& alsoWrite)
 {
     project::UndoStep step(editor_, project::UndoStep::Records::Modified, rs, engine::kStepPlain);
     if (!step.Ok())
@@ -293,6 +303,8 @@ bool GeometryOperations::EditGeometries(
             continue;
         rs.Edit();
         rs.SetGeometry(*g);
+        if (alsoWrite)
+            alsoWrite(rs);
         rs.Update();
     }
     step.End();
@@ -352,9 +364,9 @@ void GeometryOperations::RunJoinOrRemove(bool join)
     if (!OnFloor(sel))
         return Refuse(U(kNotApplicable));
     engine::DatasetPtr ds = sel.Dataset();
-    // The target is known by its QmID only within the dataset it was fixed on: on another
-    // floor the same number names an unrelated record.
-    if (ds->Name() != targetDataset_)
+    // The target is known by its QmID only within the very dataset it was fixed on: on another
+    // floor, or in another project, the same number names an unrelated record.
+    if (targetDataset_.lock() != ds)
         return Refuse(U("Утерян исходный объект."));
     engine::RecordsetPtr target = ds->Query(engine::QmIdEquals(targetId_));
     if (!target)
@@ -474,7 +486,7 @@ void GeometryOperations::RunJoinOrRemove(bool join)
     map->Refresh();
     RefreshPanels();
     editor_.services().Walls().WallUpdateMessage();
-    SetTarget(0, QString());
+    SetTarget(0, nullptr);
 }
 
 } // namespace annotation

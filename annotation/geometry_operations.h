@@ -13,7 +13,7 @@
 #include <QStringList>
 
 #include <functional>
-
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -119,16 +119,20 @@ private:
     [[nodiscard]] int Segments() const;
     void Refuse(const QString& reason);
     void RefreshPanels();
-    void SetTarget(qint64 id, const QString& dataset);
+    // Fixes the target (0 unfixes it). It belongs to that very dataset of that project: a new,
+    // opened or closed project unfixes it.
+    void SetTarget(qint64 id, const std::shared_ptr<engine::Dataset>& dataset);
     void Paste(bool atCentre);
     void RunJoinOrRemove(bool join);
     // What an edit makes of one record's geometry: left as it was, written back, or the end of
     // the run (the records edited before it stay edited).
     enum class GeometryEdit { Keep, Write, Stop };
-    // Runs edit over the geometry of every record of rs that has one, in one undo step; false
-    // when the step could not begin.
+    // Runs edit over the geometry of every record of rs that has one, in one undo step;
+    // alsoWrite writes more of a record whose geometry is written. False when the step could
+    // not begin.
     bool EditGeometries(engine::Recordset& rs,
-                        const std::function<GeometryEdit(engine::GeometryPtr&)>& edit);
+                        const std::function<GeometryEdit(engine::GeometryPtr&)>& edit,
+                        const std::function<void(engine::Recordset&)>& alsoWrite = {});
     // Converts every selected record on the floor with convert, in one undo step.
     void ConvertSelection(bool toRecordsetFlag,
                           engine::GeometryPtr (*convert)(const engine::Geometry&, int));
@@ -139,7 +143,8 @@ private:
 
     project::Editor& editor_;
     qint64 targetId_ = 0;
-    QString targetDataset_;
+    std::weak_ptr<engine::Dataset> targetDataset_;
+    QMetaObject::Connection targetWatch_;
     int directionMode_ = 0;
     int lastConvKind_ = -1;
     int lastConvItem_ = -1;

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -253,10 +254,21 @@ TFormLabelEdit::TFormLabelEdit(LabelTools& tools, QWidget* parent) : QDialog(par
     connect(BEditStyleUp, &QPushButton::clicked, this, [this] { BEditStyleUpClick(false); });
     connect(BEditStyleDown, &QPushButton::clicked, this, [this] { BEditStyleUpClick(true); });
     connect(BEditStyleLine, &QPushButton::clicked, this, [this] { BEditStyleLineClick(); });
+    EUp->installEventFilter(this);
+    EDown->installEventFilter(this);
     Shape1->setVisible(false);
     Shape2->setVisible(false);
     ELabelName->setFocus();
     common::EnlargeFontIfBig(this);
+}
+
+bool TFormLabelEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick && (watched == EUp || watched == EDown)) {
+        EditTemplate(watched == EDown);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TFormLabelEdit::LoadLabel(const QString& kind, const QString& labelId)

@@ -75,6 +75,10 @@ public:
     QPushButton* BSave = nullptr;
     QPushButton* BCancel = nullptr;
 
+protected:
+    // A double click on EUp or EDown opens its template builder.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     LabelTools& tools_;
     QString LabelId;

@@ -89,7 +89,10 @@ engine::GeoCompound BuildLabelFirstLine(const QString& text, const engine::TextS
         return line;
     }
     const QString left = text.left(open);
-    const QString inner = common::StripLeadingZeros(text.mid(open + 1, close - open - 1));
+    // Every leading zero goes, "0" itself included: "[0]" and "[00]" show no index.
+    QString inner = text.mid(open + 1, close - open - 1);
+    while (inner.startsWith(QLatin1Char('0')))
+        inner.remove(0, 1);
     const QString right = text.mid(close + 1);
     const engine::GeoText main = OneText(left + QLatin1Char(' ') + right, style, x, y);
     line.AddGeometry(main);

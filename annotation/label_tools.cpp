@@ -691,15 +691,21 @@ void LabelTools::ChangeRoomLabelTemplates(const QString& op)
     for (bool ok = rs->MoveFirst(); ok && !rs->IsEOF(); ok = rs->MoveNext()) {
         const QString labelId = rs->GetFieldValueText(F(2));
         const QString t5 = rs->GetFieldValueText(F(5));
-        if (const std::optional<QString> changed = ChangeRoomTemplate(t5, op)) {
+        bool rebuilt = false;
+        if (t5.contains(U("{№ комнаты}"))) {
+            // A room label the change does not apply to is left entirely as it is.
+            const std::optional<QString> changed = ChangeRoomTemplate(t5, op);
+            if (!changed)
+                continue;
             if (rs->Edit()) {
                 rs->SetFieldValue(F(5), *changed);
                 rs->Update();
             }
             RebuildLabel(labelId, false);
-        } else if (t5.contains(U("{Литер}"))) {
-            RebuildLabel(labelId, false);
+            rebuilt = true;
         }
+        if (!rebuilt && t5.contains(U("{Литер}")))
+            RebuildLabel(labelId, false);
     }
     step.End();
     RefreshMap();

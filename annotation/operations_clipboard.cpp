@@ -7,12 +7,14 @@
 #include "engine/dataset.h"
 #include "engine/datasource.h"
 #include "engine/edit_history.h"
+#include "engine/engine_error.h"
 #include "engine/filter.h"
 #include "engine/map_control.h"
 #include "engine/map_events.h"
 #include "engine/selection.h"
 #include "engine/workspace.h"
 #include "project/editor.h"
+#include "project/label_rows.h"
 #include "project/main_state.h"
 #include "project/object_id.h"
 #include "project/project_datasets.h"
@@ -71,22 +73,18 @@ QString LabelRowsFilter(const QString& objectId)
                               engine::FieldEquals(QStringLiteral("field1"), objectId)});
 }
 
-// A label id no label row of the floor carries yet.
-QString NewLabelId(engine::DataSource& kvz, engine::Dataset& labels)
+// An entry for every label row of rows, after the entries there are.
+void AppendLabelEntries(engine::Recordset& rows, std::vector<ClipEntry>& entries)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString id = project::NewObjectId(kvz);
-        if (id.isEmpty())
-            return id;
-        engine::RecordsetPtr used =
-            labels.Query(engine::FilterAnd(
-                             {engine::FieldEquals(QStringLiteral("type_"), QStringLiteral("label")),
-                              engine::FieldEquals(QStringLiteral("field2"), id)}),
-                         false);
-        if (!used || used->RecordCount() == 0)
-            return id;
+    for (int k = 1; k <= rows.RecordCount(); ++k) {
+        if (!rows.MoveTo(k))
+            continue;
+        ClipEntry label;
+        label.geometry = rows.GetGeometry();
+        label.attributes = AttributeList(rows);
+        label.isLabel = true;
+        entries.push_back(std::move(label));
     }
-    return QString();
 }
 
 // A new amenity record: the point far off the plan that the materials panel also makes.
@@ -215,15 +213,7 @@ void GeometryOperations::ACT_OBJ_COPYExecute(bool fromHistory)
         const QString kind = ps.GetObjectKind(sel.Dataset()->Name(), *rs);
         if (labels && knownId && CarriesLabels(kind)) {
             if (engine::RecordsetPtr rows = labels->Query(LabelRowsFilter(oldId))) {
-                for (int k = 1; k <= rows->RecordCount(); ++k) {
-                    if (!rows->MoveTo(k))
-                        continue;
-                    ClipEntry label;
-                    label.geometry = rows->GetGeometry();
-                    label.attributes = AttributeList(*rows);
-                    label.isLabel = true;
-                    clip.entries.push_back(std::move(label));
-                }
+                AppendLabelEntries(*rows, clip.entries);
             }
         }
         editor_.StepProgress();
@@ -309,7 +299,7 @@ void GeometryOperations::Paste(bool atCentre)
                     } else if (name == QLatin1String("field2")) {
                         QString& id = labelIds[value];
                         if (id.isEmpty())
-                            id = NewLabelId(*kvz, *labelSet);
+                            id = project::NewLabelId(*kvz, *labelSet);
                         labels->SetFieldValue(name, id);
                     } else {
                         labels->SetFieldValue(name, value);
@@ -408,61 +398,81 @@ void GeometryOperations::ACT_GEOBUILD_OBJS_FOREGROUNDExecute()
     if (!sel.Dataset() || sel.Dataset()->TableName() != QStringLiteral("object_") + FloorSuffix())
         return Refuse(U(kNotApplicable));
     engine::DatasetPtr ds = sel.Dataset();
-    engine::RecordsetPtr objects = ds->Query(QStringLiteral("-1>0"));
-    engine::RecordsetPtr labelRows = ds->Query(QStringLiteral("-1>0"));
     engine::RecordsetPtr rs = sel.ToRecordset(false);
-    if (!objects || !labelRows || !rs)
+    if (!rs)
         return;
-    const int count = rs->RecordCount();
-    editor_.ShowProgress(count, U("Выполнение операции..."));
+    const std::vector<qint64> ids = rs->IDs();
+    editor_.ShowProgress(static_cast<int>(ids.size()), U("Выполнение операции..."));
     struct ProgressBack {
         project::Editor& e;
         ~ProgressBack() { e.HideProgress(); }
     } progressBack{editor_};
-    clipboard_.entries.clear();
     project::ProjectServices& ps = editor_.services().Project();
-    std::vector<qint64> ids = rs->IDs();
-    for (qint64 id : ids) {
-        engine::RecordsetPtr one = ds->Query(engine::QmIdEquals(id));
-        if (!one || !one->MoveFirst())
-            continue;
-        clipboard_.entries.clear();
-        ClipEntry entry;
-        entry.geometry = one->GetGeometry();
-        entry.attributes = AttributeList(*one);
-        clipboard_.entries.push_back(std::move(entry));
-        const QString kind = ps.GetObjectKind(ds->Name(), *one);
-        const QString key = one->GetFieldValueText(QStringLiteral("id_"));
-        engine::RecordsetPtr rows;
-        if (CarriesLabels(kind) && !key.isEmpty() && key != QLatin1String("NULL"))
-            rows = ds->Query(LabelRowsFilter(key));
-        if (rows)
-            for (int k = 1; k <= rows->RecordCount(); ++k)
-                if (rows->MoveTo(k)) {
-                    ClipEntry label;
-                    label.geometry = rows->GetGeometry();
-                    label.attributes = AttributeList(*rows);
-                    label.isLabel = true;
-                    clipboard_.entries.push_back(std::move(label));
-                }
-        sel.Remove(id);
-        one->MoveFirst();
-        one->Delete();
-        if (rows && rows->RecordCount() > 0)
-            rows->DeleteRecords();
-        for (const ClipEntry& e : clipboard_.entries) {
-            if (!e.geometry)
+
+    // Each record is added again before its old self goes, all in one step: an engine error
+    // rolls the whole step back instead of losing a record, and one undo gives the floor back
+    // exactly, QmIDs included. The user's object clipboard is not touched.
+    std::vector<qint64> readded;
+    {
+        project::UndoStep step(editor_, engine::kStepPlain);
+        if (!step.Ok())
+            return;
+        engine::RecordsetPtr objects = ds->Query(QStringLiteral("-1>0"));
+        engine::RecordsetPtr labelRows = ds->Query(QStringLiteral("-1>0"));
+        if (!objects || !labelRows)
+            return;
+        const auto fail = [] {
+            common::ShowError(QString(), U("Объекты не перенесены на передний план: ") +
+                                             engine::EngineError().Description());
+        };
+        for (qint64 id : ids) {
+            editor_.StepProgress();
+            engine::RecordsetPtr one = ds->Query(engine::QmIdEquals(id));
+            if (!one || !one->MoveFirst())
                 continue;
-            engine::Recordset& into = e.isLabel ? *labelRows : *objects;
-            if (!into.AddNew(*e.geometry, false))
-                continue;
-            WriteAttributes(into, e.attributes);
-            into.Update();
-            if (!e.isLabel)
-                sel.Add(into.GetID());
+            std::vector<ClipEntry> entries;
+            ClipEntry entry;
+            entry.geometry = one->GetGeometry();
+            entry.attributes = AttributeList(*one);
+            entries.push_back(std::move(entry));
+            const QString kind = ps.GetObjectKind(ds->Name(), *one);
+            const QString key = one->GetFieldValueText(QStringLiteral("id_"));
+            engine::RecordsetPtr rows;
+            if (CarriesLabels(kind) && !key.isEmpty() && key != QLatin1String("NULL"))
+                rows = ds->Query(LabelRowsFilter(key));
+            if (rows)
+                AppendLabelEntries(*rows, entries);
+            qint64 newId = 0;
+            for (const ClipEntry& e : entries) {
+                if (!e.geometry)
+                    continue;
+                engine::Recordset& into = e.isLabel ? *labelRows : *objects;
+                if (!into.AddNew(*e.geometry, false))
+                    return fail();
+                WriteAttributes(into, e.attributes);
+                if (!into.Update())
+                    return fail();
+                if (!e.isLabel)
+                    newId = into.GetID();
+            }
+            if (!one->MoveFirst())
+                return fail();
+            const bool labelRow = project::IsLabelRow(*one);
+            if (!one->Delete())
+                return fail();
+            if (rows && rows->RecordCount() > 0 && !rows->DeleteRecords())
+                return fail();
+            // Label rows selected on their own come forward too, but leave the selection.
+            if (newId && !labelRow)
+                readded.push_back(newId);
         }
+        if (!step.End())
+            return;
     }
-    editor_.State().CopyBufferCount = static_cast<int>(clipboard_.entries.size());
+    sel.Clear();
+    sel.SetDataset(ds);
+    for (qint64 id : readded)
+        sel.Add(id);
     map->Refresh();
 }
 

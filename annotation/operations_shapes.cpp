@@ -16,6 +16,7 @@
 #include "engine/map_control.h"
 #include "engine/selection.h"
 #include "project/editor.h"
+#include "project/label_rows.h"
 #include "project/main_state.h"
 #include "project/services.h"
 #include "project/undo_step.h"
@@ -25,7 +26,6 @@
 #include <QCursor>
 
 #include <cmath>
-#include <functional>
 #include <optional>
 
 namespace annotation {
@@ -77,30 +77,6 @@ engine::Rect SelectionExtent(engine::Recordset& rs)
             if (const engine::GeometryPtr g = rs.GetGeometry())
                 e.Unite(g->Bounds());
     return e;
-}
-
-// Items 3 to 6 of a label's placement text are its label end and object end; both are moved
-// by turn (the flag says which end). False when the text holds no such pair of numbers.
-bool TurnLabelPlacement(QString& placement,
-                        const std::function<engine::Point(engine::Point, bool)>& turn)
-{
-    QStringList items = placement.split(QLatin1Char(';'));
-    if (items.size() < 6)
-        return false;
-    const auto number = [&](int i) {
-        return common::TryStrToFloat(QString(items[i]).replace(QLatin1Char(','), QLatin1Char('.')));
-    };
-    const std::optional<double> lx = number(2), ly = number(3), ox = number(4), oy = number(5);
-    if (!lx || !ly || !ox || !oy)
-        return false;
-    const engine::Point l = turn({*lx, *ly}, true);
-    const engine::Point o = turn({*ox, *oy}, false);
-    items[2] = common::FloatToStr(l.X);
-    items[3] = common::FloatToStr(l.Y);
-    items[4] = common::FloatToStr(o.X);
-    items[5] = common::FloatToStr(o.Y);
-    placement = items.join(QLatin1Char(';'));
-    return true;
 }
 
 } // namespace
@@ -374,12 +350,33 @@ void GeometryOperations::ACT_GEOBUILD_FLIPExecute()
         }
         }
     };
+    // Each record's own reflection, known before any is written, so that a selected label's
+    // stored ends follow the row and its object. A point turned over in place stays.
+    std::vector<engine::Affine> moves(static_cast<std::size_t>(rs->RecordCount()));
+    project::LabelRowsFollow follow;
+    const auto moveOf = [&](int i) {
+        return project::MoveBy(moves[static_cast<std::size_t>(i - 1)]);
+    };
+    for (int i = 1; i <= rs->RecordCount(); ++i) {
+        if (!rs->MoveTo(i))
+            continue;
+        const engine::GeometryPtr g = rs->GetGeometry();
+        if (!g)
+            continue;
+        const engine::Points line = mirrorLine(*g);
+        if (!(line.Item(1) == line.Item(2)))
+            moves[static_cast<std::size_t>(i - 1)] =
+                engine::Affine::Reflection(line.Item(1), line.Item(2));
+        follow.NoteMove(*rs, moveOf(i));
+    }
     engine::DatasetPtr ds = sel.Dataset();
+    engine::DataSourcePtr kvz = Project();
     project::UndoStep step(editor_, engine::kStepPlain);
-    if (!step.Ok())
+    if (!step.Ok() || !kvz)
         return;
     engine::RecordsetPtr add = flipMakeCopy_ ? ds->Query(QStringLiteral("-1>0")) : nullptr;
-    for (int i = 1; i <= rs->RecordCount(); ++i) {
+    const std::vector<int> order = project::LabelRowsLast(*rs);
+    for (int i : order) {
         if (!rs->MoveTo(i))
             continue;
         engine::GeometryPtr g = rs->GetGeometry();
@@ -389,11 +386,16 @@ void GeometryOperations::ACT_GEOBUILD_FLIPExecute()
         if (add) {
             if (add->AddNew(*g, false)) {
                 CopyRecordFields(editor_, *rs, *add, true);
+                follow.MovePlacement(*add, moveOf(i));
+                follow.NoteCopy(rs->GetFieldValueText(QStringLiteral("id_")),
+                                add->GetFieldValueText(QStringLiteral("id_")));
+                follow.RelinkCopy(*add, *kvz, *ds);
                 add->Update();
             }
         } else {
             rs->Edit();
             rs->SetGeometry(*g);
+            follow.MovePlacement(*rs, moveOf(i));
             rs->Update();
         }
     }
@@ -450,12 +452,32 @@ void GeometryOperations::ACT_GEOBUILD_ROTATEExecute()
     if (!rs)
         return;
     const engine::Point common = SelectionExtent(*rs).CenterPoint();
-    const bool edited = EditGeometries(*rs, [&](engine::GeometryPtr& g) {
-        g = RectAsRegion(std::move(g));
-        const engine::Point centre = state.RotationOption == 1 ? g->InnerPoint() : common;
-        g->Rotate(centre, -angle);
-        return GeometryEdit::Write;
-    });
+    // Each record's turn, known before any is written, so that a selected label's stored ends
+    // follow the row and its object.
+    std::vector<engine::Point> centres(static_cast<std::size_t>(rs->RecordCount()), common);
+    project::LabelRowsFollow follow;
+    const auto moveOf = [&](int i) {
+        return project::MoveBy(
+            engine::Affine::Rotation(centres[static_cast<std::size_t>(i - 1)], -angle));
+    };
+    for (int i = 1; i <= rs->RecordCount(); ++i) {
+        if (!rs->MoveTo(i))
+            continue;
+        if (state.RotationOption == 1)
+            if (const engine::GeometryPtr g = RectAsRegion(rs->GetGeometry()))
+                centres[static_cast<std::size_t>(i - 1)] = g->InnerPoint();
+        follow.NoteMove(*rs, moveOf(i));
+    }
+    int position = 0;
+    const bool edited = EditGeometries(
+        *rs,
+        [&](engine::GeometryPtr& g) {
+            position = rs->Position();
+            g = RectAsRegion(std::move(g));
+            g->Rotate(centres[static_cast<std::size_t>(position - 1)], -angle);
+            return GeometryEdit::Write;
+        },
+        [&](engine::Recordset& row) { follow.MovePlacement(row, moveOf(position)); });
     if (!edited)
         return;
     map->Refresh();
@@ -514,6 +536,14 @@ void GeometryOperations::ACT_GEOBUILD_SCALEExecute()
     c.Scale(factor, factor);
     const engine::Rect b1 = c.Bounds();
     c.Offset(b0.Left - b1.Left, b0.Bottom - b1.Bottom);
+    // The same map for a selected label's stored ends: about the old centre, then shifted.
+    engine::Affine scaling = engine::Affine::Scaling(b0.CenterPoint(), factor, factor);
+    scaling.To.Offset(b0.Left - b1.Left, b0.Bottom - b1.Bottom);
+    const project::PointMove move = project::MoveBy(scaling);
+    project::LabelRowsFollow follow;
+    for (int i : positions)
+        if (rs->MoveTo(i))
+            follow.NoteMove(*rs, move);
     project::UndoStep step(editor_, project::UndoStep::Records::Modified, *rs, engine::kStepPlain);
     if (!step.Ok()) {
         map->Refresh();
@@ -525,6 +555,7 @@ void GeometryOperations::ACT_GEOBUILD_SCALEExecute()
             continue;
         rs->Edit();
         rs->SetGeometry(*member);
+        follow.MovePlacement(*rs, move);
         rs->Update();
     }
     step.End();
@@ -583,10 +614,15 @@ void GeometryOperations::ACT_FLOOR_ROTATE180Execute()
             // The stored ends move too, or the next rebuild draws the leader to the old place:
             // the label end as the label, the object end with the plan.
             placement = rs->GetFieldValueText(QStringLiteral("field9"));
-            placementChanged = TurnLabelPlacement(placement, [&](engine::Point p, bool labelEnd) {
-                p = engine::RotatedPoint(p, c, a);
-                return labelEnd ? engine::RotatedPoint(p, inner, back) : p;
-            });
+            const project::PointMove withPlan = [&](const engine::Point& p) {
+                return engine::RotatedPoint(p, c, a);
+            };
+            placementChanged = project::MoveLabelPlacement(
+                placement,
+                [&](const engine::Point& p) {
+                    return engine::RotatedPoint(withPlan(p), inner, back);
+                },
+                withPlan);
         }
         if (g->GeometryType() == engine::kGeoText) {
             engine::TextStyle& ts = static_cast<engine::GeoText&>(*g).GetTextStyle();

@@ -574,11 +574,15 @@ BuildResult ConvertToTextOutline(const engine::Geometry& source, ColorRef pen,
 {
     if (source.GeometryType() != engine::kGeoText)
         return Refused(U("Объект не является текстом."));
+    // An empty text has nothing to go round.
+    const std::optional<engine::TextPart> first =
+        FirstPart(static_cast<const engine::GeoText&>(source));
+    if (!first || first->Text.isEmpty())
+        return Refused(U("Текст пустой."));
     engine::GeometryPtr text = source.Clone();
     const std::optional<TextBox> box = MeasureTextBox(*text, context.viewScale);
-    // An empty text has nothing to go round.
     if (!box)
-        return Refused(U("Объект не является текстом."));
+        return Refused(U("Не удалось определить размеры текста."));
     Style s = PlainStyle();
     s.Color = pen;
     s.SymbolCode = 100001;

@@ -120,6 +120,7 @@ constexpr MenuEntry kMenus[] = {
     {"MENU_CREATE", "Произвольные п&остроения"},
     {"MENU_OPPTS", "Опорные &точки"},
     {"MENU_GEOBUILD", "&Управление объектами"},
+    {"MENU_GEODESY", "&Геодезия"},
     {"MENU_SETKA", "&Конструкторская сетка"},
     {"MENU_REP", "Отчеты и &печать"},
     {"MENU_SETT", "&Настройки"},
@@ -1013,6 +1014,11 @@ QString MainForm::StatusText(int panel) const
 void MainForm::RefusalMessage(const QString& reason)
 {
     errorPanel_->ShowRefusal(reason);
+}
+
+void MainForm::RefusalMessagePlain(const QString& text)
+{
+    errorPanel_->ShowText(text);
 }
 
 void MainForm::HideRefusal()

@@ -103,6 +103,7 @@ public:
     void SetStatusText(int panel, const QString& text) override;
     [[nodiscard]] QString StatusText(int panel) const override;
     void RefusalMessage(const QString& reason) override;
+    void RefusalMessagePlain(const QString& text) override;
     void HideRefusal() override;
     void ShowProgress(int maximum, const QString& caption) override;
     bool StepProgress() override;

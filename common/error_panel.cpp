@@ -57,7 +57,12 @@ ErrorPanel::ErrorPanel(QWidget* parent)
 
 void ErrorPanel::ShowRefusal(const QString& reason)
 {
-    caption_->setText(RefusalText(reason));
+    ShowText(RefusalText(reason));
+}
+
+void ErrorPanel::ShowText(const QString& text)
+{
+    caption_->setText(text);
     Place();
     show();
     raise();

@@ -22,6 +22,8 @@ public:
 
     // Shows "Невозможно выполнить: " + reason (a new refusal replaces the text).
     void ShowRefusal(const QString& reason);
+    // Shows a refusal whose text has no prefix, as it stands.
+    void ShowText(const QString& text);
     // Hides the panel; clearCaption also empties its text (the action manager does).
     void HidePanel(bool clearCaption);
 

@@ -11,6 +11,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -46,6 +48,80 @@ FormFacts Facts(GeoBuildKind kind)
     return {"", "", ""};
 }
 
+// The 32 × 32 picture of the construction: the base points in black, the new point in red,
+// with the angles or distances the dialog asks for.
+QPixmap ConstructionPicture(GeoBuildKind kind)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::white);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF a(5, 26);
+    const QPointF b(27, 26);
+    QPointF target(16, 7);
+    const QPen base(Qt::black, 1);
+    QPen dashed(Qt::darkGray, 1, Qt::DashLine);
+    const QPen measured(QColor(0, 0, 200), 1);
+    p.setPen(base);
+    switch (kind) {
+    case GeoBuildKind::NotchByAngle:
+        p.drawLine(a, b);
+        p.setPen(measured);
+        p.drawLine(a, target);
+        p.drawLine(b, target);
+        p.drawArc(QRectF(a.x() - 6, a.y() - 6, 12, 12), 0, 60 * 16);
+        p.drawArc(QRectF(b.x() - 6, b.y() - 6, 12, 12), 120 * 16, 60 * 16);
+        break;
+    case GeoBuildKind::NotchByLine:
+        p.setPen(dashed);
+        p.drawLine(a, b);
+        p.setPen(measured);
+        p.drawArc(QRectF(a.x() - 22, a.y() - 22, 44, 44), 20 * 16, 70 * 16);
+        p.drawArc(QRectF(b.x() - 22, b.y() - 22, 44, 44), 90 * 16, 70 * 16);
+        target = QPointF(16, 7.3);
+        break;
+    case GeoBuildKind::Perpendicular:
+        target = QPointF(19, 8);
+        p.drawLine(a, b);
+        p.setPen(measured);
+        p.drawLine(QPointF(19, 26), target);
+        p.drawLine(QPointF(19, 22), QPointF(23, 22));
+        p.drawLine(QPointF(23, 22), QPointF(23, 26));
+        break;
+    case GeoBuildKind::Survey:
+    case GeoBuildKind::Polar: {
+        const QPointF station(8, 26);
+        target = QPointF(25, 9);
+        p.setPen(dashed);
+        // The angle is measured from north for the survey, from the base line for the polar
+        // point.
+        if (kind == GeoBuildKind::Survey)
+            p.drawLine(station, QPointF(8, 3));
+        else
+            p.drawLine(station, QPointF(29, 26));
+        p.setPen(measured);
+        p.drawLine(station, target);
+        if (kind == GeoBuildKind::Survey)
+            p.drawArc(QRectF(0, 18, 16, 16), 45 * 16, 45 * 16);
+        else
+            p.drawArc(QRectF(0, 18, 16, 16), 0, 45 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawEllipse(station, 2, 2);
+        break;
+    }
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    if (kind != GeoBuildKind::Survey && kind != GeoBuildKind::Polar) {
+        p.drawEllipse(a, 2, 2);
+        p.drawEllipse(b, 2, 2);
+    }
+    p.setBrush(Qt::red);
+    p.drawEllipse(target, 2.5, 2.5);
+    return pixmap;
+}
+
 QSpinBox* Spin(int maximum, const QString& name)
 {
     auto* s = new QSpinBox;
@@ -66,9 +142,16 @@ TFormGeoBuild::TFormGeoBuild(GeoBuildKind kind, QWidget* parent) : QDialog(paren
     common::SetFormFont(this, QStringLiteral("Tahoma"), 8);
 
     auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    Image1 = new QLabel;
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setFixedSize(32, 32);
+    Image1->setPixmap(ConstructionPicture(kind));
+    top->addWidget(Image1, 0, Qt::AlignTop);
     auto* box = new QGroupBox;
     box->setLayout(new QGridLayout);
-    layout->addWidget(box);
+    top->addWidget(box);
+    layout->addLayout(top);
     const bool twoAngles = kind == GeoBuildKind::NotchByAngle;
     const bool angleAndLength = kind == GeoBuildKind::Survey || kind == GeoBuildKind::Polar;
     if (twoAngles || angleAndLength)

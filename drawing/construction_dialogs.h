@@ -53,6 +53,8 @@ public:
     QLineEdit* EditLength2 = nullptr;
     QLabel* LabelLength1Unit = nullptr;
     QLabel* LabelLength2Unit = nullptr;
+    // The picture of the construction, 32 × 32.
+    QLabel* Image1 = nullptr;
     QPushButton* BOk = nullptr;
     QPushButton* BCancel = nullptr;
 

@@ -147,14 +147,14 @@ ConstructedPoint NotchByLine(const engine::Point& a, const engine::Point& b, con
     const int side = ConstructionSide(a, b, d);
     const std::vector<engine::Point> crossings = CircleIntersections(a, r1, b, r2);
     if (crossings.empty())
-        return ConstructedPoint::Refused(CirclesMissRefusal());
+        return ConstructedPoint::RefusedWhole(CirclesMissRefusal());
     if (crossings.size() == 1)
         return ConstructedPoint::At(crossings.front());
     for (const engine::Point& p : crossings) {
         if (ConstructionSide(a, b, p) == side)
             return ConstructedPoint::At(p);
     }
-    return ConstructedPoint::Refused(CirclesSideRefusal());
+    return ConstructedPoint::RefusedWhole(CirclesSideRefusal());
 }
 
 double SegmentDirection(const engine::Point& a, const engine::Point& b)

@@ -17,15 +17,17 @@ class GeoLine;
 
 namespace drawing {
 
-// A constructed point, or the reason it cannot be built (the text after
-// "Невозможно выполнить: ").
+// A constructed point, or the reason it cannot be built: the text after
+// "Невозможно выполнить: ", or with wholeText a refusal shown as it stands.
 struct ConstructedPoint {
     std::optional<engine::Point> point;
     QString refusal;
+    bool wholeText = false;
 
     [[nodiscard]] bool Ok() const { return point.has_value(); }
     static ConstructedPoint At(const engine::Point& p) { return {p, {}}; }
     static ConstructedPoint Refused(const QString& reason) { return {std::nullopt, reason}; }
+    static ConstructedPoint RefusedWhole(const QString& text) { return {std::nullopt, text, true}; }
 };
 
 // "Опорные точки совпадают."

@@ -32,7 +32,6 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
-#include <QMenu>
 #include <QToolBar>
 
 namespace drawing {
@@ -224,13 +223,13 @@ void ConstructionTools::CreateActions()
         [this] { ACT_GEOBUILD_POINT_TO_FILE_NXYExecute(); });
     add("ACT_GEOBUILD_POINT_RENAME", "Изменить имя пикета", nullptr,
         [this] { ACT_GEOBUILD_POINT_RENAMEExecute(); });
-    if (QMenu* geobuild = actions.Menu(QStringLiteral("MENU_GEOBUILD"))) {
-        geobuild->addSeparator();
-        auto* geodesy = geobuild->addMenu(U("Геодезия"));
-        actions.AddMenu(QStringLiteral("MENU_GEODESY"), geodesy);
-        for (const char* name : {"ACT_GEOBUILD_POINT_FROM_FILE_NXY",
-                                 "ACT_GEOBUILD_POINT_TO_FILE_NXY", "ACT_GEOBUILD_POINT_RENAME"})
-            menu("MENU_GEODESY", name);
+    // In the main menu under "Геодезия", and after a separator at the very end of the
+    // geometry operations, whichever commands are placed there later.
+    actions.PlaceAtMenuEnd(QStringLiteral("MENU_GEOBUILD"), QStringLiteral("-"));
+    for (const char* name : {"ACT_GEOBUILD_POINT_FROM_FILE_NXY", "ACT_GEOBUILD_POINT_TO_FILE_NXY",
+                             "ACT_GEOBUILD_POINT_RENAME"}) {
+        menu("MENU_GEODESY", name);
+        actions.PlaceAtMenuEnd(QStringLiteral("MENU_GEOBUILD"), QString::fromLatin1(name));
     }
 }
 
@@ -493,6 +492,8 @@ void ConstructionTools::RunConstruction(int tool)
     const auto store = [this](const ConstructedPoint& c) {
         if (c.Ok())
             StoreReferencePoint(c.point->X, c.point->Y, true);
+        else if (c.wholeText)
+            editor_.RefusalMessagePlain(c.refusal);
         else
             Refuse(c.refusal);
     };

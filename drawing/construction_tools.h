@@ -136,9 +136,12 @@ private:
     bool RotateSelection(const engine::Point& centre, double angle, bool& wallsTouched);
     bool IsWallOrColumn(const engine::Recordset& rs) const;
     // Adds to added a copy of every record moved by (dx, dy), fields and linked record
-    // included; false when the engine refuses one (the caller's step then rolls back).
+    // included; copied labels get ids of their own and follow their copied objects. False when
+    // the engine refuses one (the caller's step then rolls back).
     bool AddOffsetCopies(engine::Recordset& records, engine::Recordset& added, double dx, double dy,
                          bool& wallsTouched);
+    // Rolls the step of refused copies back and says so, with the engine's reason.
+    void RefuseCopies(project::UndoStep& step);
     // The name text of a picket in cosmetic_<n>.
     engine::GeoText PicketNameText(double x, double y, const QString& name) const;
 

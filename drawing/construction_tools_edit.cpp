@@ -23,6 +23,7 @@
 #include "engine/workspace.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
+#include "project/label_rows.h"
 #include "project/main_state.h"
 #include "project/object_id.h"
 #include "project/project_datasets.h"
@@ -117,7 +118,16 @@ bool ConstructionTools::IsWallOrColumn(const engine::Recordset& rs) const
 bool ConstructionTools::AddOffsetCopies(engine::Recordset& records, engine::Recordset& added,
                                         double dx, double dy, bool& wallsTouched)
 {
-    for (int k = 1; k <= records.RecordCount(); ++k) {
+    const engine::DataSourcePtr kvz = Project();
+    const engine::DatasetPtr into = added.Dataset();
+    if (!kvz || !into)
+        return false;
+    const project::PointMove move = project::MoveBy(engine::Affine::Translation(dx, dy));
+    project::LabelRowsFollow follow;
+    for (int k = 1; k <= records.RecordCount(); ++k)
+        if (records.MoveTo(k))
+            follow.NoteMove(records, move);
+    for (int k : project::LabelRowsLast(records)) {
         records.MoveTo(k);
         wallsTouched = wallsTouched || IsWallOrColumn(records);
         engine::GeometryPtr g = records.GetGeometry();
@@ -127,10 +137,19 @@ bool ConstructionTools::AddOffsetCopies(engine::Recordset& records, engine::Reco
         if (!added.AddNew(*g, false))
             return false;
         editor_.services().Labels().CopyRecordFields(records, added, true);
-        if (!added.Update())
+        follow.MovePlacement(added, move);
+        follow.NoteCopy(FieldText(records, "id_"), FieldText(added, "id_"));
+        if (!follow.RelinkCopy(added, *kvz, *into) || !added.Update())
             return false;
     }
     return true;
+}
+
+void ConstructionTools::RefuseCopies(project::UndoStep& step)
+{
+    const QString reason = engine::EngineError().Description();
+    step.Abort();
+    common::ShowError(QString(), U("Копии не созданы: ") + reason);
 }
 
 void ConstructionTools::RestoreToolTick()
@@ -189,10 +208,16 @@ void ConstructionTools::PreciseMove(const engine::Geometry& tracked)
         if (!added)
             return;
         project::UndoStep step(editor_, engine::kStepPlain);
+        // A refused copy rolls the whole step back: nothing is half copied.
         if (!AddOffsetCopies(*records, *added, dx, dy, walls))
-            return;
+            return RefuseCopies(step);
         EndAddStep(step, *added, false);
     } else {
+        const project::PointMove move = project::MoveBy(engine::Affine::Translation(dx, dy));
+        project::LabelRowsFollow follow;
+        for (int k = 1; k <= records->RecordCount(); ++k)
+            if (records->MoveTo(k))
+                follow.NoteMove(*records, move);
         project::UndoStep step(editor_, project::UndoStep::Records::Modified, *records,
                                engine::kStepPlain);
         for (int k = 1; k <= records->RecordCount(); ++k) {
@@ -202,7 +227,10 @@ void ConstructionTools::PreciseMove(const engine::Geometry& tracked)
             if (!g)
                 continue;
             g->Offset(dx, dy);
-            if (!records->Edit() || !records->SetGeometry(*g) || !records->Update())
+            if (!records->Edit() || !records->SetGeometry(*g))
+                return;
+            follow.MovePlacement(*records, move);
+            if (!records->Update())
                 return;
         }
         step.End();
@@ -294,8 +322,12 @@ void ConstructionTools::CloneObjects(const engine::Geometry& tracked)
             common::PointAlongLine(2, q.X, q.Y, p1.X, p1.Y, p2.X, p2.Y, p1.X, p1.Y, k * step);
             const double dx = q.X - p1.X;
             const double dy = q.Y - p1.Y;
-            AddOffsetCopies(*records, *added, dx, dy, walls);
-            // Stopped: the step rolls back whole, nothing is half cloned.
+            // Refused or stopped: the step rolls back whole, nothing is half cloned.
+            if (!AddOffsetCopies(*records, *added, dx, dy, walls)) {
+                if (progress)
+                    editor_.HideProgress();
+                return RefuseCopies(undo);
+            }
             if (progress && !editor_.StepProgress()) {
                 editor_.HideProgress();
                 return;
@@ -320,6 +352,11 @@ bool ConstructionTools::RotateSelection(const engine::Point& centre, double angl
     engine::RecordsetPtr records = map ? map->Selection().ToRecordset(false) : nullptr;
     if (!records)
         return false;
+    const project::PointMove move = project::MoveBy(engine::Affine::Rotation(centre, angle));
+    project::LabelRowsFollow follow;
+    for (int k = 1; k <= records->RecordCount(); ++k)
+        if (records->MoveTo(k))
+            follow.NoteMove(*records, move);
     project::UndoStep step(editor_, project::UndoStep::Records::Modified, *records,
                            engine::kStepPlain);
     for (int k = 1; k <= records->RecordCount(); ++k) {
@@ -336,7 +373,10 @@ bool ConstructionTools::RotateSelection(const engine::Point& centre, double angl
             g = std::move(region);
         }
         g->Rotate(centre, angle);
-        if (!records->Edit() || !records->SetGeometry(*g) || !records->Update())
+        if (!records->Edit() || !records->SetGeometry(*g))
+            return false;
+        follow.MovePlacement(*records, move);
+        if (!records->Update())
             return false;
     }
     return step.End();

@@ -4,6 +4,7 @@
 #include "engine/geometrist.h"
 #include "engine/geometry_shapes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace drawing {
@@ -44,8 +45,13 @@ double DirectionDegrees(const Point& a, const Point& b)
 
 Point SnapToAxis(const Point& v, const Point& c)
 {
-    const double a = DirectionDegrees(v, c);
-    const bool horizontal = a <= 45 || (a >= 135 && a <= 225) || a >= 315;
+    // Horizontal within 45° of the X axis, diagonals included. The legs are compared with a
+    // relative tolerance, so that a diagonal between points off the origin, whose legs round
+    // apart in the last digit, still counts as one.
+    constexpr double kDiagonal = 1e-9;
+    const double dx = std::abs(c.X - v.X);
+    const double dy = std::abs(c.Y - v.Y);
+    const bool horizontal = dy - dx <= kDiagonal * std::max(dx, dy);
     return horizontal ? Point{c.X, v.Y} : Point{v.X, c.Y};
 }
 

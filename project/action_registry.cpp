@@ -134,14 +134,30 @@ bool ActionRegistry::PlaceInMenu(const QString& menuName, const QString& actionN
     QMenu* menu = Menu(menuName);
     if (!menu)
         return false;
+    QAction* end = menuEnds_.value(menuName, nullptr);
     if (actionName == QLatin1String("-")) {
-        menu->addSeparator();
+        menu->insertSeparator(end);
         return true;
     }
     QAction* action = Action(actionName);
     if (!action)
         return false;
-    menu->addAction(action);
+    menu->insertAction(end, action);
+    return true;
+}
+
+bool ActionRegistry::PlaceAtMenuEnd(const QString& menuName, const QString& actionName)
+{
+    QMenu* menu = Menu(menuName);
+    if (!menu)
+        return false;
+    QAction* action = actionName == QLatin1String("-") ? menu->addSeparator() : Action(actionName);
+    if (!action)
+        return false;
+    if (actionName != QLatin1String("-"))
+        menu->addAction(action);
+    if (!menuEnds_.contains(menuName))
+        menuEnds_.insert(menuName, action);
     return true;
 }
 

@@ -59,6 +59,9 @@ public:
 
     // Appends the named action (or, for "-", a separator); false when either is unknown.
     bool PlaceInMenu(const QString& menuName, const QString& actionName);
+    // Appends to the closing block of the menu, which stays its end: commands placed later
+    // by PlaceInMenu come before the block.
+    bool PlaceAtMenuEnd(const QString& menuName, const QString& actionName);
     bool PlaceOnToolBar(const QString& toolBarName, const QString& actionName);
 
 Q_SIGNALS:
@@ -76,6 +79,7 @@ private:
     QHash<QString, std::function<void()>> commands_;
     QHash<QString, QActionGroup*> groups_;
     QHash<QString, QMenu*> menus_;
+    QHash<QString, QAction*> menuEnds_; // the first entry of a menu's closing block
     QHash<QString, QToolBar*> toolBars_;
 };
 

@@ -80,6 +80,8 @@ public:
     // The refusal panel: "Невозможно выполнить: " + reason. Nothing changes and no box is
     // shown; the next action, a click on the panel or its close button hides it.
     virtual void RefusalMessage(const QString& reason) = 0;
+    // The refusal panel with a text that carries no prefix, as it stands.
+    virtual void RefusalMessagePlain(const QString& text) = 0;
     virtual void HideRefusal() = 0;
 
     // The progress window in front of the disabled main window. StepProgress is true while

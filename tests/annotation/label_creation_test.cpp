@@ -150,6 +150,8 @@ TEST_F(LabelCreationTest, FirstLineWithAnIndexAndPlainBrackets)
     } cases[] = {
         {"12[01]-3", {QStringLiteral("12 -3"), QStringLiteral("1")}},
         {"12[00]-3", {QStringLiteral("12 -3"), QString()}},
+        {"12[0]-3", {QStringLiteral("12 -3"), QString()}},
+        {"12[010]-3", {QStringLiteral("12 -3"), QStringLiteral("10")}},
         {"1[2[3]", {QStringLiteral("1[2[3]")}},
         {"1]2[3", {QStringLiteral("1]2[3")}},
         {"1[2", {QStringLiteral("1[2")}},
@@ -435,6 +437,27 @@ TEST_F(LabelCreationTest, FlatInAndOutOfRoomLabelsIsOneStep)
     row->MoveFirst();
     EXPECT_EQ(F(*row, "field5"), U("{Квартира}-{№ комнаты} ({Название})"));
     EXPECT_EQ(Texts(Geometry(*row), 1), QStringList{U("3-12 (Кухня)")});
+}
+
+TEST_F(LabelCreationTest, ARoomLabelTheFlatChangeDoesNotApplyToIsLeftAlone)
+{
+    LabelRoom(U("{Квартира}-{№ комнаты} {Литер}\r{Площадь}"));
+    engine::RecordsetPtr room = Record("room_1", roomQmId);
+    ASSERT_TRUE(room->Edit());
+    room->SetFieldValue(QStringLiteral("letter"), U("Б"));
+    ASSERT_TRUE(room->Update());
+
+    // It holds the flat already: neither its template nor its texts change, stale letter
+    // included.
+    tools->ChangeRoomLabelTemplates(QStringLiteral("addkv"));
+    engine::RecordsetPtr row = TextRow();
+    EXPECT_EQ(F(*row, "field5"), U("{Квартира}-{№ комнаты} {Литер}"));
+    EXPECT_EQ(Texts(Geometry(*row), 1), QStringList{U("3-12 А")});
+
+    tools->ChangeRoomLabelTemplates(QStringLiteral("delkv"));
+    row = TextRow();
+    EXPECT_EQ(F(*row, "field5"), U("{№ комнаты} {Литер}"));
+    EXPECT_EQ(Texts(Geometry(*row), 1), QStringList{U("12 Б")});
 }
 
 TEST_F(LabelCreationTest, MapLabelToolPutsOneAttributeWhereClicked)

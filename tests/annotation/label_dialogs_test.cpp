@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -117,6 +118,31 @@ TEST_F(LabelDialogsTest, EditorLoadsAndSavesTheLabel)
     EXPECT_EQ(LabelRows(QStringLiteral("line"))->RecordCount(), 0);
     const engine::Rect turned = TextRow(id)->GetGeometry()->Bounds();
     EXPECT_GT(turned.Height(), turned.Width());
+}
+
+TEST_F(LabelDialogsTest, ADoubleClickOnATemplateOpensItsBuilder)
+{
+    tools->CreateLabel(*Record("room_1", roomQmId), QStringLiteral("room_1"), QString(), QString(),
+                       false, true, nullptr, false, false, QString());
+    TFormLabelEdit form(*tools, editor->MainWindow());
+    form.LoadLabel(QStringLiteral("room_"), LabelId());
+    form.show();
+    QStringList opened;
+    tools->RunDialog = [&](QDialog& d) {
+        auto& builder = dynamic_cast<TFormQueryBuild&>(d);
+        opened << builder.EBody->toPlainText();
+        builder.EBody->setPlainText(builder.EBody->toPlainText() + U(" м2"));
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseDClick(form.EUp, Qt::LeftButton);
+    QTest::mouseDClick(form.EDown, Qt::LeftButton);
+    tools->RunDialog = nullptr;
+    EXPECT_EQ(opened, QStringList({U("{Квартира}-{№ комнаты}"), U("{Площадь}")}));
+    EXPECT_EQ(form.EUp->text(), U("{Квартира}-{№ комнаты} м2"));
+    EXPECT_EQ(form.EDown->text(), U("{Площадь} м2"));
+    // A double click on the name opens nothing.
+    QTest::mouseDClick(form.ELabelName, Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 2);
 }
 
 TEST_F(LabelDialogsTest, CancelledEditorDropsItsStyles)

@@ -270,6 +270,53 @@ TEST_F(AnalysisTest, JoinAndRemoveRefusals)
     EXPECT_EQ(editor->refusals, QStringList{Refusal("Утерян исходный объект.")});
 }
 
+TEST_F(AnalysisTest, ATargetBelongsToItsProject)
+{
+    // Project A: a line fixed as target, QmID 1 of object_1.
+    const qint64 target = Add("object_1", engine::GeoLine(Pts({{0, 0}, {1, 0}})));
+    Select("object_1", {target});
+    Run("ACT_ANALYSE_TARGET");
+    ASSERT_EQ(ops->AnalysisTargetId(), target);
+
+    // Another project opens the way the program does it: the layers go, the datasource is
+    // closed, the next one opens and shows its floor. Its record 1 is an unrelated line.
+    const auto openAnother = [&](const char* file) {
+        Map().Selection().Clear();
+        Map().Layers().RemoveAll();
+        workspace.Datasources().CloseAll();
+        kvz = workspace.CreateDataSource(QDir(dir.path()).filePath(QString::fromLatin1(file)),
+                                         QStringLiteral("kvz"));
+        ASSERT_TRUE(kvz && project::CreateFloorDatasets(*kvz, 1));
+        ASSERT_EQ(Add("object_1", engine::GeoLine(Pts({{5, 5}, {6, 5}}))), target);
+        Add("object_1", engine::GeoLine(Pts({{6, 5}, {7, 5}})));
+    };
+    openAnother("b.sdb");
+    ShowFloor("1");
+    EXPECT_EQ(ops->AnalysisTargetId(), 0);
+    EXPECT_FALSE(Checked("ACT_ANALYSE_TARGET"));
+    EXPECT_FALSE(Enabled("ACT_ANALYSE_JOIN"));
+    EXPECT_FALSE(Enabled("ACT_ANALYSE_REMOVE"));
+    Select("object_1", {1, 2});
+    EXPECT_FALSE(Run("ACT_ANALYSE_JOIN"));
+    EXPECT_EQ(GeometryOf("object_1", target)->Length(), 1.0);
+    EXPECT_EQ(Count("object_1"), 2);
+
+    // A target that outlived its project (the map not shown again) is refused, and nothing of
+    // the other project changes.
+    Select("object_1", {target});
+    Run("ACT_ANALYSE_TARGET");
+    ASSERT_EQ(ops->AnalysisTargetId(), target);
+    openAnother("c.sdb");
+    Select("object_1", {1, 2});
+    editor->refusals.clear();
+    answer = common::mrYes;
+    EXPECT_TRUE(Run("ACT_ANALYSE_JOIN"));
+    EXPECT_EQ(editor->refusals, QStringList{Refusal("Утерян исходный объект.")});
+    EXPECT_EQ(GeometryOf("object_1", target)->Length(), 1.0);
+    EXPECT_EQ(Count("object_1"), 2);
+    EXPECT_TRUE(messages.isEmpty()) << "refused before the question";
+}
+
 TEST_F(AnalysisTest, RemoveCutsRegionsAndRefusesToLeaveNothing)
 {
     const qint64 t = Add("object_1", Square(0, 0, 4), {{"type_", "wall"}});

@@ -193,8 +193,77 @@ TEST_F(ClipboardTest, ForegroundReaddsObjectsWithTheirLabelsLast)
     for (labels->MoveFirst(); !labels->IsEOF(); labels->MoveNext())
         EXPECT_GT(labels->GetID(), ids[0]);
     EXPECT_EQ(Field("object_1", ids[0], "field7"), QStringLiteral("NULL"));
-    // The clipboard now holds the last object brought forward: the wall.
+    // The user's object clipboard is no scratch buffer.
+    EXPECT_TRUE(ops->Clipboard().entries.empty());
+    EXPECT_EQ(editor->State().CopyBufferCount, 0);
+}
+
+// Every record of object_1 by QmID: the fields that link objects and labels.
+std::map<qint64, QStringList> Snapshot(engine::Dataset& ds)
+{
+    std::map<qint64, QStringList> out;
+    engine::RecordsetPtr rs = ds.Query(QString());
+    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+        QStringList fields;
+        for (const char* f : {"type_", "id_", "level_", "field1", "field2", "field3"})
+            fields << rs->GetFieldValueText(QString::fromLatin1(f));
+        out[rs->GetID()] = fields;
+    }
+    return out;
+}
+
+TEST_F(ClipboardTest, ForegroundIsOneStepThatOneUndoTakesBackExactly)
+{
+    const qint64 house = HouseWithLabels();
+    Add("object_1", Square(1, 1, 1), {{"id_", "2000009"}, {"level_", "room"}});
+    // An earlier step names the house by its QmID.
+    Select("object_1", {house});
+    WhenDialog([&](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("30")); });
+    Run("ACT_GEOBUILD_ROTATE");
+    const std::map<qint64, QStringList> before = Snapshot(*Dataset("object_1"));
+    const int steps = History()->Count();
+
+    Select("object_1", {house});
+    Run("ACT_GEOBUILD_OBJS_FOREGROUND");
+    EXPECT_EQ(History()->Count(), steps + 1);
+    EXPECT_EQ(Snapshot(*Dataset("object_1")).size(), before.size());
+    EXPECT_NE(Snapshot(*Dataset("object_1")), before);
+
+    ASSERT_TRUE(Map().Undo());
+    EXPECT_EQ(Snapshot(*Dataset("object_1")), before);
+    // The turn before it is undone on the one house there is, not on a second one.
+    ASSERT_TRUE(Map().Undo());
+    EXPECT_EQ(
+        Count("object_1", engine::FieldEquals(QStringLiteral("id_"), QStringLiteral("2000001"))),
+        1);
+    EXPECT_EQ(Count("object_1"), static_cast<int>(before.size()));
+    ASSERT_TRUE(Map().Redo());
+    ASSERT_TRUE(Map().Redo());
+    EXPECT_EQ(
+        Count("object_1", engine::FieldEquals(QStringLiteral("id_"), QStringLiteral("2000001"))),
+        1);
+    EXPECT_EQ(Count("object_1"), static_cast<int>(before.size()));
+}
+
+TEST_F(ClipboardTest, ForegroundLeavesTheCopiedObjectsInTheClipboard)
+{
+    const qint64 room = Add("room_1", Square(0, 0, 3), {{"id_", "5000001"}});
+    Select("room_1", {room});
+    Run("ACT_OBJ_COPY");
     ASSERT_EQ(ops->Clipboard().entries.size(), 1u);
+    const qint64 wall = Add("object_1", Square(8, 8, 1), {{"type_", "wall"}, {"id_", "5000002"}});
+    Select("object_1", {wall});
+    Run("ACT_GEOBUILD_OBJS_FOREGROUND");
+    EXPECT_EQ(ops->Clipboard().sourceTable, QStringLiteral("room_1"));
+    EXPECT_EQ(editor->State().CopyBufferCount, 1);
+
+    // Pasting gives the room back as a room; no wall outline turns up among the rooms.
+    Run("ACT_OBJ_PASTE");
+    EXPECT_EQ(Count("room_1"), 2);
+    EXPECT_EQ(Count("object_1"), 1);
+    ASSERT_EQ(Map().Selection().Count(), 1);
+    EXPECT_EQ(Map().Selection().Dataset()->Name(), QStringLiteral("room_1"));
+    EXPECT_NEAR(GeometryOf("room_1", Map().Selection().IDs().front())->Area(), 9.0, 1e-9);
 }
 
 } // namespace

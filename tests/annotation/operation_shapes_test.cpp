@@ -5,6 +5,7 @@
 #include "engine/geometry_shapes.h"
 #include "engine/geometry_text.h"
 #include "tests/annotation/operation_fixture.h"
+#include "tests/support/labelled_object.h"
 
 #include <cmath>
 
@@ -290,6 +291,151 @@ TEST_F(ShapesTest, ScaleKeepsTheLowerLeftCornerOfTheJointExtent)
     EXPECT_EQ(GeometryOf("object_1", b)->Bounds(), (engine::Rect{12, 11, 13, 10}));
     ASSERT_TRUE(Map().Undo());
     EXPECT_EQ(GeometryOf("object_1", b)->Bounds(), (engine::Rect{14, 12, 16, 10}));
+}
+
+engine::Rect ExtentOf(std::initializer_list<engine::GeometryPtr> geometries)
+{
+    engine::Rect e = engine::Rect::Empty();
+    for (const engine::GeometryPtr& g : geometries)
+        e.Unite(g->Bounds());
+    return e;
+}
+
+void ExpectNear(const engine::Point& p, const engine::Point& q)
+{
+    EXPECT_NEAR(p.X, q.X, 1e-9);
+    EXPECT_NEAR(p.Y, q.Y, 1e-9);
+}
+
+TEST_F(ShapesTest, LeadersOfSelectedLabelsFollowFlipRotationAndScale)
+{
+    LabelTools labels(*editor);
+    using engine::Point;
+    // What each edit makes of the pinned object end: the extent is the selection's, the
+    // centre the house's own.
+    struct Case {
+        const char* name;
+        const char* action;
+        std::function<void(common::TFormDialog&)> answer;
+        std::function<Point(const Point& end, const engine::Rect& extent, const Point& centre)>
+            moved;
+    };
+    const Case cases[] = {
+        {"flip down", "ACT_GEOBUILD_FLIP",
+         [](common::TFormDialog& d) {
+             Choose(d, "B0", 0);
+             Check(d, "B1", false);
+         },
+         [](const Point& p, const engine::Rect& e, const Point&) {
+             return Point{p.X, 2 * e.Bottom - p.Y};
+         }},
+        // Each record over its own axis: the object end goes with the house, not the label.
+        {"flip each in place", "ACT_GEOBUILD_FLIP",
+         [](common::TFormDialog& d) {
+             Choose(d, "B0", 4);
+             Check(d, "B1", false);
+         },
+         [](const Point& p, const engine::Rect&, const Point& c) {
+             return Point{2 * c.X - p.X, p.Y};
+         }},
+        {"rotate about the common centre", "ACT_GEOBUILD_ROTATE",
+         [](common::TFormDialog& d) {
+             Type(d, "B0", QStringLiteral("90"));
+             Choose(d, "B1", 0);
+         },
+         [](const Point& p, const engine::Rect& e, const Point&) {
+             return engine::RotatedPoint(p, e.CenterPoint(), -90);
+         }},
+        {"rotate each about its centre", "ACT_GEOBUILD_ROTATE",
+         [](common::TFormDialog& d) {
+             Type(d, "B0", QStringLiteral("30"));
+             Choose(d, "B1", 1);
+         },
+         [](const Point& p, const engine::Rect&, const Point& c) {
+             return engine::RotatedPoint(p, c, -30);
+         }},
+        {"scale", "ACT_GEOBUILD_SCALE",
+         [](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("2")); },
+         [](const Point& p, const engine::Rect& e, const Point&) {
+             return Point{e.Left + 2 * (p.X - e.Left), e.Bottom + 2 * (p.Y - e.Bottom)};
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const double x = 30.0 * n;
+        const kvz::test::LabelledObject h =
+            kvz::test::AddLabelledHouse(labels, *Dataset("object_1"), Square(x, 0, 4),
+                                        QString::number(3100000 + n), {x + 7, 6});
+        // The leader meets the house off its centre, so that a wrong pivot shows.
+        ASSERT_NE(h.objectEnd.X, x + 2);
+        Select("object_1", {h.object, h.textRow});
+        const engine::Rect extent =
+            ExtentOf({GeometryOf("object_1", h.object), GeometryOf("object_1", h.textRow)});
+        const Point centre = c.action == std::string_view("ACT_GEOBUILD_FLIP")
+                                 ? GeometryOf("object_1", h.object)->Bounds().CenterPoint()
+                                 : GeometryOf("object_1", h.object)->InnerPoint();
+        WhenDialog(c.answer);
+        Run(c.action);
+        labels.RebuildLabel(h.labelId, false);
+        const auto leader = kvz::test::LeaderOf(*Dataset("object_1"), h.labelId);
+        ASSERT_TRUE(leader);
+        ExpectNear(leader->second, c.moved(h.objectEnd, extent, centre));
+    }
+
+    // A label left out of the edit keeps its ends: its leader still meets the house where the
+    // house was.
+    const kvz::test::LabelledObject left = kvz::test::AddLabelledHouse(
+        labels, *Dataset("object_1"), Square(300, 0, 4), "3199999", {307, 6});
+    Select("object_1", {left.object});
+    WhenDialog([](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("90")); });
+    Run("ACT_GEOBUILD_ROTATE");
+    labels.RebuildLabel(left.labelId, false);
+    ExpectNear(kvz::test::LeaderOf(*Dataset("object_1"), left.labelId)->second, left.objectEnd);
+}
+
+TEST_F(ShapesTest, MirroredCopiesOfALabelledHouseCarryALabelOfTheirOwn)
+{
+    LabelTools labels(*editor);
+    const kvz::test::LabelledObject h = kvz::test::AddLabelledHouse(
+        labels, *Dataset("object_1"), Square(0, 2, 4), "3200001", {7, 8});
+    Select("object_1", {h.textRow, h.lineRow, h.object});
+    WhenDialog([](common::TFormDialog& d) {
+        Choose(d, "B0", 0);
+        Check(d, "B1", true);
+    });
+    Run("ACT_GEOBUILD_FLIP");
+    ASSERT_EQ(Count("object_1"), 6);
+    engine::RecordsetPtr copy =
+        Dataset("object_1")
+            ->Query(engine::FilterAnd(
+                {engine::FieldEquals(QStringLiteral("level_"), QStringLiteral("house")),
+                 QStringLiteral("QmID<>") + QString::number(h.object)}));
+    ASSERT_TRUE(copy && copy->MoveFirst());
+    const QString copyId = copy->GetFieldValueText(QStringLiteral("id_"));
+    // The copied rows: one label of the copy, text and leader under one new id.
+    engine::RecordsetPtr rows =
+        Dataset("object_1")->Query(engine::FieldEquals(QStringLiteral("field1"), copyId));
+    ASSERT_EQ(rows->RecordCount(), 2);
+    QStringList ids;
+    for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext())
+        ids << rows->GetFieldValueText(QStringLiteral("field2"));
+    EXPECT_EQ(ids[0], ids[1]);
+    EXPECT_NE(ids[0], h.labelId);
+    // Its leader meets the mirrored house; the original's is where it was.
+    const double bottom =
+        ExtentOf({GeometryOf("object_1", h.object), GeometryOf("object_1", h.textRow),
+                  GeometryOf("object_1", h.lineRow)})
+            .Bottom;
+    labels.RebuildLabel(ids[0], false);
+    labels.RebuildLabel(h.labelId, false);
+    ExpectNear(kvz::test::LeaderOf(*Dataset("object_1"), ids[0])->second,
+               {h.objectEnd.X, 2 * bottom - h.objectEnd.Y});
+    ExpectNear(kvz::test::LeaderOf(*Dataset("object_1"), h.labelId)->second, h.objectEnd);
+    EXPECT_EQ(
+        Count("object_1", engine::FieldEquals(QStringLiteral("field1"), QStringLiteral("3200001"))),
+        2);
 }
 
 TEST_F(ShapesTest, FloorTurnMovesEveryDatasetInOneStepAndKeepsLabelsUpright)

@@ -41,6 +41,9 @@ TEST(TypicalBuilders, RefusalsTable)
     const engine::GeoPoint point(1, 1);
     const engine::GeoRegion thin(Pts({{0, 0}, {0.05, 0}, {0.05, 1}, {0, 1}}));
     const engine::GeoRegion wide(Pts({{0, 0}, {2, 0}, {2, 1}, {0, 1}}));
+    const engine::GeoText noPart;
+    engine::GeoText blank;
+    blank.AddPart({.Text = QString(), .X = 1, .Y = 1});
     struct Case {
         const char* name;
         const engine::Geometry* source;
@@ -56,6 +59,8 @@ TEST(TypicalBuilders, RefusalsTable)
         {"Піч", &wide, "Ширина объекта больше высоты."},
         {"Димовідвід", &thin, ""}, // no text, no result
         {"Контур текста черный", &wide, "Объект не является текстом."},
+        {"Контур текста черный", &noPart, "Текст пустой."},
+        {"Контур текста черный", &blank, "Текст пустой."},
     };
     for (const Case& c : cases) {
         const BuildResult r = BuildTypicalObject(U(c.name), *c.source, {});

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
 
@@ -40,6 +41,33 @@ TEST_F(DrawingWiringTest, TheCommandsStandInTheMenuAndOnTheToolBar)
         EXPECT_TRUE(bar->actions().contains(Action(name))) << name;
     }
     EXPECT_EQ(Action("ACT_CREATE_PLINE")->text(), QString::fromUtf8("Создать линию"));
+}
+
+TEST_F(DrawingWiringTest, ThePicketCommandsHaveAMenuOfTheirOwnAndCloseTheObjectsMenu)
+{
+    const char* const pickets[] = {"ACT_GEOBUILD_POINT_FROM_FILE_NXY",
+                                   "ACT_GEOBUILD_POINT_TO_FILE_NXY", "ACT_GEOBUILD_POINT_RENAME"};
+    QMenu* geodesy = nullptr;
+    for (QAction* top : form->menuBar()->actions())
+        if (top->menu() && top->text().remove(QLatin1Char('&')) == QString::fromUtf8("Геодезия"))
+            geodesy = top->menu();
+    ASSERT_TRUE(geodesy) << "a menu of the menu bar";
+    EXPECT_EQ(geodesy, form->Actions().Menu(QStringLiteral("MENU_GEODESY")));
+    ASSERT_EQ(geodesy->actions().size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(geodesy->actions()[i], Action(pickets[i])) << pickets[i];
+
+    // The geometry operations end with a separator and the same three, after every command
+    // the later subsystems placed there; no submenu is left in it.
+    const QList<QAction*> objects =
+        form->Actions().Menu(QStringLiteral("MENU_GEOBUILD"))->actions();
+    ASSERT_GE(objects.size(), 4);
+    EXPECT_TRUE(objects[objects.size() - 4]->isSeparator());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(objects[objects.size() - 3 + i], Action(pickets[i])) << pickets[i];
+    EXPECT_TRUE(objects.contains(Action("ACT_TEXT_EDIT")));
+    for (QAction* a : objects)
+        EXPECT_EQ(a->menu(), nullptr) << a->text().toStdString();
 }
 
 TEST_F(DrawingWiringTest, APolygonAndATypedRectangleOnTheMainMapAndCtrlZ)

@@ -356,6 +356,13 @@ TEST_F(ShellTest, TheRefusalPanelIsHiddenByTheNextAction)
     EXPECT_EQ(panel->Caption(), QString::fromUtf8("Невозможно выполнить: Выделите 1 объект."));
     panel->CloseButton()->click();
     EXPECT_FALSE(panel->isVisible());
+
+    // A refusal that is a whole text of its own gets no prefix.
+    const QString whole =
+        QString::fromUtf8("Невозможно создать точку пересечения, окружности не пересеклись.");
+    form->RefusalMessagePlain(whole);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->Caption(), whole);
 }
 
 TEST_F(ShellTest, CloseWritesTheWindowSettings)

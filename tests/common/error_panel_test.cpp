@@ -27,6 +27,22 @@ TEST(ErrorPanel, RefusalTextAndLook)
     EXPECT_EQ(panel.CloseButton()->size(), QSize(12, 12));
 }
 
+TEST(ErrorPanel, AWholeTextStandsAsItIs)
+{
+    QWidget map;
+    map.resize(800, 500);
+    common::ErrorPanel panel(&map);
+    map.show();
+    const QString text = QString::fromUtf8("Невозможно создать точку пересечения, точки "
+                                           "переcечения окружностей\rне совпали с заданным "
+                                           "направлением.");
+    panel.ShowText(text);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.Caption(), text);
+    panel.ShowRefusal(QString::fromUtf8("Нет выделения."));
+    EXPECT_EQ(panel.Caption(), QString::fromUtf8("Невозможно выполнить: Нет выделения."));
+}
+
 TEST(ErrorPanel, ClickAndCloseButtonHideIt)
 {
     QWidget map;

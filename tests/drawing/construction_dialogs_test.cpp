@@ -2,7 +2,10 @@
 #include "drawing/construction_dialogs.h"
 #include "tests/support/test_support.h"
 
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QSpinBox>
 #include <QTest>
 
@@ -52,6 +55,36 @@ TEST(ConstructionDialogs, NotchAnglesMustStayBelowAStraightAngle)
     EXPECT_EQ(form.EditAngle1Grad->value(), 30);
     EXPECT_EQ(form.EditAngle1Min->value(), 30);
     EXPECT_NEAR(form.Angle1(), 30.5, 1e-9);
+}
+
+TEST(ConstructionDialogs, EachShowsThePictureOfItsConstruction)
+{
+    std::vector<QImage> pictures;
+    for (GeoBuildKind kind :
+         {GeoBuildKind::NotchByAngle, GeoBuildKind::NotchByLine, GeoBuildKind::Perpendicular,
+          GeoBuildKind::Survey, GeoBuildKind::Polar}) {
+        TFormGeoBuild form(kind);
+        form.show();
+        ASSERT_TRUE(form.Image1);
+        EXPECT_EQ(form.Image1->size(), QSize(32, 32));
+        const QImage picture = form.Image1->pixmap().toImage();
+        EXPECT_EQ(picture.size(), QSize(32, 32));
+        // The new point is drawn in red on the white ground.
+        bool red = false;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                red = red || picture.pixelColor(x, y) == QColor(Qt::red);
+        EXPECT_TRUE(red);
+        // Left of the fields, at the top of the form.
+        EXPECT_LT(form.Image1->geometry().right(),
+                  form.EditLength1 ? form.EditLength1->mapTo(&form, QPoint()).x()
+                                   : form.EditAngle1Grad->mapTo(&form, QPoint()).x());
+        for (const QImage& other : pictures)
+            EXPECT_NE(picture, other);
+        pictures.push_back(picture);
+        EXPECT_TRUE(form.grab().save(kvz::test::outputPath(
+            QStringLiteral("construction_dialog_%1.png").arg(static_cast<int>(kind)))));
+    }
 }
 
 struct LengthCase {

@@ -8,6 +8,7 @@
 #include "engine/geometry_shapes.h"
 #include "engine/geometry_text.h"
 #include "tests/drawing/construction_fixture.h"
+#include "tests/support/labelled_object.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -185,6 +186,139 @@ TEST_F(EditTest, CloneMakesCopiesAlongTheDrawnDirection)
 
     construction->CloneObjects(Segment({3, 3}, {3, 3}));
     EXPECT_EQ(editor.refusals.last(), QString::fromUtf8("Совпадение опорных точек."));
+}
+
+TEST_F(EditTest, ACloneWithARefusedCopyLeavesTheFloorAsItWas)
+{
+    std::vector<qint64> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(
+            AddObject(engine::GeoPoint(1, 1 + i), QString(), QString::number(1000001 + i)));
+    editor.Select(QStringLiteral("object_1"), {ids[0], ids[1], ids[2]});
+    // The second object of the second copy is refused, after four copies were written.
+    copyingLabels.refuseCopy = 5;
+    dialogAnswer = [](QDialog& d) {
+        auto& dialog = dynamic_cast<common::TFormDialog&>(d);
+        static_cast<QLineEdit*>(dialog.FieldControl(QStringLiteral("B0")))->setText("2");
+        static_cast<QLineEdit*>(dialog.FieldControl(QStringLiteral("B1")))->setText("3");
+        return int(common::mrOk);
+    };
+    const int steps = Steps();
+    construction->CloneObjects(Segment({0, 0}, {10, 0}));
+    EXPECT_EQ(Count("object_1"), 3);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(Map().Selection().Count(), 3);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8("Копии не созданы: ")))
+        << messages[0].toStdString();
+
+    // The copy of a precise move says so too.
+    copyingLabels.copies = 0;
+    copyingLabels.refuseCopy = 2;
+    construction->ModifiersAtTrack = [] { return Qt::KeyboardModifiers(Qt::AltModifier); };
+    construction->PreciseMove(Segment({0, 0}, {2, 1}));
+    EXPECT_EQ(Count("object_1"), 3);
+    EXPECT_EQ(Steps(), steps);
+    EXPECT_EQ(messages.size(), 2);
+}
+
+TEST_F(EditTest, LeadersOfSelectedLabelsFollowMovesAndRotations)
+{
+    annotation::LabelTools labels(editor);
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        std::function<Point(const Point& end, const engine::Rect& extent)> moved;
+    };
+    construction->ModifiersAtTrack = [] { return Qt::KeyboardModifiers(); };
+    const Case cases[] = {
+        {"precise move",
+         [&] {
+             construction->PreciseMove(Segment({0, 0}, {2, 1}));
+         },
+         [](const Point& p, const engine::Rect&) {
+             return Point{p.X + 2, p.Y + 1};
+         }},
+        {"turn to the horizontal",
+         [&] {
+             ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_ROTATE_TOLINE")));
+             construction->RotateToHorizontal(Segment({0, 0}, {0, 5}));
+         },
+         [](const Point& p, const engine::Rect& e) {
+             return engine::RotatedPoint(p, e.CenterPoint(), -90);
+         }},
+        {"turn by three points",
+         [&] {
+             ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_ROTATE_BY3PT")));
+             for (Point p : {Point{1, 1}, Point{2, 1}, Point{1, 2}})
+                 construction->RotateBy3Points(engine::GeoPoint(p));
+         },
+         [](const Point& p, const engine::Rect&) {
+             return engine::RotatedPoint(p, {1, 1}, 90);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const double x = 30.0 * n;
+        const kvz::test::LabelledObject h = kvz::test::AddLabelledHouse(
+            labels, *editor.Dataset(QStringLiteral("object_1")), kvz::test::Box(x, 0, x + 4, 4),
+            QString::number(3100000 + n), {x + 7, 6});
+        editor.Select(QStringLiteral("object_1"), {h.object, h.textRow});
+        engine::Rect extent = GeometryOf(editor, "object_1", h.object)->Bounds();
+        extent.Unite(GeometryOf(editor, "object_1", h.textRow)->Bounds());
+        c.run();
+        labels.RebuildLabel(h.labelId, false);
+        const auto leader =
+            kvz::test::LeaderOf(*editor.Dataset(QStringLiteral("object_1")), h.labelId);
+        ASSERT_TRUE(leader);
+        const Point expected = c.moved(h.objectEnd, extent);
+        EXPECT_NEAR(leader->second.X, expected.X, 1e-9);
+        EXPECT_NEAR(leader->second.Y, expected.Y, 1e-9);
+        Rearm();
+    }
+}
+
+TEST_F(EditTest, ClonedLabelsGetIdsOfTheirOwnAndMeetTheirCopies)
+{
+    annotation::LabelTools labels(editor);
+    engine::Dataset& objects = *editor.Dataset(QStringLiteral("object_1"));
+    const kvz::test::LabelledObject h = kvz::test::AddLabelledHouse(
+        labels, objects, kvz::test::Box(0, 0, 4, 4), QStringLiteral("3100001"), {7, 6});
+    editor.Select(QStringLiteral("object_1"), {h.textRow, h.lineRow, h.object});
+    dialogAnswer = [](QDialog& d) {
+        auto& dialog = dynamic_cast<common::TFormDialog&>(d);
+        static_cast<QLineEdit*>(dialog.FieldControl(QStringLiteral("B0")))->setText("10");
+        static_cast<QLineEdit*>(dialog.FieldControl(QStringLiteral("B1")))->setText("2");
+        return int(common::mrOk);
+    };
+    construction->CloneObjects(Segment({0, 0}, {1, 0}));
+    ASSERT_EQ(Count("object_1"), 9);
+    QStringList seen{h.labelId};
+    for (int k = 1; k <= 2; ++k) {
+        SCOPED_TRACE(k);
+        const QString copyId = QString::number(9000000 + k);
+        engine::RecordsetPtr rows = objects.Query(engine::FilterAnd(
+            {engine::FieldEquals(QStringLiteral("type_"), QStringLiteral("label")),
+             engine::FieldEquals(QStringLiteral("field1"), copyId)}));
+        ASSERT_EQ(rows->RecordCount(), 2) << "text and leader of the copy";
+        QStringList ids;
+        for (rows->MoveFirst(); !rows->IsEOF(); rows->MoveNext())
+            ids << rows->GetFieldValueText(QStringLiteral("field2"));
+        EXPECT_EQ(ids[0], ids[1]);
+        EXPECT_FALSE(seen.contains(ids[0]));
+        seen << ids[0];
+        labels.RebuildLabel(ids[0], false);
+        const auto leader = kvz::test::LeaderOf(objects, ids[0]);
+        ASSERT_TRUE(leader);
+        EXPECT_NEAR(leader->second.X, h.objectEnd.X + 10 * k, 1e-9);
+        EXPECT_NEAR(leader->second.Y, h.objectEnd.Y, 1e-9);
+    }
+    // The original keeps its one label.
+    EXPECT_EQ(
+        Count("object_1", engine::FieldEquals(QStringLiteral("field1"), QStringLiteral("3100001"))),
+        2);
 }
 
 TEST_F(EditTest, RotateToHorizontalTurnsAboutTheCentreOfTheBounds)

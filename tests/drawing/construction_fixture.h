@@ -51,8 +51,12 @@ public:
                 value = QString::number(9000000 + ++copies);
             destination.SetFieldValue(f.Name, value);
         }
+        // The engine refusing that copy: the pending record is gone, so it cannot be stored.
+        if (refuseCopy != 0 && copies == refuseCopy)
+            destination.CancelUpdate();
     }
     int copies = 0;
+    int refuseCopy = 0;
 };
 
 class ConstructionTest : public kvz::test::ToolTest {

@@ -52,6 +52,19 @@ TEST(SnapToAxis, HorizontalWithinFortyFiveDegreesDiagonalsIncluded)
     };
     for (const Case& c : cases)
         ExpectPoint(drawing::SnapToAxis(v, c.cursor), c.expected, "snap");
+
+    // The same diagonals from a vertex off the origin, whose legs differ in the last digit
+    // once subtracted; just past them the segment is vertical.
+    const Point w{10.3, 7.7};
+    const Case offOrigin[] = {
+        {{12.6, 10.0}, {12.6, 7.7}}, // 45°
+        {{8.0, 10.0}, {8.0, 7.7}},   // 135°
+        {{8.0, 5.4}, {8.0, 7.7}},    // 225°
+        {{12.6, 5.4}, {12.6, 7.7}},  // 315°
+        {{12.6, 10.001}, {10.3, 10.001}}, {{8.0, 5.399}, {10.3, 5.399}},
+    };
+    for (const Case& c : offOrigin)
+        ExpectPoint(drawing::SnapToAxis(w, c.cursor), c.expected, "snap off the origin");
 }
 
 TEST(OrthoNextVertex, FreeOrSnappedSecondVertexThenPerpendicular)

@@ -167,6 +167,20 @@ TEST_F(RefPointTest, DialogConstructionsStoreThePointOnTheSideOfTheDirection)
     }
 }
 
+TEST_F(RefPointTest, LinearNotchRefusalsStandWithoutThePrefix)
+{
+    // A small circle inside the big one: they never meet.
+    AnswerWith(5, 1);
+    Arm("ACT_OPPTS_NOTCHBYLINE");
+    for (const Point& p : {Point{2, 2}, Point{4, 2}, Point{3, 5}})
+        Click(p.X, p.Y);
+    EXPECT_TRUE(Points("x_1").empty());
+    EXPECT_TRUE(editor.refusals.isEmpty()) << "no prefix is put in front";
+    EXPECT_EQ(editor.plainRefusals,
+              QStringList{QString::fromUtf8(
+                  "Невозможно создать точку пересечения, окружности не пересеклись.")});
+}
+
 TEST_F(RefPointTest, ReplayBringsBackThePointsAndTheLastValues)
 {
     EXPECT_FALSE(Map().EditHistory() && Steps() > 0);

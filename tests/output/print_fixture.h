@@ -187,6 +187,7 @@ public:
     void SetStatusText(int, const QString&) override {}
     QString StatusText(int) const override { return QString(); }
     void RefusalMessage(const QString& reason) override { refusals << reason; }
+    void RefusalMessagePlain(const QString& text) override { refusals << text; }
     void HideRefusal() override {}
     void ShowProgress(int, const QString&) override {}
     bool StepProgress() override { return true; }

@@ -107,6 +107,33 @@ TEST(ActionRegistry, MenusAndToolBarsByNameShowOnlyWithCommands)
     EXPECT_FALSE(bar->isVisible());
 }
 
+TEST(ActionRegistry, AMenusClosingBlockStaysItsEnd)
+{
+    QMainWindow window;
+    ActionRegistry registry(&window);
+    QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Objects"));
+    registry.AddMenu(QStringLiteral("MENU_OBJECTS"), menu);
+    for (const char* name : {"ACT_A", "ACT_B", "ACT_END"})
+        registry.Add({.name = QString::fromLatin1(name)}, {});
+    const auto names = [menu] {
+        QStringList out;
+        for (QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        return out;
+    };
+    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_OBJECTS"), QStringLiteral("ACT_A")));
+    EXPECT_TRUE(registry.PlaceAtMenuEnd(QStringLiteral("MENU_OBJECTS"), QStringLiteral("-")));
+    EXPECT_TRUE(registry.PlaceAtMenuEnd(QStringLiteral("MENU_OBJECTS"), QStringLiteral("ACT_END")));
+    // Placed later, yet before the closing block.
+    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_OBJECTS"), QStringLiteral("-")));
+    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_OBJECTS"), QStringLiteral("ACT_B")));
+    EXPECT_EQ(names(),
+              QStringList({QStringLiteral("ACT_A"), QStringLiteral("-"), QStringLiteral("ACT_B"),
+                           QStringLiteral("-"), QStringLiteral("ACT_END")}));
+    EXPECT_FALSE(registry.PlaceAtMenuEnd(QStringLiteral("MENU_NONE"), QStringLiteral("ACT_A")));
+    EXPECT_FALSE(registry.PlaceAtMenuEnd(QStringLiteral("MENU_OBJECTS"), QStringLiteral("ACT_NO")));
+}
+
 TEST(ActionRegistry, ACommandWithoutAPictureGetsABadgeOnlyOnTheToolBar)
 {
     QMainWindow window;

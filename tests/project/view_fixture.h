@@ -213,6 +213,8 @@ public:
                    : QString();
     }
     void RefusalMessage(const QString& reason) override { refusals << reason; }
+    // Kept apart: these refusals have no prefix for the panel to add.
+    void RefusalMessagePlain(const QString& text) override { plainRefusals << text; }
     void HideRefusal() override {}
     void ShowProgress(int, const QString&) override {}
     bool StepProgress() override { return true; }
@@ -236,6 +238,7 @@ public:
     project::ClassifierList classifiers;
     FloorProjectServices project;
     QStringList refusals;
+    QStringList plainRefusals;
 
 private:
     project::Services services_;

@@ -66,6 +66,7 @@ public:
     void SetStatusText(int, const QString&) override {}
     QString StatusText(int) const override { return {}; }
     void RefusalMessage(const QString&) override {}
+    void RefusalMessagePlain(const QString&) override {}
     void HideRefusal() override {}
     void ShowProgress(int, const QString&) override {}
     bool StepProgress() override { return true; }

@@ -184,6 +184,7 @@ public:
     {
         refusals << QString::fromUtf8("Невозможно выполнить: ") + reason;
     }
+    void RefusalMessagePlain(const QString& text) override { refusals << text; }
     void HideRefusal() override {}
     void ShowProgress(int, const QString&) override {}
     bool StepProgress() override { return true; }

@@ -136,6 +136,7 @@ public:
         return status_.at(static_cast<std::size_t>(panel));
     }
     void RefusalMessage(const QString& reason) override { refusals << reason; }
+    void RefusalMessagePlain(const QString& text) override { refusals << text; }
     void HideRefusal() override {}
     void ShowProgress(int, const QString&) override {}
     bool StepProgress() override { return true; }

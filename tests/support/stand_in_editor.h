@@ -80,6 +80,7 @@ public:
     {
         refusals << options_.refusalPrefix + reason;
     }
+    void RefusalMessagePlain(const QString& text) override { refusals << text; }
     void HideRefusal() override {}
     void ShowProgress(int, const QString&) override { ++progressShown; }
     bool StepProgress() override { return true; }
