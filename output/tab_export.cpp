@@ -445,6 +445,7 @@ bool ExportFloorToTab(const QString& fileName, const TabExportContext& ctx)
 #include "engine/map_control.h"
 #include "engine/workspace.h"
 #include "output/export_file_dialog.h"
+#include "output/export_guard.h"
 #include "project/editor.h"
 #include "project/main_state.h"
 #include "project/services.h"
@@ -466,6 +467,8 @@ void ExportCurrentFloorToTab(project::Editor& editor)
     request.defaultSuffix = QStringLiteral("tab");
     const QString path = AskExportFile(editor.MainWindow(), request).path;
     if (path.isEmpty())
+        return;
+    if (!MayExportOver(editor, path, TabFileSet(path)))
         return;
     if (QFileInfo::exists(path)) {
         // The whole table goes, so that no part of the old one is left beside the new.

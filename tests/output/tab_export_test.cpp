@@ -10,6 +10,7 @@
 #include "engine/geometry_text.h"
 #include "output/tab_export.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -345,6 +346,93 @@ TEST_F(TabExportTest, CommandReplacesTheWholeTableAndSetsTheScale)
     ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
     EXPECT_EQ(ed.messages.value(0),
               QString::fromUtf8("Ошибка с сообщением : Утерян источник данных \"object_\"."));
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+TEST_F(TabExportTest, ExportsNeverWriteOrDeleteAFileOfAProject)
+{
+    AddObject(Square(0, 0, 1), {{"type_", QStringLiteral("column")}});
+    ed.Manager();
+    ASSERT_TRUE(QDir(ed.dir.path()).mkpath(QStringLiteral("proj")));
+    // The open project as saved, and another project in the same folder.
+    const QByteArray floors = common::ToCp1251(
+        QString::fromUtf8("[DATA]\r\nAdres=ул. Ленина, 1\r\n[LAYER_1]\r\nName=1 этаж\r\n"));
+    for (const char* name : {"dom", "other"}) {
+        const QString base = ed.Path(QStringLiteral("proj/") + QLatin1String(name));
+        WriteFile(base + QStringLiteral(".sdb"), "sdb");
+        WriteFile(base + QStringLiteral(".sdd"), "sdd");
+        WriteFile(base + QStringLiteral(".dat"), floors);
+    }
+    ed.state.ProjectFileName = ed.Path(QStringLiteral("proj/dom.sdb"));
+
+    struct Case {
+        const char* target;
+        bool oldTable;
+        const char* projectFile; // the file the refusal names
+    };
+    const Case cases[] = {
+        {"proj/dom.tab", false, "proj/dom.dat"},
+        {"proj/dom.tab", true, "proj/dom.dat"},
+        {"proj/other.tab", true, "proj/other.dat"},
+        // Beside the datasource open in the workspace, whose .dat does not exist yet.
+        {"kvz.tab", false, "kvz.dat"},
+    };
+    const QStringList tableExts = {QStringLiteral(".tab"), QStringLiteral(".map"),
+                                   QStringLiteral(".id"), QStringLiteral(".ind")};
+    for (const Case& c : cases) {
+        const QString target = ed.Path(QString::fromLatin1(c.target));
+        const QString base = target.chopped(4);
+        for (const QString& ext : tableExts) {
+            QFile::remove(base + ext);
+            if (c.oldTable)
+                WriteFile(base + ext, "old table");
+        }
+        const QByteArray datBefore = FileBytes(base + QStringLiteral(".dat"));
+        ed.messages.clear();
+        ed.ChooseFile(target);
+        ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
+        ASSERT_EQ(ed.messages.size(), 1) << c.target;
+        EXPECT_EQ(ed.messages[0],
+                  QString::fromUtf8("Экспорт в файл \"") + target +
+                      QString::fromUtf8("\" невозможен: файл \"") +
+                      ed.Path(QString::fromLatin1(c.projectFile)) +
+                      QString::fromUtf8("\" принадлежит проекту.\rВыберите для экспорта другое "
+                                        "имя файла или другую папку."))
+            << c.target;
+        EXPECT_EQ(FileBytes(base + QStringLiteral(".dat")), datBefore) << c.target;
+        for (const QString& ext : tableExts)
+            EXPECT_EQ(QFileInfo::exists(base + ext), c.oldTable) << c.target << ext.toStdString();
+        if (c.oldTable) {
+            EXPECT_EQ(FileBytes(base + QStringLiteral(".tab")), QByteArray("old table"));
+        }
+    }
+    EXPECT_EQ(FileBytes(ed.Path(QStringLiteral("proj/dom.dat"))), floors);
+
+    // The DXF export guards its one file the same way.
+    ed.messages.clear();
+    ed.ChooseFile(ed.Path(QStringLiteral("proj/other.sdb")));
+    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_DXF")));
+    ASSERT_EQ(ed.messages.size(), 1);
+    EXPECT_TRUE(ed.messages[0].contains(QString::fromUtf8("принадлежит проекту")));
+    EXPECT_EQ(FileBytes(ed.Path(QStringLiteral("proj/other.sdb"))), QByteArray("sdb"));
+
+    // A table of its own name beside no project is written as before.
+    ed.messages.clear();
+    ed.ChooseFile(ed.Path(QStringLiteral("proj/plan.tab")));
+    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
+    EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("Экспорт завершен успешно."));
 }
 
 TEST(TabFieldValuesOf, KindsWithoutTextGetNoValues)
