@@ -9,12 +9,16 @@
 #include "engine/geometry_shapes.h"
 #include "engine/geometry_text.h"
 #include "output/tab_export.h"
+#include "output/tab_text.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
+#include <memory>
+
+#include <ogr_featurestyle.h>
 
 namespace kvz::test {
 namespace {
@@ -433,6 +437,76 @@ TEST_F(TabExportTest, ExportsNeverWriteOrDeleteAFileOfAProject)
     ed.ChooseFile(ed.Path(QStringLiteral("proj/plan.tab")));
     ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
     EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("Экспорт завершен успешно."));
+}
+
+// What any MapInfo reader sees, read with GDAL's own API: texts as high as their boxes, fills
+// with their MapInfo brushes without a mapping file, and a shape without geometry left out
+// and counted while the rest is written.
+TEST_F(TabExportTest, AMapInfoReaderSeesTheBoxHeightsFillsAndEveryShapeThatHasAGeometry)
+{
+    ASSERT_TRUE(QFile::remove(ed.Path(QStringLiteral("quontomapinfostyles.dat"))));
+    engine::TextStyle ts;
+    ts.FontName = QStringLiteral("Arial");
+    ts.FontHeight = 0.8;
+    engine::GeoText oneLine;
+    oneLine.SetTextStyle(ts);
+    oneLine.AddPart({QString::fromUtf8("Кухня"), 10, 10, 0});
+    engine::GeoText twoLines;
+    twoLines.SetTextStyle(ts);
+    twoLines.AddPart({QString::fromUtf8("Жилая\r\nкомната"), 20, 10, 0});
+    AddObject(oneLine, {});
+    AddObject(twoLines, {});
+    engine::GeoRegion solid = Square(0, 0, 4);
+    solid.SetStyle(Solid(0x0000FF)); // red
+    AddObject(solid, {{"level_", QStringLiteral("house")}});
+    engine::GeoRegion hatched = Square(5, 0, 4);
+    hatched.SetStyle(Solid(0x00FF00, engine::kFillBackwardDiagonal)); // green "///"
+    AddObject(hatched, {{"level_", QStringLiteral("land")}});
+    AddObject(engine::GeoLine(engine::Points{{1, 1}}), {{"level_", QStringLiteral("line")}});
+    engine::GeoRegion flat;
+    flat.AddPart(engine::Points{{0, 0}, {1, 1}, {0, 0}});
+    AddObject(flat, {{"level_", QStringLiteral("land")}});
+    AddObject(engine::GeoLine(engine::Points{{0, 5}, {9, 5}}),
+              {{"level_", QStringLiteral("line")}});
+
+    ed.Manager();
+    const QString file = ed.Path(QStringLiteral("floor.tab"));
+    ed.ChooseFile(file);
+    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
+    ASSERT_EQ(ed.messages.size(), 1);
+    EXPECT_EQ(ed.messages[0],
+              QString::fromUtf8("Экспорт завершен. Пропущено объектов без геометрии: 2"));
+
+    OgrFile out(file);
+    ASSERT_TRUE(out.ds);
+    const std::vector<OGRFeature*>& f = out.Features();
+    ASSERT_EQ(f.size(), 5u);
+    // The driver gives a text's box as a label size 0.69 of the height of one of its lines.
+    const engine::GeoText* texts[] = {&oneLine, &twoLines};
+    for (int i = 0; i < 2; ++i) {
+        OGRStyleMgr styles;
+        ASSERT_TRUE(styles.InitFromFeature(f[i])) << i;
+        std::unique_ptr<OGRStyleTool> tool(styles.GetPart(0));
+        ASSERT_TRUE(tool && tool->GetType() == OGRSTCLabel) << out.Style(f[i]).toStdString();
+        auto* label = static_cast<OGRStyleLabel*>(tool.get());
+        label->SetUnit(OGRSTUGround);
+        GBool isNull = FALSE;
+        const double size = label->Size(isNull);
+        const int lines = i + 1;
+        double x = 0, y = 0, box = 0, width = 0;
+        ASSERT_TRUE(output::ComputeTabTextAnchor(*texts[i], x, y, box, width));
+        EXPECT_NEAR(size / 0.69 * lines, box, box * 0.01) << out.Style(f[i]).toStdString();
+        EXPECT_NEAR(f[i]->GetGeometryRef()->toPoint()->getX(), x, 1e-6);
+    }
+    EXPECT_TRUE(out.Style(f[2]).contains(QStringLiteral("mapinfo-brush-2,")))
+        << out.Style(f[2]).toStdString();
+    EXPECT_TRUE(out.Style(f[2]).contains(QStringLiteral("fc:#ff0000")));
+    EXPECT_TRUE(out.Style(f[3]).contains(QStringLiteral("mapinfo-brush-6,")))
+        << out.Style(f[3]).toStdString();
+    EXPECT_TRUE(out.Style(f[3]).contains(QStringLiteral("fc:#00ff00")));
+    EXPECT_EQ(out.Field(f[3], 0), QString::fromUtf8("Угодие"));
+    EXPECT_EQ(wkbFlatten(f[4]->GetGeometryRef()->getGeometryType()), wkbLineString);
+    EXPECT_EQ(out.Field(f[4], 0), QString::fromUtf8("Линейный"));
 }
 
 TEST(TabFieldValuesOf, KindsWithoutTextGetNoValues)

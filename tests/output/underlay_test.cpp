@@ -6,6 +6,7 @@
 
 #include "engine/data_exchange.h"
 #include "engine/dataset_raster.h"
+#include "output/mitab_c.h"
 #include "output/raster_tab_export.h"
 #include "output/tab_export.h"
 #include "output/underlay_import_dialog.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 
 #include <tiffio.h>
+
+#include <cmath>
 
 namespace kvz::test {
 namespace {
@@ -356,6 +359,59 @@ TEST_F(UnderlayTest, VectorSourcesBecomeVectorUnderlays)
     U().CreateUnderlay(In(QStringLiteral("old.dwg")));
     ASSERT_TRUE(U().Underlay()) << ed.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(U().Underlay()->FilePath(), In(QStringLiteral("old.sdb")));
+}
+
+// A drawing read only in part, or with shapes the underlay does not take, is shown with a
+// warning that says how far the reading came and what was left out.
+TEST_F(UnderlayTest, DrawingsReadInPartComeWithAWarning)
+{
+    const QString table = In(QStringLiteral("long.tab"));
+    output::mitab_handle h = output::mitab_c_create(
+        table, QStringLiteral("tab"), QStringLiteral("Units \"m\""), 1000, -1000, 1000, -1000);
+    ASSERT_TRUE(h);
+    output::mitab_c_add_field(h, QStringLiteral("a"), output::TABFT_Char, 10, 0, 0, 0);
+    for (int i = 0; i < 20; ++i) {
+        std::vector<double> xs, ys;
+        for (int k = 0; k < 40; ++k) {
+            xs.push_back(i * 10 + 3 * std::cos(k * 0.157));
+            ys.push_back(3 * std::sin(k * 0.157));
+        }
+        output::mitab_feature f = output::mitab_c_create_feature(h, output::TABFC_Region);
+        output::mitab_c_set_points(f, 0, 40, xs.data(), ys.data());
+        ASSERT_EQ(output::mitab_c_write_feature(h, f), 1);
+        output::mitab_c_destroy_feature(f);
+    }
+    output::mitab_c_close(h);
+    ASSERT_TRUE(QFile::resize(In(QStringLiteral("long.map")), 2600));
+    ed.messages.clear();
+    ed.answers = {common::mrNo};
+    U().CreateUnderlay(table);
+    ASSERT_TRUE(U().Underlay()) << ed.messages.join(QLatin1Char('|')).toStdString();
+    const int read = U().Underlay()->Datasets().Item(QStringLiteral("imgfile"))->RecordCount();
+    EXPECT_GT(read, 0);
+    EXPECT_TRUE(ed.messages.contains(
+        QString::fromUtf8("Данные векторного формата TAB прочитаны не полностью.\rПрочитано "
+                          "объектов: %1; объект %2 не удалось прочитать.")
+            .arg(read)
+            .arg(read + 1)))
+        << ed.messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
+
+    WriteText(In(QStringLiteral("cut.mif")),
+              "Version 300\r\nCharset \"WindowsCyrillic\"\r\nDelimiter \",\"\r\nCoordSys NonEarth "
+              "Units \"m\" Bounds (-1000, -1000) (1000, 1000)\r\nColumns 1\r\n  a Char(10)\r\n"
+              "Data\r\n\r\nPoint 1 1\r\n    Symbol (35,0,12)\r\nPoint 1e20 5\r\n"
+              "    Symbol (35,0,12)\r\nPline 5\r\n1 1\r\n2 2\r\n");
+    WriteText(In(QStringLiteral("cut.mid")), "\"\"\r\n\"\"\r\n\"\"\r\n");
+    ed.messages.clear();
+    ed.answers = {common::mrNo};
+    U().CreateUnderlay(In(QStringLiteral("cut.mif")));
+    ASSERT_TRUE(U().Underlay()) << ed.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ed.messages.contains(QString::fromUtf8(
+        "Данные векторного формата MIF прочитаны не полностью.\rПрочитано объектов: 2; объект 3 "
+        "не удалось прочитать.\rИмпортировано объектов: 1 из 2.\rПропущено объектов без "
+        "координат или с координатами вне допустимых пределов: 1.")))
+        << ed.messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(UnderlayTest, RasterTableOfThePictureIsWrittenAndReadBack)
