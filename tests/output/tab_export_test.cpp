@@ -509,6 +509,44 @@ TEST_F(TabExportTest, AMapInfoReaderSeesTheBoxHeightsFillsAndEveryShapeThatHasAG
     EXPECT_EQ(out.Field(f[4], 0), QString::fromUtf8("Линейный"));
 }
 
+// The style tool writes a symbol's kind, and a bitmap's picture file, after its font: a vector
+// symbol goes out as a MapInfo shape and a bitmap as a custom symbol of that picture, never as
+// a character of the font.
+TEST_F(TabExportTest, SymbolsGoOutAsTheKindTheMappingFileNames)
+{
+    QFile map(ed.Path(QStringLiteral("quontomapinfostyles.dat")));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.write("[POINT]\r\nstyle_0=2360***43***ROvovezovu***1***PIN1-32.BMP\r\n"
+              "style_1=84***35***ROvovezovu***2\r\nstyle_2=36***40***Wingdings\r\n");
+    map.close();
+    const int codes[] = {2360, 84, 36};
+    for (int i = 0; i < 3; ++i) {
+        engine::GeoPoint p(i, i);
+        engine::Style st;
+        st.SymbolCode = codes[i];
+        p.SetStyle(st);
+        AddObject(p, {});
+    }
+    const QString file = ed.Path(QStringLiteral("symbols.tab"));
+    ASSERT_TRUE(output::ExportFloorToTab(file, Context())) << common::LastError().toStdString();
+    OgrFile out(file);
+    const std::vector<OGRFeature*>& f = out.Features();
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_TRUE(out.Style(f[0]).contains(QStringLiteral("mapinfo-custom-sym-0-PIN1-32.BMP")))
+        << out.Style(f[0]).toStdString();
+    EXPECT_TRUE(out.Style(f[1]).contains(QStringLiteral("mapinfo-sym-35,")))
+        << out.Style(f[1]).toStdString();
+    EXPECT_TRUE(out.Style(f[2]).contains(QStringLiteral("font-sym-40")))
+        << out.Style(f[2]).toStdString();
+    EXPECT_TRUE(out.Style(f[2]).contains(QStringLiteral("f:\"Wingdings\"")));
+
+    // And the bitmap comes back by its picture.
+    const output::StyleMappingList list = output::LoadStyleMapping();
+    EXPECT_EQ(
+        output::FromMapInfoStyle(list, output::kMapInfoSymbol, 0, QStringLiteral("PIN1-32.BMP")),
+        2360);
+}
+
 TEST(TabFieldValuesOf, KindsWithoutTextGetNoValues)
 {
     EXPECT_EQ(output::TabKindText(QStringLiteral("line-el")), QString::fromUtf8("Линейный - лэп"));
