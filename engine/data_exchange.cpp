@@ -216,7 +216,11 @@ private:
         for (const TextPart& part : text.Parts()) {
             if (part.Text.isEmpty())
                 continue;
+            // Line breaks go out as line feeds only, which the writer makes the "\\P" of a
+            // multi-line text; a carriage return would stand in the text as "^M".
             QString escaped = part.Text;
+            escaped.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                .replace(QLatin1Char('\r'), QLatin1Char('\n'));
             escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
                 .replace(QLatin1Char('"'), QStringLiteral("\\\""));
             const QByteArray label =

@@ -10,6 +10,8 @@
 #include "engine/ogr_bridge.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -332,6 +334,52 @@ TEST_F(DataExchangeTest, MapInfoInterchangeFileReadInPartSaysSo)
     const QString lead = QStringLiteral("The file %1 cannot be read: ").arg(junk.fileName());
     EXPECT_TRUE(why.startsWith(lead)) << why.toStdString();
     EXPECT_GT(why.size(), lead.size()) << why.toStdString();
+}
+
+// A text of two lines read by a DXF reader that has nothing of ours: ezdxf's audit finds no
+// error, and the line break is a paragraph break, not a carriage return.
+TEST_F(DataExchangeTest, DxfWithAMultiLineTextPassesAnOutsideAudit)
+{
+    engine::GeoText text;
+    engine::TextStyle ts;
+    ts.FontName = QStringLiteral("Arial");
+    ts.FontHeight = 0.5;
+    text.SetTextStyle(ts);
+    text.AddPart({QString::fromUtf8("Жилая\r\nкомната\rи кухня"), 1, 2, 0});
+    Add(text);
+    Add(engine::GeoLine(engine::Points{{0, 0}, {5, 5}}));
+    const QString file = Path(QStringLiteral("lines.dxf"));
+    ASSERT_TRUE(ExportDxf(file)) << engine::EngineError().Description().toStdString();
+    QFile dxf(file);
+    ASSERT_TRUE(dxf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = dxf.readAll();
+    EXPECT_FALSE(bytes.contains("^M"));
+    EXPECT_TRUE(bytes.contains("\\P"));
+
+    // Debian's own Python, where python3-ezdxf is installed.
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                               ? QStringLiteral("/usr/bin/python3")
+                               : QStringLiteral("python3");
+    QProcess audit;
+    audit.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import re, sys, ezdxf
+from ezdxf.tools.text import plain_mtext
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+print(len(auditor.errors))
+for e in doc.modelspace().query('MTEXT'):
+    text = re.sub(r'\\U\+([0-9A-Fa-f]{4})', lambda m: chr(int(m.group(1), 16)), e.text)
+    print(repr(plain_mtext(text)))
+)"),
+                         file});
+    ASSERT_TRUE(audit.waitForFinished(60000));
+    const QString out = QString::fromUtf8(audit.readAllStandardOutput());
+    ASSERT_EQ(audit.exitCode(), 0) << "ezdxf (python3-ezdxf, scripts/deps.sh) failed: "
+                                   << audit.readAllStandardError().toStdString();
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("0")) << out.toStdString();
+    EXPECT_EQ(lines[1], QString::fromUtf8("'Жилая\\nкомната\\nи кухня'")) << out.toStdString();
 }
 
 } // namespace
