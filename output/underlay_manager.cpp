@@ -611,6 +611,7 @@ void UnderlayManager::CreateUnderlay(const QString& chosenFile)
     if (!drawingWarning.isEmpty())
         common::ShowWarning(drawingWarning);
     RefreshMap();
+    editor_.RefreshWorkspaceViews();
     if (kind == kUnderlayTab || kind == kUnderlayDxf || !georeference.isEmpty())
         if (common::AskConfirm(QStringLiteral("Если вы не увидели объектов на карте,\rхотите "
                                               "выполнить операцию отображения всей подложки?"),
@@ -650,7 +651,19 @@ void UnderlayManager::OpenUnderlay(const QString& path)
     // The project (or another file open here) must never be opened a second time as an
     // underlay.
     if (IsFileInUse(path)) {
-        common::ShowMessage(QStringLiteral("В файле не найдены данные о подложке."));
+        const auto is = [&](const QString& file) {
+            return !file.isEmpty() && Canonical(file) == Canonical(path);
+        };
+        const bool isProject =
+            is(editor_.State().ProjectFileName) || is(editor_.State().WorkFilePath);
+        common::ShowMessage(
+            isProject
+                ? QStringLiteral("Файл ") + Quoted(path) +
+                      QStringLiteral(" является файлом открытого проекта, а не подложки.\rВыберите "
+                                     "файл подложки.")
+                : QStringLiteral("Файл ") + Quoted(path) +
+                      QStringLiteral(" уже открыт в программе.\rВыберите другой файл "
+                                     "подложки."));
         return;
     }
     state.UnderlayAlias += QStringLiteral("1");
@@ -676,6 +689,7 @@ void UnderlayManager::OpenUnderlay(const QString& path)
     layer->SetOption6(true);
     layer->SetOption5(true);
     RefreshMap();
+    editor_.RefreshWorkspaceViews();
     editor_.services().Project().UpdateUnderlayActions(true);
 }
 
@@ -707,6 +721,7 @@ void UnderlayManager::ACT_FILE_ADDCLOSEExecute()
         state.UnderlayAlias += QStringLiteral("x");
         QCoreApplication::processEvents();
     }
+    editor_.RefreshWorkspaceViews();
     editor_.services().Project().UpdateUnderlayActions(true);
 }
 

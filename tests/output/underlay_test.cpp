@@ -14,6 +14,7 @@
 #include "output/underlay_register_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -243,6 +244,30 @@ TEST_F(UnderlayTest, PictureWithoutGeoreferenceIsRegisteredByHand)
     EXPECT_FALSE(QFile::exists(ed.Path(QStringLiteral("tmp.bmp"))));
 }
 
+// The registration dialog and the main window are minimised together and come back
+// together, whichever of them the user restores; the dialog stays open all the while.
+TEST_F(UnderlayTest, RegistrationDialogGoesDownAndComesBackWithTheMainWindow)
+{
+    ed.window.show();
+    UnderlayImportDialog dialog(ed, &ed.window);
+    dialog.show();
+    QApplication::processEvents();
+    for (bool restoreMain : {false, true}) {
+        dialog.setWindowState(dialog.windowState() | Qt::WindowMinimized);
+        QApplication::processEvents();
+        EXPECT_TRUE(ed.window.isMinimized()) << restoreMain;
+        EXPECT_TRUE(dialog.isVisible());
+        if (restoreMain)
+            ed.window.setWindowState(ed.window.windowState() & ~Qt::WindowMinimized);
+        else
+            dialog.setWindowState(dialog.windowState() & ~Qt::WindowMinimized);
+        QApplication::processEvents();
+        EXPECT_FALSE(ed.window.isMinimized()) << restoreMain;
+        EXPECT_FALSE(dialog.isMinimized()) << restoreMain;
+        EXPECT_TRUE(dialog.isVisible());
+    }
+}
+
 TEST_F(UnderlayTest, CancelledRegistrationLeavesNothing)
 {
     ASSERT_TRUE(Picture(40, 30).save(In(QStringLiteral("c.bmp"))));
@@ -300,11 +325,14 @@ TEST_F(UnderlayTest, RefusalsWithTheirMessages)
     EXPECT_TRUE(ed.messages[0].contains(QString::fromUtf8("совпадает с открытым файлом")));
     EXPECT_TRUE(ed.kvz->IsOpen());
     EXPECT_TRUE(QFile::exists(ed.Path(QStringLiteral("kvz.sdd"))));
-    // Nor can the project be opened as an underlay.
+    // Nor can the project be opened as an underlay, and the user is told it is the project.
     ed.messages.clear();
     U().OpenUnderlay(ed.Path(QStringLiteral("kvz.sdb")));
     EXPECT_FALSE(U().Underlay());
-    EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("В файле не найдены данные о подложке."));
+    EXPECT_EQ(ed.messages.value(0),
+              QString::fromUtf8("Файл \"") + ed.Path(QStringLiteral("kvz.sdb")) +
+                  QString::fromUtf8("\" является файлом открытого проекта, а не подложки.\r"
+                                    "Выберите файл подложки."));
 }
 
 TEST_F(UnderlayTest, VectorSourcesBecomeVectorUnderlays)
@@ -325,11 +353,18 @@ TEST_F(UnderlayTest, VectorSourcesBecomeVectorUnderlays)
     EXPECT_EQ(d->GetFieldInfo(QStringLiteral("id_"))->FieldType, engine::kFieldLongText);
     EXPECT_EQ(d->RecordCount(), 1);
     EXPECT_EQ(ed.outputServices.zoomed.size(), 1);
+    // The legend and the workspace manager show the new underlay, and let it go on closing.
+    EXPECT_EQ(ed.workspaceRefreshes, 1);
     // The semi-transparent mode is for pictures only.
     ed.messages.clear();
     ed.Actions().Action(QStringLiteral("ACT_SETT_OPAQUE_ADDFILE"))->setEnabled(true);
     ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_SETT_OPAQUE_ADDFILE")));
     EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("Неприменимо. Подложка не растровая"));
+    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
+    EXPECT_EQ(ed.workspaceRefreshes, 2);
+    U().OpenUnderlay(In(QStringLiteral("vec.sdb")));
+    ASSERT_TRUE(U().Underlay());
+    EXPECT_EQ(ed.workspaceRefreshes, 3);
     ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
 
     // A DXF drawing.
