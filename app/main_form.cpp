@@ -151,7 +151,7 @@ constexpr PageEntry kTemplatePages[] = {
 constexpr PageEntry kObjectPages[] = {
     {"TabSheetInfo", "Инфо"},
     {"TabSheetMaterial", "Материалы"},
-    {"TabSheetProp", "Свойства"},
+    {"TabSheetProp", "Стиль объекта"},
     {"TabSheetStyle", "Стили"},
 };
 

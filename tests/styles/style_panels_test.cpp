@@ -14,6 +14,7 @@
 #include "styles/style_settings.h"
 #include "styles/text_size.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -174,6 +175,39 @@ TEST_F(StylePanels, PanelControlsApplyTheirProperty)
 
 // ---------------------------------------------------------------------------------------------
 // Display modes
+
+// The three style lists drop down five rows, whatever the platform style would show.
+TEST_F(StylePanels, StyleListsDropDownFiveRows)
+{
+    QWidget host;
+    host.resize(300, 600);
+    Panel().setParent(&host);
+    host.show();
+    Panel().ShowBody(true);
+    for (PropGroup* g :
+         {Panel().GroupBoxPropSymbol, Panel().GroupBoxPropLine, Panel().GroupBoxPropBrush})
+        g->SetExpanded(true);
+    QApplication::processEvents();
+    for (PropComboBox* combo :
+         {Panel().PropSymbolStyle, Panel().PropLineStyle, Panel().PropBrushStyle}) {
+        ASSERT_GT(combo->count(), 5) << combo->objectName().toStdString();
+        combo->setCurrentIndex(combo->count() / 2);
+        combo->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView* list = combo->view();
+        const int row = list->sizeHintForRow(0);
+        ASSERT_GT(row, 0);
+        const int shown = list->viewport()->height();
+        EXPECT_GE(shown, 5 * row - 2) << combo->objectName().toStdString();
+        EXPECT_LT(shown, 6 * row) << combo->objectName().toStdString();
+        // The chosen row is among those shown.
+        const QRect current = list->visualRect(list->currentIndex());
+        EXPECT_TRUE(list->viewport()->rect().intersects(current))
+            << combo->objectName().toStdString();
+        combo->hidePopup();
+    }
+    Panel().setParent(&editor->window_);
+}
 
 TEST_F(StylePanels, DraftModeRebuildsTheWallThematic)
 {
@@ -673,7 +707,7 @@ TEST_F(ObjectLibraryPanel, PanelsAsTheUserSeesThem)
                         editor->SidePage(QStringLiteral("TabSheetStyle")),
                         editor->SidePage(QStringLiteral("TabSheetAbris")),
                         editor->SidePage(QStringLiteral("TabSheetObject"))};
-    const char* captions[] = {"Свойства", "Стили", "Абрис", "Интерьер"};
+    const char* captions[] = {"Стиль объекта", "Стили", "Абрис", "Интерьер"};
     for (int i = 0; i < 4; ++i)
         tabs.addTab(pages[i], QString::fromUtf8(captions[i]));
     manager->Objects()->TreeViewObject->expandAll();
