@@ -154,7 +154,7 @@ constexpr PageEntry kTemplatePages[] = {
 constexpr PageEntry kObjectPages[] = {
     {"TabSheetInfo", "Инфо"},
     {"TabSheetMaterial", "Благоус."},
-    {"TabSheetProp", "Свойства"},
+    {"TabSheetProp", "Стиль объекта"},
     {"TabSheetStyle", "Стили"},
 };
 

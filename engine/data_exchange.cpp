@@ -81,6 +81,49 @@ void ApplyOgrStyle(Geometry& g, const ogr::OgrStyle& st)
     g.SetStyle(s);
 }
 
+// Every vertex of the geometry a number within the bounds a drawing is stored in.
+bool IsPlaceable(const OGRGeometry& g)
+{
+    const auto ok = [](double x, double y) {
+        return std::isfinite(x) && std::isfinite(y) && std::abs(x) <= kWideBounds &&
+               std::abs(y) <= kWideBounds;
+    };
+    switch (wkbFlatten(g.getGeometryType())) {
+    case wkbPoint:
+        return ok(g.toPoint()->getX(), g.toPoint()->getY());
+    case wkbLineString:
+    case wkbLinearRing:
+    case wkbCircularString: {
+        const OGRSimpleCurve& c = *g.toSimpleCurve();
+        for (int i = 0; i < c.getNumPoints(); ++i)
+            if (!ok(c.getX(i), c.getY(i)))
+                return false;
+        return true;
+    }
+    case wkbPolygon:
+    case wkbCurvePolygon:
+        for (const OGRCurve* ring : *g.toCurvePolygon())
+            if (!IsPlaceable(*ring))
+                return false;
+        return true;
+    case wkbCompoundCurve:
+        for (const OGRCurve* part : *g.toCompoundCurve())
+            if (!IsPlaceable(*part))
+                return false;
+        return true;
+    default:
+        if (OGR_GT_IsSubClassOf(g.getGeometryType(), wkbGeometryCollection)) {
+            for (const OGRGeometry* member : *g.toGeometryCollection())
+                if (!IsPlaceable(*member))
+                    return false;
+            return true;
+        }
+        OGREnvelope e;
+        g.getEnvelope(&e);
+        return ok(e.MinX, e.MinY) && ok(e.MaxX, e.MaxY);
+    }
+}
+
 GeometryPtr TextFromLabel(const OGRGeometry& geometry, const ogr::OgrStyle& st)
 {
     if (wkbFlatten(geometry.getGeometryType()) != wkbPoint || st.LabelText.isEmpty())
@@ -173,7 +216,11 @@ private:
         for (const TextPart& part : text.Parts()) {
             if (part.Text.isEmpty())
                 continue;
+            // Line breaks go out as line feeds only, which the writer makes the "\\P" of a
+            // multi-line text; a carriage return would stand in the text as "^M".
             QString escaped = part.Text;
+            escaped.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                .replace(QLatin1Char('\r'), QLatin1Char('\n'));
             escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
                 .replace(QLatin1Char('"'), QStringLiteral("\\\""));
             const QByteArray label =
@@ -279,21 +326,35 @@ bool DataExchange::ImportDrawing()
     ogr::EnsureDrivers();
     const char* dxf[] = {"DXF", nullptr};
     const char* mapinfo[] = {"MapInfo File", nullptr};
+    FeaturesRead = 0;
+    FeaturesImported = 0;
+    FeaturesSkipped = 0;
+    ReadComplete = true;
     CPLErrorReset();
     GdalDataset src(static_cast<GDALDataset*>(
-        GDALOpenEx(QFile::encodeName(FileName).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
+        GDALOpenEx(QFile::encodeName(FileName).constData(),
+                   GDAL_OF_VECTOR | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
                    Format == kExchangeDxf ? dxf : mapinfo, nullptr, nullptr)));
-    if (!src)
-        return Fail(QStringLiteral("The file %1 cannot be read: %2").arg(FileName, GdalMessage()),
-                    false);
+    if (!src) {
+        QString why = GdalMessage();
+        if (!QFileInfo::exists(FileName))
+            why = QStringLiteral("the file does not exist");
+        else if (why.isEmpty())
+            why = QStringLiteral("it is not a file of this format");
+        return Fail(QStringLiteral("The file %1 cannot be read: %2").arg(FileName, why), false);
+    }
     Rect bounds = Rect::Empty();
     for (OGRLayer* layer : src->GetLayers()) {
         OGREnvelope e;
         if (layer && layer->GetExtent(&e, TRUE) == OGRERR_NONE)
             bounds.Unite(Rect{e.MinX, e.MaxY, e.MaxX, e.MinY});
     }
-    if (bounds.IsEmpty())
-        bounds = Rect{-kWideBounds, kWideBounds, kWideBounds, -kWideBounds};
+    // Shapes far beyond any plan are left out, so their extent cannot stretch the dataset's.
+    const Rect wide{-kWideBounds, kWideBounds, kWideBounds, -kWideBounds};
+    if (bounds.IsEmpty() || !std::isfinite(bounds.Left) || !std::isfinite(bounds.Right) ||
+        !std::isfinite(bounds.Top) || !std::isfinite(bounds.Bottom) || bounds.Left < wide.Left ||
+        bounds.Right > wide.Right || bounds.Top > wide.Top || bounds.Bottom < wide.Bottom)
+        bounds = wide;
 
     WriteTransaction transaction(*ds_);
     if (!transaction.Ok())
@@ -305,16 +366,26 @@ bool DataExchange::ImportDrawing()
     if (!rs)
         return false;
     for (OGRLayer* layer : src->GetLayers()) {
-        if (!layer)
+        if (!layer || !ReadComplete)
             continue;
         layer->ResetReading();
         for (;;) {
+            CPLErrorReset();
             Feature f(layer->GetNextFeature());
-            if (!f)
+            if (!f) {
+                // The driver's failure to read a feature is no end of the file.
+                if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal)
+                    ReadComplete = false;
                 break;
+            }
+            ++FeaturesRead;
             const OGRGeometry* geometry = f->GetGeometryRef();
             if (!geometry)
                 continue;
+            if (!IsPlaceable(*geometry)) {
+                ++FeaturesSkipped;
+                continue;
+            }
             const ogr::OgrStyle st = ogr::ParseStyle(f->GetStyleString());
             GeometryPtr g = st.HasLabel ? TextFromLabel(*geometry, st) : nullptr;
             if (!g) {
@@ -325,6 +396,7 @@ bool DataExchange::ImportDrawing()
             }
             if (!rs->AddNew(*g) || !rs->Update())
                 return false;
+            ++FeaturesImported;
         }
     }
     return transaction.Commit();

@@ -47,6 +47,14 @@ public:
     // Progress of a picture import (rows read of all), polled between bands; false stops it.
     RasterProgress Progress;
 
+    // After a drawing import: the features read, the records made, those left out because a
+    // coordinate is no number or lies beyond ten thousand kilometres, and whether the file was read
+    // to its end (false: a feature could not be read, and the ones before it were kept).
+    int FeaturesRead = 0;
+    int FeaturesImported = 0;
+    int FeaturesSkipped = 0;
+    bool ReadComplete = true;
+
     bool Import();
     bool Export();
 

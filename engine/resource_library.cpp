@@ -156,23 +156,13 @@ bool toInt(const QString& token, int& value)
 }
 
 // Splits the file into entry blocks after checking the header line "KVZLIB <kind> 1".
-std::optional<std::vector<Block>> readBlocks(const QString& path, const char* kind,
-                                             ParseFailure& failure)
+std::optional<std::vector<Block>> blocksOf(const QByteArray& data, const char* kind,
+                                           ParseFailure& failure)
 {
-    QFile file(path);
-    if (!file.exists()) {
-        failure.what = QStringLiteral("file not found");
-        return std::nullopt;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure.what = QStringLiteral("cannot be opened: %1").arg(file.errorString());
-        return std::nullopt;
-    }
-    if (file.size() > kMaxFileSize) {
+    if (data.size() > kMaxFileSize) {
         failure.what = QStringLiteral("too large for a library");
         return std::nullopt;
     }
-    const QByteArray data = file.readAll();
     if (data.contains('\0')) {
         failure.what = QStringLiteral("not a text file");
         return std::nullopt;
@@ -247,6 +237,25 @@ std::optional<std::vector<Block>> readBlocks(const QString& path, const char* ki
         return std::nullopt;
     }
     return blocks;
+}
+
+std::optional<std::vector<Block>> readBlocks(const QString& path, const char* kind,
+                                             ParseFailure& failure)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        failure.what = QStringLiteral("file not found");
+        return std::nullopt;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        failure.what = QStringLiteral("cannot be opened: %1").arg(file.errorString());
+        return std::nullopt;
+    }
+    if (file.size() > kMaxFileSize) {
+        failure.what = QStringLiteral("too large for a library");
+        return std::nullopt;
+    }
+    return blocksOf(file.readAll(), kind, failure);
 }
 
 // Numbers after the command word; false (with a message) when any does not convert.
@@ -502,9 +511,10 @@ std::shared_ptr<FillDef> parseFill(const Block& block, ParseFailure& failure)
     return def;
 }
 
+// Parses the blocks of a library (read from path, or the given data) into entries.
 template <typename Def, typename Parse>
 bool loadLibrary(LibraryEntries<Def>& entries, const QString& path, const char* kind, bool replace,
-                 Parse parse, int reservedUpTo)
+                 Parse parse, int reservedUpTo, const QByteArray* data = nullptr)
 {
     ParseFailure failure;
     auto report = [&] {
@@ -516,7 +526,7 @@ bool loadLibrary(LibraryEntries<Def>& entries, const QString& path, const char* 
                               : QStringLiteral("Library file \"%1\": %2").arg(path, failure.what));
         return false;
     };
-    const auto blocks = readBlocks(path, kind, failure);
+    const auto blocks = data ? blocksOf(*data, kind, failure) : readBlocks(path, kind, failure);
     if (!blocks)
         return report();
     std::vector<std::shared_ptr<const Def>> defs;
@@ -853,7 +863,14 @@ SymbolLibrary::~SymbolLibrary() = default;
 
 bool SymbolLibrary::LoadFromFile(const QString& fullPath, bool replace)
 {
-    return loadLibrary(entries_, fullPath, "SYMBOLS", replace, parseSymbol, -1);
+    const bool loaded = loadLibrary(entries_, fullPath, "SYMBOLS", replace, parseSymbol, -1);
+    if (loaded) {
+        QMutexLocker lock(&bitmapsMutex_);
+        bitmaps_.clear();
+    }
+    if (loaded && replace)
+        filePath_ = fullPath;
+    return loaded;
 }
 
 void SymbolLibrary::Clear()
@@ -995,7 +1012,11 @@ LineLibrary::~LineLibrary() = default;
 
 bool LineLibrary::LoadFromFile(const QString& fullPath, bool replace)
 {
-    return loadLibrary(entries_, fullPath, "LINES", replace, parseLine, kLastBuiltinLineStyle);
+    const bool loaded =
+        loadLibrary(entries_, fullPath, "LINES", replace, parseLine, kLastBuiltinLineStyle);
+    if (loaded && replace)
+        filePath_ = fullPath;
+    return loaded;
 }
 
 void LineLibrary::Clear()
@@ -1097,8 +1118,12 @@ bool FillLibrary::LoadFromFile(const QString& fullPath, bool replace)
 {
     const bool loaded =
         loadLibrary(entries_, fullPath, "FILLS", replace, parseFill, kLastBuiltinFillStyle);
-    if (loaded)
+    if (loaded) {
+        QMutexLocker lock(&tilesMutex_);
         tiles_.clear();
+    }
+    if (loaded && replace)
+        filePath_ = fullPath;
     return loaded;
 }
 
@@ -1267,6 +1292,25 @@ void Resources::DrawRegion(QPainter& painter, const QPainterPath& path, const St
         return;
     for (const QPolygonF& ring : path.toSubpathPolygons())
         lines_.DrawLine(painter, ring, style, scale, dpi);
+}
+
+bool CheckLibraryText(const QByteArray& data, LibraryKind kind, const QString& label)
+{
+    switch (kind) {
+    case LibraryKind::Symbols: {
+        LibraryEntries<SymbolDef> scratch;
+        return loadLibrary(scratch, label, "SYMBOLS", true, parseSymbol, -1, &data);
+    }
+    case LibraryKind::Lines: {
+        LibraryEntries<LineDef> scratch;
+        return loadLibrary(scratch, label, "LINES", true, parseLine, kLastBuiltinLineStyle, &data);
+    }
+    case LibraryKind::Fills: {
+        LibraryEntries<FillDef> scratch;
+        return loadLibrary(scratch, label, "FILLS", true, parseFill, kLastBuiltinFillStyle, &data);
+    }
+    }
+    return false;
 }
 
 } // namespace engine

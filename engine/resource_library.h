@@ -96,6 +96,8 @@ public:
     // missing or damaged file changes nothing, returns false and says why in EngineError().
     bool LoadFromFile(const QString& fullPath, bool replace = true);
     void Clear();
+    // The file the library was last loaded from whole (replace); empty before.
+    QString FilePath() const { return filePath_; }
 
     int Count() const;
     int CodeAt(int index) const; // 1-based; 0 outside 1..Count
@@ -121,6 +123,7 @@ private:
     friend size_t qHash(const BitmapKey& key, size_t seed) noexcept;
 
     LibraryEntries<detail::SymbolDef> entries_;
+    QString filePath_;
     // Symbols drawn once for screen and image painters.
     mutable QHash<BitmapKey, QImage> bitmaps_;
     mutable QMutex bitmapsMutex_;
@@ -136,6 +139,7 @@ public:
 
     bool LoadFromFile(const QString& fullPath, bool replace = true);
     void Clear();
+    QString FilePath() const { return filePath_; }
 
     // Library entries only; the built-in styles 0..5 precede them in every list.
     int Count() const;
@@ -155,6 +159,7 @@ public:
 
 private:
     LibraryEntries<detail::LineDef> entries_;
+    QString filePath_;
 };
 
 class FillLibrary {
@@ -164,6 +169,7 @@ public:
 
     bool LoadFromFile(const QString& fullPath, bool replace = true);
     void Clear();
+    QString FilePath() const { return filePath_; }
 
     // Library entries only; the built-in styles 0..7 precede them in every list.
     int Count() const;
@@ -199,10 +205,18 @@ private:
     QImage tile(const detail::FillDef& def, int code, const Style& style, double pxPerMm) const;
 
     LibraryEntries<detail::FillDef> entries_;
+    QString filePath_;
     // Rendered pattern tiles.
     mutable QHash<TileKey, QImage> tiles_;
     mutable QMutex tilesMutex_;
 };
+
+// The three kinds of library file.
+enum class LibraryKind { Symbols, Lines, Fills };
+
+// True when data is a whole library file of that kind the engine would load; otherwise false
+// with the fault in EngineError(), the file named by label.
+bool CheckLibraryText(const QByteArray& data, LibraryKind kind, const QString& label);
 
 // The workspace's resources: one library of each kind.
 class Resources {

@@ -8,6 +8,7 @@
 #include "engine/ogr_bridge.h"
 #include "engine/workspace.h"
 #include "output/export_file_dialog.h"
+#include "output/export_guard.h"
 #include "project/editor.h"
 #include "project/services.h"
 
@@ -33,6 +34,8 @@ void ExportFloorToDxf(project::Editor& editor)
     request.defaultSuffix = QStringLiteral("dxf");
     const QString path = AskExportFile(editor.MainWindow(), request).path;
     if (path.isEmpty())
+        return;
+    if (!MayExportOver(editor, path, {path}))
         return;
     if (QFileInfo::exists(path)) {
         QFile::remove(path);

@@ -1,5 +1,6 @@
 #include "output/mitab_c.h"
 
+#include "common/text_file.h"
 #include "engine/ogr_bridge.h"
 
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace output {
@@ -196,6 +199,48 @@ QByteArray Number(double v)
     return QByteArray::number(v, 'g', 15);
 }
 
+// The driver hands a text's box as a font size: 0.69 of the height of one of its lines (the
+// rest is the gap between lines), lines counted at each line feed or "\\n" that does not end
+// the text. These turn the box height into that size and back.
+constexpr double kLabelSizeOfLine = 0.69;
+
+int LabelLines(const QString& text)
+{
+    int lines = 1;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == QLatin1Char('\n') ||
+            (text[i] == QLatin1Char('\\') && text[i + 1] == QLatin1Char('n')))
+            ++lines;
+    return lines;
+}
+
+double LabelSizeOfBox(double boxHeight, const QString& text)
+{
+    return boxHeight * kLabelSizeOfLine / LabelLines(text);
+}
+
+double BoxOfLabelSize(double size, const QString& text)
+{
+    return size / kLabelSizeOfLine * LabelLines(text);
+}
+
+// A custom symbol's id: "mapinfo-custom-sym-<style>-<picture file>".
+const QString kCustomSymbolId = QStringLiteral("mapinfo-custom-sym-");
+
+QString CustomSymbolFile(const StyleTool* symbol)
+{
+    if (!symbol)
+        return {};
+    for (const QString& id : symbol->params.value(QStringLiteral("id")).split(QLatin1Char(','))) {
+        const QString t = id.trimmed();
+        if (!t.startsWith(kCustomSymbolId))
+            continue;
+        const qsizetype dash = t.indexOf(QLatin1Char('-'), kCustomSymbolId.size());
+        return dash < 0 ? QString() : t.mid(dash + 1);
+    }
+    return {};
+}
+
 } // namespace
 
 struct MitabFeature {
@@ -231,6 +276,10 @@ struct MitabDataset {
     FeaturePtr next; // the feature the last next_feature_id went to
     long long lastId = -1;
     bool ended = false;
+    // The feature the driver failed to read: reading ends there, and it reads as none.
+    long long failedId = -1;
+    // The driver recodes the table's texts to UTF-8 (a table of a known charset).
+    bool utf8 = true;
 
     ~MitabDataset()
     {
@@ -322,9 +371,9 @@ mitab_handle mitab_c_open(const QString& filename)
     engine::ogr::EnsureDrivers();
     QuietGdal quiet;
     const char* drivers[] = {"MapInfo File", nullptr};
-    auto* ds = static_cast<GDALDataset*>(
-        GDALOpenEx(QFile::encodeName(filename).constData(), GDAL_OF_VECTOR | GDAL_OF_READONLY,
-                   drivers, nullptr, nullptr));
+    auto* ds = static_cast<GDALDataset*>(GDALOpenEx(
+        QFile::encodeName(filename).constData(),
+        GDAL_OF_VECTOR | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, drivers, nullptr, nullptr));
     if (!ds)
         return nullptr;
     auto handle = std::make_unique<MitabDataset>();
@@ -334,6 +383,7 @@ mitab_handle mitab_c_open(const QString& filename)
         SetError(1, QStringLiteral("The table %1 has no layer").arg(filename));
         return nullptr;
     }
+    handle->utf8 = handle->layer->TestCapability(OLCStringsAsUTF8) != 0;
     return handle.release();
 }
 
@@ -360,12 +410,18 @@ int mitab_c_next_feature_id(mitab_handle handle, int lastId)
         handle->ended = false;
     } else if (handle->ended || handle->lastId != lastId) {
         // Only reading in order is offered: the features after the one last handed out.
-        if (handle->lastId != lastId)
-            return -1;
+        return -1;
     }
     handle->next.reset(handle->layer->GetNextFeature());
     if (!handle->next) {
         handle->ended = true;
+        // A feature the driver could not read is no end of the table: its id is handed out, and
+        // reading it fails, so that the reader knows the table was not read whole.
+        if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal) {
+            handle->failedId = handle->lastId < 0 ? 1 : handle->lastId + 1;
+            handle->lastId = handle->failedId;
+            return static_cast<int>(handle->failedId);
+        }
         handle->lastId = -1;
         return -1;
     }
@@ -413,11 +469,25 @@ void TakeGeometry(MitabFeature& f, const OGRGeometry& g)
     }
 }
 
+// The driver hands arcs over as lines and rectangles, rounded rectangles and ellipses as
+// polygons; only the class of its feature tells them from polylines and regions.
+int NativeClass(const OGRFeature& feature)
+{
+    const std::string_view name = typeid(feature).name();
+    if (name.ends_with("TABArc"))
+        return TABFC_Arc;
+    if (name.ends_with("TABRectangle"))
+        return TABFC_Rectangle;
+    if (name.ends_with("TABEllipse"))
+        return TABFC_Ellipse;
+    return TABFC_NoGeom;
+}
+
 } // namespace
 
 mitab_feature mitab_c_read_feature(mitab_handle handle, int featureId)
 {
-    if (!handle || !handle->layer)
+    if (!handle || !handle->layer || featureId == handle->failedId)
         return nullptr;
     QuietGdal quiet;
     FeaturePtr owned;
@@ -432,11 +502,16 @@ mitab_feature mitab_c_read_feature(mitab_handle handle, int featureId)
         return nullptr;
     auto f = std::make_unique<MitabFeature>();
     f->fid = src->GetFID();
+    // A table of a known charset comes recoded to UTF-8; a "Neutral" one as its bytes, which are
+    // taken as UTF-8 when they are that and as code page 1251 otherwise.
+    const auto text = [&](const char* bytes) {
+        return handle->utf8 ? QString::fromUtf8(bytes) : common::DecodeText(QByteArray(bytes));
+    };
     for (int i = 0; i < src->GetFieldCount(); ++i)
-        f->fields.push_back(QString::fromUtf8(src->GetFieldAsString(i)));
+        f->fields.push_back(text(src->GetFieldAsString(i)));
     const OGRGeometry* g = src->GetGeometryRef();
     const std::vector<StyleTool> tools =
-        ParseStyleString(QString::fromUtf8(src->GetStyleString() ? src->GetStyleString() : ""));
+        ParseStyleString(text(src->GetStyleString() ? src->GetStyleString() : ""));
     const StyleTool* pen = FindTool(tools, "PEN");
     const StyleTool* brush = FindTool(tools, "BRUSH");
     const StyleTool* symbol = FindTool(tools, "SYMBOL");
@@ -446,6 +521,10 @@ mitab_feature mitab_c_read_feature(mitab_handle handle, int featureId)
         return f.release();
     }
     TakeGeometry(*f, *g);
+    if (const int native = NativeClass(*src); native != TABFC_NoGeom) {
+        f->type = native;
+        return f.release();
+    }
     switch (wkbFlatten(g->getGeometryType())) {
     case wkbPoint:
         if (label) {
@@ -482,6 +561,9 @@ mitab_feature mitab_c_read_feature(mitab_handle handle, int featureId)
         if (f->type == TABFC_FontPoint) {
             f->symbolNo = IdNumber(symbol, QStringLiteral("font-sym-"), 0);
             f->font = symbol->params.value(QStringLiteral("f"));
+        } else if (f->type == TABFC_CustomPoint) {
+            f->symbolNo = 0;
+            f->font = CustomSymbolFile(symbol);
         } else {
             f->symbolNo = IdNumber(symbol, QStringLiteral("mapinfo-sym-"), 0);
         }
@@ -503,7 +585,7 @@ mitab_feature mitab_c_read_feature(mitab_handle handle, int featureId)
         f->text = label->params.value(QStringLiteral("t"));
         f->font = label->params.value(QStringLiteral("f"));
         f->angle = label->params.value(QStringLiteral("a")).toDouble();
-        f->height = SizeParam(label, "s").first;
+        f->height = BoxOfLabelSize(SizeParam(label, "s").first, f->text);
         f->fg = ColorParam(label, "c", 0);
         f->hasBackground = label->params.contains(QStringLiteral("b"));
         f->bg = ColorParam(label, "b", 0xFFFFFF);
@@ -554,8 +636,8 @@ std::pair<std::unique_ptr<OGRGeometry>, QByteArray> ToOgr(const MitabFeature& f)
         auto point = std::make_unique<OGRPoint>(x, y);
         QByteArray style;
         if (f.type == TABFC_Text) {
-            style = "LABEL(t:" + Quoted(f.text) + ",a:" + Number(f.angle) + ",s:" +
-                    Number(f.height) + "g,c:" + Hex(f.fg);
+            style = "LABEL(t:" + Quoted(f.text) + ",a:" + Number(f.angle) +
+                    ",s:" + Number(LabelSizeOfBox(f.height, f.text)) + "g,c:" + Hex(f.fg);
             if (f.hasBackground)
                 style += ",b:" + Hex(f.bg);
             if (f.justification >= 0)
@@ -567,6 +649,12 @@ std::pair<std::unique_ptr<OGRGeometry>, QByteArray> ToOgr(const MitabFeature& f)
             style = "SYMBOL(a:0,c:" + Hex(f.symbolColor) +
                     ",s:" + QByteArray::number(f.symbolSize) + "pt,id:\"font-sym-" +
                     QByteArray::number(f.symbolNo) + "\",f:" + Quoted(f.font) + ")";
+        } else if (f.type == TABFC_CustomPoint) {
+            QString file = f.font;
+            file.remove(QLatin1Char('"')).remove(QLatin1Char(','));
+            style = "SYMBOL(a:0,c:" + Hex(f.symbolColor) +
+                    ",s:" + QByteArray::number(f.symbolSize) + "pt,id:\"" +
+                    kCustomSymbolId.toUtf8() + "0-" + file.toUtf8() + "\")";
         } else {
             style = "SYMBOL(a:0,c:" + Hex(f.symbolColor) +
                     ",s:" + QByteArray::number(f.symbolSize) + "pt,id:\"mapinfo-sym-" +
@@ -787,7 +875,8 @@ int mitab_c_get_text_bgcolor(mitab_feature feature)
 }
 QString mitab_c_get_font(mitab_feature feature)
 {
-    return feature && (feature->type == TABFC_Text || feature->type == TABFC_FontPoint)
+    return feature && (feature->type == TABFC_Text || feature->type == TABFC_FontPoint ||
+                       feature->type == TABFC_CustomPoint)
                ? feature->font
                : QString();
 }

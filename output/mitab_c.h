@@ -68,10 +68,12 @@ int mitab_c_write_feature(mitab_handle handle, mitab_feature feature);
 void mitab_c_set_points(mitab_feature feature, int part, int vertexCount, const double* x,
                         const double* y);
 void mitab_c_set_text(mitab_feature feature, const QString& text);
-// Justification, spacing and line type -1 keep the table's defaults.
+// Height and width are those of the text's box before rotation; the driver derives the width
+// itself. Justification, spacing and line type -1 keep the table's defaults.
 void mitab_c_set_text_display(mitab_feature feature, double angle, double height, double width,
                               int fgColor, int bgColor, int justification, int spacing,
                               int lineType);
+// The font of a text or font symbol; for a custom symbol its picture file.
 void mitab_c_set_font(mitab_feature feature, const QString& fontName);
 void mitab_c_set_symbol(mitab_feature feature, int symbolNo, int symbolSize, int symbolColor);
 void mitab_c_set_pen(mitab_feature feature, int width, int pattern, int color);
@@ -89,7 +91,8 @@ double mitab_c_get_text_angle(mitab_feature feature);
 double mitab_c_get_text_height(mitab_feature feature);
 int mitab_c_get_text_fgcolor(mitab_feature feature);
 int mitab_c_get_text_bgcolor(mitab_feature feature);
-// The font of a text or font symbol; empty for other features.
+// The font of a text or font symbol, the picture file of a custom symbol; empty for other
+// features.
 QString mitab_c_get_font(mitab_feature feature);
 int mitab_c_get_symbol_no(mitab_feature feature);
 int mitab_c_get_symbol_size(mitab_feature feature);

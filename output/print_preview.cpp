@@ -29,6 +29,8 @@
 #include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
+#include <utility>
+
 namespace output {
 
 namespace {
@@ -389,6 +391,12 @@ void TFormPrintPreview::BuildWindow()
         if (!listingByCode_)
             ListBoxTemplClick();
     });
+    // A click that changes no row opens the highlighted template anew.
+    listBoxTempl_->viewport()->installEventFilter(this);
+    connect(listBoxTempl_, &QListWidget::itemClicked, this, [this] {
+        if (std::exchange(pressOnOpenedRow_, false))
+            ListBoxTemplClick();
+    });
     leftLayout->addWidget(listBoxTempl_, 1);
     auto* templates = new QToolBar(QStringLiteral("Шаблоны"));
     templates->setObjectName(QStringLiteral("ToolBarTemplates"));
@@ -531,6 +539,7 @@ void TFormPrintPreview::AddTemplateItem(const QString& fileName)
     const QList<QListWidgetItem*> now = listBoxTempl_->findItems(fileName, Qt::MatchExactly);
     listBoxTempl_->setCurrentItem(now.front());
     listingByCode_ = false;
+    openedTemplate_ = fileName;
 }
 
 void TFormPrintPreview::OpenWithTemplate(const QString& fileName, bool refresh)
@@ -569,9 +578,26 @@ void TFormPrintPreview::CenterMapElements()
 
 void TFormPrintPreview::ListBoxTemplClick()
 {
+    // Opening a template replaces the layout on the page: edits not saved are asked about.
+    if (Action(QStringLiteral("ACT_TEMPL_SAVE"))->isEnabled() &&
+        common::AskConfirm(QStringLiteral("Изменения шаблона не сохранены и будут потеряны.\r"
+                                          "Продолжить?"),
+                           common::mbYes | common::mbNo) != common::mrYes) {
+        // The list goes back to the template on the page.
+        const QList<QListWidgetItem*> shown =
+            listBoxTempl_->findItems(openedTemplate_, Qt::MatchExactly);
+        listingByCode_ = true;
+        if (shown.isEmpty())
+            listBoxTempl_->setCurrentRow(-1);
+        else
+            listBoxTempl_->setCurrentItem(shown.front());
+        listingByCode_ = false;
+        return;
+    }
     TemplateSelectionCommands(false);
     if (listBoxTempl_->currentRow() < 0)
         return;
+    openedTemplate_ = listBoxTempl_->currentItem()->text();
     OpenWithTemplate(TemplatePath(), false);
     Action(QStringLiteral("ACT_TEMPL_COPYAS"))->setEnabled(true);
     Action(QStringLiteral("ACT_TEMPL_SAVE"))->setEnabled(false);
@@ -708,6 +734,8 @@ void TFormPrintPreview::ACT_TEMPL_ARCExecute()
                             QStringLiteral("\" не переименован. Архивность не изменена."));
         return;
     }
+    if (openedTemplate_ == item->text())
+        openedTemplate_ = newName;
     item->setText(newName);
 }
 

@@ -164,6 +164,10 @@ private:
     qint64 lastWheelTick_ = -1000000;
     bool hooked_ = false;
     bool listingByCode_ = false;
+    // The list item whose template is shown, and whether the mouse went down on it: a click
+    // on the template already highlighted opens it again.
+    QString openedTemplate_;
+    bool pressOnOpenedRow_ = false;
 };
 
 } // namespace output

@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
@@ -397,6 +398,13 @@ void TFormPrintPreview::DetachMessageHook()
 
 bool TFormPrintPreview::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == listBoxTempl_->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const QModelIndex at = listBoxTempl_->indexAt(press->position().toPoint());
+        pressOnOpenedRow_ = press->button() == Qt::LeftButton && at.isValid() &&
+                            at.row() == listBoxTempl_->currentRow() &&
+                            at.data().toString() == openedTemplate_;
+    }
     if (hooked_ && ApplicationEvents1Message(watched, event))
         return true;
     return QDialog::eventFilter(watched, event);

@@ -34,6 +34,9 @@ struct Entry {
     int engine = 0;
     int mapinfo = 0;
     QString font;
+    // Points only, and only when the file names them: the symbol kind and a bitmap's file.
+    int kind = kMapInfoFontSymbol;
+    QString bitmap;
 };
 
 // The entry's codes when it belongs to the section and both codes are integers.
@@ -49,7 +52,15 @@ std::optional<Entry> EntryOf(const QString& line, const QString& section)
         common::TryStrToInt(common::TokenAt(value, sep, QString(), 2));
     if (!engine || !mapinfo)
         return std::nullopt;
-    return Entry{*engine, *mapinfo, common::TokenAt(value, sep, QString(), 3)};
+    Entry e;
+    e.engine = *engine;
+    e.mapinfo = *mapinfo;
+    e.font = common::TokenAt(value, sep, QString(), 3);
+    const std::optional<int> kind = common::TryStrToInt(common::TokenAt(value, sep, QString(), 4));
+    if (kind && *kind >= kMapInfoFontSymbol && *kind <= kMapInfoVectorSymbol)
+        e.kind = *kind;
+    e.bitmap = common::TokenAt(value, sep, QString(), 5);
+    return e;
 }
 
 } // namespace
@@ -85,7 +96,9 @@ StyleMappingList LoadStyleMapping()
 
 int ToMapInfoStyle(const StyleMappingList& list, int kind, int engineCode, QString& fontName)
 {
-    int result = kind == kMapInfoSymbol ? 50 : kind == kMapInfoPen ? 2 : 0;
+    int result = kind == kMapInfoSymbol ? 50
+                 : kind == kMapInfoPen  ? 2
+                                        : MapInfoBrushPattern(engineCode);
     if (kind == kMapInfoSymbol)
         fontName.clear();
     const QString section = SectionOf(kind);
@@ -108,7 +121,9 @@ int ToMapInfoStyle(const StyleMappingList& list, int kind, int engineCode, QStri
 
 int FromMapInfoStyle(const StyleMappingList& list, int kind, int number, const QString& fontName)
 {
-    const int fallback = kind == kMapInfoSymbol ? 1300 : kind == kMapInfoPen ? 0 : 1;
+    const int fallback = kind == kMapInfoSymbol ? 1300
+                         : kind == kMapInfoPen  ? 0
+                                                : EngineFillStyle(number);
     if (kind == kMapInfoSymbol) {
         if (fontName.isEmpty() || fontName == QLatin1String(kMapSymbols))
             return number >= 32 && number <= 67 ? number + 99983 : 1300;
@@ -129,8 +144,54 @@ int FromMapInfoStyle(const StyleMappingList& list, int kind, int number, const Q
         const std::optional<Entry> e = EntryOf(line, section);
         if (e && e->mapinfo == number && e->font == fontName)
             return e->engine;
+        if (e && kind == kMapInfoSymbol && e->kind == kMapInfoBitmapSymbol &&
+            !e->bitmap.isEmpty() && e->bitmap.compare(fontName, Qt::CaseInsensitive) == 0)
+            return e->engine;
     }
     return fallback;
+}
+
+namespace {
+
+// Engine fill style and MapInfo brush pattern of the same look.
+struct BrushPair {
+    int fillStyle;
+    int pattern;
+};
+constexpr BrushPair kBrushPairs[] = {
+    {0, 2}, // solid
+    {1, 1}, // none
+    {2, 3}, // horizontal lines
+    {3, 4}, // vertical lines
+    {4, 5}, // diagonal lines from top left to bottom right
+    {5, 6}, // diagonal lines from bottom left to top right
+    {6, 7}, // cross hatch
+    {7, 8}, // diagonal cross hatch
+};
+// Library fills that have a MapInfo likeness: the two-material wall hatch rises to the right.
+constexpr BrushPair kLibraryBrushes[] = {{953022, 6}};
+constexpr int kSolidBrush = 2;
+constexpr int kNoFill = 1;
+
+} // namespace
+
+int MapInfoBrushPattern(int fillStyle)
+{
+    for (const BrushPair& p : kBrushPairs)
+        if (p.fillStyle == fillStyle)
+            return p.pattern;
+    for (const BrushPair& p : kLibraryBrushes)
+        if (p.fillStyle == fillStyle)
+            return p.pattern;
+    return kSolidBrush;
+}
+
+int EngineFillStyle(int brushPattern)
+{
+    for (const BrushPair& p : kBrushPairs)
+        if (p.pattern == brushPattern)
+            return p.fillStyle;
+    return kNoFill;
 }
 
 const std::vector<SymbolFontRange>& SymbolFontRanges()
@@ -155,12 +216,23 @@ const std::vector<SymbolFontRange>& SymbolFontRanges()
 MapInfoSymbol SymbolToMapInfo(const StyleMappingList& list, int engineCode)
 {
     for (const SymbolFontRange& r : SymbolFontRanges())
-        if (engineCode >= r.firstCode && engineCode <= r.lastCode)
-            return {QString::fromLatin1(r.font), engineCode - r.offset};
+        if (engineCode >= r.firstCode && engineCode <= r.lastCode) {
+            MapInfoSymbol s;
+            s.font = QString::fromLatin1(r.font);
+            s.number = engineCode - r.offset;
+            return s;
+        }
     MapInfoSymbol s;
     s.number = ToMapInfoStyle(list, kMapInfoSymbol, engineCode, s.font);
     if (s.font.isEmpty())
         s.font = QString::fromLatin1(kMapSymbols);
+    const QString section = SectionOf(kMapInfoSymbol);
+    for (const QString& line : list)
+        if (const std::optional<Entry> e = EntryOf(line, section); e && e->engine == engineCode) {
+            s.kind = e->kind;
+            s.bitmap = e->bitmap;
+            break;
+        }
     return s;
 }
 

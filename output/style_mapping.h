@@ -18,6 +18,13 @@ inline constexpr char kStyleMappingFile[] = "quontomapinfostyles.dat";
 // One entry per line of the file below its section line: section + "***" + the line.
 using StyleMappingList = QStringList;
 
+// MapInfo's kinds of point symbol, as the mapping file names them after the font.
+enum MapInfoSymbolKind : int {
+    kMapInfoFontSymbol = 0,
+    kMapInfoBitmapSymbol = 1,
+    kMapInfoVectorSymbol = 2,
+};
+
 // Style kinds of the lookups.
 enum MapInfoStyleKind : int {
     kMapInfoSymbol = 0, // "[POINT]"
@@ -31,12 +38,22 @@ enum MapInfoStyleKind : int {
 [[nodiscard]] StyleMappingList LoadStyleMappingFile(const QString& path);
 
 // The MapInfo code for an engine code (symbol number, pen pattern, brush pattern); for kind 0
-// fontName gets the symbol font of the entry (cleared first). Defaults 50, 2 and 0.
+// fontName gets the symbol font of the entry (cleared first). Defaults 50 and 2; a fill
+// without an entry takes MapInfoBrushPattern.
 [[nodiscard]] int ToMapInfoStyle(const StyleMappingList& list, int kind, int engineCode,
                                  QString& fontName);
-// The engine code for a MapInfo code. Defaults 1300, 0 and 1.
+// The engine code for a MapInfo code. Defaults 1300 and 0; a brush pattern without an entry
+// takes EngineFillStyle. A symbol in a font that is not one of the built-in symbol fonts is
+// also found by its picture file (a custom MapInfo symbol passes the file as its font).
 [[nodiscard]] int FromMapInfoStyle(const StyleMappingList& list, int kind, int number,
                                    const QString& fontName);
+
+// The MapInfo brush of an engine fill style the mapping file does not pair: solid is brush 2,
+// none 1, each built-in hatch the MapInfo hatch of the same look; a library fill its nearest
+// hatch, or solid when the table has none (MapInfo has no brush 0). And the way back, 1 for a
+// pattern the engine has no likeness of.
+[[nodiscard]] int MapInfoBrushPattern(int fillStyle);
+[[nodiscard]] int EngineFillStyle(int brushPattern);
 
 // A topographic symbol font: engine code = MapInfo number + offset.
 struct SymbolFontRange {
@@ -54,6 +71,9 @@ struct SymbolFontRange {
 struct MapInfoSymbol {
     QString font;
     int number = 0;
+    // What the mapping file says the MapInfo symbol is, and a bitmap symbol's picture file.
+    int kind = kMapInfoFontSymbol;
+    QString bitmap;
 };
 [[nodiscard]] MapInfoSymbol SymbolToMapInfo(const StyleMappingList& list, int engineCode);
 // What the point import adds to the symbol size for a font (0 outside the table).

@@ -53,12 +53,27 @@ bool SetPartPoints(mitab_feature feature, int part, const engine::Points& pts)
     return true;
 }
 
+// A ring that a MapInfo region can hold: three points besides the closing one (rings are kept
+// closed, so the closing point does not count).
+bool IsRegionRing(const engine::Points& ring)
+{
+    const bool closed = ring.Count() > 1 && ring.Item(1) == ring.Item(ring.Count());
+    return ring.Count() - (closed ? 1 : 0) >= 3;
+}
+
 struct Writer {
     mitab_handle handle;
     const StyleMappingList& list;
     double viewScale;
     int precision;
     const TextBoundsFn& bounds;
+    int skipped = 0;
+
+    void Count(TabWrite result)
+    {
+        if (result == TabWrite::Skipped)
+            ++skipped;
+    }
 
     // Writes a converted shape; a group member by member with their own styles.
     void Write(engine::Recordset* rs, const QString& kind, const engine::Geometry& shape,
@@ -66,18 +81,18 @@ struct Writer {
     {
         switch (shape.GeometryType()) {
         case engine::kGeoPoint:
-            WriteTabPoint(rs, kind, static_cast<const engine::GeoPoint&>(shape), handle, style,
-                          list);
+            Count(WriteTabPoint(rs, kind, static_cast<const engine::GeoPoint&>(shape), handle,
+                                style, list));
             break;
         case engine::kGeoLine:
         case engine::kGeoParallelLines:
-            WriteTabLine(rs, kind, static_cast<const engine::GeoMultiPart&>(shape), handle, style,
-                         list);
+            Count(WriteTabLine(rs, kind, static_cast<const engine::GeoMultiPart&>(shape), handle,
+                               style, list));
             break;
         case engine::kGeoRegion:
         case engine::kGeoParallelogram:
-            WriteTabRegion(rs, kind, static_cast<const engine::GeoMultiPart&>(shape), handle,
-                           style, list);
+            Count(WriteTabRegion(rs, kind, static_cast<const engine::GeoMultiPart&>(shape), handle,
+                                 style, list));
             break;
         case engine::kGeoText:
             WriteTabText(static_cast<const engine::GeoText&>(shape), handle, viewScale, bounds);
@@ -100,6 +115,13 @@ struct Writer {
         }
     }
 };
+
+TabWrite WriteFeature(mitab_handle handle, mitab_feature feature)
+{
+    const bool ok = mitab_c_write_feature(handle, feature) != 0;
+    mitab_c_destroy_feature(feature);
+    return ok ? TabWrite::Written : TabWrite::Failed;
+}
 
 } // namespace
 
@@ -268,31 +290,40 @@ QStringList TabFileSet(const QString& tabFile)
     return files;
 }
 
-bool WriteTabPoint(engine::Recordset* rs, const QString& kind, const engine::GeoPoint& point,
-                   mitab_handle handle, const engine::Style& style, const StyleMappingList& list)
+TabWrite WriteTabPoint(engine::Recordset* rs, const QString& kind, const engine::GeoPoint& point,
+                       mitab_handle handle, const engine::Style& style,
+                       const StyleMappingList& list)
 {
     const MapInfoSymbol symbol = SymbolToMapInfo(list, style.SymbolCode);
-    // The old MapInfo symbols are plain points; every other font makes a font point.
-    const bool plain = symbol.font == QLatin1String("Map Symbols");
-    mitab_feature feature = mitab_c_create_feature(handle, plain ? TABFC_Point : TABFC_FontPoint);
+    // MapInfo's own shapes (the old "Map Symbols" and the vector symbols) are plain points, a
+    // bitmap symbol a custom point naming its picture; every other font makes a font point.
+    const bool bitmap = symbol.kind == kMapInfoBitmapSymbol && !symbol.bitmap.isEmpty();
+    const bool plain = !bitmap && (symbol.kind == kMapInfoVectorSymbol ||
+                                   symbol.font == QLatin1String("Map Symbols"));
+    mitab_feature feature = mitab_c_create_feature(handle, bitmap  ? TABFC_CustomPoint
+                                                           : plain ? TABFC_Point
+                                                                   : TABFC_FontPoint);
     if (!feature)
-        return false;
+        return TabWrite::Failed;
     const double x = point.X, y = point.Y;
     mitab_c_set_points(feature, 0, 1, &x, &y);
-    mitab_c_set_font(feature, symbol.font);
+    mitab_c_set_font(feature, bitmap ? symbol.bitmap : symbol.font);
     mitab_c_set_symbol(feature, symbol.number, 12, MapInfoColor(style.Color));
     SetTabFeatureFields(rs, kind, feature);
-    const bool ok = mitab_c_write_feature(handle, feature) != 0;
-    mitab_c_destroy_feature(feature);
-    return ok;
+    return WriteFeature(handle, feature);
 }
 
-bool WriteTabLine(engine::Recordset* rs, const QString& kind, const engine::GeoMultiPart& line,
-                  mitab_handle handle, const engine::Style& style, const StyleMappingList& list)
+TabWrite WriteTabLine(engine::Recordset* rs, const QString& kind, const engine::GeoMultiPart& line,
+                      mitab_handle handle, const engine::Style& style, const StyleMappingList& list)
 {
+    // A part of fewer than two points draws nothing; a line of nothing else is no line.
+    const std::vector<engine::Points>& parts = line.Parts();
+    if (std::none_of(parts.begin(), parts.end(),
+                     [](const engine::Points& p) { return p.Count() >= 2; }))
+        return TabWrite::Skipped;
     mitab_feature feature = mitab_c_create_feature(handle, TABFC_Polyline);
     if (!feature)
-        return false;
+        return TabWrite::Failed;
     for (int p = 1; p <= line.PartCount(); ++p)
         SetPartPoints(feature, p - 1, line.GetPart(p));
     QString unused;
@@ -300,25 +331,23 @@ bool WriteTabLine(engine::Recordset* rs, const QString& kind, const engine::GeoM
                     ToMapInfoStyle(list, kMapInfoPen, style.LineStyle, unused),
                     MapInfoColor(style.Color));
     SetTabFeatureFields(rs, kind, feature);
-    const bool ok = mitab_c_write_feature(handle, feature) != 0;
-    mitab_c_destroy_feature(feature);
-    return ok;
+    return WriteFeature(handle, feature);
 }
 
-bool WriteTabRegion(engine::Recordset* rs, const QString& kind, const engine::GeoMultiPart& region,
-                    mitab_handle handle, const engine::Style& style, const StyleMappingList& list)
+TabWrite WriteTabRegion(engine::Recordset* rs, const QString& kind,
+                        const engine::GeoMultiPart& region, mitab_handle handle,
+                        const engine::Style& style, const StyleMappingList& list)
 {
+    const std::vector<engine::Points>& rings = region.Parts();
+    if (std::none_of(rings.begin(), rings.end(), IsRegionRing))
+        return TabWrite::Skipped;
     mitab_feature feature = mitab_c_create_feature(handle, TABFC_Region);
     if (!feature)
-        return false;
-    for (int p = 1; p <= region.PartCount(); ++p) {
-        const engine::Points ring = region.GetPart(p);
-        // A ring of fewer than three points is left out (rings are kept closed, so the
-        // closing point does not count); the others keep their position among all rings.
-        const bool closed = ring.Count() > 1 && ring.Item(1) == ring.Item(ring.Count());
-        if (ring.Count() - (closed ? 1 : 0) >= 3)
+        return TabWrite::Failed;
+    // A ring too short is left out; the others keep their position among all rings.
+    for (int p = 1; p <= region.PartCount(); ++p)
+        if (const engine::Points ring = region.GetPart(p); IsRegionRing(ring))
             SetPartPoints(feature, p - 1, ring);
-    }
     QString unused;
     mitab_c_set_brush(feature, MapInfoColor(style.FillColor), MapInfoColor(style.FillBackColor),
                       ToMapInfoStyle(list, kMapInfoBrush, style.FillStyle, unused),
@@ -327,15 +356,15 @@ bool WriteTabRegion(engine::Recordset* rs, const QString& kind, const engine::Ge
                     ToMapInfoStyle(list, kMapInfoPen, style.LineStyle, unused),
                     MapInfoColor(style.Color));
     SetTabFeatureFields(rs, kind, feature);
-    const bool ok = mitab_c_write_feature(handle, feature) != 0;
-    mitab_c_destroy_feature(feature);
-    return ok;
+    return WriteFeature(handle, feature);
 }
 
-bool ExportFloorToTab(const QString& fileName, const TabExportContext& ctx)
+bool ExportFloorToTab(const QString& fileName, const TabExportContext& ctx, int* skipped)
 {
     QString& lastError = common::LastError();
     lastError.clear();
+    if (skipped)
+        *skipped = 0;
     if (!ctx.Project) {
         lastError = QStringLiteral("Утерян источник данных \"kvz\".");
         return false;
@@ -422,15 +451,17 @@ bool ExportFloorToTab(const QString& fileName, const TabExportContext& ctx)
         if (roomRs->MoveTo(i))
             if (engine::GeometryPtr g = roomRs->GetGeometry();
                 g && g->GeometryType() == engine::kGeoRegion)
-                WriteTabRegion(roomRs.get(), project::GetObjectKind(roomName, *roomRs),
-                               static_cast<const engine::GeoMultiPart&>(*g), handle, roomStyle,
-                               list);
+                writer.Count(WriteTabRegion(roomRs.get(), project::GetObjectKind(roomName, *roomRs),
+                                            static_cast<const engine::GeoMultiPart&>(*g), handle,
+                                            roomStyle, list));
         if (ctx.StepProgress)
             ctx.StepProgress();
     }
     mitab_c_close(handle);
     if (ctx.HideProgress)
         ctx.HideProgress();
+    if (skipped)
+        *skipped = writer.skipped;
     // A failure MapInfo reported while writing fails the export: the table may lack objects.
     if (mitab_c_getlasterrorno() != 0) {
         lastError = mitab_c_getlasterrormsg();
@@ -445,6 +476,7 @@ bool ExportFloorToTab(const QString& fileName, const TabExportContext& ctx)
 #include "engine/map_control.h"
 #include "engine/workspace.h"
 #include "output/export_file_dialog.h"
+#include "output/export_guard.h"
 #include "project/editor.h"
 #include "project/main_state.h"
 #include "project/services.h"
@@ -466,6 +498,8 @@ void ExportCurrentFloorToTab(project::Editor& editor)
     request.defaultSuffix = QStringLiteral("tab");
     const QString path = AskExportFile(editor.MainWindow(), request).path;
     if (path.isEmpty())
+        return;
+    if (!MayExportOver(editor, path, TabFileSet(path)))
         return;
     if (QFileInfo::exists(path)) {
         // The whole table goes, so that no part of the old one is left beside the new.
@@ -501,9 +535,13 @@ void ExportCurrentFloorToTab(project::Editor& editor)
     ctx.StepProgress = [&] { (void)editor.StepProgress(); };
     ctx.HideProgress = [&] { editor.HideProgress(); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = ExportFloorToTab(path, ctx);
+    int skipped = 0;
+    const bool ok = ExportFloorToTab(path, ctx, &skipped);
     QApplication::restoreOverrideCursor();
-    if (ok)
+    if (ok && skipped > 0)
+        common::ShowInfo(QStringLiteral("Экспорт завершен. Пропущено объектов без геометрии: ") +
+                         QString::number(skipped));
+    else if (ok)
         common::ShowInfo(QStringLiteral("Экспорт завершен успешно."));
     else
         common::ShowMessage(QStringLiteral("Ошибка с сообщением : ") + common::LastError());

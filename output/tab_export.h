@@ -77,16 +77,29 @@ struct TabExportContext {
 
 // Writes the floor to fileName. False with the reason in common::LastError(): a datasource
 // or dataset missing, nothing to export, the table not made or a MapInfo failure while
-// writing (then what was written stays).
-bool ExportFloorToTab(const QString& fileName, const TabExportContext& context);
+// writing (then what was written stays). skipped, when given, gets the number of shapes left
+// out because they have no geometry a MapInfo table can hold (a line of fewer than two points,
+// a region without a ring of three).
+bool ExportFloorToTab(const QString& fileName, const TabExportContext& context,
+                      int* skipped = nullptr);
 
-// The writers of one feature each (styles by the mapping list); false when the table refused.
-bool WriteTabPoint(engine::Recordset* rs, const QString& kind, const engine::GeoPoint& point,
-                   mitab_handle handle, const engine::Style& style, const StyleMappingList& list);
-bool WriteTabLine(engine::Recordset* rs, const QString& kind, const engine::GeoMultiPart& line,
-                  mitab_handle handle, const engine::Style& style, const StyleMappingList& list);
-bool WriteTabRegion(engine::Recordset* rs, const QString& kind, const engine::GeoMultiPart& region,
-                    mitab_handle handle, const engine::Style& style, const StyleMappingList& list);
+// What a writer did with its shape.
+enum class TabWrite {
+    Written,
+    Skipped, // nothing a MapInfo table can hold
+    Failed,  // the table refused it
+};
+
+// The writers of one feature each (styles by the mapping list).
+TabWrite WriteTabPoint(engine::Recordset* rs, const QString& kind, const engine::GeoPoint& point,
+                       mitab_handle handle, const engine::Style& style,
+                       const StyleMappingList& list);
+TabWrite WriteTabLine(engine::Recordset* rs, const QString& kind, const engine::GeoMultiPart& line,
+                      mitab_handle handle, const engine::Style& style,
+                      const StyleMappingList& list);
+TabWrite WriteTabRegion(engine::Recordset* rs, const QString& kind,
+                        const engine::GeoMultiPart& region, mitab_handle handle,
+                        const engine::Style& style, const StyleMappingList& list);
 
 } // namespace output
 

@@ -6,7 +6,10 @@
 #include "engine/geometry_text.h"
 #include "engine/recordset.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace output {
@@ -43,6 +46,29 @@ engine::Points PartPoints(mitab_feature feature, int part)
 bool Append(engine::Recordset& rs, const engine::Geometry& g)
 {
     return rs.AddNew(g, true) && rs.Update();
+}
+
+// Every vertex a number inside the bounds the dataset holds.
+bool IsPlaceable(mitab_feature feature, const engine::Rect& bounds)
+{
+    for (int part = 0; part < mitab_c_get_parts(feature); ++part)
+        for (int v = 0; v < mitab_c_get_vertex_count(feature, part); ++v) {
+            const double x = mitab_c_get_vertex_x(feature, part, v);
+            const double y = mitab_c_get_vertex_y(feature, part, v);
+            if (!std::isfinite(x) || !std::isfinite(y) || x < bounds.Left || x > bounds.Right ||
+                y < bounds.Bottom || y > bounds.Top)
+                return false;
+        }
+    return true;
+}
+
+// The bounds of the dataset, or those of an underlay when it was made without any.
+engine::Rect PlaceableBounds(const engine::Dataset& dataset)
+{
+    const engine::Rect b = dataset.CreationBounds();
+    if (b.Width() > 0 && b.Height() > 0)
+        return b;
+    return engine::Rect{-10000000, 10000000, 10000000, -10000000};
 }
 
 } // namespace
@@ -133,6 +159,10 @@ bool ImportTabToDataset(const QString& fileName, const engine::DatasetPtr& datas
     if (!handle) {
         lastError =
             QStringLiteral("Ошибка открытия файла \"") + fileName + QStringLiteral("\".");
+        if (!QFileInfo::exists(fileName))
+            lastError += QStringLiteral("\rФайл не найден.");
+        else if (!mitab_c_getlasterrormsg().isEmpty())
+            lastError += QLatin1Char('\r') + mitab_c_getlasterrormsg();
         return false;
     }
     engine::RecordsetPtr rs = dataset ? dataset->Query(QStringLiteral("-1>0"), true) : nullptr;
@@ -145,6 +175,7 @@ bool ImportTabToDataset(const QString& fileName, const engine::DatasetPtr& datas
     std::optional<engine::WriteTransaction> transaction;
     if (const engine::DataSourcePtr ds = dataset->LiveDataSource())
         transaction.emplace(*ds);
+    const engine::Rect bounds = PlaceableBounds(*dataset);
     for (int id = mitab_c_next_feature_id(handle, -1); id != -1;
          id = mitab_c_next_feature_id(handle, id)) {
         if (id > kLastFeatureId)
@@ -152,32 +183,32 @@ bool ImportTabToDataset(const QString& fileName, const engine::DatasetPtr& datas
         mitab_feature feature = mitab_c_read_feature(handle, id);
         if (!feature) {
             r.Complete = false;
-            lastError = QStringLiteral("Прочитано объектов: %1; объект %2 не удалось прочитать.")
-                            .arg(r.Read)
-                            .arg(id);
+            lastError = ImportStoppedText(r.Read, id);
             break;
         }
         ++r.Read;
+        const int type = mitab_c_get_type(feature);
+        const bool imported = type == TABFC_Point || type == TABFC_FontPoint ||
+                              type == TABFC_CustomPoint || type == TABFC_Text ||
+                              type == TABFC_Polyline || type == TABFC_Region;
         bool added = false;
-        switch (mitab_c_get_type(feature)) {
-        case TABFC_Point:
-        case TABFC_FontPoint:
-        case TABFC_CustomPoint:
-            added = ReadTabPoint(feature, *rs, list);
-            break;
-        case TABFC_Text:
-            added = ReadTabText(feature, *rs);
-            break;
-        case TABFC_Polyline:
-            added = ReadTabLine(feature, *rs, list);
-            break;
-        case TABFC_Region:
-            added = ReadTabRegion(feature, *rs, list);
-            break;
-        default:
-            break;
+        if (imported && IsPlaceable(feature, bounds)) {
+            switch (type) {
+            case TABFC_Text:
+                added = ReadTabText(feature, *rs);
+                break;
+            case TABFC_Polyline:
+                added = ReadTabLine(feature, *rs, list);
+                break;
+            case TABFC_Region:
+                added = ReadTabRegion(feature, *rs, list);
+                break;
+            default:
+                added = ReadTabPoint(feature, *rs, list);
+                break;
+            }
         }
-        added ? ++r.Imported : ++r.Skipped;
+        added ? ++r.Imported : imported ? ++r.Unplaced : ++r.Skipped;
         mitab_c_destroy_feature(feature);
     }
     mitab_c_close(handle);
@@ -187,6 +218,29 @@ bool ImportTabToDataset(const QString& fileName, const engine::DatasetPtr& datas
         r.Complete = false;
     }
     return true;
+}
+
+QString ImportStoppedText(int read, int failedId)
+{
+    return QStringLiteral("Прочитано объектов: %1; объект %2 не удалось прочитать.")
+        .arg(read)
+        .arg(failedId);
+}
+
+QString TabImportSkippedText(const TabImportResult& r)
+{
+    if (r.Skipped == 0 && r.Unplaced == 0)
+        return {};
+    QString text = QStringLiteral("Импортировано объектов: %1 из %2.").arg(r.Imported).arg(r.Read);
+    if (r.Skipped > 0)
+        text += QStringLiteral("\rПропущено объектов, которые подложка не принимает (дуги, "
+                               "прямоугольники, эллипсы и другие): %1.")
+                    .arg(r.Skipped);
+    if (r.Unplaced > 0)
+        text += QStringLiteral("\rПропущено объектов без координат или с координатами вне "
+                               "допустимых пределов: %1.")
+                    .arg(r.Unplaced);
+    return text;
 }
 
 } // namespace output

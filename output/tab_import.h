@@ -20,14 +20,24 @@ namespace output {
 struct TabImportResult {
     int Read = 0;     // features read from the table
     int Imported = 0; // records added
-    int Skipped = 0;  // features of other kinds, and points and texts without a position
+    int Skipped = 0;  // features of kinds that are not imported (arcs, rectangles, ellipses …)
+    int Unplaced = 0; // points and texts without a position, shapes with a coordinate that is no
+                      // number or lies outside the dataset's bounds
     bool Complete = true; // false when a feature could not be read and the import stopped there
 };
+
+// "Прочитано объектов: read; объект failedId не удалось прочитать."
+[[nodiscard]] QString ImportStoppedText(int read, int failedId);
+
+// What the user is told after an import that left features out, one line a reason; empty when
+// every feature read came in.
+[[nodiscard]] QString TabImportSkippedText(const TabImportResult& result);
 
 // Appends one record per point, text, polyline and region of the table to dataset. False only
 // when the table cannot be opened (the reason in common::LastError()); a feature that cannot
 // be read stops the import with what was read so far kept, and says so in the result (with
-// common::LastError() naming how far it came).
+// common::LastError() naming how far it came). Texts of a "Neutral" table are taken as UTF-8
+// when they are valid UTF-8, else as code page 1251.
 bool ImportTabToDataset(const QString& fileName, const engine::DatasetPtr& dataset,
                         TabImportResult* result = nullptr);
 

@@ -55,6 +55,10 @@ UnderlayImportDialog::UnderlayImportDialog(project::Editor& editor, QWidget* par
     setObjectName(QStringLiteral("TFormImportImage"));
     setWindowTitle(QStringLiteral("Регистрация изображения"));
     resize(933, 584);
+    // A dialog window of its own can be minimised (and the main window with it).
+    setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
+    if (QWidget* main = editor_.MainWindow())
+        main->installEventFilter(this);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -250,11 +254,33 @@ void UnderlayImportDialog::showEvent(QShowEvent* event)
 
 void UnderlayImportDialog::changeEvent(QEvent* event)
 {
-    // Minimising the dialog takes the main window down with it.
-    if (event->type() == QEvent::WindowStateChange && isMinimized())
-        if (QWidget* main = editor_.MainWindow())
-            main->showMinimized();
     QDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // The dialog and the main window go down and come back together. The dialog is never
+    // hidden: a hidden modal dialog would end its own registration.
+    QWidget* main = editor_.MainWindow();
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    if (isMinimized()) {
+        if (main && !main->isMinimized())
+            main->showMinimized();
+    } else if (change->oldState() & Qt::WindowMinimized) {
+        if (main && main->isMinimized())
+            main->setWindowState(main->windowState() & ~Qt::WindowMinimized);
+        raise();
+        activateWindow();
+    }
+}
+
+bool UnderlayImportDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == editor_.MainWindow() && event->type() == QEvent::WindowStateChange) {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        if ((change->oldState() & Qt::WindowMinimized) && !editor_.MainWindow()->isMinimized() &&
+            isMinimized())
+            setWindowState(windowState() & ~Qt::WindowMinimized);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool UnderlayImportDialog::ShowImportLayers()

@@ -79,6 +79,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The main window restored from the task bar brings the minimised dialog back with it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::shared_ptr<engine::DataSource> UnderlayDataSource() const;

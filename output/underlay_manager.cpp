@@ -51,6 +51,29 @@ QString Quoted(const QString& s)
     return QStringLiteral("\"") + s + QStringLiteral("\"");
 }
 
+// The warning of a drawing read only in part; empty when it was read whole.
+QString IncompleteText(const QString& format, bool complete, const QString& detail)
+{
+    if (complete)
+        return {};
+    return QStringLiteral("Данные векторного формата ") + format +
+           QStringLiteral(" прочитаны не полностью.\r") + detail;
+}
+
+// The same for a drawing read by the engine, with the features it left out.
+QString ImportWarning(const QString& format, const engine::DataExchange& ex)
+{
+    QString text = IncompleteText(format, ex.ReadComplete,
+                                  ImportStoppedText(ex.FeaturesRead, ex.FeaturesRead + 1));
+    output::TabImportResult r;
+    r.Read = ex.FeaturesRead;
+    r.Imported = ex.FeaturesImported;
+    r.Unplaced = ex.FeaturesSkipped;
+    if (const QString s = TabImportSkippedText(r); !s.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral("\r")) + s;
+    return text;
+}
+
 QString WithSuffix(const QString& path, const QString& ext)
 {
     const QFileInfo info(path);
@@ -475,6 +498,8 @@ void UnderlayManager::CreateUnderlay(const QString& chosenFile)
             }
     }
     engine::DatasetPtr vectorTable;
+    // What a drawing's import left out, shown once the underlay is on the map.
+    QString drawingWarning;
     if (kind == kUnderlayJpeg) {
         editor_.ShowProgress(1, QStringLiteral("Выполнение преобразования формата..."));
         QString error;
@@ -519,6 +544,8 @@ void UnderlayManager::CreateUnderlay(const QString& chosenFile)
             importFailed();
             return;
         }
+        drawingWarning =
+            ImportWarning(kind == kUnderlayDxf ? QStringLiteral("DXF") : QStringLiteral("MIF"), ex);
     } else {
         if (kind == kUnderlayShp) {
             if (!ConvertShpToTab(file)) {
@@ -573,13 +600,18 @@ void UnderlayManager::CreateUnderlay(const QString& chosenFile)
             Discard(sdb);
             return;
         }
-        // A table read only in part is shown, and the user is told what is missing.
-        if (!result.Complete)
-            common::ShowWarning(QStringLiteral("Данные векторного формата TAB прочитаны не "
-                                               "полностью.\r") +
-                                common::LastError());
+        // A table read only in part is shown, and the user is told what is missing and what
+        // was left out.
+        drawingWarning =
+            IncompleteText(QStringLiteral("TAB"), result.Complete, common::LastError());
+        if (const QString skipped = TabImportSkippedText(result); !skipped.isEmpty())
+            drawingWarning +=
+                (drawingWarning.isEmpty() ? QString() : QStringLiteral("\r")) + skipped;
     }
+    if (!drawingWarning.isEmpty())
+        common::ShowWarning(drawingWarning);
     RefreshMap();
+    editor_.RefreshWorkspaceViews();
     if (kind == kUnderlayTab || kind == kUnderlayDxf || !georeference.isEmpty())
         if (common::AskConfirm(QStringLiteral("Если вы не увидели объектов на карте,\rхотите "
                                               "выполнить операцию отображения всей подложки?"),
@@ -619,7 +651,19 @@ void UnderlayManager::OpenUnderlay(const QString& path)
     // The project (or another file open here) must never be opened a second time as an
     // underlay.
     if (IsFileInUse(path)) {
-        common::ShowMessage(QStringLiteral("В файле не найдены данные о подложке."));
+        const auto is = [&](const QString& file) {
+            return !file.isEmpty() && Canonical(file) == Canonical(path);
+        };
+        const bool isProject =
+            is(editor_.State().ProjectFileName) || is(editor_.State().WorkFilePath);
+        common::ShowMessage(
+            isProject
+                ? QStringLiteral("Файл ") + Quoted(path) +
+                      QStringLiteral(" является файлом открытого проекта, а не подложки.\rВыберите "
+                                     "файл подложки.")
+                : QStringLiteral("Файл ") + Quoted(path) +
+                      QStringLiteral(" уже открыт в программе.\rВыберите другой файл "
+                                     "подложки."));
         return;
     }
     state.UnderlayAlias += QStringLiteral("1");
@@ -645,6 +689,7 @@ void UnderlayManager::OpenUnderlay(const QString& path)
     layer->SetOption6(true);
     layer->SetOption5(true);
     RefreshMap();
+    editor_.RefreshWorkspaceViews();
     editor_.services().Project().UpdateUnderlayActions(true);
 }
 
@@ -676,6 +721,7 @@ void UnderlayManager::ACT_FILE_ADDCLOSEExecute()
         state.UnderlayAlias += QStringLiteral("x");
         QCoreApplication::processEvents();
     }
+    editor_.RefreshWorkspaceViews();
     editor_.services().Project().UpdateUnderlayActions(true);
 }
 

@@ -28,6 +28,8 @@ packages=(
   xdotool
   # printed PDFs read back as pictures by the print tests
   poppler-utils
+  # an outside DXF reader that audits the DXF export
+  python3-ezdxf
 )
 
 missing=()

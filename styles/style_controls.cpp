@@ -3,14 +3,19 @@
 #include "styles/color_names.h"
 
 #include <QAbstractItemDelegate>
+#include <QAbstractItemView>
 #include <QColorDialog>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+
+#include <algorithm>
 
 namespace styles {
 
@@ -263,6 +268,43 @@ void PropComboBox::paintEvent(QPaintEvent* event)
     item.palette.setBrush(QPalette::Base, palette().base());
     itemDelegate()->paint(&painter, item,
                           model()->index(currentIndex(), modelColumn(), rootModelIndex()));
+}
+
+void PropComboBox::showPopup()
+{
+    QComboBox::showPopup();
+    // Styles that open the list over the control as a menu show every row the screen holds
+    // and pass over maxVisibleItems: the list's window is cut to that many rows here, below
+    // the control where there is room for it, else above.
+    QAbstractItemView* list = view();
+    QWidget* popup = list ? list->window() : nullptr;
+    if (!popup || popup == window() || count() <= maxVisibleItems())
+        return;
+    int rows = 0;
+    for (int i = 0; i < maxVisibleItems(); ++i)
+        rows += std::max(1, list->sizeHintForRow(i));
+    int height = rows + std::max(0, popup->height() - list->viewport()->height());
+    if (popup->height() <= height)
+        return;
+    const auto place = [&] {
+        QPoint at = mapToGlobal(QPoint(0, this->height()));
+        if (const QScreen* screen = this->screen())
+            if (at.y() + height > screen->availableGeometry().bottom())
+                at.setY(mapToGlobal(QPoint(0, 0)).y() - height);
+        popup->setGeometry(popup->x(), at.y(), popup->width(), height);
+        if (popup->layout())
+            popup->layout()->activate();
+    };
+    // A shorter list brings the style's scroll arrows, as many as there is list above and
+    // below the rows shown: the rows keep their room.
+    for (int round = 0; round < 3; ++round) {
+        place();
+        list->scrollTo(list->currentIndex(), QAbstractItemView::PositionAtCenter);
+        const int missing = rows - list->viewport()->height();
+        if (missing <= 0)
+            break;
+        height += missing;
+    }
 }
 
 void PropComboBox::focusOutEvent(QFocusEvent* event)

@@ -69,6 +69,8 @@ public:
     QString Key;
     // The closed list shows its current item as the item delegate draws it (the style lists).
     void SetPaintCurrentWithDelegate(bool on) { paintWithDelegate_ = on; }
+    // The dropped-down list holds maxVisibleItems rows, whatever the platform style would show.
+    void showPopup() override;
 
 Q_SIGNALS:
     void Confirmed();

@@ -72,19 +72,4 @@ private:
     std::function<bool(engine::Style&, int)> styleDialog_;
 };
 
-// The browser of one library of the workspace: every code with its name and sample.
-class TFormLibraryManager : public QDialog {
-    Q_OBJECT
-public:
-    // library: 0 symbols, 1 lines, 2 fills.
-    TFormLibraryManager(int library, const engine::Resources* resources, QWidget* parent = nullptr);
-    [[nodiscard]] int EntryCount() const { return count_; }
-
-private:
-    int count_ = 0;
-};
-
-// The caption of a library's browser ("Редактор библиотеки символов" …).
-[[nodiscard]] QString LibraryManagerCaption(int library);
-
 } // namespace styles

@@ -22,6 +22,7 @@ namespace engine {
 class EditHistory;
 class MapControl;
 class Recordset;
+class Resources;
 class Selection;
 } // namespace engine
 
@@ -111,8 +112,10 @@ public:
     void ACT_SETT_HIDE_WALLExecute();
     void ACT_FLOOR_SPECCOLORExecute();
     void ACT_SETT_LOCK_SYMBOLExecute();
-    // The library browsers of the symbol (0), line (1) and fill (2) libraries.
+    // The library managers of the symbol (0), line (1) and fill (2) libraries.
     void ShowLibraryManager(int library);
+    // The records of the project whose style uses the library code.
+    [[nodiscard]] int CountLibraryUse(int library, int code) const;
 
     // The style panel.
     void ListViewStyleDblClick(int row);
@@ -157,6 +160,8 @@ public:
     void SetStyleDialogRunner(std::function<bool(engine::Style&, int)> runner);
     void SetTextStyleDialogRunner(std::function<bool(engine::TextStyle&)> runner);
     void SetDialogRunner(std::function<int(QDialog&)> runner);
+    // Which entries of another library file the managers take over; a list to tick when empty.
+    std::function<std::vector<int>(const engine::Resources&, int library)> LibraryEntryChooser;
 
 private:
     class Step;

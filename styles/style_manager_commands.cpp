@@ -5,6 +5,9 @@
 #include "common/form_dialog.h"
 #include "common/ini_file.h"
 #include "common/messages.h"
+#include "engine/dataset.h"
+#include "engine/datasource.h"
+#include "engine/geometry_group.h"
 #include "engine/geometry_text.h"
 #include "engine/map_control.h"
 #include "engine/recordset.h"
@@ -12,7 +15,9 @@
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/main_state.h"
+#include "project/project_datasets.h"
 #include "styles/geometry_walk.h"
+#include "styles/library_manager.h"
 #include "styles/style_codec.h"
 #include "styles/style_controls.h"
 #include "styles/style_forms.h"
@@ -352,8 +357,61 @@ void StyleManager::ACT_SETT_LOCK_SYMBOLExecute()
 
 void StyleManager::ShowLibraryManager(int library)
 {
-    TFormLibraryManager dialog(library, editor_.Resources(), editor_.MainWindow());
+    TFormLibraryManager::Hooks hooks;
+    hooks.UsageCount = [this, library](int code) { return CountLibraryUse(library, code); };
+    hooks.LibraryChanged = [this] {
+        FillPropertyLists();
+        RefreshMap();
+    };
+    hooks.ChooseEntries = LibraryEntryChooser;
+    TFormLibraryManager dialog(library, editor_.Resources(), hooks, editor_.MainWindow());
     RunDialog(dialog);
+}
+
+int StyleManager::CountLibraryUse(int library, int code) const
+{
+    engine::Workspace* ws = editor_.Workspace();
+    const engine::DataSourcePtr kvz =
+        ws ? ws->Datasources().Item(QLatin1String(project::kProjectAlias)) : nullptr;
+    if (!kvz)
+        return 0;
+    // Symbols of points, line styles of lines and outlines, fill styles of regions, at any
+    // depth of groups.
+    const std::function<bool(const engine::Geometry&)> uses = [&](const engine::Geometry& g) {
+        if (IsGroupType(g.GeometryType())) {
+            const auto& group = static_cast<const engine::GeoCompound&>(g);
+            for (int i = 1; i <= group.PartCount(); ++i)
+                if (const engine::Geometry* m = group.Member(i); m && uses(*m))
+                    return true;
+            return false;
+        }
+        const engine::Style* s = g.GetStyle();
+        if (!s)
+            return false;
+        const int type = g.GeometryType();
+        switch (library) {
+        case 0:
+            return IsPointType(type) && s->SymbolCode == code;
+        case 1:
+            return (IsLineType(type) || IsRegionType(type)) && s->LineStyle == code;
+        default:
+            return IsRegionType(type) && s->FillStyle == code;
+        }
+    };
+    int count = 0;
+    const engine::DatasetList datasets = kvz->Datasets();
+    for (int i = 1; i <= datasets.Count(); ++i) {
+        const engine::DatasetPtr d = datasets.Item(i);
+        if (!d || !d->IsVector())
+            continue;
+        const engine::RecordsetPtr rs = d->Query(QString(), true);
+        if (!rs)
+            continue;
+        for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
+            if (const engine::GeometryPtr g = rs->GetGeometry(); g && uses(*g))
+                ++count;
+    }
+    return count;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -184,12 +184,15 @@ std::vector<StyleRow> RowsFromMapping(const QStringList& storedLines, int kind)
                 static_cast<std::int16_t>(mapInfoCode.value_or(defaults.mapInfoCode));
             const QString font = StoredValue(line, 3);
             mapx.SymbolFont.Name = font.isEmpty() ? kMapSymbolsFont : font;
-            // The symbol kind follows for bitmap and vector symbols only.
+            // The symbol kind follows for bitmap and vector symbols only, a bitmap's picture
+            // file after it.
             const auto symbolKind = strictInt(StoredValue(line, 4));
             mapx.SymbolKind =
                 symbolKind && *symbolKind >= 0 && *symbolKind <= static_cast<int>(kVectorSymbol)
                     ? static_cast<std::uint32_t>(*symbolKind)
                     : mapxBase.SymbolKind;
+            mapx.BitmapName =
+                mapx.SymbolKind == kBitmapSymbol ? StoredValue(line, 5) : mapxBase.BitmapName;
             break;
         }
         case kLineKind:
@@ -229,10 +232,13 @@ QString MappingEntryValues(const StyleRow& row)
         QString values = safeValue(quonField(3)) + kSeparator +
                          safeValue(MapXStyleField(row.MapXStyle, 2)) + kSeparator +
                          safeValue(MapXStyleField(row.MapXStyle, 3));
-        // A font symbol needs no kind: the file keeps the form every reader knows.
+        // A font symbol needs no kind: the file keeps the form every reader knows. A bitmap
+        // symbol names its picture file after its kind.
         const QString symbolKind = MapXStyleField(row.MapXStyle, 1);
         if (!symbolKind.isEmpty() && symbolKind != QLatin1String("0"))
             values += kSeparator + safeValue(symbolKind);
+        if (symbolKind == QString::number(kBitmapSymbol))
+            values += kSeparator + safeValue(MapXStyleField(row.MapXStyle, 13));
         return values;
     }
     case kLineKind:

@@ -11,15 +11,15 @@ namespace stylesync {
 // quontomapinfostyles.dat pairs engine style codes with MapInfo codes:
 //
 //   [POINT]
-//   style_0=<symbol code>***<MapInfo character>***<MapInfo font>[***<symbol kind>]
+//   style_0=<symbol code>***<MapInfo character>***<MapInfo font>[***<symbol kind>[***<picture>]]
 //   [LINE]
 //   style_0=<line style>***<MapInfo pen pattern>
 //   [REGION]
 //   style_0=<fill pattern>***<MapInfo brush pattern>
 //
 // Written whole in cp1251 (UTF-8 when a font name does not fit) with CR LF. The symbol kind
-// follows only for bitmap and vector symbols; the editor's readers take the first three values
-// and pass over it.
+// follows only for bitmap and vector symbols, and a bitmap symbol's picture file after it;
+// readers that know only the first three values pass over them.
 
 inline constexpr char kStyleMapFileName[] = "quontomapinfostyles.dat";
 

@@ -68,7 +68,7 @@ TEST_F(ShellTest, TheStyleControllerServesThePanelsAndTheMenus)
     const struct {
         const char* page;
         const char* caption;
-    } tabs[] = {{"TabSheetProp", "Свойства"},
+    } tabs[] = {{"TabSheetProp", "Стиль объекта"},
                 {"TabSheetStyle", "Стили"},
                 {"TabSheetAbris", "Абрис"},
                 {"TabSheetObject", "Интерьер"},

@@ -10,6 +10,8 @@
 #include "engine/ogr_bridge.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -267,6 +269,117 @@ TEST_F(DataExchangeTest, MapInfoInterchangeFileImports)
     ASSERT_EQ(g->GeometryType(), engine::kGeoRegion);
     EXPECT_EQ(g->GetStyle()->FillColor, 0x00FF00u);
     EXPECT_EQ(g->GetStyle()->FillStyle, 0);
+}
+
+// An interchange file damaged in its third feature: the two before it are kept and the import
+// says it did not reach the end; shapes no plan can hold are left out and counted; a file the
+// driver refuses says why.
+TEST_F(DataExchangeTest, MapInfoInterchangeFileReadInPartSaysSo)
+{
+    const auto write = [&](const QString& name, const QByteArray& body, int features) {
+        QFile f(Path(name + QStringLiteral(".mif")));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Version 300\r\nCharset \"WindowsCyrillic\"\r\nDelimiter \",\"\r\n"
+                "CoordSys NonEarth Units \"m\" Bounds (-1000, -1000) (1000, 1000)\r\n"
+                "Columns 1\r\n  name Char(10)\r\nData\r\n\r\n" +
+                body);
+        QFile mid(Path(name + QStringLiteral(".mid")));
+        EXPECT_TRUE(mid.open(QIODevice::WriteOnly));
+        mid.write(QByteArray(features, '\n').replace("\n", "\"\"\r\n"));
+        return f.fileName();
+    };
+    auto under = ws.CreateDataSource(Path(QStringLiteral("part.sdb")), QStringLiteral("img1"));
+    const auto import = [&](engine::DataExchange& ex, const QString& file) {
+        under->DeleteDataset(QStringLiteral("imgfile"));
+        ex.FileName = file;
+        ex.Format = engine::kExchangeMif;
+        ex.VectorTargetName = QStringLiteral("imgfile");
+        return ex.Import();
+    };
+
+    engine::DataExchange cut(under);
+    ASSERT_TRUE(import(cut, write(QStringLiteral("cut"),
+                                  "Point 1 1\r\n    Symbol (35,0,12)\r\nPoint 2 2\r\n"
+                                  "    Symbol (35,0,12)\r\nPline 5\r\n1 1\r\n2 2\r\n",
+                                  3)))
+        << engine::EngineError().Description().toStdString();
+    EXPECT_FALSE(cut.ReadComplete);
+    EXPECT_EQ(cut.FeaturesRead, 2);
+    EXPECT_EQ(cut.FeaturesImported, 2);
+    EXPECT_EQ(under->Datasets().Item(QStringLiteral("imgfile"))->RecordCount(), 2);
+
+    engine::DataExchange far(under);
+    ASSERT_TRUE(import(far, write(QStringLiteral("far"),
+                                  "Point nan inf\r\n    Symbol (35,0,12)\r\n"
+                                  "Point 1e20 5\r\n    Symbol (35,0,12)\r\n"
+                                  "Pline 2\r\n1 1\r\n1e12 2\r\n"
+                                  "Point 3 4\r\n    Symbol (35,0,12)\r\n",
+                                  4)))
+        << engine::EngineError().Description().toStdString();
+    EXPECT_TRUE(far.ReadComplete);
+    EXPECT_EQ(far.FeaturesRead, 4);
+    EXPECT_EQ(far.FeaturesSkipped, 3);
+    EXPECT_EQ(far.FeaturesImported, 1);
+    const engine::DatasetPtr kept = under->Datasets().Item(QStringLiteral("imgfile"));
+    EXPECT_EQ(kept->RecordCount(), 1);
+    EXPECT_LE(kept->CreationBounds().Right, 10000000.0);
+
+    QFile junk(Path(QStringLiteral("junk.mif")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("this is no MapInfo file\r\n");
+    junk.close();
+    engine::DataExchange refused(under);
+    EXPECT_FALSE(import(refused, junk.fileName()));
+    const QString why = engine::EngineError().Description();
+    const QString lead = QStringLiteral("The file %1 cannot be read: ").arg(junk.fileName());
+    EXPECT_TRUE(why.startsWith(lead)) << why.toStdString();
+    EXPECT_GT(why.size(), lead.size()) << why.toStdString();
+}
+
+// A text of two lines read by a DXF reader that has nothing of ours: ezdxf's audit finds no
+// error, and the line break is a paragraph break, not a carriage return.
+TEST_F(DataExchangeTest, DxfWithAMultiLineTextPassesAnOutsideAudit)
+{
+    engine::GeoText text;
+    engine::TextStyle ts;
+    ts.FontName = QStringLiteral("Arial");
+    ts.FontHeight = 0.5;
+    text.SetTextStyle(ts);
+    text.AddPart({QString::fromUtf8("Жилая\r\nкомната\rи кухня"), 1, 2, 0});
+    Add(text);
+    Add(engine::GeoLine(engine::Points{{0, 0}, {5, 5}}));
+    const QString file = Path(QStringLiteral("lines.dxf"));
+    ASSERT_TRUE(ExportDxf(file)) << engine::EngineError().Description().toStdString();
+    QFile dxf(file);
+    ASSERT_TRUE(dxf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = dxf.readAll();
+    EXPECT_FALSE(bytes.contains("^M"));
+    EXPECT_TRUE(bytes.contains("\\P"));
+
+    // Debian's own Python, where python3-ezdxf is installed.
+    const QString python = QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                               ? QStringLiteral("/usr/bin/python3")
+                               : QStringLiteral("python3");
+    QProcess audit;
+    audit.start(python, {QStringLiteral("-c"), QStringLiteral(R"(
+import re, sys, ezdxf
+from ezdxf.tools.text import plain_mtext
+doc = ezdxf.readfile(sys.argv[1])
+auditor = doc.audit()
+print(len(auditor.errors))
+for e in doc.modelspace().query('MTEXT'):
+    text = re.sub(r'\\U\+([0-9A-Fa-f]{4})', lambda m: chr(int(m.group(1), 16)), e.text)
+    print(repr(plain_mtext(text)))
+)"),
+                         file});
+    ASSERT_TRUE(audit.waitForFinished(60000));
+    const QString out = QString::fromUtf8(audit.readAllStandardOutput());
+    ASSERT_EQ(audit.exitCode(), 0) << "ezdxf (python3-ezdxf, scripts/deps.sh) failed: "
+                                   << audit.readAllStandardError().toStdString();
+    const QStringList lines = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << out.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("0")) << out.toStdString();
+    EXPECT_EQ(lines[1], QString::fromUtf8("'Жилая\\nкомната\\nи кухня'")) << out.toStdString();
 }
 
 } // namespace

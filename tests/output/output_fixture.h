@@ -117,6 +117,7 @@ public:
         return stopAfter < 0 || steps < stopAfter;
     }
     void HideProgress() override { progressShown = false; }
+    void RefreshWorkspaceViews() override { ++workspaceRefreshes; }
 
     ScopedEnv programDir;
     OutputProjectServices outputServices;
@@ -131,6 +132,7 @@ public:
     bool progressShown = false;
     int steps = 0;
     int stopAfter = -1;
+    int workspaceRefreshes = 0; // the legend and the workspace manager
 };
 
 // A vector file opened with GDAL, features read in order.

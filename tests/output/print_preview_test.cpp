@@ -199,6 +199,61 @@ TEST_F(PreviewTest, FilledTemplatesAreNotSavedOverTheirFile)
     EXPECT_NE(now, original); // the parameter texts are the project's now
 }
 
+// A click on the template already highlighted opens it again; edits not saved are asked
+// about first, for it as for another template.
+TEST_F(PreviewTest, AClickOnTheHighlightedTemplateOpensItAgain)
+{
+    for (const char* name : {"План.lyt", "Другой.lyt"})
+        WriteTemplate(QString::fromUtf8(name), [](LayoutDocument& d) {
+            d.Elements().Add(kLytRectangle)->Operation4({0, 0, 500, 500});
+        });
+    preview->ListTemplates();
+    preview->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview.get()));
+    QListWidget* list = preview->ListBoxTempl();
+    const auto clickOn = [&](const char* name) {
+        const auto found = list->findItems(QString::fromUtf8(name), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(found.front()).center());
+        QApplication::processEvents();
+    };
+    clickOn("План.lyt");
+    EXPECT_EQ(Layout().Elements().Count(), 1);
+    EXPECT_EQ(list->currentItem()->text(), QString::fromUtf8("План.lyt"));
+
+    // Changed on the page without an edit step: the click opens the file again, unasked.
+    Layout().Elements().Clear();
+    {
+        PrintMessageRecorder messages(common::mrNo);
+        clickOn("План.lyt");
+        EXPECT_TRUE(messages.texts.isEmpty());
+    }
+    EXPECT_EQ(Layout().Elements().Count(), 1);
+
+    // An edit not saved: asked; No keeps the page as it is, also when another is clicked.
+    const QString question =
+        QString::fromUtf8("Изменения шаблона не сохранены и будут потеряны.\rПродолжить?");
+    Layout().Elements().Clear();
+    Act("ACT_TEMPL_SAVE")->setEnabled(true);
+    {
+        PrintMessageRecorder messages(common::mrNo);
+        clickOn("План.lyt");
+        clickOn("Другой.lyt");
+        EXPECT_EQ(messages.texts, (QStringList{question, question}));
+    }
+    EXPECT_EQ(Layout().Elements().Count(), 0);
+    EXPECT_EQ(list->currentItem()->text(), QString::fromUtf8("План.lyt"));
+    EXPECT_TRUE(Act("ACT_TEMPL_SAVE")->isEnabled());
+    {
+        PrintMessageRecorder messages(common::mrYes);
+        clickOn("План.lyt");
+        EXPECT_EQ(messages.texts, QStringList{question});
+    }
+    EXPECT_EQ(Layout().Elements().Count(), 1);
+    EXPECT_FALSE(Act("ACT_TEMPL_SAVE")->isEnabled());
+}
+
 TEST_F(PreviewTest, DeletingKeepsTheLayoutOnScreen)
 {
     WriteTemplate(QStringLiteral("Лишний.lyt"), [](LayoutDocument& d) {

@@ -41,10 +41,47 @@ TEST_F(StyleMappingTest, MissingFileGivesTheDefaults)
     QString font = QStringLiteral("x");
     EXPECT_EQ(ToMapInfoStyle(none, kMapInfoPen, 3, font), 2);
     EXPECT_EQ(font, QStringLiteral("x")); // only symbols touch the font
-    EXPECT_EQ(ToMapInfoStyle(none, kMapInfoBrush, 3, font), 0);
+    EXPECT_EQ(ToMapInfoStyle(none, kMapInfoBrush, 3, font), 4); // vertical lines, as MapInfo's
     EXPECT_EQ(FromMapInfoStyle(none, kMapInfoSymbol, 50, QStringLiteral("Wingdings")), 1300);
     EXPECT_EQ(FromMapInfoStyle(none, kMapInfoPen, 7, {}), 0);
-    EXPECT_EQ(FromMapInfoStyle(none, kMapInfoBrush, 7, {}), 1);
+    EXPECT_EQ(FromMapInfoStyle(none, kMapInfoBrush, 7, {}), 6);
+}
+
+// MapInfo has no brush 0: without a mapping file every fill still reaches MapInfo as the
+// pattern that looks like it, and comes back as it went.
+TEST_F(StyleMappingTest, FillsWithoutAnEntryTakeTheMapInfoBrushOfTheirLook)
+{
+    const StyleMappingList none;
+    QString font;
+    const struct {
+        int fillStyle;
+        int brush;
+    } out[] = {{0, 2},
+               {1, 1},
+               {2, 3},
+               {3, 4},
+               {4, 5},
+               {5, 6},
+               {6, 7},
+               {7, 8},
+               // the two-material wall hatch, and a fill no table knows: its colour at least
+               {953022, 6},
+               {4711, 2}};
+    for (const auto& c : out)
+        EXPECT_EQ(ToMapInfoStyle(none, kMapInfoBrush, c.fillStyle, font), c.brush) << c.fillStyle;
+    for (int fill = 0; fill <= 7; ++fill)
+        EXPECT_EQ(FromMapInfoStyle(none, kMapInfoBrush,
+                                   ToMapInfoStyle(none, kMapInfoBrush, fill, font), {}),
+                  fill);
+    EXPECT_EQ(FromMapInfoStyle(none, kMapInfoBrush, 40, {}), 1); // a screen the engine lacks
+
+    // The user's own entries win in both directions; the table fills in the rest.
+    const StyleMappingList list = LoadStyleMappingFile(Write("[REGION]\r\nstyle_0=0***12\r\n"));
+    EXPECT_EQ(ToMapInfoStyle(list, kMapInfoBrush, 0, font), 12);
+    EXPECT_EQ(ToMapInfoStyle(list, kMapInfoBrush, 4, font), 5);
+    EXPECT_EQ(FromMapInfoStyle(list, kMapInfoBrush, 12, {}), 0);
+    EXPECT_EQ(FromMapInfoStyle(list, kMapInfoBrush, 2, {}), 0);
+    EXPECT_EQ(FromMapInfoStyle(list, kMapInfoBrush, 8, {}), 7);
 }
 
 // The file as the style synchronisation tool writes it: code page 1251, CR LF, the three
@@ -81,7 +118,7 @@ TEST_F(StyleMappingTest, FileOfTheStyleToolIsRead)
     EXPECT_EQ(ToMapInfoStyle(list, kMapInfoPen, 0, font), 2);
     EXPECT_EQ(ToMapInfoStyle(list, kMapInfoPen, 5, font), 1);
     EXPECT_EQ(ToMapInfoStyle(list, kMapInfoBrush, 3, font), 8);
-    EXPECT_EQ(ToMapInfoStyle(list, kMapInfoBrush, 12, font), 0); // sections stay apart
+    EXPECT_EQ(ToMapInfoStyle(list, kMapInfoBrush, 12, font), 2); // sections stay apart
 
     EXPECT_EQ(FromMapInfoStyle(list, kMapInfoPen, 7, {}), 0);
     EXPECT_EQ(FromMapInfoStyle(list, kMapInfoPen, 9, {}), 12);

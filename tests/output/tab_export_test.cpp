@@ -9,11 +9,16 @@
 #include "engine/geometry_shapes.h"
 #include "engine/geometry_text.h"
 #include "output/tab_export.h"
+#include "output/tab_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cmath>
+#include <memory>
+
+#include <ogr_featurestyle.h>
 
 namespace kvz::test {
 namespace {
@@ -345,6 +350,201 @@ TEST_F(TabExportTest, CommandReplacesTheWholeTableAndSetsTheScale)
     ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
     EXPECT_EQ(ed.messages.value(0),
               QString::fromUtf8("Ошибка с сообщением : Утерян источник данных \"object_\"."));
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+TEST_F(TabExportTest, ExportsNeverWriteOrDeleteAFileOfAProject)
+{
+    AddObject(Square(0, 0, 1), {{"type_", QStringLiteral("column")}});
+    ed.Manager();
+    ASSERT_TRUE(QDir(ed.dir.path()).mkpath(QStringLiteral("proj")));
+    // The open project as saved, and another project in the same folder.
+    const QByteArray floors = common::ToCp1251(
+        QString::fromUtf8("[DATA]\r\nAdres=ул. Ленина, 1\r\n[LAYER_1]\r\nName=1 этаж\r\n"));
+    for (const char* name : {"dom", "other"}) {
+        const QString base = ed.Path(QStringLiteral("proj/") + QLatin1String(name));
+        WriteFile(base + QStringLiteral(".sdb"), "sdb");
+        WriteFile(base + QStringLiteral(".sdd"), "sdd");
+        WriteFile(base + QStringLiteral(".dat"), floors);
+    }
+    ed.state.ProjectFileName = ed.Path(QStringLiteral("proj/dom.sdb"));
+
+    struct Case {
+        const char* target;
+        bool oldTable;
+        const char* projectFile; // the file the refusal names
+    };
+    const Case cases[] = {
+        {"proj/dom.tab", false, "proj/dom.dat"},
+        {"proj/dom.tab", true, "proj/dom.dat"},
+        {"proj/other.tab", true, "proj/other.dat"},
+        // Beside the datasource open in the workspace, whose .dat does not exist yet.
+        {"kvz.tab", false, "kvz.dat"},
+    };
+    const QStringList tableExts = {QStringLiteral(".tab"), QStringLiteral(".map"),
+                                   QStringLiteral(".id"), QStringLiteral(".ind")};
+    for (const Case& c : cases) {
+        const QString target = ed.Path(QString::fromLatin1(c.target));
+        const QString base = target.chopped(4);
+        for (const QString& ext : tableExts) {
+            QFile::remove(base + ext);
+            if (c.oldTable)
+                WriteFile(base + ext, "old table");
+        }
+        const QByteArray datBefore = FileBytes(base + QStringLiteral(".dat"));
+        ed.messages.clear();
+        ed.ChooseFile(target);
+        ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
+        ASSERT_EQ(ed.messages.size(), 1) << c.target;
+        EXPECT_EQ(ed.messages[0],
+                  QString::fromUtf8("Экспорт в файл \"") + target +
+                      QString::fromUtf8("\" невозможен: файл \"") +
+                      ed.Path(QString::fromLatin1(c.projectFile)) +
+                      QString::fromUtf8("\" принадлежит проекту.\rВыберите для экспорта другое "
+                                        "имя файла или другую папку."))
+            << c.target;
+        EXPECT_EQ(FileBytes(base + QStringLiteral(".dat")), datBefore) << c.target;
+        for (const QString& ext : tableExts)
+            EXPECT_EQ(QFileInfo::exists(base + ext), c.oldTable) << c.target << ext.toStdString();
+        if (c.oldTable) {
+            EXPECT_EQ(FileBytes(base + QStringLiteral(".tab")), QByteArray("old table"));
+        }
+    }
+    EXPECT_EQ(FileBytes(ed.Path(QStringLiteral("proj/dom.dat"))), floors);
+
+    // The DXF export guards its one file the same way.
+    ed.messages.clear();
+    ed.ChooseFile(ed.Path(QStringLiteral("proj/other.sdb")));
+    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_DXF")));
+    ASSERT_EQ(ed.messages.size(), 1);
+    EXPECT_TRUE(ed.messages[0].contains(QString::fromUtf8("принадлежит проекту")));
+    EXPECT_EQ(FileBytes(ed.Path(QStringLiteral("proj/other.sdb"))), QByteArray("sdb"));
+
+    // A table of its own name beside no project is written as before.
+    ed.messages.clear();
+    ed.ChooseFile(ed.Path(QStringLiteral("proj/plan.tab")));
+    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
+    EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("Экспорт завершен успешно."));
+}
+
+// What any MapInfo reader sees, read with GDAL's own API: texts as high as their boxes, fills
+// with their MapInfo brushes without a mapping file, and a shape without geometry left out
+// and counted while the rest is written.
+TEST_F(TabExportTest, AMapInfoReaderSeesTheBoxHeightsFillsAndEveryShapeThatHasAGeometry)
+{
+    ASSERT_TRUE(QFile::remove(ed.Path(QStringLiteral("quontomapinfostyles.dat"))));
+    engine::TextStyle ts;
+    ts.FontName = QStringLiteral("Arial");
+    ts.FontHeight = 0.8;
+    engine::GeoText oneLine;
+    oneLine.SetTextStyle(ts);
+    oneLine.AddPart({QString::fromUtf8("Кухня"), 10, 10, 0});
+    engine::GeoText twoLines;
+    twoLines.SetTextStyle(ts);
+    twoLines.AddPart({QString::fromUtf8("Жилая\r\nкомната"), 20, 10, 0});
+    AddObject(oneLine, {});
+    AddObject(twoLines, {});
+    engine::GeoRegion solid = Square(0, 0, 4);
+    solid.SetStyle(Solid(0x0000FF)); // red
+    AddObject(solid, {{"level_", QStringLiteral("house")}});
+    engine::GeoRegion hatched = Square(5, 0, 4);
+    hatched.SetStyle(Solid(0x00FF00, engine::kFillBackwardDiagonal)); // green "///"
+    AddObject(hatched, {{"level_", QStringLiteral("land")}});
+    AddObject(engine::GeoLine(engine::Points{{1, 1}}), {{"level_", QStringLiteral("line")}});
+    engine::GeoRegion flat;
+    flat.AddPart(engine::Points{{0, 0}, {1, 1}, {0, 0}});
+    AddObject(flat, {{"level_", QStringLiteral("land")}});
+    AddObject(engine::GeoLine(engine::Points{{0, 5}, {9, 5}}),
+              {{"level_", QStringLiteral("line")}});
+
+    ed.Manager();
+    const QString file = ed.Path(QStringLiteral("floor.tab"));
+    ed.ChooseFile(file);
+    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
+    ASSERT_EQ(ed.messages.size(), 1);
+    EXPECT_EQ(ed.messages[0],
+              QString::fromUtf8("Экспорт завершен. Пропущено объектов без геометрии: 2"));
+
+    OgrFile out(file);
+    ASSERT_TRUE(out.ds);
+    const std::vector<OGRFeature*>& f = out.Features();
+    ASSERT_EQ(f.size(), 5u);
+    // The driver gives a text's box as a label size 0.69 of the height of one of its lines.
+    const engine::GeoText* texts[] = {&oneLine, &twoLines};
+    for (int i = 0; i < 2; ++i) {
+        OGRStyleMgr styles;
+        ASSERT_TRUE(styles.InitFromFeature(f[i])) << i;
+        std::unique_ptr<OGRStyleTool> tool(styles.GetPart(0));
+        ASSERT_TRUE(tool && tool->GetType() == OGRSTCLabel) << out.Style(f[i]).toStdString();
+        auto* label = static_cast<OGRStyleLabel*>(tool.get());
+        label->SetUnit(OGRSTUGround);
+        GBool isNull = FALSE;
+        const double size = label->Size(isNull);
+        const int lines = i + 1;
+        double x = 0, y = 0, box = 0, width = 0;
+        ASSERT_TRUE(output::ComputeTabTextAnchor(*texts[i], x, y, box, width));
+        EXPECT_NEAR(size / 0.69 * lines, box, box * 0.01) << out.Style(f[i]).toStdString();
+        EXPECT_NEAR(f[i]->GetGeometryRef()->toPoint()->getX(), x, 1e-6);
+    }
+    EXPECT_TRUE(out.Style(f[2]).contains(QStringLiteral("mapinfo-brush-2,")))
+        << out.Style(f[2]).toStdString();
+    EXPECT_TRUE(out.Style(f[2]).contains(QStringLiteral("fc:#ff0000")));
+    EXPECT_TRUE(out.Style(f[3]).contains(QStringLiteral("mapinfo-brush-6,")))
+        << out.Style(f[3]).toStdString();
+    EXPECT_TRUE(out.Style(f[3]).contains(QStringLiteral("fc:#00ff00")));
+    EXPECT_EQ(out.Field(f[3], 0), QString::fromUtf8("Угодие"));
+    EXPECT_EQ(wkbFlatten(f[4]->GetGeometryRef()->getGeometryType()), wkbLineString);
+    EXPECT_EQ(out.Field(f[4], 0), QString::fromUtf8("Линейный"));
+}
+
+// The style tool writes a symbol's kind, and a bitmap's picture file, after its font: a vector
+// symbol goes out as a MapInfo shape and a bitmap as a custom symbol of that picture, never as
+// a character of the font.
+TEST_F(TabExportTest, SymbolsGoOutAsTheKindTheMappingFileNames)
+{
+    QFile map(ed.Path(QStringLiteral("quontomapinfostyles.dat")));
+    ASSERT_TRUE(map.open(QIODevice::WriteOnly));
+    map.write("[POINT]\r\nstyle_0=2360***43***ROvovezovu***1***PIN1-32.BMP\r\n"
+              "style_1=84***35***ROvovezovu***2\r\nstyle_2=36***40***Wingdings\r\n");
+    map.close();
+    const int codes[] = {2360, 84, 36};
+    for (int i = 0; i < 3; ++i) {
+        engine::GeoPoint p(i, i);
+        engine::Style st;
+        st.SymbolCode = codes[i];
+        p.SetStyle(st);
+        AddObject(p, {});
+    }
+    const QString file = ed.Path(QStringLiteral("symbols.tab"));
+    ASSERT_TRUE(output::ExportFloorToTab(file, Context())) << common::LastError().toStdString();
+    OgrFile out(file);
+    const std::vector<OGRFeature*>& f = out.Features();
+    ASSERT_EQ(f.size(), 3u);
+    EXPECT_TRUE(out.Style(f[0]).contains(QStringLiteral("mapinfo-custom-sym-0-PIN1-32.BMP")))
+        << out.Style(f[0]).toStdString();
+    EXPECT_TRUE(out.Style(f[1]).contains(QStringLiteral("mapinfo-sym-35,")))
+        << out.Style(f[1]).toStdString();
+    EXPECT_TRUE(out.Style(f[2]).contains(QStringLiteral("font-sym-40")))
+        << out.Style(f[2]).toStdString();
+    EXPECT_TRUE(out.Style(f[2]).contains(QStringLiteral("f:\"Wingdings\"")));
+
+    // And the bitmap comes back by its picture.
+    const output::StyleMappingList list = output::LoadStyleMapping();
+    EXPECT_EQ(
+        output::FromMapInfoStyle(list, output::kMapInfoSymbol, 0, QStringLiteral("PIN1-32.BMP")),
+        2360);
 }
 
 TEST(TabFieldValuesOf, KindsWithoutTextGetNoValues)

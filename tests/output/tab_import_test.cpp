@@ -8,7 +8,12 @@
 #include "output/tab_export.h"
 #include "output/tab_import.h"
 
+#include "common/text_file.h"
+
 #include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
 
 namespace kvz::test {
 namespace {
@@ -158,10 +163,151 @@ TEST_F(TabImportTest, InterchangeFilesAndMissingTables)
     ASSERT_TRUE(ImportTabToDataset(mif, target)) << common::LastError().toStdString();
     EXPECT_EQ(target->RecordCount(), 1);
 
+    // A refused file says why.
     const QString none = ed.Path(QStringLiteral("none.tab"));
     EXPECT_FALSE(ImportTabToDataset(none, target));
-    EXPECT_EQ(common::LastError(),
-              QString::fromUtf8("Ошибка открытия файла \"") + none + QStringLiteral("\"."));
+    EXPECT_EQ(common::LastError(), QString::fromUtf8("Ошибка открытия файла \"") + none +
+                                       QString::fromUtf8("\".\rФайл не найден."));
+    const QString bad = ed.Path(QStringLiteral("bad.tab"));
+    QFile junk(bad);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("!table\r\n!version 300\r\nDefinition Table\r\n  Type NATIVE\r\n");
+    junk.close();
+    EXPECT_FALSE(ImportTabToDataset(bad, target));
+    const QString why = common::LastError();
+    EXPECT_TRUE(why.startsWith(QString::fromUtf8("Ошибка открытия файла \"") + bad +
+                               QStringLiteral("\".\r")))
+        << why.toStdString();
+    EXPECT_GT(why.size(), (QString::fromUtf8("Ошибка открытия файла \"") + bad + "\".\r").size())
+        << why.toStdString();
+}
+
+// A MapInfo interchange file as MapInfo writes one: header, body bytes as they stand, and a
+// .mid of one empty value a feature.
+QString WriteMif(const QString& path, const char* charset, const QByteArray& body, int features)
+{
+    QFile mif(path);
+    EXPECT_TRUE(mif.open(QIODevice::WriteOnly));
+    mif.write(QByteArray("Version 300\r\nCharset \"") + charset +
+              "\"\r\nDelimiter \",\"\r\nCoordSys NonEarth Units \"m\" Bounds (-1000, -1000) "
+              "(1000, 1000)\r\nColumns 1\r\n  a Char(10)\r\nData\r\n\r\n" +
+              body);
+    mif.close();
+    QFile mid(QString(path).replace(QStringLiteral(".mif"), QStringLiteral(".mid")));
+    EXPECT_TRUE(mid.open(QIODevice::WriteOnly));
+    mid.write(QByteArray(features, '\n').replace("\n", "\"\"\r\n"));
+    return path;
+}
+
+const engine::GeoText& TextOf(const engine::GeometryPtr& g)
+{
+    return static_cast<const engine::GeoText&>(*g);
+}
+
+// MapInfo's text height is the height of the text's box: one of 10 comes in 3.5 high.
+TEST_F(TabImportTest, ATextComesInAtThreeAndAHalfTenthsOfItsBoxHeight)
+{
+    const QString file = WriteMif(
+        ed.Path(QStringLiteral("texts.mif")), "WindowsCyrillic",
+        common::ToCp1251(QString::fromUtf8("Text\r\n    \"Кухня\"\r\n    10 20 14 21\r\n"
+                                           "    Font (\"Arial\",0,0,0)\r\n"
+                                           "Text\r\n    \"Жилая\\nкомната\"\r\n    10 30 14 32\r\n"
+                                           "    Font (\"Arial\",0,0,0)\r\n")),
+        2);
+    TabImportResult result;
+    ASSERT_TRUE(ImportTabToDataset(file, target, &result)) << common::LastError().toStdString();
+    const auto g = Imported();
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(TextOf(g[0]).GetPart(1)->Text, QString::fromUtf8("Кухня"));
+    EXPECT_NEAR(TextOf(g[0]).GetTextStyle().FontHeight, 0.35, 1e-3);
+    EXPECT_EQ(TextOf(g[1]).GetPart(1)->Text, QString::fromUtf8("Жилая\nкомната"));
+    EXPECT_NEAR(TextOf(g[1]).GetTextStyle().FontHeight, 0.7, 1e-3);
+}
+
+// A table damaged after its first features: what was read is kept, and the result says how far
+// the import came instead of passing for the whole table.
+TEST_F(TabImportTest, ATableCutShortSaysHowFarTheImportCame)
+{
+    const QString file = ed.Path(QStringLiteral("long.tab"));
+    mitab_handle h = mitab_c_create(file, QStringLiteral("tab"), QStringLiteral("Units \"m\""),
+                                    1000, -1000, 1000, -1000);
+    ASSERT_TRUE(h);
+    mitab_c_add_field(h, QStringLiteral("a"), TABFT_Char, 10, 0, 0, 0);
+    for (int i = 0; i < 20; ++i) {
+        std::vector<std::pair<double, double>> ring;
+        for (int k = 0; k < 40; ++k)
+            ring.emplace_back(i * 10 + 3 * std::cos(k * 0.157), 3 * std::sin(k * 0.157));
+        Shape(h, TABFC_Region, {ring}, 1, 2, 0);
+    }
+    mitab_c_close(h);
+    const QString map = ed.Path(QStringLiteral("long.map"));
+    ASSERT_GT(QFileInfo(map).size(), 2600);
+    ASSERT_TRUE(QFile::resize(map, 2600));
+
+    TabImportResult result;
+    ASSERT_TRUE(ImportTabToDataset(file, target, &result)) << common::LastError().toStdString();
+    EXPECT_FALSE(result.Complete);
+    EXPECT_GT(result.Read, 0);
+    EXPECT_LT(result.Read, 20);
+    EXPECT_EQ(result.Imported, result.Read);
+    EXPECT_EQ(target->RecordCount(), result.Read);
+    EXPECT_EQ(common::LastError(), QString::fromUtf8("Прочитано объектов: %1; объект %2 не "
+                                                     "удалось прочитать.")
+                                       .arg(result.Read)
+                                       .arg(result.Read + 1));
+}
+
+// A "Neutral" table says nothing of its code page: Russian text in it is code page 1251 unless
+// its bytes are UTF-8.
+TEST_F(TabImportTest, ANeutralTableKeepsItsRussianText)
+{
+    const QString text = QString::fromUtf8("Кухня, 12 м²");
+    const QByteArray body = "Text\r\n    \"%1\"\r\n    1 1 5 2\r\n    Font (\"Arial\",0,0,0)\r\n";
+    const QString cp1251 =
+        WriteMif(ed.Path(QStringLiteral("neutral.mif")), "Neutral",
+                 QByteArray(body).replace("%1", common::ToCp1251(QString::fromUtf8("Кухня"))), 1);
+    const QString utf8 = WriteMif(ed.Path(QStringLiteral("neutral8.mif")), "Neutral",
+                                  QByteArray(body).replace("%1", text.toUtf8()), 1);
+    ASSERT_TRUE(ImportTabToDataset(cp1251, target)) << common::LastError().toStdString();
+    ASSERT_TRUE(ImportTabToDataset(utf8, target)) << common::LastError().toStdString();
+    const auto g = Imported();
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(TextOf(g[0]).GetPart(1)->Text, QString::fromUtf8("Кухня"));
+    EXPECT_EQ(TextOf(g[1]).GetPart(1)->Text, text);
+}
+
+// Arcs, rectangles and ellipses are not imported, and neither is a shape the underlay cannot
+// place; each is counted, and the user is told.
+TEST_F(TabImportTest, ShapesTheUnderlayDoesNotTakeAreSkippedAndCounted)
+{
+    const QString file =
+        WriteMif(ed.Path(QStringLiteral("shapes.mif")), "WindowsCyrillic",
+                 "Arc 0 0 10 10\r\n    0 90\r\n    Pen (1,2,0)\r\n"
+                 "Rect 0 0 5 5\r\n    Pen (1,2,0)\r\n    Brush (2,16711680,16777215)\r\n"
+                 "Roundrect 0 0 5 5 1\r\n    Pen (1,2,0)\r\n    Brush (2,16711680,16777215)\r\n"
+                 "Ellipse 0 0 8 4\r\n    Pen (1,2,0)\r\n    Brush (2,16711680,16777215)\r\n"
+                 "Point nan inf\r\n    Symbol (35,0,12)\r\n"
+                 "Point 1e20 5\r\n    Symbol (35,0,12)\r\n"
+                 "Pline 2\r\n1 1\r\n2 2\r\n    Pen (1,2,0)\r\n"
+                 "Point 3 4\r\n    Symbol (35,0,12)\r\n",
+                 8);
+    TabImportResult result;
+    ASSERT_TRUE(ImportTabToDataset(file, target, &result)) << common::LastError().toStdString();
+    EXPECT_TRUE(result.Complete);
+    EXPECT_EQ(result.Read, 8);
+    EXPECT_EQ(result.Imported, 2);
+    EXPECT_EQ(result.Skipped, 4);
+    EXPECT_EQ(result.Unplaced, 2);
+    const auto g = Imported();
+    ASSERT_EQ(g.size(), 2u);
+    EXPECT_EQ(g[0]->GeometryType(), engine::kGeoLine);
+    EXPECT_NEAR(static_cast<engine::GeoPoint&>(*g[1]).X, 3, 1e-9);
+    EXPECT_EQ(TabImportSkippedText(result),
+              QString::fromUtf8("Импортировано объектов: 2 из 8.\rПропущено объектов, которые "
+                                "подложка не принимает (дуги, прямоугольники, эллипсы и другие): "
+                                "4.\rПропущено объектов без координат или с координатами вне "
+                                "допустимых пределов: 2."));
+    EXPECT_EQ(TabImportSkippedText(TabImportResult{3, 3, 0, 0, true}), QString());
 }
 
 TEST_F(TabImportTest, FloorGoesOutAndComesBack)

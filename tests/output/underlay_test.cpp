@@ -6,6 +6,7 @@
 
 #include "engine/data_exchange.h"
 #include "engine/dataset_raster.h"
+#include "output/mitab_c.h"
 #include "output/raster_tab_export.h"
 #include "output/tab_export.h"
 #include "output/underlay_import_dialog.h"
@@ -13,12 +14,15 @@
 #include "output/underlay_register_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
 
 #include <tiffio.h>
+
+#include <cmath>
 
 namespace kvz::test {
 namespace {
@@ -240,6 +244,30 @@ TEST_F(UnderlayTest, PictureWithoutGeoreferenceIsRegisteredByHand)
     EXPECT_FALSE(QFile::exists(ed.Path(QStringLiteral("tmp.bmp"))));
 }
 
+// The registration dialog and the main window are minimised together and come back
+// together, whichever of them the user restores; the dialog stays open all the while.
+TEST_F(UnderlayTest, RegistrationDialogGoesDownAndComesBackWithTheMainWindow)
+{
+    ed.window.show();
+    UnderlayImportDialog dialog(ed, &ed.window);
+    dialog.show();
+    QApplication::processEvents();
+    for (bool restoreMain : {false, true}) {
+        dialog.setWindowState(dialog.windowState() | Qt::WindowMinimized);
+        QApplication::processEvents();
+        EXPECT_TRUE(ed.window.isMinimized()) << restoreMain;
+        EXPECT_TRUE(dialog.isVisible());
+        if (restoreMain)
+            ed.window.setWindowState(ed.window.windowState() & ~Qt::WindowMinimized);
+        else
+            dialog.setWindowState(dialog.windowState() & ~Qt::WindowMinimized);
+        QApplication::processEvents();
+        EXPECT_FALSE(ed.window.isMinimized()) << restoreMain;
+        EXPECT_FALSE(dialog.isMinimized()) << restoreMain;
+        EXPECT_TRUE(dialog.isVisible());
+    }
+}
+
 TEST_F(UnderlayTest, CancelledRegistrationLeavesNothing)
 {
     ASSERT_TRUE(Picture(40, 30).save(In(QStringLiteral("c.bmp"))));
@@ -297,11 +325,14 @@ TEST_F(UnderlayTest, RefusalsWithTheirMessages)
     EXPECT_TRUE(ed.messages[0].contains(QString::fromUtf8("совпадает с открытым файлом")));
     EXPECT_TRUE(ed.kvz->IsOpen());
     EXPECT_TRUE(QFile::exists(ed.Path(QStringLiteral("kvz.sdd"))));
-    // Nor can the project be opened as an underlay.
+    // Nor can the project be opened as an underlay, and the user is told it is the project.
     ed.messages.clear();
     U().OpenUnderlay(ed.Path(QStringLiteral("kvz.sdb")));
     EXPECT_FALSE(U().Underlay());
-    EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("В файле не найдены данные о подложке."));
+    EXPECT_EQ(ed.messages.value(0),
+              QString::fromUtf8("Файл \"") + ed.Path(QStringLiteral("kvz.sdb")) +
+                  QString::fromUtf8("\" является файлом открытого проекта, а не подложки.\r"
+                                    "Выберите файл подложки."));
 }
 
 TEST_F(UnderlayTest, VectorSourcesBecomeVectorUnderlays)
@@ -322,11 +353,18 @@ TEST_F(UnderlayTest, VectorSourcesBecomeVectorUnderlays)
     EXPECT_EQ(d->GetFieldInfo(QStringLiteral("id_"))->FieldType, engine::kFieldLongText);
     EXPECT_EQ(d->RecordCount(), 1);
     EXPECT_EQ(ed.outputServices.zoomed.size(), 1);
+    // The legend and the workspace manager show the new underlay, and let it go on closing.
+    EXPECT_EQ(ed.workspaceRefreshes, 1);
     // The semi-transparent mode is for pictures only.
     ed.messages.clear();
     ed.Actions().Action(QStringLiteral("ACT_SETT_OPAQUE_ADDFILE"))->setEnabled(true);
     ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_SETT_OPAQUE_ADDFILE")));
     EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("Неприменимо. Подложка не растровая"));
+    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
+    EXPECT_EQ(ed.workspaceRefreshes, 2);
+    U().OpenUnderlay(In(QStringLiteral("vec.sdb")));
+    ASSERT_TRUE(U().Underlay());
+    EXPECT_EQ(ed.workspaceRefreshes, 3);
     ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
 
     // A DXF drawing.
@@ -356,6 +394,59 @@ TEST_F(UnderlayTest, VectorSourcesBecomeVectorUnderlays)
     U().CreateUnderlay(In(QStringLiteral("old.dwg")));
     ASSERT_TRUE(U().Underlay()) << ed.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(U().Underlay()->FilePath(), In(QStringLiteral("old.sdb")));
+}
+
+// A drawing read only in part, or with shapes the underlay does not take, is shown with a
+// warning that says how far the reading came and what was left out.
+TEST_F(UnderlayTest, DrawingsReadInPartComeWithAWarning)
+{
+    const QString table = In(QStringLiteral("long.tab"));
+    output::mitab_handle h = output::mitab_c_create(
+        table, QStringLiteral("tab"), QStringLiteral("Units \"m\""), 1000, -1000, 1000, -1000);
+    ASSERT_TRUE(h);
+    output::mitab_c_add_field(h, QStringLiteral("a"), output::TABFT_Char, 10, 0, 0, 0);
+    for (int i = 0; i < 20; ++i) {
+        std::vector<double> xs, ys;
+        for (int k = 0; k < 40; ++k) {
+            xs.push_back(i * 10 + 3 * std::cos(k * 0.157));
+            ys.push_back(3 * std::sin(k * 0.157));
+        }
+        output::mitab_feature f = output::mitab_c_create_feature(h, output::TABFC_Region);
+        output::mitab_c_set_points(f, 0, 40, xs.data(), ys.data());
+        ASSERT_EQ(output::mitab_c_write_feature(h, f), 1);
+        output::mitab_c_destroy_feature(f);
+    }
+    output::mitab_c_close(h);
+    ASSERT_TRUE(QFile::resize(In(QStringLiteral("long.map")), 2600));
+    ed.messages.clear();
+    ed.answers = {common::mrNo};
+    U().CreateUnderlay(table);
+    ASSERT_TRUE(U().Underlay()) << ed.messages.join(QLatin1Char('|')).toStdString();
+    const int read = U().Underlay()->Datasets().Item(QStringLiteral("imgfile"))->RecordCount();
+    EXPECT_GT(read, 0);
+    EXPECT_TRUE(ed.messages.contains(
+        QString::fromUtf8("Данные векторного формата TAB прочитаны не полностью.\rПрочитано "
+                          "объектов: %1; объект %2 не удалось прочитать.")
+            .arg(read)
+            .arg(read + 1)))
+        << ed.messages.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
+
+    WriteText(In(QStringLiteral("cut.mif")),
+              "Version 300\r\nCharset \"WindowsCyrillic\"\r\nDelimiter \",\"\r\nCoordSys NonEarth "
+              "Units \"m\" Bounds (-1000, -1000) (1000, 1000)\r\nColumns 1\r\n  a Char(10)\r\n"
+              "Data\r\n\r\nPoint 1 1\r\n    Symbol (35,0,12)\r\nPoint 1e20 5\r\n"
+              "    Symbol (35,0,12)\r\nPline 5\r\n1 1\r\n2 2\r\n");
+    WriteText(In(QStringLiteral("cut.mid")), "\"\"\r\n\"\"\r\n\"\"\r\n");
+    ed.messages.clear();
+    ed.answers = {common::mrNo};
+    U().CreateUnderlay(In(QStringLiteral("cut.mif")));
+    ASSERT_TRUE(U().Underlay()) << ed.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(ed.messages.contains(QString::fromUtf8(
+        "Данные векторного формата MIF прочитаны не полностью.\rПрочитано объектов: 2; объект 3 "
+        "не удалось прочитать.\rИмпортировано объектов: 1 из 2.\rПропущено объектов без "
+        "координат или с координатами вне допустимых пределов: 1.")))
+        << ed.messages.join(QLatin1Char('|')).toStdString();
 }
 
 TEST_F(UnderlayTest, RasterTableOfThePictureIsWrittenAndReadBack)

@@ -1,9 +1,12 @@
 #include "tests/styles/styles_fixture.h"
 
 #include "common/balloon.h"
+#include "common/file_dialogs.h"
 #include "common/ini_file.h"
 #include "engine/geometry_shapes.h"
+#include "engine/resource_library.h"
 #include "styles/abris_panel.h"
+#include "styles/library_manager.h"
 #include "styles/object_library.h"
 #include "styles/object_panel.h"
 #include "styles/property_panel.h"
@@ -14,6 +17,7 @@
 #include "styles/style_settings.h"
 #include "styles/text_size.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -25,6 +29,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -175,6 +181,39 @@ TEST_F(StylePanels, PanelControlsApplyTheirProperty)
 // ---------------------------------------------------------------------------------------------
 // Display modes
 
+// The three style lists drop down five rows, whatever the platform style would show.
+TEST_F(StylePanels, StyleListsDropDownFiveRows)
+{
+    QWidget host;
+    host.resize(300, 600);
+    Panel().setParent(&host);
+    host.show();
+    Panel().ShowBody(true);
+    for (PropGroup* g :
+         {Panel().GroupBoxPropSymbol, Panel().GroupBoxPropLine, Panel().GroupBoxPropBrush})
+        g->SetExpanded(true);
+    QApplication::processEvents();
+    for (PropComboBox* combo :
+         {Panel().PropSymbolStyle, Panel().PropLineStyle, Panel().PropBrushStyle}) {
+        ASSERT_GT(combo->count(), 5) << combo->objectName().toStdString();
+        combo->setCurrentIndex(combo->count() / 2);
+        combo->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView* list = combo->view();
+        const int row = list->sizeHintForRow(0);
+        ASSERT_GT(row, 0);
+        const int shown = list->viewport()->height();
+        EXPECT_GE(shown, 5 * row - 2) << combo->objectName().toStdString();
+        EXPECT_LT(shown, 6 * row) << combo->objectName().toStdString();
+        // The chosen row is among those shown.
+        const QRect current = list->visualRect(list->currentIndex());
+        EXPECT_TRUE(list->viewport()->rect().intersects(current))
+            << combo->objectName().toStdString();
+        combo->hidePopup();
+    }
+    Panel().setParent(&editor->window_);
+}
+
 TEST_F(StylePanels, DraftModeRebuildsTheWallThematic)
 {
     engine::Layer* wallLayer = Map().Layers().Item(QStringLiteral("main_1@kvz"));
@@ -242,6 +281,150 @@ TEST_F(StylePanels, LibraryBrowsersListEveryCode)
     });
     editor->Actions().Execute(QStringLiteral("ACT_LIB_LINE"));
     EXPECT_EQ(rows, 6 + workspace.Resources().LineLibrary().Count());
+}
+
+// Each library manager takes an entry out (warning first when records use it) and takes one
+// over from a second file; both changes are in the file the program loaded, which the next
+// start loads as they are.
+TEST_F(StylePanels, LibraryManagersRemoveAnEntryAndTakeOneFromAnotherFile)
+{
+    struct Case {
+        int library;
+        const char* file;
+        int removed;
+        const char* added; // the second file's entry
+        int addedCode;
+    };
+    const Case cases[] = {
+        {0, "defaultsymlib.sym", 36, "ENTRY 90001 Новый знак\n  CIRCLE 0 0 30\nEND\n", 90001},
+        {1, "defaultlinelib.lsl", 101, "ENTRY 90002 Новая линия\n  PEN 0 1 2 1\nEND\n", 90002},
+        {2, "defaultrgnlib.bru", 953022,
+         "ENTRY 90003 Новая штриховка\n  TILE 2 2\n  LINE 0 0 2 0\nEND\n", 90003},
+    };
+    const char* headers[] = {"KVZLIB SYMBOLS 1", "KVZLIB LINES 1", "KVZLIB FILLS 1"};
+    QTemporaryDir program;
+    // Records that use the codes to be removed.
+    Add(MakePoint(36));
+    engine::GeoLine line = MakeLine(0x0000FF);
+    line.GetStyle()->LineStyle = 101;
+    Add(line);
+    engine::GeoRegion wall = MakeRegion(0, 0x808080);
+    wall.GetStyle()->FillStyle = 953022;
+    Add(wall);
+    Add(wall);
+    const int uses[] = {1, 1, 2};
+
+    QString chosenFile;
+    common::SetFileDialogInterceptor([&](const common::FileDialogRequest&) { return chosenFile; });
+    for (const Case& c : cases) {
+        const QString path = QDir(program.path()).filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(QFile::copy(
+            QDir(kvz::test::sourceDir()).filePath(QStringLiteral("resources/") + c.file), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        engine::Resources& r = workspace.Resources();
+        ASSERT_TRUE(c.library == 0   ? r.SymbolLibrary().LoadFromFile(path)
+                    : c.library == 1 ? r.LineLibrary().LoadFromFile(path)
+                                     : r.FillLibrary().LoadFromFile(path));
+        chosenFile =
+            QDir(program.path())
+                .filePath(QStringLiteral("extra") + QString::fromLatin1(c.file).mid(
+                                                        QString::fromLatin1(c.file).indexOf('.')));
+        QFile extra(chosenFile);
+        ASSERT_TRUE(extra.open(QIODevice::WriteOnly));
+        extra.write(QByteArray(headers[c.library]) + "\n\n# Из другой библиотеки\n" + c.added);
+        extra.close();
+        const QByteArray before = [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+
+        std::vector<int> offered;
+        manager->LibraryEntryChooser = [&](const engine::Resources& from, int library) {
+            EXPECT_EQ(library, c.library);
+            for (int i = 1; i <= (library == 0   ? from.SymbolLibrary().Count()
+                                  : library == 1 ? from.LineLibrary().Count()
+                                                 : from.FillLibrary().Count());
+                 ++i)
+                offered.push_back(library == 0   ? from.SymbolLibrary().CodeAt(i)
+                                  : library == 1 ? from.LineLibrary().CodeAt(i)
+                                                 : from.FillLibrary().CodeAt(i));
+            return offered;
+        };
+        int rowsBefore = -1, rowsAfter = -1;
+        messages.clear();
+        manager->SetDialogRunner([&](QDialog& d) {
+            auto& m = static_cast<TFormLibraryManager&>(d);
+            rowsBefore = m.EntryCount();
+            const auto found = m.Table()->findItems(QString::number(c.removed), Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1);
+            if (!found.isEmpty())
+                m.Table()->setCurrentItem(found.front());
+            EXPECT_TRUE(m.RemoveButton()->isEnabled());
+            m.RemoveSelected();
+            m.AddFromFile();
+            rowsAfter = m.EntryCount();
+            return 0;
+        });
+        editor->Actions().Execute(QString::fromLatin1(c.library == 0   ? "ACT_LIB_SYMBOL"
+                                                      : c.library == 1 ? "ACT_LIB_LINE"
+                                                                       : "ACT_LIB_REGION"));
+        ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+        EXPECT_EQ(messages[0],
+                  QString::fromUtf8("Код %1 используется объектами проекта: %2.\rБез записи "
+                                    "библиотеки они будут показаны условным знаком пурпурного "
+                                    "цвета.\rУдалить запись?")
+                      .arg(c.removed)
+                      .arg(uses[c.library]));
+        EXPECT_EQ(offered, std::vector<int>{c.addedCode});
+        EXPECT_EQ(rowsAfter, rowsBefore);
+
+        // The file: the entry and its comment gone, the other entry at the end, the rest kept.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        f.close();
+        EXPECT_FALSE(text.contains(QStringLiteral("ENTRY %1 ").arg(c.removed)));
+        EXPECT_TRUE(text.contains(QString::fromUtf8("# Из другой библиотеки\n") + c.added))
+            << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("\nENTRY ")),
+                  QString::fromUtf8(before).count(QStringLiteral("\nENTRY ")));
+        // What the next start loads.
+        engine::Resources restarted;
+        ASSERT_TRUE(c.library == 0   ? restarted.SymbolLibrary().LoadFromFile(path)
+                    : c.library == 1 ? restarted.LineLibrary().LoadFromFile(path)
+                                     : restarted.FillLibrary().LoadFromFile(path));
+        const auto has = [&](int code) {
+            return c.library == 0   ? restarted.SymbolLibrary().Contains(code)
+                   : c.library == 1 ? restarted.LineLibrary().Contains(code)
+                                    : restarted.FillLibrary().Contains(code);
+        };
+        EXPECT_FALSE(has(c.removed));
+        EXPECT_TRUE(has(c.addedCode));
+
+        // A read-only library file is refused before anything is asked or written.
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+        messages.clear();
+        manager->SetDialogRunner([&](QDialog& d) {
+            auto& m = static_cast<TFormLibraryManager&>(d);
+            m.Table()->setCurrentCell(m.EntryCount() - 1, 0);
+            m.RemoveSelected();
+            return 0;
+        });
+        editor->Actions().Execute(QString::fromLatin1(c.library == 0   ? "ACT_LIB_SYMBOL"
+                                                      : c.library == 1 ? "ACT_LIB_LINE"
+                                                                       : "ACT_LIB_REGION"));
+        EXPECT_EQ(messages, QStringList{QString::fromUtf8("Файл библиотеки \"") + path +
+                                        QString::fromUtf8("\" доступен только для чтения.\r"
+                                                          "Изменения не сохранены.")});
+        EXPECT_TRUE(has(c.addedCode));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    common::SetFileDialogInterceptor(nullptr);
+    manager->LibraryEntryChooser = nullptr;
+    // The editor's own libraries as the fixture loaded them.
+    workspace.Resources().LoadDefaultLibraries(
+        QDir(kvz::test::sourceDir()).filePath(QStringLiteral("resources")));
 }
 
 TEST_F(StylePanels, OldSymbolCodesUpgraded)
@@ -673,7 +856,7 @@ TEST_F(ObjectLibraryPanel, PanelsAsTheUserSeesThem)
                         editor->SidePage(QStringLiteral("TabSheetStyle")),
                         editor->SidePage(QStringLiteral("TabSheetAbris")),
                         editor->SidePage(QStringLiteral("TabSheetObject"))};
-    const char* captions[] = {"Свойства", "Стили", "Абрис", "Интерьер"};
+    const char* captions[] = {"Стиль объекта", "Стили", "Абрис", "Интерьер"};
     for (int i = 0; i < 4; ++i)
         tabs.addTab(pages[i], QString::fromUtf8(captions[i]));
     manager->Objects()->TreeViewObject->expandAll();

@@ -288,6 +288,42 @@ TEST(StyleMapping, TheEditorReadsWhatTheToolWrites)
     EXPECT_EQ(StyleMapFileText(back), text);
 }
 
+// A bitmap symbol keeps its picture file through the file, as a vector symbol keeps its kind;
+// the next row does not take the picture over.
+TEST(StyleMapping, ABitmapSymbolKeepsItsPictureFile)
+{
+    StyleLists lists;
+    StyleRow bitmap = NewStyleRow(kPointKind);
+    bitmap.QuonStyle = QStringLiteral("0,150,2360,0,");
+    MapInfoStyle picture = StringToMapXStyle(bitmap.MapXStyle);
+    picture.SymbolKind = kBitmapSymbol;
+    picture.BitmapName = QStringLiteral("PIN1-32.BMP");
+    bitmap.MapXStyle = MapXStyleToString(picture);
+    lists[kPointKind].push_back(bitmap);
+    lists[kPointKind].push_back(NewStyleRow(kPointKind));
+    const QString text = StyleMapFileText(lists);
+    EXPECT_TRUE(
+        text.contains(QStringLiteral("style_0=2360***43***ROvovezovu***1***PIN1-32.BMP\r\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("style_1=100001***43***ROvovezovu\r\n")));
+    // The editor's reading still sees the code, the character and the font.
+    EXPECT_EQ(EditorEntries(text, QStringLiteral("[POINT]")).front(),
+              (Pair{2360, 43, QStringLiteral("ROvovezovu")}));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QString::fromLatin1(kStyleMapFileName));
+    ASSERT_TRUE(WriteStyleMapFile(path, lists));
+    const StyleLists back = ListsFromMapping(ReadStyleMapFile(path));
+    ASSERT_EQ(back[kPointKind].size(), 2u);
+    const MapInfoStyle first = StringToMapXStyle(back[kPointKind][0].MapXStyle);
+    EXPECT_EQ(first.SymbolKind, kBitmapSymbol);
+    EXPECT_EQ(first.BitmapName, QStringLiteral("PIN1-32.BMP"));
+    const MapInfoStyle second = StringToMapXStyle(back[kPointKind][1].MapXStyle);
+    EXPECT_EQ(second.SymbolKind, kFontSymbol);
+    EXPECT_EQ(second.BitmapName, MapInfoDefaultStyle().BitmapName);
+    EXPECT_EQ(StyleMapFileText(back), text);
+}
+
 TEST(StyleMapping, AFileThatCannotBeWrittenStaysAsItWas)
 {
     QTemporaryDir dir;
