@@ -82,9 +82,9 @@ void WriteRoomRow(CalcRun& run, int r, const engine::Recordset& rs, const QStrin
     run.WriteText(r, 13, FieldText(rs, QStringLiteral("area_calc")));
     run.WriteText(r, 11, height);
     run.WriteText(r, 6, area);
-    if (common::IsFloatText(height))
+    if (IsNumberText(height))
         run.WriteNumber(r, 11, NumberOrZero(height));
-    if (common::IsFloatText(area))
+    if (IsNumberText(area))
         run.WriteNumber(r, 6, NumberOrZero(area));
 
     const QString type =

@@ -16,6 +16,16 @@ namespace {
 
 const QString kNull = QStringLiteral("NULL");
 
+// The one decimal comma of a number typed with it ("12,5"); any other text stays as it is.
+QString WithDecimalPoint(const QString& text)
+{
+    if (text.count(QLatin1Char(',')) != 1 || text.contains(QLatin1Char('.')))
+        return text;
+    QString point = text;
+    point.replace(QLatin1Char(','), QLatin1Char('.'));
+    return point;
+}
+
 } // namespace
 
 QString FieldText(const engine::Recordset& rs, const QString& field)
@@ -24,9 +34,19 @@ QString FieldText(const engine::Recordset& rs, const QString& field)
     return text == kNull ? QString() : text;
 }
 
+std::optional<double> ReadNumber(const QString& text)
+{
+    return common::TryStrToFloat(WithDecimalPoint(text));
+}
+
 double NumberOrZero(const QString& text)
 {
-    return common::TryStrToFloat(text).value_or(0.0);
+    return ReadNumber(text).value_or(0.0);
+}
+
+bool IsNumberText(const QString& text)
+{
+    return common::IsFloatText(WithDecimalPoint(text));
 }
 
 engine::RecordsetPtr QueryProject(ReportEnvironment& env, const QString& dataset,
@@ -115,7 +135,7 @@ void CalcRun::WriteTextOrNumber(int row, int col, const QString& text)
 {
     office::TOOCalcCell& cell = Sheet().Cells(row, col);
     cell.SetString(text);
-    if (common::IsFloatText(text))
+    if (IsNumberText(text))
         cell.SetValue(NumberOrZero(text));
 }
 

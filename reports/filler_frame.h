@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -52,8 +53,12 @@ inline const QString& StoppedText()
 
 // A field as text, "NULL" read as empty.
 [[nodiscard]] QString FieldText(const engine::Recordset& rs, const QString& field);
-// A text read as a number with "." decimals; 0 when it is none.
+// A number as the surveyor typed it: "." decimals, or "," ("12,5") as the Russian keyboard
+// gives it; none (NumberOrZero: 0) when the text is no number.
+[[nodiscard]] std::optional<double> ReadNumber(const QString& text);
 [[nodiscard]] double NumberOrZero(const QString& text);
+// The text is a decimal number for the cells ("12.5", "12,5", "-3"; not ".5", "12." or "").
+[[nodiscard]] bool IsNumberText(const QString& text);
 // The records of a dataset of the project datasource; raises (OfficeError) when the
 // datasource, the dataset or the query fails.
 [[nodiscard]] engine::RecordsetPtr QueryProject(ReportEnvironment& env, const QString& dataset,
@@ -107,7 +112,7 @@ public:
     [[nodiscard]] QString SitePlanFloor() const;
 
     // Cell writes on the current sheet. A text-or-number write is a text write, then a number
-    // when the text is a decimal number ("." decimals).
+    // when the text is a decimal number (IsNumberText), so that the sums count it.
     void WriteText(int row, int col, const QString& text);
     void WriteTextOrNumber(int row, int col, const QString& text);
     void WriteNumber(int row, int col, double x);

@@ -451,7 +451,7 @@ QString JoinedAmenityValues(const QStringList& values)
         if (v.isEmpty())
             continue;
         given << v;
-        const std::optional<double> x = common::TryStrToFloat(v);
+        const std::optional<double> x = ReadNumber(v);
         numbers = numbers && x.has_value();
         sum += x.value_or(0);
     }

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <tuple>
+
 namespace reports::test {
 namespace {
 
@@ -131,16 +133,42 @@ TEST_F(ExplicationTest, UncountedRoomsAreLeftOutAndAnEmptyFlatAddsNothing)
     EXPECT_EQ(Doc().Shown(0, 14, 6), QStringLiteral("10.0"));
 }
 
-TEST_F(ExplicationTest, AnAreaThatIsNoNumberGivesNoAreasByType)
+TEST_F(ExplicationTest, AnAreaTypedWithADecimalCommaCountsAndOneThatIsNoNumberDoesNot)
 {
     project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
     project.AddRoom(1, Room("А", "1", "001", "Комната", "Жилая", "10"));
-    project.AddRoom(1, Room("А", "1", "002", "Комната", "Жилая", "12,5"));
+    project.AddRoom(1, Room("А", "1", "002", "Комната", "Жилая", "12,5",
+                            {{"height", "2,7"}, {"selfbuilding", "1,5"}}));
+    project.AddRoom(1, Room("А", "1", "003", "Кухня", "Подсобная", "около 8"));
     Fill();
-    EXPECT_EQ(Doc().Shown(0, 9, 6), QStringLiteral("12,5"));
-    EXPECT_FALSE(Doc().Value(0, 9, 6));
+    ExpectNoError();
+    // "12,5" is a number in the cell, so the sums count it, and it has its areas by type.
+    EXPECT_EQ(Doc().Value(0, 9, 6), 12.5);
+    EXPECT_EQ(Doc().Value(0, 9, 7), 12.5);
+    EXPECT_EQ(Doc().Value(0, 9, 8), 12.5);
+    EXPECT_EQ(Doc().Value(0, 9, 11), 2.7);
+    EXPECT_EQ(Doc().Value(0, 9, 12), 1.5);
+    // A text that is no number stays text and counts nothing.
+    EXPECT_EQ(Doc().Shown(0, 10, 6), QStringLiteral("около 8"));
+    EXPECT_FALSE(Doc().Value(0, 10, 6));
     for (int col = 7; col <= 10; ++col)
-        EXPECT_FALSE(Doc().Cell(0, 9, col)) << col;
+        EXPECT_FALSE(Doc().Cell(0, 10, col)) << col;
+    EXPECT_EQ(E(11), QStringLiteral("Итого по лит.А"));
+    EXPECT_EQ(Doc().Shown(0, 11, 6), QStringLiteral("22.5"));
+    EXPECT_EQ(Doc().Shown(0, 11, 8), QStringLiteral("22.5"));
+    EXPECT_EQ(Doc().Shown(0, 11, 12), QStringLiteral("1.5"));
+}
+
+TEST(ReportNumbers, ADecimalCommaReadsAsThePoint)
+{
+    const std::tuple<const char*, double, bool> cases[] = {
+        {"12.5", 12.5, true}, {"12,5", 12.5, true}, {"-3,25", -3.25, true}, {"7", 7, true},
+        {"1,2,3", 0, false},  {"1.2,3", 0, false},  {"12,", 12, false},     {",5", 0.5, false},
+        {"", 0, false},       {"abc", 0, false},    {"12,5 м", 0, false}};
+    for (const auto& [text, value, cell] : cases) {
+        EXPECT_DOUBLE_EQ(NumberOrZero(QString::fromUtf8(text)), value) << text;
+        EXPECT_EQ(IsNumberText(QString::fromUtf8(text)), cell) << text;
+    }
 }
 
 TEST_F(ExplicationTest, OnlyTheFloorsOfTheLetterAndNotThePlansForSitesOrPrinting)

@@ -460,6 +460,39 @@ TEST_F(NonResTest, ThePremisesPassport)
     }
 }
 
+TEST_F(NonResTest, AreasTypedWithADecimalCommaCountInEveryColumnAndSum)
+{
+    OpenBuilding();
+    project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
+    project.AddRoom(1, Room("А", "1", "001", "Склад", "Основная", "12,5",
+                            {{"kvtype", "Складское"}, {"height", "3,2"}}));
+    project.AddRoom(1, Room("А", "1", "002", "Коридор", "Подсобная", "4,25",
+                            {{"kvtype", "Складское"}, {"selfbuilding", "1,5"}}));
+    project.AddRoom(1, Room("А", "1", "003", "Веранда", "Холодная", "2,5"));
+    project.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
+    project.AddObject(99, {{"level_", "house"},
+                           {"letter", "А"},
+                           {"obj_name", "Склад"},
+                           {"area_calc2", "60,5"},
+                           {"volume", "100,4"}});
+    FillPassportNonResBuilding(project, *doc, messages);
+    ExpectNoError();
+    // The storage pair M/N, the cold column AK and the self-built AM hold numbers.
+    EXPECT_EQ(Doc().Value(6, 10, 6), 12.5);
+    EXPECT_EQ(Doc().Value(6, 10, 13), 12.5);
+    EXPECT_EQ(Doc().Value(6, 10, 38), 3.2);
+    EXPECT_EQ(Doc().Value(6, 11, 14), 4.25);
+    EXPECT_EQ(Doc().Value(6, 11, 39), 1.5);
+    EXPECT_EQ(Doc().Value(6, 12, 37), 2.5);
+    EXPECT_EQ(S(6, 13, 5), QStringLiteral("Итого по лит.А"));
+    EXPECT_EQ(S(6, 13, 6), QStringLiteral("19.25"));
+    EXPECT_EQ(S(6, 13, 13), QStringLiteral("12.5"));
+    // The area calculations' closing row sums the built-up areas and volumes.
+    EXPECT_EQ(S(2, 6, 11), QStringLiteral("Застроенная площадь:"));
+    EXPECT_EQ(S(2, 6, 18), QStringLiteral("60.5"));
+    EXPECT_EQ(S(2, 6, 22), QStringLiteral("100"));
+}
+
 TEST_F(NonResTest, TheRunEndsAtTheFirstFailure)
 {
     struct Case {
