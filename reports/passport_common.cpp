@@ -106,7 +106,9 @@ bool IsUndergroundTitle(const QString& title)
 
 bool IsSkippedFloor(const QString& suffix)
 {
-    return suffix == QLatin1String("99") || suffix == QLatin1String("98");
+    // The site plan and both print plans: their rooms are drawings of the floors, not floors.
+    return suffix == QLatin1String("99") || suffix == QLatin1String("98") ||
+           suffix == QLatin1String("97");
 }
 
 QString PassportLetter(ReportEnvironment& env)

@@ -52,10 +52,10 @@ struct PassportHeader {
 [[nodiscard]] bool IsUndergroundTitle(const QString& title);
 
 // The building letter a passport is made for: the current floor's, or, on the site plan and the
-// first print plan, the first ordinary floor's; empty when there is none.
+// print plans, the first ordinary floor's; empty when there is none.
 [[nodiscard]] QString PassportLetter(ReportEnvironment& env);
 
-// Special floors that no explication lists.
+// Special floors (the site plan 99, the print plans 98 and 97) that no explication lists.
 [[nodiscard]] bool IsSkippedFloor(const QString& suffix);
 
 } // namespace reports

@@ -185,13 +185,11 @@ TEST_F(ExplicationTest, OnlyTheFloorsOfTheLetterAndNotThePlansForSitesOrPrinting
         project.AddRoom(floor, Room("А", "1", "001", "Комната", "Жилая", "1"));
     Fill();
     ASSERT_TRUE(messages[2].isEmpty()) << messages[3].toStdString();
-    // 97 comes first in the chooser; its rows, then those of floor 1.
-    EXPECT_EQ(Doc().Shown(0, 8, 2), QStringLiteral("Цок.этаж"));
-    EXPECT_EQ(E(11), QStringLiteral("Итого по этажу Цок.этаж"));
-    EXPECT_EQ(Doc().Shown(0, 12, 5), QStringLiteral("Кухня"));
-    EXPECT_EQ(E(15), QStringLiteral("Итого по этажу 1"));
-    EXPECT_EQ(E(17), QStringLiteral("ИТОГО:"));
-    EXPECT_EQ(Doc().Shown(0, 17, 6), QStringLiteral("10.0"));
+    // The print plans come first in the chooser and list nothing: floor 1 alone.
+    EXPECT_EQ(Doc().Shown(0, 8, 5), QStringLiteral("Кухня"));
+    EXPECT_EQ(E(11), QStringLiteral("Итого по этажу 1"));
+    EXPECT_EQ(E(13), QStringLiteral("ИТОГО:"));
+    EXPECT_EQ(Doc().Shown(0, 13, 6), QStringLiteral("9.0"));
 }
 
 TEST_F(ExplicationTest, TheTableGrowsPast27AndFiveRowsStayAboveTheEnd)

@@ -221,6 +221,19 @@ TEST_F(LinearTest, TheLinearObjectPassport)
         EXPECT_TRUE(project.Panels.contains(QString::fromUtf8(stage))) << stage;
 }
 
+TEST_F(LinearTest, APrintPlanAddsNoStoreyAndNoRooms)
+{
+    Open(QStringLiteral("Техпаспорт (линейный объект).fods"), LinearTemplate());
+    AddSite();
+    project.AddFloor(97, QStringLiteral("А"), QStringLiteral("1"));
+    project.AddRoom(97, Room("А", "1", "001", "Цех", "Основная", "40.5"));
+    FillPassportLinear(project, *doc, messages);
+    ExpectNoError();
+    EXPECT_EQ(S(2, 18, 5), QStringLiteral("1"));
+    EXPECT_EQ(S(2, 18, 6), QStringLiteral("1"));
+    EXPECT_EQ(S(2, 18, 7), QStringLiteral("50.0"));
+}
+
 TEST_F(LinearTest, WithoutASitePlanOnlyTheNamedCellsAndTheSave)
 {
     Open(QStringLiteral("Техпаспорт (линейный объект).fods"), LinearTemplate());

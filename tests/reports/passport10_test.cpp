@@ -493,6 +493,29 @@ TEST_F(NonResTest, AreasTypedWithADecimalCommaCountInEveryColumnAndSum)
     EXPECT_EQ(S(2, 6, 22), QStringLiteral("100"));
 }
 
+TEST_F(NonResTest, APrintPlanIsNoFloorOfTheBuilding)
+{
+    OpenBuilding();
+    AddBuilding();
+    AddSitePlan();
+    // The second print plan repeats floor 1 with the letter of another building, and it is the
+    // floor on the screen.
+    project.AddFloor(97, QStringLiteral("Б"), QStringLiteral("1"));
+    project.AddRoom(97,
+                    Room("Б", "1", "001", "Склад", "Основная", "12.5", {{"kvtype", "Складское"}}));
+    project.AddFloor(98, QStringLiteral("А"), QStringLiteral("подвал"));
+    project.SetCurrentFloor(97);
+    FillPassportNonResBuilding(project, *doc, messages);
+    ExpectNoError();
+    // The letter of the first ordinary floor; the rooms of floor 1 once, and its storeys.
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("Техпаспорт (нежилое здание) А.xls"))});
+    EXPECT_EQ(S(6, 18, 5), QStringLiteral("ИТОГО:"));
+    EXPECT_EQ(S(6, 18, 6), QStringLiteral("27"));
+    EXPECT_EQ(S(1, 4, 28), QStringLiteral("1"));
+    EXPECT_EQ(S(1, 4, 31), QStringLiteral("1"));
+}
+
 TEST_F(NonResTest, TheRunEndsAtTheFirstFailure)
 {
     struct Case {

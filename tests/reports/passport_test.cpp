@@ -78,9 +78,11 @@ TEST(PassportLetter, TheCurrentFloorsOrTheFirstOrdinaryOne)
     EXPECT_EQ(PassportLetter(project), QStringLiteral("Б"));
     project.SetCurrentFloor(99);
     EXPECT_EQ(PassportLetter(project), QStringLiteral("Б"));
-    // The second print plan is an ordinary floor for the letter; it comes before floor 1.
+    // The second print plan, listed before floor 1, gives no letter either.
     project.AddFloor(97, QStringLiteral("В"), QStringLiteral("план для печати 2"));
-    EXPECT_EQ(PassportLetter(project), QStringLiteral("В"));
+    EXPECT_EQ(PassportLetter(project), QStringLiteral("Б"));
+    project.SetCurrentFloor(97);
+    EXPECT_EQ(PassportLetter(project), QStringLiteral("Б"));
 
     ReportProject sitePlanOnly;
     sitePlanOnly.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
