@@ -369,10 +369,22 @@ bool FillGeneralInformationCost(CalcRun& run, PassportRun& p)
     return !run.ShouldEnd();
 }
 
+namespace {
+
+// The description of the floor the passport is made for (not floor 1's whatever the letter).
+QString BaseFloorSection(ReportEnvironment& env)
+{
+    const QString floor = PassportFloor(env);
+    return floor.isEmpty() ? QString() : QStringLiteral("LAYER_") + floor;
+}
+
+} // namespace
+
 void ReadBasePremises(ReportEnvironment& env, PassportRun& p)
 {
-    p.CurrentPremises =
-        DatValue(env, QStringLiteral("LAYER_1"), QStringLiteral("Kvartira"), p.CurrentPremises);
+    const QString layer = BaseFloorSection(env);
+    if (!layer.isEmpty())
+        p.CurrentPremises = DatValue(env, layer, QStringLiteral("Kvartira"), p.CurrentPremises);
 }
 
 bool FillGeneralInformationPremises(CalcRun& run, PassportRun& p)
@@ -387,12 +399,15 @@ bool FillGeneralInformationPremises(CalcRun& run, PassportRun& p)
         run.Query(QStringLiteral("object_99"), StructureFilter(), StructureOrder());
     if (run.ShouldEnd() || !rs)
         return false;
-    const QString layer = QStringLiteral("LAYER_1");
+    const QString layer = BaseFloorSection(env);
+    auto key = [&](const char* name) {
+        return layer.isEmpty() ? QString() : DatValue(env, layer, QString::fromLatin1(name));
+    };
     // The year built of the base floor: no default, a letter is no year.
-    const QString built = DatValue(env, layer, QStringLiteral("Postroen"));
+    const QString built = key("Postroen");
     ReadBasePremises(env, p);
-    const QString floorName = DatValue(env, layer, QStringLiteral("Etazh"));
-    const QString floors = DatValue(env, layer, QStringLiteral("Etazhei"));
+    const QString floorName = key("Etazh");
+    const QString floors = key("Etazhei");
     if (rs->RecordCount() > 0) {
         // The cells of the name, purpose, storeys and wear keep what the template holds: the
         // base floor's description has none of them.

@@ -111,17 +111,23 @@ bool IsSkippedFloor(const QString& suffix)
            suffix == QLatin1String("97");
 }
 
-QString PassportLetter(ReportEnvironment& env)
+QString PassportFloor(ReportEnvironment& env)
 {
     const QString current = env.FloorSuffix(QString());
     if (!IsSkippedFloor(current))
-        return FloorLitera(env, current);
+        return current;
     for (const QString& caption : env.FloorCaptions()) {
         const QString suffix = env.FloorSuffix(caption);
         if (!IsSkippedFloor(suffix))
-            return FloorLitera(env, suffix);
+            return suffix;
     }
     return QString();
+}
+
+QString PassportLetter(ReportEnvironment& env)
+{
+    const QString floor = PassportFloor(env);
+    return floor.isEmpty() ? QString() : FloorLitera(env, floor);
 }
 
 } // namespace reports

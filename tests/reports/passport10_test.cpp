@@ -460,6 +460,60 @@ TEST_F(NonResTest, ThePremisesPassport)
     }
 }
 
+TEST_F(NonResTest, ThePremisesPassportDescribesTheFloorOfItsLetter)
+{
+    struct Case {
+        const char* name;
+        int current;
+        const char* letter;
+        const char* kvartira;
+        const char* etazh;
+        const char* built;
+        const char* storeys;
+    };
+    // Floor 1 is building А's; floor 2 is premises 7 in building Б.
+    const Case cases[] = {
+        {"the current floor", 2, "Б", "7", "2", "1980", "3"},
+        {"floor 1 on the screen", 1, "А", "12", "1", "1950", "5"},
+        {"the site plan on the screen: the first ordinary floor", 99, "Б", "7", "2", "1980", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportProject p;
+        p.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
+        p.AddFloor(2, QStringLiteral("Б"), QStringLiteral("2"), QStringLiteral("7"));
+        p.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"), QStringLiteral("12"));
+        p.SetLayer(1, QStringLiteral("Postroen"), QStringLiteral("1950"));
+        p.SetLayer(1, QStringLiteral("Etazhei"), QStringLiteral("5"));
+        p.SetLayer(2, QStringLiteral("Postroen"), QStringLiteral("1980"));
+        p.SetLayer(2, QStringLiteral("Etazhei"), QStringLiteral("3"));
+        p.SetCurrentFloor(c.current);
+        for (const char* letter : {"А", "Б"})
+            p.AddObject(99, {{"level_", "house"}, {"letter", letter}, {"obj_name", "Дом"}});
+        p.Template = QStringLiteral("/templ/Техпаспорт (нежилое помещение).fods");
+        office::FakeOffice o;
+        o.AddFile(QStringLiteral("t.fods"), FakeNonResTemplate(5, -1, 3, 2));
+        office::TOOCalc calc(o);
+        calc.Connect(true);
+        calc.Open(QStringLiteral("/work/t.fods"));
+        common::TMessages m;
+        FillPassportNonResPremises(p, calc, m);
+        ASSERT_TRUE(m[2].isEmpty()) << m[2].toStdString() << m[3].toStdString();
+        const office::FakeDocument& d = o.LastDocument();
+        EXPECT_EQ(d.Shown(1, 4, 2), QString::fromUtf8(c.letter));
+        EXPECT_EQ(d.Shown(1, 4, 25), QString::fromUtf8(c.built));
+        EXPECT_EQ(d.Shown(1, 4, 28), QString::fromUtf8(c.storeys));
+        EXPECT_EQ(d.Shown(1, 9, 18), QString::fromUtf8(c.kvartira));
+        EXPECT_EQ(d.Shown(1, 10, 18), QString::fromUtf8(c.letter));
+        EXPECT_EQ(d.Shown(1, 11, 18), QString::fromUtf8(c.etazh));
+        for (const office::FakeName& n : d.Names) {
+            if (n.Name == QStringLiteral("КВАРТИРА")) {
+                EXPECT_EQ(d.Shown(n.Sheet, n.Row + 1, n.Column + 1), QString::fromUtf8(c.kvartira));
+            }
+        }
+    }
+}
+
 TEST_F(NonResTest, AreasTypedWithADecimalCommaCountInEveryColumnAndSum)
 {
     OpenBuilding();
