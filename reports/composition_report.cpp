@@ -98,6 +98,9 @@ void FillCompositionReport(ReportEnvironment& env, office::TOpenOffice& document
         }
     }
 
+    // An empty floor gives no document: the user is told so rather than left with nothing.
+    if (messages[2].isEmpty() && !env.StopRequested() && rs && rs->RecordCount() == 0)
+        messages[0] = QString::fromUtf8(kNoCompositionObjects);
     if (messages[2].isEmpty() && !env.StopRequested() && rs && rs->RecordCount() > 0) {
         const project::TDinLetterRec order = env.BuildLetterOrder(*rs, env.FloorLettersList());
         env.SetGauge(static_cast<int>(order.size()), 0);

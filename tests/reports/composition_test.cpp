@@ -77,12 +77,13 @@ TEST_F(CompositionTest, TheTableGrowsPastRow45)
     EXPECT_EQ(Rows(), 49);
 }
 
-TEST_F(CompositionTest, WithoutStructuresTheTemplateStaysUnsaved)
+TEST_F(CompositionTest, WithoutStructuresTheTemplateStaysUnsavedAndTheUserIsTold)
 {
     Fill();
     EXPECT_TRUE(messages[2].isEmpty());
-    EXPECT_TRUE(messages[0].isEmpty());
+    EXPECT_EQ(messages[0], QStringLiteral("На текущем этаже нет объектов для состава объекта."));
     EXPECT_TRUE(office.Log.isEmpty());
+    EXPECT_TRUE(Doc().Stores.empty());
     EXPECT_EQ(Rows(), 46);
 }
 
