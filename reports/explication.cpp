@@ -250,14 +250,15 @@ void FillExplicationReport(ReportEnvironment& env, office::TOpenOffice& document
     run.StartRun(QStringLiteral("Формирование отчета..."));
     if (run.SelectSheet(0)) {
         const QString letter = FloorLitera(env, env.FloorSuffix(QString()));
+        run.SetDocumentName(common::FileTitle(env.ReportTemplate(), true) + QLatin1Char(' ') +
+                            letter + QStringLiteral(".xls"));
         SubtotalTable table(run, 8, kExplicationThreshold);
         const bool walked =
             WalkFloors(run, letter, QStringLiteral("Заполнение "), {},
                        [&](FloorRooms& floor) { table.WriteFloor(floor); });
         if (walked && run.Guarded(FillErrorText(), [&] { table.WriteTotal(); })) {
             TrimToEnd(run, table.Row());
-            run.SaveStep(common::FileTitle(env.ReportTemplate(), true) + QLatin1Char(' ') +
-                         letter + QStringLiteral(".xls"));
+            run.SaveStep(run.DocumentName());
         }
     }
     run.EndRun();

@@ -220,6 +220,7 @@ bool FillPurposeExplication(CalcRun& run, PassportRun& p, int sheet, bool countF
 {
     run.StartBlock(QStringLiteral("Заполнение экспликации..."));
     p.Letter = PassportLetter(run.Env());
+    run.SetDocumentName(PassportFileName(run.Env(), p.Letter));
     if (!run.SelectSheet(sheet))
         return false;
     LayoutTable table(run, p, PurposeLayout());

@@ -323,12 +323,14 @@ void LinearBody(CalcRun& run)
 {
     PassportRun p = StartPassportRun(run.Env());
     QString fileLetter;
+    run.SetDocumentName(PassportFileName(run.Env(), fileLetter));
     if (!run.SitePlanFloor().isEmpty()) {
         SitePlanObjects objects;
-        if (!QueryObjects(run, objects))
+        if (!QueryObjects(run, objects) || !LinearGeneral(run, objects))
             return;
-        if (!LinearGeneral(run, objects) || !LinearFloorPlan(run, objects, fileLetter) ||
-            !LinearNetworks(run, objects, p.Header))
+        const bool planned = LinearFloorPlan(run, objects, fileLetter);
+        run.SetDocumentName(PassportFileName(run.Env(), fileLetter));
+        if (!planned || !LinearNetworks(run, objects, p.Header))
             return;
     }
     const std::vector<NamedCellSet> sets = {
@@ -565,6 +567,7 @@ void PowerLineBody(CalcRun& run)
 {
     ReportEnvironment& env = run.Env();
     PassportRun p = StartPassportRun(env);
+    run.SetDocumentName(PassportFileName(env, QString()));
     const QString noPowerLine = QStringLiteral("Нет объекта ЛЭП");
     // Without a site plan there is no power line either: nothing to save.
     if (run.SitePlanFloor().isEmpty()) {

@@ -66,6 +66,11 @@ QString EditorReportEnvironment::SessionDir()
     return common::GlobalVar().Settings.SessionDir;
 }
 
+QString EditorReportEnvironment::ProjectFilePath()
+{
+    return editor_.State().ProjectFileName;
+}
+
 QString EditorReportEnvironment::DictValue(const QString& value, const QString& dictName)
 {
     return project::DictValue(editor_.Classifiers(), value, dictName);

@@ -7,6 +7,7 @@
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -214,11 +215,15 @@ TEST_F(ExplicationTest, TheTableGrowsPast27AndFiveRowsStayAboveTheEnd)
     EXPECT_EQ(log.filter(QStringLiteral("0 remove rows 38..38")).size(), (35 + 10) - 38 - 5);
 }
 
-TEST_F(ExplicationTest, SavedInTheProjectFolderWhenTheUserAgrees)
+TEST_F(ExplicationTest, SavedBesideTheOpenedProjectWhenTheUserAgrees)
 {
+    // A copy of a project: its .dat still names the original's folder, which exists.
+    const QString original = project.Dir.filePath(QStringLiteral("original"));
+    QDir().mkpath(original);
+    project.SetData(QStringLiteral("ProjectPath"), original);
     const QString projectDir = project.Dir.filePath(QStringLiteral("Проект №1"));
     QDir().mkpath(projectDir);
-    project.SetData(QStringLiteral("ProjectPath"), projectDir);
+    project.ProjectFile = projectDir + QStringLiteral("/дом.sdb");
     project.Answer = common::mrYes;
     Fill();
     const QString target = projectDir + QStringLiteral("/ТД/7. Экспликация А.xls");
@@ -227,33 +232,73 @@ TEST_F(ExplicationTest, SavedInTheProjectFolderWhenTheUserAgrees)
     // The question says where the file goes.
     EXPECT_EQ(project.Questions.first(), QStringLiteral("Сохранить файл в путь проекта?\r") + target);
     EXPECT_TRUE(QFileInfo(projectDir + QStringLiteral("/ТД")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(original + QStringLiteral("/ТД")));
 }
 
 TEST_F(ExplicationTest, SavedInTheWorkingFolderOtherwise)
 {
     struct Case {
-        const char* path;
+        const char* name;
+        const char* projectFile; // under the test's folder; nullptr: never saved
         int answer;
         int questions;
     };
-    const QString existing = project.Dir.filePath(QStringLiteral("p"));
-    QDir().mkpath(existing);
-    const Case cases[] = {{"", common::mrYes, 0},
-                          {"relative/folder", common::mrYes, 0},
-                          {"/no/such/folder", common::mrYes, 0},
-                          {nullptr, common::mrNo, 1}};
+    QDir(project.Dir.path()).mkpath(QStringLiteral("p"));
+    const Case cases[] = {{"a project never saved", nullptr, common::mrYes, 0},
+                          {"a project whose folder has gone", "gone/p.sdb", common::mrYes, 0},
+                          {"the user says no", "p/p.sdb", common::mrNo, 1}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         SetUp();
         project.Questions.clear();
-        project.SetData(QStringLiteral("ProjectPath"),
-                        c.path ? QString::fromUtf8(c.path) : existing);
+        // The .dat's folder is not where reports go.
+        project.SetData(QStringLiteral("ProjectPath"), project.Dir.filePath(QStringLiteral("p")));
+        project.ProjectFile =
+            c.projectFile ? project.Dir.filePath(QString::fromUtf8(c.projectFile)) : QString();
         project.Answer = c.answer;
         Fill();
-        EXPECT_EQ(Stored(), QStringList{SessionFile(QStringLiteral("7. Экспликация А.xls"))})
-            << (c.path ? c.path : "existing");
+        EXPECT_EQ(Stored(), QStringList{SessionFile(QStringLiteral("7. Экспликация А.xls"))});
         EXPECT_EQ(project.Questions.size(), c.questions);
     }
-    EXPECT_FALSE(QFileInfo::exists(existing + QStringLiteral("/ТД")));
+    EXPECT_FALSE(QFileInfo::exists(project.Dir.filePath(QStringLiteral("p/ТД"))));
+}
+
+TEST_F(ExplicationTest, AFileOfTheSameNameIsReplacedOnlyWhenTheUserAgrees)
+{
+    const QString projectDir = project.Dir.filePath(QStringLiteral("Проект"));
+    QDir(projectDir).mkpath(QStringLiteral("ТД"));
+    project.ProjectFile = projectDir + QStringLiteral("/дом.sdb");
+    const QString target = projectDir + QStringLiteral("/ТД/7. Экспликация А.xls");
+    for (const int answer : {int(common::mrNo), int(common::mrYes)}) {
+        SCOPED_TRACE(answer);
+        SetUp();
+        project.Questions.clear();
+        messages = {};
+        QFile earlier(target);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the passport of yesterday");
+        earlier.close();
+        project.Answers = {common::mrYes, answer};
+        Fill();
+        ExpectNoError();
+        ASSERT_EQ(project.Questions.size(), 2);
+        EXPECT_EQ(project.Questions[1], QStringLiteral("Файл уже существует:\r") + target +
+                                            QStringLiteral("\rЗаменить?"));
+        if (answer == common::mrYes) {
+            EXPECT_EQ(Stored(), QStringList{target});
+            EXPECT_TRUE(messages[0].isEmpty());
+            continue;
+        }
+        // No: the earlier file stays, nothing is stored, and the user is told.
+        EXPECT_TRUE(Stored().isEmpty());
+        EXPECT_EQ(messages[0],
+                  QStringLiteral("Новый документ не сохранен, прежний файл оставлен без "
+                                 "изменений:\r") +
+                      target);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), QByteArray("the passport of yesterday"));
+        earlier.close();
+    }
 }
 
 TEST_F(ExplicationTest, StopEndsTheFlatButTheFloorsSubtotalsAreWritten)
@@ -275,24 +320,38 @@ TEST_F(ExplicationTest, StopEndsTheFlatButTheFloorsSubtotalsAreWritten)
     EXPECT_EQ(E(12), QStringLiteral("Итого по лит.А"));
     EXPECT_EQ(E(13), QStringLiteral("Итого по пом.2"));
     EXPECT_EQ(E(14), QStringLiteral("Итого по этажу 1"));
-    // No total, no trimming, nothing saved.
+    // No total, no trimming; the document as far as it went, named as unfinished and stored
+    // without a question.
     EXPECT_TRUE(E(16).isEmpty());
-    EXPECT_TRUE(Doc().Stores.empty());
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("7. Экспликация А (не завершен).xls"))});
+    EXPECT_EQ(Doc().Stores.front().Filter, QStringLiteral("MS Excel 97"));
+    EXPECT_TRUE(project.Questions.isEmpty());
     EXPECT_FALSE(project.GaugeShown);
 }
 
-TEST_F(ExplicationTest, AFailedQueryKeepsTheRowsWrittenAndSavesNothing)
+TEST_F(ExplicationTest, AFailedQueryKeepsTheRowsWrittenBesideTheFinishedOnesAndReplacesNothing)
 {
     project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
     project.AddFloor(2, QStringLiteral("А"), QStringLiteral("2"));
     project.AddRoom(1, Room("А", "1", "001", "Комната", "Жилая", "10"));
     project.DropDataset(QStringLiteral("room_2"));
+    // The project's folder already holds the finished explication and an unfinished one.
+    const QString folder = project.Dir.filePath(QStringLiteral("Проект/ТД"));
+    QDir().mkpath(folder);
+    project.ProjectFile = project.Dir.filePath(QStringLiteral("Проект/дом.sdb"));
+    for (const char* name : {"7. Экспликация А.xls", "7. Экспликация А (не завершен).xls"}) {
+        QFile file(folder + QLatin1Char('/') + QString::fromUtf8(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     Fill();
     EXPECT_EQ(messages[2], QStringLiteral("Ошибка запроса данных."));
     EXPECT_TRUE(messages[3].contains(QStringLiteral("room_2")));
     EXPECT_EQ(E(11), QStringLiteral("Итого по этажу 1"));
     EXPECT_TRUE(E(13).isEmpty());
-    EXPECT_TRUE(Doc().Stores.empty());
+    EXPECT_EQ(Stored(),
+              QStringList{folder + QStringLiteral("/7. Экспликация А (не завершен) 2.xls")});
+    EXPECT_TRUE(project.Questions.isEmpty());
 }
 
 TEST_F(ExplicationTest, AFailedWriteEndsTheRun)
@@ -303,7 +362,8 @@ TEST_F(ExplicationTest, AFailedWriteEndsTheRun)
     Fill();
     EXPECT_EQ(messages[2], QStringLiteral("Ошибка заполнения данных."));
     EXPECT_TRUE(messages[3].contains(QStringLiteral("write failed")));
-    EXPECT_TRUE(Doc().Stores.empty());
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("7. Экспликация А (не завершен).xls"))});
 }
 
 TEST_F(ExplicationTest, WithoutItsSheetNothingIsWritten)

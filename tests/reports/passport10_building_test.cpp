@@ -254,7 +254,7 @@ TEST_F(BuildingTest, WithoutASitePlanTheSiteSheetsStayAsTheyWere)
     EXPECT_EQ(Stored().size(), 1);
 }
 
-TEST_F(BuildingTest, ATemplateWithoutItsLastSheetIsNotSaved)
+TEST_F(BuildingTest, ATemplateWithoutItsLastSheetIsKeptAsUnfinished)
 {
     Open(QStringLiteral("Техпаспорт (здание).fods"), FakeBuildingTemplate(12));
     AddFloors();
@@ -263,7 +263,8 @@ TEST_F(BuildingTest, ATemplateWithoutItsLastSheetIsNotSaved)
     EXPECT_EQ(N(QStringLiteral("АДРЕС2")), QStringLiteral("Адрес объекта: г. Тверь, у реки"));
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^[79]!"))).isEmpty());
     EXPECT_TRUE(S(1, 15, 21).isEmpty());
-    EXPECT_TRUE(Stored().isEmpty());
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("Техпаспорт (здание) А (не завершен).xls"))});
 }
 
 TEST_F(BuildingTest, StopInTheLandPlotLeavesItsRowUnwritten)
@@ -277,7 +278,8 @@ TEST_F(BuildingTest, StopInTheLandPlotLeavesItsRowUnwritten)
     EXPECT_EQ(messages[0], QStringLiteral("Прервано пользователем."));
     EXPECT_EQ(S(6, 9, 11), QStringLiteral("Застроенная площадь:"));
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^5!"))).isEmpty());
-    EXPECT_TRUE(Stored().isEmpty());
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("Техпаспорт (здание) А (не завершен).xls"))});
 }
 
 } // namespace

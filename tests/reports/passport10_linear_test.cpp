@@ -375,7 +375,7 @@ TEST_F(LinearTest, TenObjectsGrowThePowerLineTables)
     EXPECT_EQ(S(3, 24, 2), QStringLiteral("9"));
 }
 
-TEST_F(LinearTest, StopEndsThePowerLineRunUnsaved)
+TEST_F(LinearTest, StopEndsThePowerLineRunAndKeepsItAsUnfinished)
 {
     Open(QStringLiteral("Техпаспорт (лэп).fods"), PowerLineTemplate());
     AddSite();
@@ -385,7 +385,9 @@ TEST_F(LinearTest, StopEndsThePowerLineRunUnsaved)
     EXPECT_EQ(S(3, 5, 2), QStringLiteral("А"));
     EXPECT_TRUE(S(3, 6, 2).isEmpty());
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^4!"))).isEmpty());
-    EXPECT_TRUE(Stored().isEmpty());
+    // The title without a letter, then the mark.
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("Техпаспорт (лэп) (не завершен).xls"))});
 }
 
 } // namespace

@@ -577,12 +577,13 @@ TEST_F(NonResTest, TheRunEndsAtTheFirstFailure)
         int sheets;
         const char* dropped;
         const char* error;
+        bool kept; // something was filled: kept as unfinished
     };
     const Case cases[] = {
-        {"a template without the explication sheet", 6, nullptr, "Ошибка поиска листа."},
-        {"a template without the improvements sheet", 3, nullptr, "Ошибка поиска листа."},
-        {"a floor without its rooms dataset", 7, "room_1", "Ошибка запроса данных."},
-        {"a site plan without its objects", 7, "object_99", "Ошибка запроса данных."},
+        {"a template without the explication sheet", 6, nullptr, "Ошибка поиска листа.", false},
+        {"a template without the improvements sheet", 3, nullptr, "Ошибка поиска листа.", false},
+        {"a floor without its rooms dataset", 7, "room_1", "Ошибка запроса данных.", false},
+        {"a site plan without its objects", 7, "object_99", "Ошибка запроса данных.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -602,12 +603,19 @@ TEST_F(NonResTest, TheRunEndsAtTheFirstFailure)
         FillPassportNonResBuilding(p, calc, m);
         EXPECT_EQ(m[2], QString::fromUtf8(c.error));
         EXPECT_FALSE(m[3].isEmpty());
-        EXPECT_TRUE(o.LastDocument().Stores.empty());
+        const std::vector<office::FakeStore>& stores = o.LastDocument().Stores;
+        ASSERT_EQ(stores.size(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_TRUE(QUrl(stores.front().URL)
+                            .toLocalFile()
+                            .endsWith(QStringLiteral(
+                                "/ТД/Техпаспорт (нежилое здание) А (не завершен).xls")));
+        }
         EXPECT_TRUE(o.Log.filter(QStringLiteral("ГОРОД")).isEmpty());
     }
 }
 
-TEST_F(NonResTest, StopEndsTheRunWithoutSaving)
+TEST_F(NonResTest, StopEndsTheRunAndKeepsTheDocumentAsUnfinished)
 {
     OpenBuilding();
     AddBuilding();
@@ -620,7 +628,8 @@ TEST_F(NonResTest, StopEndsTheRunWithoutSaving)
     EXPECT_EQ(S(6, 10, 5), QStringLiteral("Склад"));
     EXPECT_EQ(S(6, 11, 5), QStringLiteral("Итого по лит.А"));
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^[0-5]!"))).isEmpty());
-    EXPECT_TRUE(Stored().isEmpty());
+    EXPECT_EQ(Stored(), QStringList{SessionFile(
+                            QStringLiteral("Техпаспорт (нежилое здание) А (не завершен).xls"))});
 }
 
 TEST_F(NonResTest, TheFileNameKeepsInsideItsFolder)

@@ -261,7 +261,7 @@ TEST_F(HousePassportTest, AMissingSheetEndsTheRunBeforeAnythingIsWritten)
     EXPECT_TRUE(office.Log.isEmpty());
 }
 
-TEST_F(HousePassportTest, StopDuringTheRoomsEndsTheRunUnsaved)
+TEST_F(HousePassportTest, StopDuringTheRoomsEndsTheRunAndKeepsItAsUnfinished)
 {
     AddHouse();
     AddSitePlan();
@@ -274,7 +274,8 @@ TEST_F(HousePassportTest, StopDuringTheRoomsEndsTheRunUnsaved)
     EXPECT_EQ(S(8, 14, 5), QStringLiteral("Итого по этажу 1"));
     EXPECT_TRUE(S(8, 15, 5).isEmpty());
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^[01267]!"))).isEmpty());
-    EXPECT_TRUE(Doc().Stores.empty());
+    EXPECT_EQ(Stored(), QStringList{SessionFile(
+                            QStringLiteral("Техпаспорт (инд.жил.дом) А (не завершен).xls"))});
 }
 
 class FlatPassportTest : public FillerTest {

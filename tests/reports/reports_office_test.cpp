@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ protected:
         common::GlobalVar().Settings.SessionDir = project().Session;
         common::SetMessageInterceptor([this](const common::MessageRequest& r) {
             boxes << r.text;
-            return int(common::mrNo);
+            return answers.isEmpty() ? int(common::mrNo) : answers.takeFirst();
         });
         reports = std::make_unique<Reports>(editor, &Office());
         reports->CreateActions();
@@ -132,6 +133,8 @@ protected:
     ReportsEditor editor;
     std::unique_ptr<Reports> reports;
     QStringList boxes;
+    // The answers to the boxes in turn; "No" once they are used up.
+    QList<int> answers;
     QStringList shown;
 };
 
@@ -458,6 +461,62 @@ TEST_F(NonResOfficeTest, ThePowerLinePassport)
     EXPECT_EQ(sheets.GetByIndex(6).CellByName(QStringLiteral("РУКОВОДИТЕЛЬ3")).GetString(),
               QStringLiteral("Петров П.П."));
     calc->CloseDocument();
+}
+
+TEST_F(NonResOfficeTest, TheSecondPassportOfALetterReplacesTheFirstOnlyWhenAsked)
+{
+    Building();
+    QTemporaryDir projectDir;
+    editor.State().ProjectFileName = projectDir.filePath(QStringLiteral("склад.sdb"));
+    const QString target = projectDir.filePath(QStringLiteral("ТД/Техпаспорт (здание) А.xls"));
+    // Yes to the project's folder; the first run finds no file there.
+    answers = {common::mrYes};
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS33")));
+    ASSERT_EQ(shown, QStringList{target});
+    ASSERT_EQ(boxes.size(), 1);
+    QFile first(target);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray stored = first.readAll();
+    first.close();
+    ASSERT_FALSE(stored.isEmpty());
+
+    // The second run: Yes to the folder, No to replacing the passport there.
+    project().AddRoom(1, Room("А", "1", "004", "Склад", "Основная", "30"));
+    boxes.clear();
+    shown.clear();
+    answers = {common::mrYes, common::mrNo};
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS33")));
+    ASSERT_EQ(boxes.size(), 3) << boxes.join('\n').toStdString();
+    EXPECT_EQ(boxes[1],
+              QStringLiteral("Файл уже существует:\r") + target + QStringLiteral("\rЗаменить?"));
+    EXPECT_TRUE(boxes[2].startsWith(QStringLiteral("Новый документ не сохранен")));
+    EXPECT_TRUE(shown.isEmpty());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), stored);
+    first.close();
+    EXPECT_EQ(QDir(projectDir.filePath(QStringLiteral("ТД"))).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(NonResOfficeTest, APassportThatBrokeOffIsStoredAsFarAsItWasFilled)
+{
+    Building();
+    project().DropDataset(QStringLiteral("object_99"));
+    QTemporaryDir projectDir;
+    editor.State().ProjectFileName = projectDir.filePath(QStringLiteral("склад.sdb"));
+    const QString templ = QDir(kvz::test::sourceDir())
+                              .filePath(QStringLiteral("resources/Templ/Техпаспорт (здание).fods"));
+    const QDateTime templateTime = QFileInfo(templ).lastModified();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS33")));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Ошибка"))) << boxes.first().toStdString();
+    const QString unfinished =
+        projectDir.filePath(QStringLiteral("ТД/Техпаспорт (здание) А (не завершен).xls"));
+    ASSERT_EQ(shown, QStringList{unfinished});
+    auto calc = ReadBack(unfinished);
+    // The explication was written before the failure; the template was never touched.
+    EXPECT_EQ(calc->Sheets().GetByIndex(11).Cells(9, 5).GetString(), QStringLiteral("Склад"));
+    calc->CloseDocument();
+    EXPECT_EQ(QFileInfo(templ).lastModified(), templateTime);
 }
 
 TEST_F(NonResOfficeTest, TheBuildingPassportAndItsPictures)
