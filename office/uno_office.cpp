@@ -1,6 +1,7 @@
 #include "office/uno_office.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -402,6 +403,27 @@ qint64 UnoOffice::ProcessId() const
 QString UnoOffice::ProfileFolder() const
 {
     return d_->profileFolder;
+}
+
+QVariant UnoOffice::ObjectProperty(const Variant& object, const QString& name)
+{
+    return Call([&]() -> QVariant {
+        const css::uno::Any value = As<css::beans::XPropertySet>(object)->getPropertyValue(U(name));
+        switch (value.getValueTypeClass()) {
+        case css::uno::TypeClass_BOOLEAN:
+            return *static_cast<const sal_Bool*>(value.getValue()) != 0;
+        case css::uno::TypeClass_ENUM:
+            return *static_cast<const sal_Int32*>(value.getValue());
+        case css::uno::TypeClass_STRING:
+            return Q(*static_cast<const rtl::OUString*>(value.getValue()));
+        default: {
+            double number = 0;
+            if (value >>= number)
+                return number;
+            return {};
+        }
+        }
+    });
 }
 
 Variant UnoOffice::CreateDesktop()

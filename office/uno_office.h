@@ -52,6 +52,11 @@ public:
     // the build; empty when none exists.
     [[nodiscard]] static QString FindSoffice(const QString& given = QString());
 
+    // A property of an office object ("CharHeight" of a cell …) as a number, a text or a truth
+    // value (an enumeration as its number; invalid for other kinds): what the office made of a
+    // document, for reading it back.
+    [[nodiscard]] QVariant ObjectProperty(const Variant& object, const QString& name);
+
     Variant CreateDesktop() override;
     [[nodiscard]] QString LastConnectError() const override;
 

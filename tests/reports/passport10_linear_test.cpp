@@ -188,9 +188,9 @@ TEST_F(LinearTest, TheLinearObjectPassport)
         EXPECT_EQ(S(2, 18, col), QString::fromUtf8(text)) << col;
     EXPECT_TRUE(S(2, 19, 2).isEmpty());
 
-    // Sheet 3: two lines, one row inserted for the second.
+    // Sheet 3: two lines, one row inserted for the second, under the first data row.
     EXPECT_EQ(office.Log.filter(QStringLiteral("3 insert rows")),
-              QStringList{QStringLiteral("3 insert rows 18..18")});
+              QStringList{QStringLiteral("3 insert rows 19..19")});
     EXPECT_EQ(S(3, 18, 3), QStringLiteral("Водопровод"));
     EXPECT_EQ(S(3, 18, 5), QStringLiteral("ул. Лесная, 1 - ул. Лесная, 9"));
     EXPECT_EQ(S(3, 18, 8), QStringLiteral("сталь 100"));

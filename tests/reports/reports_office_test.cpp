@@ -162,6 +162,8 @@ TEST_F(ReportsOfficeTest, TheExplicationGrowsAndKeepsItsFooter)
     EXPECT_EQ(s.Cells(39, 5).GetString(), QStringLiteral("ИТОГО:"));
     EXPECT_EQ(s.Cells(39, 6).GetString(), QStringLiteral("252.0"));
     EXPECT_EQ(s.Cells(39, 8).GetString(), QStringLiteral("252.0"));
+    // The floor explication shows a zero sum (no cold rooms) as a number.
+    EXPECT_EQ(s.Cells(39, 10).GetString(), QStringLiteral("0.0"));
     EXPECT_EQ(s.Cells(8, 6).GetValue(), 10.5);
     // The rows the table grew into, and the footer right under the total with "_END_" five
     // rows below it.
@@ -407,9 +409,50 @@ TEST_F(NonResOfficeTest, TheCostPassportAndItsPictures)
     calc->CloseDocument();
 }
 
+TEST_F(NonResOfficeTest, TheBuildingPassportShowsZeroSumsAsEmptyCellsAndItsPictures)
+{
+    Building();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS3")));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/Техпаспорт (нежилое здание) А.xls")));
+    auto calc = ReadBack(shown.first());
+    office::TOOCalcSheet& explication = calc->Sheets().GetByIndex(6);
+    // Rows 10 and 11: the warehouse and the office of premises 1; 12 the letter's subtotal.
+    ASSERT_EQ(explication.Cells(12, 5).GetString(), QStringLiteral("Итого по лит.А"));
+    int total = 0;
+    for (int r = 12; r < 40 && !total; ++r)
+        if (explication.Cells(r, 5).GetString() == QStringLiteral("ИТОГО:"))
+            total = r;
+    ASSERT_GT(total, 0);
+    for (int row : {12, total}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(explication.Cells(row, 6).GetString(), row == 12 ? "138.5" : "214.8");
+        // The storage pair holds the warehouse, the trade pair nothing on the letter's row.
+        EXPECT_EQ(explication.Cells(row, 13).GetString(), QStringLiteral("120.5"));
+        for (int col : {7, 8, 10, 37, 39}) {
+            EXPECT_TRUE(explication.Cells(row, col).GetString().isEmpty()) << col;
+            EXPECT_FALSE(explication.Cells(row, col).GetFormula().isEmpty()) << col;
+            EXPECT_EQ(explication.Cells(row, col).GetValue(), 0.0) << col;
+        }
+    }
+    EXPECT_EQ(explication.Cells(12, 9).GetString(), QString());
+    EXPECT_EQ(explication.Cells(total, 9).GetString(), QStringLiteral("64.3"));
+    if (!RenderPages(*calc, QStringLiteral("nonres_building_passport")))
+        GTEST_SKIP() << "pdftoppm is not installed; the PDF stays without pictures";
+    calc->CloseDocument();
+}
+
 TEST_F(NonResOfficeTest, TheLinearObjectPassport)
 {
     Building();
+    project().AddObject(99, {{"id_", "4"},
+                             {"level_", "house"},
+                             {"letter", "Г"},
+                             {"obj_name", "Административное здание"},
+                             {"area_user", "96"},
+                             {"volume", "420"},
+                             {"field1", "1984"}});
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS4")));
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ASSERT_EQ(shown.size(), 1);
@@ -427,12 +470,32 @@ TEST_F(NonResOfficeTest, TheLinearObjectPassport)
     EXPECT_EQ(plan.Cells(18, 5).GetString(), QStringLiteral("1"));
     EXPECT_EQ(plan.Cells(18, 6).GetString(), QStringLiteral("1"));
     EXPECT_EQ(plan.Cells(18, 7).GetString(), QStringLiteral("214.8"));
+    EXPECT_EQ(plan.Cells(19, 3).GetString(), QStringLiteral("Административное здание"));
     office::TOOCalcSheet& networks = sheets.GetByIndex(3);
     EXPECT_EQ(networks.Cells(18, 3).GetString(), QStringLiteral("ЛЭП"));
     EXPECT_EQ(networks.Cells(18, 11).GetString(), QStringLiteral("1500"));
     EXPECT_EQ(networks.Cells(19, 12).GetString(), QStringLiteral("800"));
     EXPECT_EQ(networks.CellByName(QStringLiteral("АДРЕС5")).GetString(),
               QStringLiteral("Адрес объекта: Тверская область, г. Тверь, ул. Лесная, Д.7"));
+    // The row inserted for the second structure and the second line looks as the first data
+    // row does, not as the small italic column numbers above the table.
+    for (int index : {2, 3}) {
+        office::TOOCalcSheet& sheet = sheets.GetByIndex(index);
+        for (int col : {2, 3, 8}) {
+            auto property = [&](int row, const char* name) {
+                return Office().ObjectProperty(sheet.Cells(row, col).Cell(),
+                                               QString::fromLatin1(name));
+            };
+            SCOPED_TRACE(QStringLiteral("sheet %1 column %2").arg(index).arg(col).toStdString());
+            EXPECT_EQ(property(19, "CharHeight").toDouble(), property(18, "CharHeight").toDouble());
+            EXPECT_EQ(property(19, "CharPosture").toInt(), property(18, "CharPosture").toInt());
+            EXPECT_EQ(property(19, "CharHeight").toDouble(), 9.0);
+            EXPECT_EQ(property(19, "CharPosture").toInt(), 0); // upright
+            EXPECT_NE(property(17, "CharPosture").toInt(), 0);
+        }
+    }
+    if (!RenderPages(*calc, QStringLiteral("linear_passport")))
+        GTEST_SKIP() << "pdftoppm is not installed; the PDF stays without pictures";
     calc->CloseDocument();
 }
 
