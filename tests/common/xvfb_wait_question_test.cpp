@@ -5,11 +5,7 @@
 #include "tests/support/desktop_session.h"
 #include "tests/support/test_support.h"
 
-#include <QFileInfo>
 #include <QProcess>
-#include <QRandomGenerator>
-#include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -34,40 +30,12 @@ QStringList Stacking(const QProcessEnvironment& env)
 
 TEST(XvfbWaitQuestion, TheQuestionStandsAboveTheWaitWindowAndAClickAnswersIt)
 {
-    QStringList missing;
-    for (const char* tool : {"Xvfb", "openbox", "wmctrl", "xprop", "xdotool", "xwd", "convert"})
-        if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
-            missing << QLatin1String(tool);
-    if (!missing.isEmpty())
-        GTEST_SKIP() << "needed: " << missing.join(' ').toStdString() << " (scripts/deps.sh)";
-
-    int number = 0;
-    do {
-        number = 700 + QRandomGenerator::global()->bounded(200);
-    } while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)));
-    const QString display = QStringLiteral(":%1").arg(number);
-    QTemporaryDir home;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.insert(QStringLiteral("HOME"), home.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
-
-    Background server(QStringLiteral("Xvfb"),
-                      {display, QStringLiteral("-screen"), QStringLiteral("0"),
-                       QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
-                       QStringLiteral("tcp")},
-                      env);
-    ASSERT_TRUE(
-        WaitFor([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); },
-                10000));
-    Background wm(QStringLiteral("openbox"), {}, env);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return ToolOutput(QStringLiteral("wmctrl"), {QStringLiteral("-m")}, env)
-                .contains(QStringLiteral("Openbox"));
-        },
-        10000));
+    const kvz::test::XDesktop desktop({QStringLiteral("xprop"), QStringLiteral("xdotool"),
+                                       QStringLiteral("xwd"), QStringLiteral("xwininfo"),
+                                       QStringLiteral("convert")});
+    if (!desktop.Missing().isEmpty())
+        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
+    const QProcessEnvironment env = desktop.Environment();
 
     Background demo(QStringLiteral(WAIT_QUESTION_DEMO), {}, env);
     QString line;
@@ -101,32 +69,8 @@ TEST(XvfbWaitQuestion, TheQuestionStandsAboveTheWaitWindowAndAClickAnswersIt)
     EXPECT_EQ(stack.last(), box);
     EXPECT_TRUE(ToolOutput(QStringLiteral("wmctrl"), {QStringLiteral("-l")}, env)
                     .contains(QStringLiteral("Подтверждение")));
-    // The screen as the user sees it: the root window, the two windows grabbed on their own
-    // and laid over it in their stacking order (a grab of the root alone misses the frameless
-    // wait window).
-    const QString png = kvz::test::outputPath(QStringLiteral("wait_window_question_xvfb.png"));
-    ToolOutput(
-        QStringLiteral("sh"),
-        {QStringLiteral("-c"), QStringLiteral("xwd -root -silent | convert xwd:- '%1'").arg(png)},
-        env);
-    for (const QString& id : {words[1], words[2]}) {
-        const QString info =
-            ToolOutput(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}, env);
-        auto value = [&](const char* key) {
-            for (const QString& l : info.split(QLatin1Char('\n')))
-                if (l.contains(QLatin1String(key)))
-                    return l.section(QLatin1Char(':'), 1).trimmed();
-            return QString();
-        };
-        ToolOutput(
-            QStringLiteral("sh"),
-            {QStringLiteral("-c"),
-             QStringLiteral("xwd -id %1 -silent | convert xwd:- '%2.part.png' && "
-                            "convert '%2' '%2.part.png' -geometry +%3+%4 -composite '%2' && "
-                            "rm -f '%2.part.png'")
-                 .arg(id, png, value("Absolute upper-left X"), value("Absolute upper-left Y"))},
-            env);
-    }
+    desktop.Shot(kvz::test::outputPath(QStringLiteral("wait_window_question_xvfb.png")),
+                 {words[1], words[2]});
 
     // A real click on "Да".
     ToolOutput(QStringLiteral("xdotool"),
