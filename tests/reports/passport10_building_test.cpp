@@ -216,6 +216,28 @@ TEST_F(BuildingTest, TheWholePassport)
         EXPECT_TRUE(project.Panels.contains(QString::fromUtf8(stage))) << stage;
 }
 
+TEST_F(BuildingTest, TheLandPlotCountsAreasTypedWithADecimalComma)
+{
+    AddFloors();
+    project.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
+    project.AddObject(
+        99,
+        {{"level_", "house"}, {"letter", "А"}, {"obj_name", "Контора"}, {"area_user2", "60,5"}});
+    project.AddObject(
+        99,
+        {{"level_", "house"}, {"letter", "Д"}, {"obj_name", "Мощение"}, {"area_user", "40,25"}});
+    project.AddObject(99, {{"level_", "land"}, {"land_type", "Участок"}, {"area_user", "650,5"}});
+    project.AddObject(99, {{"level_", "land"}, {"land_type", "Грунт"}, {"area_user", "100,5"}});
+    project.AddObject(99,
+                      {{"level_", "land"}, {"land_type", "Зел.насаждения"}, {"area_user", "30,3"}});
+    Fill();
+    ExpectNoError();
+    const std::pair<int, const char*> land[] = {{1, "650.5"}, {2, "650.5"}, {3, "60.5"},
+                                                {5, "40.3"},  {6, "30.3"},  {7, "100.5"}};
+    for (const auto& [col, text] : land)
+        EXPECT_EQ(S(5, 11, col), QString::fromUtf8(text)) << col;
+}
+
 TEST_F(BuildingTest, TheImprovementsFollowTheRowsTheCompositionAdded)
 {
     project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
