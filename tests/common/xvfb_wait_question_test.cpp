@@ -39,14 +39,17 @@ TEST(XvfbWaitQuestion, TheQuestionStandsAboveTheWaitWindowAndAClickAnswersIt)
 
     Background demo(QStringLiteral(WAIT_QUESTION_DEMO), {}, env);
     QString line;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            demo.process.waitForReadyRead(50);
-            line += QString::fromUtf8(demo.process.readAll());
-            return line.contains(QLatin1Char('\n'));
-        },
-        20000))
-        << "the demo said nothing";
+    // What the demo said, until it holds text.
+    auto said = [&](const QString& text, int ms) {
+        return WaitFor(
+            [&] {
+                demo.process.waitForReadyRead(50);
+                line += QString::fromUtf8(demo.process.readAll());
+                return line.contains(text);
+            },
+            ms);
+    };
+    ASSERT_TRUE(said(QStringLiteral("\n"), 20000)) << "the demo said nothing";
     const QStringList words = line.trimmed().split(QLatin1Char(' '));
     ASSERT_EQ(words.size(), 6) << line.toStdString();
     ASSERT_EQ(words[0], QStringLiteral("question"));
@@ -77,14 +80,7 @@ TEST(XvfbWaitQuestion, TheQuestionStandsAboveTheWaitWindowAndAClickAnswersIt)
                {QStringLiteral("mousemove"), words[3], words[4], QStringLiteral("click"),
                 QStringLiteral("1")},
                env);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            demo.process.waitForReadyRead(50);
-            line += QString::fromUtf8(demo.process.readAll());
-            return line.contains(QStringLiteral("answer"));
-        },
-        10000))
-        << line.toStdString();
+    ASSERT_TRUE(said(QStringLiteral("answer"), 10000)) << line.toStdString();
     EXPECT_TRUE(line.contains(QStringLiteral("answer 6"))) << line.toStdString();
     EXPECT_TRUE(demo.process.waitForFinished(10000));
     EXPECT_EQ(demo.process.exitCode(), 0);

@@ -78,6 +78,17 @@ TEST(JoinedAmenityValues, NoKindIsLost)
 
 class NonResTest : public FillerTest {
 protected:
+    // The premises passport of a project of its own on an office of its own.
+    static void FillPremises(ReportProject& p, office::FakeOffice& o, common::TMessages& m)
+    {
+        p.Template = QStringLiteral("/templ/Техпаспорт (нежилое помещение).fods");
+        o.AddFile(QStringLiteral("t.fods"), FakeNonResTemplate(5, -1, 3, 2));
+        office::TOOCalc calc(o);
+        calc.Connect(true);
+        calc.Open(QStringLiteral("/work/t.fods"));
+        FillPassportNonResPremises(p, calc, m);
+    }
+
     void SetUp() override
     {
         project.SetData(QStringLiteral("DateInv"), QStringLiteral("05.03.2010"));
@@ -416,14 +427,9 @@ TEST_F(NonResTest, ThePremisesPassport)
                              {"field3", "жилое"},
                              {"field4", "магазин"}});
         }
-        p.Template = QStringLiteral("/templ/Техпаспорт (нежилое помещение).fods");
         office::FakeOffice o;
-        o.AddFile(QStringLiteral("t.fods"), FakeNonResTemplate(5, -1, 3, 2));
-        office::TOOCalc calc(o);
-        calc.Connect(true);
-        calc.Open(QStringLiteral("/work/t.fods"));
         common::TMessages m;
-        FillPassportNonResPremises(p, calc, m);
+        FillPremises(p, o, m);
         ASSERT_TRUE(m[2].isEmpty()) << m[2].toStdString() << m[3].toStdString();
         office::FakeDocument& d = o.LastDocument();
         auto named = [&](const char* name) {
@@ -490,14 +496,9 @@ TEST_F(NonResTest, ThePremisesPassportDescribesTheFloorOfItsLetter)
         p.SetCurrentFloor(c.current);
         for (const char* letter : {"А", "Б"})
             p.AddObject(99, {{"level_", "house"}, {"letter", letter}, {"obj_name", "Дом"}});
-        p.Template = QStringLiteral("/templ/Техпаспорт (нежилое помещение).fods");
         office::FakeOffice o;
-        o.AddFile(QStringLiteral("t.fods"), FakeNonResTemplate(5, -1, 3, 2));
-        office::TOOCalc calc(o);
-        calc.Connect(true);
-        calc.Open(QStringLiteral("/work/t.fods"));
         common::TMessages m;
-        FillPassportNonResPremises(p, calc, m);
+        FillPremises(p, o, m);
         ASSERT_TRUE(m[2].isEmpty()) << m[2].toStdString() << m[3].toStdString();
         const office::FakeDocument& d = o.LastDocument();
         EXPECT_EQ(d.Shown(1, 4, 2), QString::fromUtf8(c.letter));
