@@ -6,6 +6,7 @@
 #include "common/form_wait.h"
 #include "common/global_var.h"
 #include "common/start_window.h"
+#include "office/uno_office.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -31,6 +32,8 @@ int main(int argc, char** argv)
                      qPrintable(folderError));
 
     QApplication application(argc, argv);
+    // Logout and shutdown end the program by a signal: its private office must go with it.
+    office::EndOfficesOnSignals();
     QApplication::setApplicationName(QStringLiteral("quonkvzru"));
     QApplication::setDesktopFileName(QStringLiteral("quonkvzru"));
     // Numbers are written and read with "." whatever the user's locale.

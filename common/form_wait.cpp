@@ -283,11 +283,19 @@ int TFormWait::RunModal()
 void TFormWait::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // It stays on top of everything: a box of its job must come above it, not under it.
+    SetFrontWindow(this, bCancel_);
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
     }
     timer1_->start();
+}
+
+void TFormWait::hideEvent(QHideEvent* event)
+{
+    ReleaseFrontWindow(this);
+    QDialog::hideEvent(event);
 }
 
 void TFormWait::Timer1Timer()

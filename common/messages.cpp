@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 #include <utility>
 
@@ -19,6 +20,24 @@ QPointer<QWidget>& Owner()
 {
     static QPointer<QWidget> owner;
     return owner;
+}
+
+struct Front {
+    QPointer<QWidget> window;
+    QPointer<QWidget> control;
+};
+
+Front& FrontState()
+{
+    static Front front;
+    return front;
+}
+
+// The owner a box takes: the front window while it is shown, else the owner asked for.
+QWidget* BoxOwner(QWidget* owner)
+{
+    QWidget* front = FrontWindow();
+    return front ? front : owner;
 }
 
 MessageInterceptor& Interceptor()
@@ -50,9 +69,13 @@ QString ApplicationTitle()
 class Box : public QMessageBox {
 public:
     Box(QMessageBox::Icon icon, const QString& caption, const QString& text, QWidget* owner)
-        : QMessageBox(icon, caption, BoxText(text), QMessageBox::NoButton, owner)
+        : QMessageBox(icon, caption, BoxText(text), QMessageBox::NoButton, BoxOwner(owner))
     {
         setTextFormat(Qt::PlainText);
+        // Owned by a window that stays on top, the box must stay on top as well, or the
+        // window manager may put it under its owner.
+        if (parentWidget() && parentWidget() == FrontWindow())
+            setWindowFlag(Qt::WindowStaysOnTopHint);
     }
 
     void AddButton(int result, const QString& caption, bool isDefault = false)
@@ -67,9 +90,29 @@ public:
 
     int Run()
     {
+        // The front window's control waits with it: "Стоп" is no answer to the question.
+        QPointer<QWidget> control;
+        bool wasEnabled = false;
+        if (parentWidget() && parentWidget() == FrontWindow()) {
+            if (FrontState().control) {
+                control = FrontState().control;
+                wasEnabled = control->isEnabled();
+                control->setEnabled(false);
+            }
+            // Just under the front window, which stands in the middle of its screen: both are
+            // seen, the box above. Its place comes from the screen, for just after the window
+            // was shown the window manager may not yet have told where it is.
+            if (const QScreen* screen = parentWidget()->screen()) {
+                adjustSize();
+                const QPoint middle = screen->geometry().center();
+                move(middle.x() - width() / 2, middle.y() + parentWidget()->height() / 2 + 12);
+            }
+        }
         raise();
         activateWindow();
         exec();
+        if (control)
+            control->setEnabled(wasEnabled);
         QAbstractButton* clicked = clickedButton();
         for (const auto& [button, result] : results_) {
             if (button == clicked && !closed_)
@@ -139,6 +182,23 @@ void SetMessageOwner(QWidget* owner)
 QWidget* MessageOwner()
 {
     return Owner().data();
+}
+
+void SetFrontWindow(QWidget* window, QWidget* control)
+{
+    FrontState() = {window, control};
+}
+
+void ReleaseFrontWindow(QWidget* window)
+{
+    if (FrontState().window == window)
+        FrontState() = {};
+}
+
+QWidget* FrontWindow()
+{
+    QWidget* window = FrontState().window.data();
+    return window && window->isVisible() ? window : nullptr;
 }
 
 void SetMessageInterceptor(MessageInterceptor interceptor)

@@ -43,6 +43,15 @@ struct MessageRequest {
 void SetMessageOwner(QWidget* owner);
 [[nodiscard]] QWidget* MessageOwner();
 
+// A window that stands in front of every other while it is shown (the wait window), or none:
+// the boxes shown meanwhile belong to it, so that they come above it, and its control (its
+// "Стоп") is disabled while a box waits for an answer.
+void SetFrontWindow(QWidget* window, QWidget* control);
+// Clears the front window when it is that window.
+void ReleaseFrontWindow(QWidget* window);
+// The front window while it is shown; none otherwise.
+[[nodiscard]] QWidget* FrontWindow();
+
 // Tests answer boxes without showing them: the interceptor gets every request and returns the
 // result (mrOk for the boxes without a choice); a negative answer lets the box be shown.
 using MessageInterceptor = std::function<int(const MessageRequest&)>;

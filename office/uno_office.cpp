@@ -1,6 +1,7 @@
 #include "office/uno_office.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/bridge/XUnoUrlResolver.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -54,8 +55,11 @@
 #include <QThread>
 #include <QUrl>
 
+#include <atomic>
 #include <csignal>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace office {
 
@@ -179,6 +183,80 @@ Reference<css::uno::XComponentContext> LocalContext(const QString& programDir, Q
     return context;
 }
 
+// The process groups of the offices this process runs, for the signal handler, which may only
+// read them and call kill.
+constexpr int kMaxOffices = 16;
+std::atomic<pid_t> runningOffices[kMaxOffices];
+
+void RegisterOffice(pid_t group)
+{
+    for (std::atomic<pid_t>& slot : runningOffices) {
+        pid_t empty = 0;
+        if (slot.compare_exchange_strong(empty, group))
+            return;
+    }
+}
+
+void UnregisterOffice(pid_t group)
+{
+    for (std::atomic<pid_t>& slot : runningOffices) {
+        pid_t mine = group;
+        slot.compare_exchange_strong(mine, 0);
+    }
+}
+
+extern "C" void EndOfficesAndProcess(int signal)
+{
+    // The office holds nothing of the user's: its documents are copies of templates.
+    for (std::atomic<pid_t>& slot : runningOffices) {
+        const pid_t group = slot.load();
+        if (group > 0)
+            ::kill(-group, SIGKILL);
+    }
+    // The handler was reset on entry: the signal, held until it returns, ends the process as
+    // it would have.
+    ::raise(signal);
+}
+
+QString ProfileRootOf(const UnoOfficeOptions& options)
+{
+    return options.ProfileRoot.isEmpty()
+               ? QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                     QStringLiteral("/office")
+               : options.ProfileRoot;
+}
+
+QString ProfileUrl(const QString& folder)
+{
+    return QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
+}
+
+// The running processes whose command line starts an office on a profile folder under root,
+// each with that folder (found by the profile argument the office was started with).
+std::vector<std::pair<pid_t, QString>> OfficesUnder(const QString& root)
+{
+    static const QByteArray argument = "-env:UserInstallation=";
+    const QByteArray prefix = argument + ProfileUrl(root).toUtf8() + "/profile-";
+    std::vector<std::pair<pid_t, QString>> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        bool number = false;
+        const pid_t pid = static_cast<pid_t>(entry.toInt(&number));
+        if (!number || pid <= 0 || pid == ::getpid())
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& arg : cmdline.readAll().split('\0'))
+            if (arg.startsWith(prefix)) {
+                found.emplace_back(pid,
+                                   QUrl(QString::fromUtf8(arg.mid(argument.size()))).toLocalFile());
+                break;
+            }
+    }
+    return found;
+}
+
 QString UniquePipeName()
 {
     static int counter = 0;
@@ -212,15 +290,13 @@ struct UnoOffice::Impl {
     }
 
     // A profile folder that no other running office uses: the first free slot under the
-    // root, kept for later runs so that only the first start pays for a new profile.
+    // root, kept for later runs so that only the first start pays for a new profile. An office
+    // still running on it was left by a killed run: it goes first.
     bool TakeProfile()
     {
         if (profileLock)
             return true;
-        QString root = options.ProfileRoot;
-        if (root.isEmpty())
-            root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-                   QStringLiteral("/office");
+        const QString root = ProfileRootOf(options);
         if (!QDir().mkpath(root)) {
             lastError = QStringLiteral("Cannot create the office profile folder ") + root;
             return false;
@@ -232,6 +308,9 @@ struct UnoOffice::Impl {
             if (lock->tryLock(0)) {
                 profileLock = std::move(lock);
                 profileFolder = folder;
+                for (const auto& [pid, profile] : OfficesUnder(root))
+                    if (profile == folder)
+                        ::kill(pid, SIGKILL);
                 return true;
             }
         }
@@ -245,6 +324,7 @@ struct UnoOffice::Impl {
         desktop.clear();
         if (!process)
             return;
+        const auto group = static_cast<pid_t>(process->processId());
         if (process->state() != QProcess::NotRunning && !process->waitForFinished(15000)) {
             // soffice runs as the child of a launcher; the whole group goes.
             const qint64 pid = process->processId();
@@ -254,6 +334,8 @@ struct UnoOffice::Impl {
             process->waitForFinished(5000);
         }
         process.reset();
+        if (group > 0)
+            UnregisterOffice(group);
     }
 };
 
@@ -308,8 +390,7 @@ bool UnoOffice::Start()
         QStringLiteral("--nologo"),
         QStringLiteral("--nodefault"),
         QStringLiteral("--nolockcheck"),
-        QStringLiteral("-env:UserInstallation=") +
-            QUrl::fromLocalFile(d.profileFolder).toString(QUrl::FullyEncoded),
+        QStringLiteral("-env:UserInstallation=") + ProfileUrl(d.profileFolder),
         QStringLiteral("--accept=pipe,name=") + pipe + QStringLiteral(";urp;"),
     });
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -334,6 +415,7 @@ bool UnoOffice::Start()
         d.process.reset();
         return false;
     }
+    RegisterOffice(static_cast<pid_t>(d.process->processId()));
 
     const rtl::OUString connect =
         U(QStringLiteral("uno:pipe,name=") + pipe + QStringLiteral(";urp;StarOffice.ComponentContext"));
@@ -389,6 +471,22 @@ void UnoOffice::Shutdown()
     d.StopProcess();
 }
 
+int UnoOffice::EndAbandonedOffices()
+{
+    int ended = 0;
+    for (const auto& [pid, folder] : OfficesUnder(ProfileRootOf(d_->options))) {
+        // A profile is held by the program that uses it; a lock taken here means nobody does.
+        QLockFile lock(folder + QStringLiteral(".lock"));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        if (::kill(pid, SIGKILL) == 0)
+            ++ended;
+        lock.unlock();
+    }
+    return ended;
+}
+
 bool UnoOffice::IsRunning() const
 {
     return d_->Alive();
@@ -404,11 +502,46 @@ QString UnoOffice::ProfileFolder() const
     return d_->profileFolder;
 }
 
+QVariant UnoOffice::ObjectProperty(const Variant& object, const QString& name)
+{
+    return Call([&]() -> QVariant {
+        const css::uno::Any value = As<css::beans::XPropertySet>(object)->getPropertyValue(U(name));
+        switch (value.getValueTypeClass()) {
+        case css::uno::TypeClass_BOOLEAN:
+            return *static_cast<const sal_Bool*>(value.getValue()) != 0;
+        case css::uno::TypeClass_ENUM:
+            return *static_cast<const sal_Int32*>(value.getValue());
+        case css::uno::TypeClass_STRING:
+            return Q(*static_cast<const rtl::OUString*>(value.getValue()));
+        default: {
+            double number = 0;
+            if (value >>= number)
+                return number;
+            return {};
+        }
+        }
+    });
+}
+
 Variant UnoOffice::CreateDesktop()
 {
     if (!Start())
         return {};
     return Wrap(d_->desktop);
+}
+
+void EndOfficesOnSignals()
+{
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = EndOfficesAndProcess;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 QString UnoOffice::LastConnectError() const

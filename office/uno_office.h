@@ -8,8 +8,10 @@
 // with a profile folder of its own (never the user's: sharing it would attach to the user's
 // running LibreOffice and close it on terminate), in the pinned locale C.UTF-8 so that numbers
 // show with "." as everywhere in the program. It is connected through the pipe and kept
-// running for the next document; destroying the object (or Shutdown) terminates it. A lost
-// office is started again by the next CreateDesktop.
+// running for the next document; destroying the object (or Shutdown) terminates it, and so do
+// the signals that end the program (EndOfficesOnSignals). A lost office is started again by the
+// next CreateDesktop. The profile folders are locked by the program using them: an office
+// found on a profile nobody holds was left by a run that was killed, and is ended.
 //
 // A headless office has no screen: documents are always loaded hidden (a visible window in a
 // headless office crashes it) and SetVisible does nothing.
@@ -41,6 +43,9 @@ public:
 
     // Starts and connects the office unless it runs; false with LastConnectError.
     bool Start();
+    // Ends every office that runs on a profile folder of this object's root that no running
+    // program holds (left by a run that was killed); the number ended.
+    int EndAbandonedOffices();
     // Terminates the office this object started (killing it when it does not quit).
     void Shutdown();
     [[nodiscard]] bool IsRunning() const;
@@ -51,6 +56,11 @@ public:
     // The soffice program to start: the given path, else soffice on the PATH, else the one of
     // the build; empty when none exists.
     [[nodiscard]] static QString FindSoffice(const QString& given = QString());
+
+    // A property of an office object ("CharHeight" of a cell …) as a number, a text or a truth
+    // value (an enumeration as its number; invalid for other kinds): what the office made of a
+    // document, for reading it back.
+    [[nodiscard]] QVariant ObjectProperty(const Variant& object, const QString& name);
 
     Variant CreateDesktop() override;
     [[nodiscard]] QString LastConnectError() const override;
@@ -107,5 +117,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d_;
 };
+
+// From now on SIGTERM, SIGHUP and SIGINT (logout, shutdown, Ctrl+C) first end the offices this
+// process started, then end the process as they would have. A signal the process ignores stays
+// ignored. Safe to call more than once.
+void EndOfficesOnSignals();
 
 } // namespace office

@@ -98,7 +98,11 @@ void FillCompositionReport(ReportEnvironment& env, office::TOpenOffice& document
         }
     }
 
+    // An empty floor gives no document: the user is told so rather than left with nothing.
+    if (messages[2].isEmpty() && !env.StopRequested() && rs && rs->RecordCount() == 0)
+        messages[0] = QString::fromUtf8(kNoCompositionObjects);
     if (messages[2].isEmpty() && !env.StopRequested() && rs && rs->RecordCount() > 0) {
+        const QString name = common::FileTitle(env.ReportTemplate(), true) + QStringLiteral(".doc");
         const project::TDinLetterRec order = env.BuildLetterOrder(*rs, env.FloorLettersList());
         env.SetGauge(static_cast<int>(order.size()), 0);
         env.ShowGauge(true);
@@ -158,9 +162,9 @@ void FillCompositionReport(ReportEnvironment& env, office::TOpenOffice& document
                     rows.Remove(r - 1, 1);
             } catch (const std::exception&) {
             }
-            const QString name =
-                common::FileTitle(env.ReportTemplate(), true) + QStringLiteral(".doc");
-            writer->SaveAs(ReportTargetPath(env, name), QString());
+            StoreReport(env, *writer, name, messages);
+        } else {
+            StoreUnfinishedReport(env, *writer, name);
         }
     }
     env.ShowGauge(false);

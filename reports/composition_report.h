@@ -17,6 +17,9 @@ namespace reports {
 
 // The table grows past row 45: the template has its rows up to there.
 inline constexpr int kCompositionThreshold = 45;
+// The warning of a floor without structures.
+inline constexpr char kNoCompositionObjects[] =
+    "На текущем этаже нет объектов для состава объекта.";
 
 // The measure of a structure by its name: "Общая площадь" for "Жилой дом", "Протяженность" for
 // "Забор", else "Площадь"; and its unit, "м" for a length, else "кв.м.". lengthByLevel: linear

@@ -82,9 +82,9 @@ void WriteRoomRow(CalcRun& run, int r, const engine::Recordset& rs, const QStrin
     run.WriteText(r, 13, FieldText(rs, QStringLiteral("area_calc")));
     run.WriteText(r, 11, height);
     run.WriteText(r, 6, area);
-    if (common::IsFloatText(height))
+    if (IsNumberText(height))
         run.WriteNumber(r, 11, NumberOrZero(height));
-    if (common::IsFloatText(area))
+    if (IsNumberText(area))
         run.WriteNumber(r, 6, NumberOrZero(area));
 
     const QString type =
@@ -250,14 +250,15 @@ void FillExplicationReport(ReportEnvironment& env, office::TOpenOffice& document
     run.StartRun(QStringLiteral("Формирование отчета..."));
     if (run.SelectSheet(0)) {
         const QString letter = FloorLitera(env, env.FloorSuffix(QString()));
+        run.SetDocumentName(common::FileTitle(env.ReportTemplate(), true) + QLatin1Char(' ') +
+                            letter + QStringLiteral(".xls"));
         SubtotalTable table(run, 8, kExplicationThreshold);
         const bool walked =
             WalkFloors(run, letter, QStringLiteral("Заполнение "), {},
                        [&](FloorRooms& floor) { table.WriteFloor(floor); });
         if (walked && run.Guarded(FillErrorText(), [&] { table.WriteTotal(); })) {
             TrimToEnd(run, table.Row());
-            run.SaveStep(common::FileTitle(env.ReportTemplate(), true) + QLatin1Char(' ') +
-                         letter + QStringLiteral(".xls"));
+            run.SaveStep(run.DocumentName());
         }
     }
     run.EndRun();

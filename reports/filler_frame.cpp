@@ -1,5 +1,6 @@
 #include "reports/filler_frame.h"
 
+#include "common/file_routines.h"
 #include "common/ini_file.h"
 #include "common/messages.h"
 #include "common/number_text.h"
@@ -16,6 +17,16 @@ namespace {
 
 const QString kNull = QStringLiteral("NULL");
 
+// The one decimal comma of a number typed with it ("12,5"); any other text stays as it is.
+QString WithDecimalPoint(const QString& text)
+{
+    if (text.count(QLatin1Char(',')) != 1 || text.contains(QLatin1Char('.')))
+        return text;
+    QString point = text;
+    point.replace(QLatin1Char(','), QLatin1Char('.'));
+    return point;
+}
+
 } // namespace
 
 QString FieldText(const engine::Recordset& rs, const QString& field)
@@ -24,9 +35,19 @@ QString FieldText(const engine::Recordset& rs, const QString& field)
     return text == kNull ? QString() : text;
 }
 
+std::optional<double> ReadNumber(const QString& text)
+{
+    return common::TryStrToFloat(WithDecimalPoint(text));
+}
+
 double NumberOrZero(const QString& text)
 {
-    return common::TryStrToFloat(text).value_or(0.0);
+    return ReadNumber(text).value_or(0.0);
+}
+
+bool IsNumberText(const QString& text)
+{
+    return common::IsFloatText(WithDecimalPoint(text));
 }
 
 engine::RecordsetPtr QueryProject(ReportEnvironment& env, const QString& dataset,
@@ -51,7 +72,8 @@ QString DatValue(ReportEnvironment& env, const QString& section, const QString& 
 }
 
 CalcRun::CalcRun(ReportEnvironment& env, office::TOOCalc& calc, common::TMessages& messages)
-    : env_(env), calc_(calc), messages_(messages)
+    : env_(env), calc_(calc), messages_(messages),
+      documentName_(common::FileTitle(env.ReportTemplate(), true) + QStringLiteral(".xls"))
 {
 }
 
@@ -87,6 +109,7 @@ office::TOOCalcSheet& CalcRun::Sheet() const
 {
     if (!sheet_)
         throw office::OfficeError(QStringLiteral("No sheet is selected"));
+    touched_ = true;
     return *sheet_;
 }
 
@@ -115,7 +138,7 @@ void CalcRun::WriteTextOrNumber(int row, int col, const QString& text)
 {
     office::TOOCalcCell& cell = Sheet().Cells(row, col);
     cell.SetString(text);
-    if (common::IsFloatText(text))
+    if (IsNumberText(text))
         cell.SetValue(NumberOrZero(text));
 }
 
@@ -174,7 +197,8 @@ bool CalcRun::RowStep()
 
 void CalcRun::SaveStep(const QString& fileName)
 {
-    calc_.SaveAs(ReportTargetPath(env_, fileName), QString());
+    documentName_ = fileName;
+    StoreReport(env_, calc_, fileName, messages_);
 }
 
 void CalcRun::EndRun()
@@ -182,30 +206,86 @@ void CalcRun::EndRun()
     env_.ShowGauge(false);
     if (env_.StopRequested())
         messages_[0] = StoppedText();
+    if (ShouldEnd() && touched_ && calc_.LastSavedFile().isEmpty())
+        StoreUnfinishedReport(env_, calc_, documentName_);
 }
+
+namespace {
+
+const QString kReportFolder = QStringLiteral("ТД");
+
+// The folder of the project file opened; empty for a project never saved (or one whose folder
+// has gone). The .dat's ProjectPath is not asked: a copied project keeps the original's.
+QString ProjectFolder(ReportEnvironment& env)
+{
+    const QString file = env.ProjectFilePath();
+    if (file.isEmpty())
+        return QString();
+    const QFileInfo info(file);
+    return info.absoluteDir().exists() ? info.absolutePath() : QString();
+}
+
+// The working folder's ТД, made so that the store cannot fail for want of it.
+QString WorkingReportFolder(ReportEnvironment& env)
+{
+    QString session = env.SessionDir();
+    if (session.isEmpty())
+        session = QDir::tempPath();
+    QDir(session).mkpath(kReportFolder);
+    return QDir(session).filePath(kReportFolder);
+}
+
+} // namespace
 
 QString ReportTargetPath(ReportEnvironment& env, const QString& fileName)
 {
     static const QString question = QStringLiteral("Сохранить файл в путь проекта?");
-    static const QString folderName = QStringLiteral("ТД");
-    // The project's folder comes from the .dat, that is from outside: only an existing
-    // absolute folder is offered, and the question shows where the file goes.
-    const QString projectPath = DatValue(env, QStringLiteral("DATA"), QStringLiteral("ProjectPath"));
-    const QFileInfo project(projectPath);
-    if (!projectPath.isEmpty() && project.isAbsolute() && project.isDir()) {
-        const QString target = QDir(project.absoluteFilePath()).filePath(folderName + '/' + fileName);
+    const QString project = ProjectFolder(env);
+    if (!project.isEmpty()) {
+        const QString target = QDir(project).filePath(kReportFolder + '/' + fileName);
         if (env.AskQuestion(question + QLatin1Char('\r') + target, common::mbYes | common::mbNo) ==
             common::mrYes) {
-            QDir(project.absoluteFilePath()).mkpath(folderName);
+            QDir(project).mkpath(kReportFolder);
             return target;
         }
     }
-    // The working folder otherwise; its ТД is made so that the store cannot fail for want of it.
-    QString session = env.SessionDir();
-    if (session.isEmpty())
-        session = QDir::tempPath();
-    QDir(session).mkpath(folderName);
-    return QDir(session).filePath(folderName + '/' + fileName);
+    return QDir(WorkingReportFolder(env)).filePath(fileName);
+}
+
+bool StoreReport(ReportEnvironment& env, office::TOpenOffice& document, const QString& fileName,
+                 common::TMessages& messages)
+{
+    const QString target = ReportTargetPath(env, fileName);
+    if (QFileInfo::exists(target) &&
+        env.AskQuestion(ReplaceQuestionText().arg(target), common::mbYes | common::mbNo) !=
+            common::mrYes) {
+        messages[0] = NotStoredText().arg(target);
+        return false;
+    }
+    document.SaveAs(target, QString());
+    return true;
+}
+
+QString StoreUnfinishedReport(ReportEnvironment& env, office::TOpenOffice& document,
+                              const QString& fileName)
+{
+    const QString project = ProjectFolder(env);
+    QString folder = WorkingReportFolder(env);
+    if (!project.isEmpty() && QDir(project).mkpath(kReportFolder))
+        folder = QDir(project).filePath(kReportFolder);
+    const QFileInfo name(fileName);
+    // "Техпаспорт (лэп) .xls" has no letter: the mark follows the title.
+    const QString base = name.completeBaseName().trimmed() + UnfinishedMark();
+    const QString extension = name.suffix().isEmpty() ? QString() : '.' + name.suffix();
+    QString target = QDir(folder).filePath(base + extension);
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = QDir(folder).filePath(base + QStringLiteral(" %1").arg(n) + extension);
+    try {
+        return document.SaveAs(target, QString());
+    } catch (const std::exception&) {
+        // The run's own error stands; what was filled cannot be kept.
+        return QString();
+    }
 }
 
 } // namespace reports

@@ -8,7 +8,7 @@
 //
 // Sheets are 0-based, rows and columns 1-based (column 1 is A), row first. An error text
 // ([2] with its detail [3]) or the stop flag ends the run: every block asks ShouldEnd() before
-// it starts and the run goes to EndRun.
+// it starts and the run goes to EndRun, which keeps the document as far as it was filled.
 
 #include "reports/report_environment.h"
 
@@ -18,10 +18,12 @@
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <utility>
 #include <vector>
 
 namespace office {
+class TOpenOffice;
 class TOOCalc;
 class TOOCalcSheet;
 } // namespace office
@@ -49,11 +51,33 @@ inline const QString& StoppedText()
     static const QString text = QStringLiteral("Прервано пользователем.");
     return text;
 }
+// The question before a report replaces a file, and the warning when the user keeps the file.
+inline const QString& ReplaceQuestionText()
+{
+    static const QString text = QStringLiteral("Файл уже существует:\r%1\rЗаменить?");
+    return text;
+}
+inline const QString& NotStoredText()
+{
+    static const QString text =
+        QStringLiteral("Новый документ не сохранен, прежний файл оставлен без изменений:\r%1");
+    return text;
+}
+// What the name of a report that an error or "Стоп" ended carries.
+inline const QString& UnfinishedMark()
+{
+    static const QString text = QStringLiteral(" (не завершен)");
+    return text;
+}
 
 // A field as text, "NULL" read as empty.
 [[nodiscard]] QString FieldText(const engine::Recordset& rs, const QString& field);
-// A text read as a number with "." decimals; 0 when it is none.
+// A number as the surveyor typed it: "." decimals, or "," ("12,5") as the Russian keyboard
+// gives it; none (NumberOrZero: 0) when the text is no number.
+[[nodiscard]] std::optional<double> ReadNumber(const QString& text);
 [[nodiscard]] double NumberOrZero(const QString& text);
+// The text is a decimal number for the cells ("12.5", "12,5", "-3"; not ".5", "12." or "").
+[[nodiscard]] bool IsNumberText(const QString& text);
 // The records of a dataset of the project datasource; raises (OfficeError) when the
 // datasource, the dataset or the query fails.
 [[nodiscard]] engine::RecordsetPtr QueryProject(ReportEnvironment& env, const QString& dataset,
@@ -107,7 +131,7 @@ public:
     [[nodiscard]] QString SitePlanFloor() const;
 
     // Cell writes on the current sheet. A text-or-number write is a text write, then a number
-    // when the text is a decimal number ("." decimals).
+    // when the text is a decimal number (IsNumberText), so that the sums count it.
     void WriteText(int row, int col, const QString& text);
     void WriteTextOrNumber(int row, int col, const QString& text);
     void WriteNumber(int row, int col, double x);
@@ -130,10 +154,15 @@ public:
     // Per-row step: the gauge, one pass of the message queue; false once "Стоп" was pressed.
     bool RowStep();
 
-    // Save step: offers the project's folder (<ProjectPath>/ТД/<fileName>, the path shown in
-    // the question); otherwise the working folder's ТД. The folders are made when missing.
+    // The name the document is stored under ("<template title> <letter>.xls"); a run names it
+    // as soon as it knows its letter, the template's title alone until then.
+    void SetDocumentName(const QString& fileName) { documentName_ = fileName; }
+    [[nodiscard]] const QString& DocumentName() const { return documentName_; }
+
+    // Save step: the finished document under that name (StoreReport).
     void SaveStep(const QString& fileName);
     // End of run: the gauge hidden, and after "Стоп" the warning "Прервано пользователем.".
+    // A run that an error or "Стоп" ended keeps what it filled (StoreUnfinishedReport).
     void EndRun();
 
 private:
@@ -142,12 +171,25 @@ private:
     common::TMessages& messages_;
     office::TOOCalcSheet* sheet_ = nullptr;
     int sheetIndex_ = -1;
+    QString documentName_;
+    // A sheet was written to (or read): there is something to keep when the run breaks off.
+    mutable bool touched_ = false;
 };
 
-// Save step of any document kind: where a report goes. The project's "ТД" folder when
-// ProjectPath names an existing absolute folder and the user agrees to the question that shows
-// the path; else the "ТД" folder of the working folder. The folder is created; the result is
-// the full path to store to.
+// Where a report goes: the "ТД" folder beside the project file opened, when there is one and
+// the user agrees to the question that shows the path; else the "ТД" folder of the working
+// folder. The folder is created; the result is the full path to store to.
 [[nodiscard]] QString ReportTargetPath(ReportEnvironment& env, const QString& fileName);
+
+// Save step of any document kind: the finished document goes where ReportTargetPath says. A
+// file already there is replaced only when the user agrees ("Файл уже существует: …
+// Заменить?"); otherwise nothing is stored and the warning [0] says so. True when stored.
+bool StoreReport(ReportEnvironment& env, office::TOpenOffice& document, const QString& fileName,
+                 common::TMessages& messages);
+// A document that an error or "Стоп" ended, as far as it was filled: beside where the finished
+// one would go (no question), under its name marked "(не завершен)", never over another file.
+// The path stored; empty when the store failed.
+QString StoreUnfinishedReport(ReportEnvironment& env, office::TOpenOffice& document,
+                              const QString& fileName);
 
 } // namespace reports

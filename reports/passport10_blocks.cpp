@@ -220,6 +220,7 @@ bool FillPurposeExplication(CalcRun& run, PassportRun& p, int sheet, bool countF
 {
     run.StartBlock(QStringLiteral("Заполнение экспликации..."));
     p.Letter = PassportLetter(run.Env());
+    run.SetDocumentName(PassportFileName(run.Env(), p.Letter));
     if (!run.SelectSheet(sheet))
         return false;
     LayoutTable table(run, p, PurposeLayout());
@@ -369,10 +370,22 @@ bool FillGeneralInformationCost(CalcRun& run, PassportRun& p)
     return !run.ShouldEnd();
 }
 
+namespace {
+
+// The description of the floor the passport is made for (not floor 1's whatever the letter).
+QString BaseFloorSection(ReportEnvironment& env)
+{
+    const QString floor = PassportFloor(env);
+    return floor.isEmpty() ? QString() : QStringLiteral("LAYER_") + floor;
+}
+
+} // namespace
+
 void ReadBasePremises(ReportEnvironment& env, PassportRun& p)
 {
-    p.CurrentPremises =
-        DatValue(env, QStringLiteral("LAYER_1"), QStringLiteral("Kvartira"), p.CurrentPremises);
+    const QString layer = BaseFloorSection(env);
+    if (!layer.isEmpty())
+        p.CurrentPremises = DatValue(env, layer, QStringLiteral("Kvartira"), p.CurrentPremises);
 }
 
 bool FillGeneralInformationPremises(CalcRun& run, PassportRun& p)
@@ -387,12 +400,15 @@ bool FillGeneralInformationPremises(CalcRun& run, PassportRun& p)
         run.Query(QStringLiteral("object_99"), StructureFilter(), StructureOrder());
     if (run.ShouldEnd() || !rs)
         return false;
-    const QString layer = QStringLiteral("LAYER_1");
+    const QString layer = BaseFloorSection(env);
+    auto key = [&](const char* name) {
+        return layer.isEmpty() ? QString() : DatValue(env, layer, QString::fromLatin1(name));
+    };
     // The year built of the base floor: no default, a letter is no year.
-    const QString built = DatValue(env, layer, QStringLiteral("Postroen"));
+    const QString built = key("Postroen");
     ReadBasePremises(env, p);
-    const QString floorName = DatValue(env, layer, QStringLiteral("Etazh"));
-    const QString floors = DatValue(env, layer, QStringLiteral("Etazhei"));
+    const QString floorName = key("Etazh");
+    const QString floors = key("Etazhei");
     if (rs->RecordCount() > 0) {
         // The cells of the name, purpose, storeys and wear keep what the template holds: the
         // base floor's description has none of them.
@@ -451,7 +467,7 @@ QString JoinedAmenityValues(const QStringList& values)
         if (v.isEmpty())
             continue;
         given << v;
-        const std::optional<double> x = common::TryStrToFloat(v);
+        const std::optional<double> x = ReadNumber(v);
         numbers = numbers && x.has_value();
         sum += x.value_or(0);
     }

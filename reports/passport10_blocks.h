@@ -39,7 +39,8 @@ struct PassportRun {
     QString Letter; // PassportLetter
     int AboveGroundFloors = 0;
     int BelowGroundFloors = 0;
-    // Premises passport: the premises the explication walked last, then LAYER_1's Kvartira.
+    // Premises passport: the premises the explication walked last, then the Kvartira of the
+    // passport's floor.
     QString CurrentPremises;
     // The areas of the room rows the explication wrote.
     double RoomArea = 0;
@@ -128,7 +129,7 @@ bool FillAreaCalculations(CalcRun& run, PassportRun& p, int sheet, int firstRow,
 bool FillGeneralInformationBuilding(CalcRun& run, PassportRun& p);
 bool FillGeneralInformationCost(CalcRun& run, PassportRun& p);
 bool FillGeneralInformationPremises(CalcRun& run, PassportRun& p);
-// The premises of the base floor's description (LAYER_1 Kvartira), the explication's last
+// The premises of the passport floor's description (its Kvartira), the explication's last
 // premises when it has none.
 void ReadBasePremises(ReportEnvironment& env, PassportRun& p);
 

@@ -83,6 +83,7 @@ bool FillBuildingExplication(CalcRun& run, PassportRun& p)
 {
     run.StartBlock(QStringLiteral("Заполнение экспликации..."));
     p.Letter = PassportLetter(run.Env());
+    run.SetDocumentName(PassportFileName(run.Env(), p.Letter));
     if (!run.SelectSheet(kExplicationSheet))
         return false;
     LayoutTable table(run, p, BuildingLayout());

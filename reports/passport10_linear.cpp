@@ -67,10 +67,18 @@ QString AmenityText(const engine::RecordsetPtr& amenity, const char* field)
     }
 }
 
+// count empty rows at row; the office gives each the formats of the row above it.
 void InsertRows(CalcRun& run, int row, int count)
 {
     for (int i = 0; i < count; ++i)
         run.Sheet().Cells(row, 1).InsertCells(office::kCellInsertRows);
+}
+
+// Room for count data rows from the first one: the rows go in under it, so that they take its
+// formats, not those of the header above it.
+void MakeDataRows(CalcRun& run, int first, int count)
+{
+    InsertRows(run, first + 1, count - 1);
 }
 
 // The object list of the site plan, each entry's kind set from its level.
@@ -191,7 +199,7 @@ bool LinearFloorPlan(CalcRun& run, SitePlanObjects& objects, QString& fileLetter
     env.SetGauge(static_cast<int>(listed.size()), 0);
     bool roomsFailed = false;
     run.Guarded(FillErrorText(), [&] {
-        InsertRows(run, 18, static_cast<int>(houses.size()) - 1);
+        MakeDataRows(run, 18, static_cast<int>(houses.size()));
         engine::Recordset& rs = *objects.Records;
         int r = 18;
         for (const project::LETTERREC* entry : listed) {
@@ -270,7 +278,7 @@ bool LinearNetworks(CalcRun& run, SitePlanObjects& objects, const PassportHeader
     const auto lines = ListedEntries(objects, IsLine);
     env.SetGauge(static_cast<int>(listed.size()), 0);
     run.Guarded(FillErrorText(), [&] {
-        InsertRows(run, 18, static_cast<int>(lines.size()) - 1);
+        MakeDataRows(run, 18, static_cast<int>(lines.size()));
         engine::Recordset& rs = *objects.Records;
         int r = 18;
         for (const project::LETTERREC* entry : listed) {
@@ -323,12 +331,14 @@ void LinearBody(CalcRun& run)
 {
     PassportRun p = StartPassportRun(run.Env());
     QString fileLetter;
+    run.SetDocumentName(PassportFileName(run.Env(), fileLetter));
     if (!run.SitePlanFloor().isEmpty()) {
         SitePlanObjects objects;
-        if (!QueryObjects(run, objects))
+        if (!QueryObjects(run, objects) || !LinearGeneral(run, objects))
             return;
-        if (!LinearGeneral(run, objects) || !LinearFloorPlan(run, objects, fileLetter) ||
-            !LinearNetworks(run, objects, p.Header))
+        const bool planned = LinearFloorPlan(run, objects, fileLetter);
+        run.SetDocumentName(PassportFileName(run.Env(), fileLetter));
+        if (!planned || !LinearNetworks(run, objects, p.Header))
             return;
     }
     const std::vector<NamedCellSet> sets = {
@@ -565,6 +575,7 @@ void PowerLineBody(CalcRun& run)
 {
     ReportEnvironment& env = run.Env();
     PassportRun p = StartPassportRun(env);
+    run.SetDocumentName(PassportFileName(env, QString()));
     const QString noPowerLine = QStringLiteral("Нет объекта ЛЭП");
     // Without a site plan there is no power line either: nothing to save.
     if (run.SitePlanFloor().isEmpty()) {

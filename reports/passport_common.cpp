@@ -106,20 +106,28 @@ bool IsUndergroundTitle(const QString& title)
 
 bool IsSkippedFloor(const QString& suffix)
 {
-    return suffix == QLatin1String("99") || suffix == QLatin1String("98");
+    // The site plan and both print plans: their rooms are drawings of the floors, not floors.
+    return suffix == QLatin1String("99") || suffix == QLatin1String("98") ||
+           suffix == QLatin1String("97");
+}
+
+QString PassportFloor(ReportEnvironment& env)
+{
+    const QString current = env.FloorSuffix(QString());
+    if (!IsSkippedFloor(current))
+        return current;
+    for (const QString& caption : env.FloorCaptions()) {
+        const QString suffix = env.FloorSuffix(caption);
+        if (!IsSkippedFloor(suffix))
+            return suffix;
+    }
+    return QString();
 }
 
 QString PassportLetter(ReportEnvironment& env)
 {
-    const QString current = env.FloorSuffix(QString());
-    if (!IsSkippedFloor(current))
-        return FloorLitera(env, current);
-    for (const QString& caption : env.FloorCaptions()) {
-        const QString suffix = env.FloorSuffix(caption);
-        if (!IsSkippedFloor(suffix))
-            return FloorLitera(env, suffix);
-    }
-    return QString();
+    const QString floor = PassportFloor(env);
+    return floor.isEmpty() ? QString() : FloorLitera(env, floor);
 }
 
 } // namespace reports

@@ -51,11 +51,12 @@ struct PassportHeader {
 // Floors counted under ground in the house passport.
 [[nodiscard]] bool IsUndergroundTitle(const QString& title);
 
-// The building letter a passport is made for: the current floor's, or, on the site plan and the
-// first print plan, the first ordinary floor's; empty when there is none.
+// The floor a passport describes: the current floor, or, on the site plan and the print plans,
+// the first ordinary floor; empty when there is none. Its letter is the passport's letter.
+[[nodiscard]] QString PassportFloor(ReportEnvironment& env);
 [[nodiscard]] QString PassportLetter(ReportEnvironment& env);
 
-// Special floors that no explication lists.
+// Special floors (the site plan 99, the print plans 98 and 97) that no explication lists.
 [[nodiscard]] bool IsSkippedFloor(const QString& suffix);
 
 } // namespace reports

@@ -55,6 +55,7 @@ void HouseBody(CalcRun& run)
     const QString address = AddressText(header);
     run.StartBlock(kExplicationText);
     const QString letter = PassportLetter(env);
+    run.SetDocumentName(SavedName(env, letter));
 
     if (!run.SelectSheet(8))
         return;
@@ -135,6 +136,7 @@ void FlatBody(CalcRun& run)
     const QString address = AddressText(header);
     run.StartBlock(kExplicationText);
     const QString letter = PassportLetter(env);
+    run.SetDocumentName(SavedName(env, letter));
 
     if (!run.SelectSheet(4))
         return;

@@ -27,14 +27,15 @@ public:
 
     // The project: its datasource (the alias kvz; null when none is open), the captions of the
     // floor chooser in list order, the floor number of a caption (the current floor for an
-    // empty caption; empty when none matches), the letters of all floors, the working .dat and
-    // the working folder.
+    // empty caption; empty when none matches), the letters of all floors, the working .dat,
+    // the working folder and the project file opened (empty for a project never saved).
     virtual engine::DataSourcePtr ProjectSource() = 0;
     [[nodiscard]] virtual QStringList FloorCaptions() = 0;
     [[nodiscard]] virtual QString FloorSuffix(const QString& caption) = 0;
     [[nodiscard]] virtual QString FloorLettersList() = 0;
     [[nodiscard]] virtual QString DatFilePath() = 0;
     [[nodiscard]] virtual QString SessionDir() = 0;
+    [[nodiscard]] virtual QString ProjectFilePath() = 0;
     // The room subsystem's lists and orders.
     [[nodiscard]] virtual QString DictValue(const QString& value, const QString& dictName) = 0;
     virtual project::TDinLetterRec BuildRoomOrder(engine::Recordset& rs) = 0;
@@ -72,6 +73,7 @@ public:
     QString FloorLettersList() override;
     QString DatFilePath() override;
     QString SessionDir() override;
+    QString ProjectFilePath() override;
     QString DictValue(const QString& value, const QString& dictName) override;
     project::TDinLetterRec BuildRoomOrder(engine::Recordset& rs) override;
     project::TDinLetterRec BuildLetterOrder(engine::Recordset& rs,

@@ -66,6 +66,11 @@ QString EditorReportEnvironment::SessionDir()
     return common::GlobalVar().Settings.SessionDir;
 }
 
+QString EditorReportEnvironment::ProjectFilePath()
+{
+    return editor_.State().ProjectFileName;
+}
+
 QString EditorReportEnvironment::DictValue(const QString& value, const QString& dictName)
 {
     return project::DictValue(editor_.Classifiers(), value, dictName);
@@ -132,6 +137,8 @@ Reports::Reports(project::Editor& editor, office::OfficeBridge* bridge) : editor
 {
     if (!bridge) {
         ownOffice_ = std::make_unique<office::UnoOffice>();
+        // An office a killed run of the program left on our profiles would hold them for ever.
+        ownOffice_->EndAbandonedOffices();
         bridge = ownOffice_.get();
     }
     launcher_ = std::make_unique<ReportLauncher>(

@@ -40,7 +40,8 @@ inline constexpr char kPowerLinePassport[] = "Техпаспорт (лэп).fods
 class Reports : public project::ReportServices {
 public:
     // bridge: the office to use; null: a private LibreOffice of its own, started on the first
-    // report and ended with the controller.
+    // report and ended with the controller (first ending any office a killed run left on its
+    // profiles).
     explicit Reports(project::Editor& editor, office::OfficeBridge* bridge = nullptr);
     ~Reports() override;
     Reports(const Reports&) = delete;

@@ -80,8 +80,12 @@ CELL_STYLES = {
     "numh": (7, False, True, "center", "all", None, False),
     "cell": (9, False, False, "start", "all", None, True),
     "cellc": (9, False, False, "center", "all", None, False),
+    "cellw": (9, False, False, "center", "all", None, True),
     "area": (9, False, False, "end", "all", "N1", False),
     "narea": (5, False, False, "end", "all", "N1", False),
+    # The area columns of the passports' explications: a zero sum shows as an empty cell.
+    "areaz": (9, False, False, "end", "all", "N1Z", False),
+    "nareaz": (5, False, False, "end", "all", "N1Z", False),
     "height": (9, False, False, "end", "all", "N2", False),
     "formula": (8, False, False, "start", "all", None, False),
     "tlabel": (10, False, False, "start", "all", None, True),
@@ -255,6 +259,16 @@ def write_spreadsheet(filename, sheets):
    number:min-decimal-places="1" number:min-integer-digits="1"/></number:number-style>
   <number:number-style style:name="N2"><number:number number:decimal-places="2"
    number:min-decimal-places="2" number:min-integer-digits="1"/></number:number-style>
+  <number:number-style style:name="N1ZP" style:volatile="true"><number:number
+   number:decimal-places="1" number:min-decimal-places="1" number:min-integer-digits="1"/>
+  </number:number-style>
+  <number:number-style style:name="N1ZN" style:volatile="true"><number:text>-</number:text>
+   <number:number number:decimal-places="1" number:min-decimal-places="1"
+   number:min-integer-digits="1"/></number:number-style>
+  <number:number-style style:name="N1Z"><number:text></number:text>
+   <style:map style:condition="value()&gt;0" style:apply-style-name="N1ZP"/>
+   <style:map style:condition="value()&lt;0" style:apply-style-name="N1ZN"/>
+  </number:number-style>
 {columns}{rows}  <style:style style:name="taP" style:family="table" style:master-page-name="Portrait">
    <style:table-properties table:display="true"/>
   </style:style>
@@ -296,9 +310,11 @@ def write_spreadsheet(filename, sheets):
 EXPLICATION_WIDTHS = [1.3, 1.7, 1.7, 1.3, 5.0, 1.9, 1.9, 1.9, 1.9, 1.9, 1.5, 2.0, 3.9]
 EXPLICATION_FORMATS = ["cellc", "cellc", "cellc", "cellc", "cell", "area", "area", "area",
                        "area", "area", "height", "area", "formula"]
+# The passports show a zero subtotal as an empty cell; the floor explication shows it.
+PASSPORT_EXPLICATION_FORMATS = [f.replace("area", "areaz") for f in EXPLICATION_FORMATS]
 
 
-def explication_table(sheet, head, data_first, data_last):
+def explication_table(sheet, head, data_first, data_last, formats=EXPLICATION_FORMATS):
     """Header rows head..head+2, the column numbers at head+3, ruled rows to data_last."""
     h = head
     sheet.put(h, 1, "Литера", "head", rs=3)
@@ -323,7 +339,7 @@ def explication_table(sheet, head, data_first, data_last):
     for c in range(1, 14):
         sheet.put(h + 3, c, str(c), "numh")
     for r in range(data_first, data_last + 1):
-        for c, style in enumerate(EXPLICATION_FORMATS, start=1):
+        for c, style in enumerate(formats, start=1):
             sheet.fill[(r, c)] = style
 
 
@@ -353,7 +369,7 @@ def passport_explication(name, title, subtitle):
     s.height(2, 0.8)
     s.put(3, 1, subtitle, "sub", cs=13)
     s.put(4, 1, "(площади помещений указаны в квадратных метрах)", "note", cs=13)
-    explication_table(s, 6, 10, 29)
+    explication_table(s, 6, 10, 29, PASSPORT_EXPLICATION_FORMATS)
     s.put(31, 2, "Дата составления", "label", cs=3)
     s.put(31, 5, "", "value")
     s.name_cell("СОСТАВЛЕН2", 31, 5)
@@ -664,9 +680,10 @@ def grid_sheet(name, ncols, landscape=True, width=None):
     return Sheet(name, [width or total / ncols] * ncols, landscape=landscape)
 
 
-def grid_table(s, head, first, last, columns, title=None, ncols=None):
+def grid_table(s, head, first, last, columns, title=None, ncols=None, wrap=()):
     """A ruled table: columns is a list of (column, span, heading); headings at row head,
-    column numbers at head + 1, data rows first..last."""
+    column numbers at head + 1, data rows first..last; the data of the columns in wrap break
+    into lines."""
     if title:
         s.put(head - 2, 2, title, "title2", cs=(ncols or len(s.widths)) - 1)
         s.height(head - 2, 0.9)
@@ -674,9 +691,10 @@ def grid_table(s, head, first, last, columns, title=None, ncols=None):
         s.put(head, col, text, "head", cs=span)
         s.box(head, col, head, col + span - 1, "head")
         s.put(head + 1, col, str(i), "numh", cs=span)
+        style = "cellw" if col in wrap else "cellc"
         for r in range(first, last + 1):
-            s.put(r, col, "", "cellc", cs=span)
-            s.box(r, col, r, col + span - 1, "cellc")
+            s.put(r, col, "", style, cs=span)
+            s.box(r, col, r, col + span - 1, style)
     s.height(head, 1.3)
 
 
@@ -731,7 +749,7 @@ def purpose_explication(name, title):
         s.put(9, c, str(c), "numh")
     for r in range(10, 30):
         for c in range(1, 41):
-            s.fill[(r, c)] = ("area" if c == 6 else "narea" if 7 <= c <= 39 and c != 38
+            s.fill[(r, c)] = ("areaz" if c == 6 else "nareaz" if 7 <= c <= 39 and c != 38
                               else "cellc")
     return s
 
@@ -861,8 +879,8 @@ def building_explication():
     s.box(5, 1, 6, 12, "head")
     s.height(5, 0.8)
     s.height(6, 0.8)
-    formats = ["cellc", "cellc", "cellc", "cellc", "cell", "formula", "area", "area", "area",
-               "area", "height", "area"]
+    formats = ["cellc", "cellc", "cellc", "cellc", "cell", "formula", "areaz", "areaz", "areaz",
+               "areaz", "height", "areaz"]
     for r in range(9, 30):
         for c, style in enumerate(formats, start=1):
             s.fill[(r, c)] = style
@@ -973,7 +991,9 @@ def linear_passport():
             general.box(r, col, r, col + span - 1, "cellc")
     general.put(32, 2, "Нижняя таблица: № п/п, литера, наименование, год постройки, "
                 "инвентарный номер, балансовая стоимость", "note", cs=22)
-    plan = grid_sheet("Поэтажный план", 15)
+    # The names and materials get the room they need and break into lines.
+    plan = Sheet("Поэтажный план", [0.6, 1.3, 4.0, 2.6, 1.6, 1.6, 2.0, 1.8, 1.8, 2.2, 2.2, 1.5,
+                                    2.2, 1.8, 0.4], landscape=True)
     plan.put(14, 2, "2. ЗДАНИЯ И СООРУЖЕНИЯ", "title2", cs=13)
     grid_table(plan, 16, 18, 19,
                [(c, 1, t) for c, t in [
@@ -981,9 +1001,11 @@ def linear_passport():
                    (5, "Этажей надземных"), (6, "Этажей подземных"),
                    (7, "Площадь помещений, кв.м"), (8, "Площадь, кв.м"), (9, "Объем, куб.м"),
                    (10, "Стены"), (11, "Фундамент"), (12, "Год постройки"),
-                   (13, "Инвентарная стоимость"), (14, "Инв. номер")]])
+                   (13, "Инвентарная стоимость"), (14, "Инв. номер")]],
+               wrap=(3, 4, 10, 11))
     stamp(plan, 22, 2, ["ПРОЕКТН_ОРГАН1", "РУКОВОДИТЕЛЬ1", "АДРЕС1"])
-    nets = grid_sheet("Инженерные сети", 17)
+    nets = Sheet("Инженерные сети", [0.5, 1.1, 2.4, 1.8, 2.9, 1.8, 1.5, 1.6, 1.9, 2.2, 1.6, 1.6,
+                                     1.4, 1.8, 2.0, 1.3, 0.2], landscape=True)
     nets.put(14, 2, "3. ИНЖЕНЕРНЫЕ СЕТИ", "title2", cs=15)
     grid_table(nets, 16, 18, 19,
                [(c, 1, t) for c, t in [
@@ -992,7 +1014,8 @@ def linear_passport():
                    (8, "Материал, диаметр"), (9, "Напряжение, давление"),
                    (10, "Протяженность, м"), (11, "воздушная"), (12, "подземная"),
                    (13, "Опоры, колодцы"), (14, "Количество"),
-                   (15, "Инвентарная стоимость"), (16, "Инв. номер")]])
+                   (15, "Инвентарная стоимость"), (16, "Инв. номер")]],
+               wrap=(3, 4, 5, 6, 8, 13))
     stamp(nets, 22, 2, ["ПРОЕКТН_ОРГАН5", "РУКОВОДИТЕЛЬ5", "АДРЕС5"])
     marks = grid_sheet("Отметки", 20, landscape=False)
     marks.put(2, 2, "4. ОТМЕТКИ О СОСТАВЛЕНИИ ПАСПОРТА", "title2", cs=19)

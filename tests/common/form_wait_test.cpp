@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -297,4 +298,53 @@ TEST(FormWait, NoJobStartsInProgressMode)
     EXPECT_EQ(runs, 0);
     EXPECT_TRUE(w.isVisible());
     w.HideProgress();
+}
+
+TEST(FormWait, ABoxOfItsJobComesAboveItWithStopDisabledUntilAnswered)
+{
+    QWidget mainWindow;
+    mainWindow.show();
+    common::SetMessageOwner(&mainWindow);
+    TFormWait w;
+    struct Seen {
+        QWidget* owner = nullptr;
+        bool onTop = false;
+        bool stopEnabled = true;
+    };
+    std::vector<Seen> seen;
+    // Whatever box comes: what it stands on, then its first button pressed as a user would.
+    QTimer answer;
+    answer.setInterval(20);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        seen.push_back({box->parentWidget(), box->windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+                        w.BCancel()->isEnabled()});
+        box->buttons().first()->click();
+    });
+    answer.start();
+    int answered = 0;
+    w.SetJobRunner([&](int, common::TMessages& m) {
+        w.BCancel()->setEnabled(true);
+        answered = common::AskQuestion(QStringLiteral("Файл уже существует:\rЗаменить?"),
+                                       common::mbYes | common::mbNo);
+        EXPECT_TRUE(w.BCancel()->isEnabled());
+        m[0] = QStringLiteral("Прервано пользователем.");
+    });
+    w.PrepareJob(2, true, {});
+    w.RunInMainThread = true;
+    w.RunModal();
+    answer.stop();
+    // The question and the outcome's warning box, both owned by the wait window.
+    ASSERT_EQ(seen.size(), 2u);
+    for (const Seen& s : seen) {
+        EXPECT_EQ(s.owner, &w);
+        EXPECT_TRUE(s.onTop);
+        EXPECT_FALSE(s.stopEnabled);
+    }
+    EXPECT_EQ(answered, common::mrYes);
+    // Once the wait window is gone, the boxes belong to the main window again.
+    EXPECT_EQ(common::FrontWindow(), nullptr);
+    common::SetMessageOwner(nullptr);
 }

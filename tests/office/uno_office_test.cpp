@@ -129,6 +129,17 @@ TEST_F(UnoOfficeTest, APrivateOfficeWithItsOwnProfile)
     EXPECT_TRUE(calc.IsConnected());
 }
 
+TEST_F(UnoOfficeTest, AnOfficeWhoseProfileIsHeldIsNotTakenForAbandoned)
+{
+    const qint64 pid = Office().ProcessId();
+    UnoOfficeOptions options;
+    options.ProfileRoot = QFileInfo(Office().ProfileFolder()).absolutePath();
+    UnoOffice another(options);
+    EXPECT_EQ(another.EndAbandonedOffices(), 0);
+    EXPECT_TRUE(Office().IsRunning());
+    EXPECT_EQ(Office().ProcessId(), pid);
+}
+
 TEST_F(UnoOfficeTest, CalcCellsNamesRowsAndStores)
 {
     // The folder has a blank and Cyrillic letters, as the project folders of users do.

@@ -77,12 +77,13 @@ TEST_F(CompositionTest, TheTableGrowsPastRow45)
     EXPECT_EQ(Rows(), 49);
 }
 
-TEST_F(CompositionTest, WithoutStructuresTheTemplateStaysUnsaved)
+TEST_F(CompositionTest, WithoutStructuresTheTemplateStaysUnsavedAndTheUserIsTold)
 {
     Fill();
     EXPECT_TRUE(messages[2].isEmpty());
-    EXPECT_TRUE(messages[0].isEmpty());
+    EXPECT_EQ(messages[0], QStringLiteral("На текущем этаже нет объектов для состава объекта."));
     EXPECT_TRUE(office.Log.isEmpty());
+    EXPECT_TRUE(Doc().Stores.empty());
     EXPECT_EQ(Rows(), 46);
 }
 
@@ -97,7 +98,7 @@ TEST_F(CompositionTest, WithoutATableNothingHappens)
     EXPECT_TRUE(Doc().Stores.empty());
 }
 
-TEST_F(CompositionTest, StopKeepsTheTotalButRemovesAndSavesNothing)
+TEST_F(CompositionTest, StopKeepsTheTotalAndTheRowsAndStoresTheDocumentAsUnfinished)
 {
     Structure("1000001", "А", "Жилой дом", "1");
     Structure("1000002", "Б", "Жилой дом", "2");
@@ -108,7 +109,9 @@ TEST_F(CompositionTest, StopKeepsTheTotalButRemovesAndSavesNothing)
     EXPECT_TRUE(T(5, 1).isEmpty());
     EXPECT_EQ(T(6, 2), QStringLiteral("ИТОГО:"));
     EXPECT_EQ(Rows(), 46);
-    EXPECT_TRUE(Doc().Stores.empty());
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("2. Состав объекта (не завершен).doc"))});
+    EXPECT_EQ(Doc().Stores.front().Filter, QStringLiteral("MS Word 97"));
 }
 
 } // namespace

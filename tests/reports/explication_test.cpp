@@ -7,8 +7,11 @@
 #include "tests/support/qt_printers.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <tuple>
 
 namespace reports::test {
 namespace {
@@ -131,16 +134,42 @@ TEST_F(ExplicationTest, UncountedRoomsAreLeftOutAndAnEmptyFlatAddsNothing)
     EXPECT_EQ(Doc().Shown(0, 14, 6), QStringLiteral("10.0"));
 }
 
-TEST_F(ExplicationTest, AnAreaThatIsNoNumberGivesNoAreasByType)
+TEST_F(ExplicationTest, AnAreaTypedWithADecimalCommaCountsAndOneThatIsNoNumberDoesNot)
 {
     project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
     project.AddRoom(1, Room("А", "1", "001", "Комната", "Жилая", "10"));
-    project.AddRoom(1, Room("А", "1", "002", "Комната", "Жилая", "12,5"));
+    project.AddRoom(1, Room("А", "1", "002", "Комната", "Жилая", "12,5",
+                            {{"height", "2,7"}, {"selfbuilding", "1,5"}}));
+    project.AddRoom(1, Room("А", "1", "003", "Кухня", "Подсобная", "около 8"));
     Fill();
-    EXPECT_EQ(Doc().Shown(0, 9, 6), QStringLiteral("12,5"));
-    EXPECT_FALSE(Doc().Value(0, 9, 6));
+    ExpectNoError();
+    // "12,5" is a number in the cell, so the sums count it, and it has its areas by type.
+    EXPECT_EQ(Doc().Value(0, 9, 6), 12.5);
+    EXPECT_EQ(Doc().Value(0, 9, 7), 12.5);
+    EXPECT_EQ(Doc().Value(0, 9, 8), 12.5);
+    EXPECT_EQ(Doc().Value(0, 9, 11), 2.7);
+    EXPECT_EQ(Doc().Value(0, 9, 12), 1.5);
+    // A text that is no number stays text and counts nothing.
+    EXPECT_EQ(Doc().Shown(0, 10, 6), QStringLiteral("около 8"));
+    EXPECT_FALSE(Doc().Value(0, 10, 6));
     for (int col = 7; col <= 10; ++col)
-        EXPECT_FALSE(Doc().Cell(0, 9, col)) << col;
+        EXPECT_FALSE(Doc().Cell(0, 10, col)) << col;
+    EXPECT_EQ(E(11), QStringLiteral("Итого по лит.А"));
+    EXPECT_EQ(Doc().Shown(0, 11, 6), QStringLiteral("22.5"));
+    EXPECT_EQ(Doc().Shown(0, 11, 8), QStringLiteral("22.5"));
+    EXPECT_EQ(Doc().Shown(0, 11, 12), QStringLiteral("1.5"));
+}
+
+TEST(ReportNumbers, ADecimalCommaReadsAsThePoint)
+{
+    const std::tuple<const char*, double, bool> cases[] = {
+        {"12.5", 12.5, true}, {"12,5", 12.5, true}, {"-3,25", -3.25, true}, {"7", 7, true},
+        {"1,2,3", 0, false},  {"1.2,3", 0, false},  {"12,", 12, false},     {",5", 0.5, false},
+        {"", 0, false},       {"abc", 0, false},    {"12,5 м", 0, false}};
+    for (const auto& [text, value, cell] : cases) {
+        EXPECT_DOUBLE_EQ(NumberOrZero(QString::fromUtf8(text)), value) << text;
+        EXPECT_EQ(IsNumberText(QString::fromUtf8(text)), cell) << text;
+    }
 }
 
 TEST_F(ExplicationTest, OnlyTheFloorsOfTheLetterAndNotThePlansForSitesOrPrinting)
@@ -157,13 +186,11 @@ TEST_F(ExplicationTest, OnlyTheFloorsOfTheLetterAndNotThePlansForSitesOrPrinting
         project.AddRoom(floor, Room("А", "1", "001", "Комната", "Жилая", "1"));
     Fill();
     ASSERT_TRUE(messages[2].isEmpty()) << messages[3].toStdString();
-    // 97 comes first in the chooser; its rows, then those of floor 1.
-    EXPECT_EQ(Doc().Shown(0, 8, 2), QStringLiteral("Цок.этаж"));
-    EXPECT_EQ(E(11), QStringLiteral("Итого по этажу Цок.этаж"));
-    EXPECT_EQ(Doc().Shown(0, 12, 5), QStringLiteral("Кухня"));
-    EXPECT_EQ(E(15), QStringLiteral("Итого по этажу 1"));
-    EXPECT_EQ(E(17), QStringLiteral("ИТОГО:"));
-    EXPECT_EQ(Doc().Shown(0, 17, 6), QStringLiteral("10.0"));
+    // The print plans come first in the chooser and list nothing: floor 1 alone.
+    EXPECT_EQ(Doc().Shown(0, 8, 5), QStringLiteral("Кухня"));
+    EXPECT_EQ(E(11), QStringLiteral("Итого по этажу 1"));
+    EXPECT_EQ(E(13), QStringLiteral("ИТОГО:"));
+    EXPECT_EQ(Doc().Shown(0, 13, 6), QStringLiteral("9.0"));
 }
 
 TEST_F(ExplicationTest, TheTableGrowsPast27AndFiveRowsStayAboveTheEnd)
@@ -188,11 +215,15 @@ TEST_F(ExplicationTest, TheTableGrowsPast27AndFiveRowsStayAboveTheEnd)
     EXPECT_EQ(log.filter(QStringLiteral("0 remove rows 38..38")).size(), (35 + 10) - 38 - 5);
 }
 
-TEST_F(ExplicationTest, SavedInTheProjectFolderWhenTheUserAgrees)
+TEST_F(ExplicationTest, SavedBesideTheOpenedProjectWhenTheUserAgrees)
 {
+    // A copy of a project: its .dat still names the original's folder, which exists.
+    const QString original = project.Dir.filePath(QStringLiteral("original"));
+    QDir().mkpath(original);
+    project.SetData(QStringLiteral("ProjectPath"), original);
     const QString projectDir = project.Dir.filePath(QStringLiteral("Проект №1"));
     QDir().mkpath(projectDir);
-    project.SetData(QStringLiteral("ProjectPath"), projectDir);
+    project.ProjectFile = projectDir + QStringLiteral("/дом.sdb");
     project.Answer = common::mrYes;
     Fill();
     const QString target = projectDir + QStringLiteral("/ТД/7. Экспликация А.xls");
@@ -201,33 +232,73 @@ TEST_F(ExplicationTest, SavedInTheProjectFolderWhenTheUserAgrees)
     // The question says where the file goes.
     EXPECT_EQ(project.Questions.first(), QStringLiteral("Сохранить файл в путь проекта?\r") + target);
     EXPECT_TRUE(QFileInfo(projectDir + QStringLiteral("/ТД")).isDir());
+    EXPECT_FALSE(QFileInfo::exists(original + QStringLiteral("/ТД")));
 }
 
 TEST_F(ExplicationTest, SavedInTheWorkingFolderOtherwise)
 {
     struct Case {
-        const char* path;
+        const char* name;
+        const char* projectFile; // under the test's folder; nullptr: never saved
         int answer;
         int questions;
     };
-    const QString existing = project.Dir.filePath(QStringLiteral("p"));
-    QDir().mkpath(existing);
-    const Case cases[] = {{"", common::mrYes, 0},
-                          {"relative/folder", common::mrYes, 0},
-                          {"/no/such/folder", common::mrYes, 0},
-                          {nullptr, common::mrNo, 1}};
+    QDir(project.Dir.path()).mkpath(QStringLiteral("p"));
+    const Case cases[] = {{"a project never saved", nullptr, common::mrYes, 0},
+                          {"a project whose folder has gone", "gone/p.sdb", common::mrYes, 0},
+                          {"the user says no", "p/p.sdb", common::mrNo, 1}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         SetUp();
         project.Questions.clear();
-        project.SetData(QStringLiteral("ProjectPath"),
-                        c.path ? QString::fromUtf8(c.path) : existing);
+        // The .dat's folder is not where reports go.
+        project.SetData(QStringLiteral("ProjectPath"), project.Dir.filePath(QStringLiteral("p")));
+        project.ProjectFile =
+            c.projectFile ? project.Dir.filePath(QString::fromUtf8(c.projectFile)) : QString();
         project.Answer = c.answer;
         Fill();
-        EXPECT_EQ(Stored(), QStringList{SessionFile(QStringLiteral("7. Экспликация А.xls"))})
-            << (c.path ? c.path : "existing");
+        EXPECT_EQ(Stored(), QStringList{SessionFile(QStringLiteral("7. Экспликация А.xls"))});
         EXPECT_EQ(project.Questions.size(), c.questions);
     }
-    EXPECT_FALSE(QFileInfo::exists(existing + QStringLiteral("/ТД")));
+    EXPECT_FALSE(QFileInfo::exists(project.Dir.filePath(QStringLiteral("p/ТД"))));
+}
+
+TEST_F(ExplicationTest, AFileOfTheSameNameIsReplacedOnlyWhenTheUserAgrees)
+{
+    const QString projectDir = project.Dir.filePath(QStringLiteral("Проект"));
+    QDir(projectDir).mkpath(QStringLiteral("ТД"));
+    project.ProjectFile = projectDir + QStringLiteral("/дом.sdb");
+    const QString target = projectDir + QStringLiteral("/ТД/7. Экспликация А.xls");
+    for (const int answer : {int(common::mrNo), int(common::mrYes)}) {
+        SCOPED_TRACE(answer);
+        SetUp();
+        project.Questions.clear();
+        messages = {};
+        QFile earlier(target);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the passport of yesterday");
+        earlier.close();
+        project.Answers = {common::mrYes, answer};
+        Fill();
+        ExpectNoError();
+        ASSERT_EQ(project.Questions.size(), 2);
+        EXPECT_EQ(project.Questions[1], QStringLiteral("Файл уже существует:\r") + target +
+                                            QStringLiteral("\rЗаменить?"));
+        if (answer == common::mrYes) {
+            EXPECT_EQ(Stored(), QStringList{target});
+            EXPECT_TRUE(messages[0].isEmpty());
+            continue;
+        }
+        // No: the earlier file stays, nothing is stored, and the user is told.
+        EXPECT_TRUE(Stored().isEmpty());
+        EXPECT_EQ(messages[0],
+                  QStringLiteral("Новый документ не сохранен, прежний файл оставлен без "
+                                 "изменений:\r") +
+                      target);
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll(), QByteArray("the passport of yesterday"));
+        earlier.close();
+    }
 }
 
 TEST_F(ExplicationTest, StopEndsTheFlatButTheFloorsSubtotalsAreWritten)
@@ -249,24 +320,38 @@ TEST_F(ExplicationTest, StopEndsTheFlatButTheFloorsSubtotalsAreWritten)
     EXPECT_EQ(E(12), QStringLiteral("Итого по лит.А"));
     EXPECT_EQ(E(13), QStringLiteral("Итого по пом.2"));
     EXPECT_EQ(E(14), QStringLiteral("Итого по этажу 1"));
-    // No total, no trimming, nothing saved.
+    // No total, no trimming; the document as far as it went, named as unfinished and stored
+    // without a question.
     EXPECT_TRUE(E(16).isEmpty());
-    EXPECT_TRUE(Doc().Stores.empty());
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("7. Экспликация А (не завершен).xls"))});
+    EXPECT_EQ(Doc().Stores.front().Filter, QStringLiteral("MS Excel 97"));
+    EXPECT_TRUE(project.Questions.isEmpty());
     EXPECT_FALSE(project.GaugeShown);
 }
 
-TEST_F(ExplicationTest, AFailedQueryKeepsTheRowsWrittenAndSavesNothing)
+TEST_F(ExplicationTest, AFailedQueryKeepsTheRowsWrittenBesideTheFinishedOnesAndReplacesNothing)
 {
     project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
     project.AddFloor(2, QStringLiteral("А"), QStringLiteral("2"));
     project.AddRoom(1, Room("А", "1", "001", "Комната", "Жилая", "10"));
     project.DropDataset(QStringLiteral("room_2"));
+    // The project's folder already holds the finished explication and an unfinished one.
+    const QString folder = project.Dir.filePath(QStringLiteral("Проект/ТД"));
+    QDir().mkpath(folder);
+    project.ProjectFile = project.Dir.filePath(QStringLiteral("Проект/дом.sdb"));
+    for (const char* name : {"7. Экспликация А.xls", "7. Экспликация А (не завершен).xls"}) {
+        QFile file(folder + QLatin1Char('/') + QString::fromUtf8(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
     Fill();
     EXPECT_EQ(messages[2], QStringLiteral("Ошибка запроса данных."));
     EXPECT_TRUE(messages[3].contains(QStringLiteral("room_2")));
     EXPECT_EQ(E(11), QStringLiteral("Итого по этажу 1"));
     EXPECT_TRUE(E(13).isEmpty());
-    EXPECT_TRUE(Doc().Stores.empty());
+    EXPECT_EQ(Stored(),
+              QStringList{folder + QStringLiteral("/7. Экспликация А (не завершен) 2.xls")});
+    EXPECT_TRUE(project.Questions.isEmpty());
 }
 
 TEST_F(ExplicationTest, AFailedWriteEndsTheRun)
@@ -277,7 +362,8 @@ TEST_F(ExplicationTest, AFailedWriteEndsTheRun)
     Fill();
     EXPECT_EQ(messages[2], QStringLiteral("Ошибка заполнения данных."));
     EXPECT_TRUE(messages[3].contains(QStringLiteral("write failed")));
-    EXPECT_TRUE(Doc().Stores.empty());
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("7. Экспликация А (не завершен).xls"))});
 }
 
 TEST_F(ExplicationTest, WithoutItsSheetNothingIsWritten)

@@ -1,6 +1,7 @@
 // The report commands and the launcher over the recording office, in the real wait window.
 
 #include "reports/reports.h"
+#include "tests/reports/filler_test_support.h"
 #include "tests/reports/reports_editor.h"
 #include "tests/support/qt_printers.h"
 
@@ -255,6 +256,25 @@ TEST_F(LauncherTest, AnErrorOfTheFillerIsShownAndTheDocumentClosedAllTheSame)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].kind, common::MessageKind::Warning);
     EXPECT_EQ(boxes[0].text, QStringLiteral("Прервано пользователем."));
+}
+
+TEST_F(LauncherTest, AReportThatBrokeOffIsShownAsFarAsItWasFilled)
+{
+    Template("7. Экспликация.fods", FakeExplicationTemplate());
+    ReportProject& project = editor.project;
+    project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
+    project.AddFloor(2, QStringLiteral("А"), QStringLiteral("2"));
+    project.AddRoom(1, Room("А", "1", "001", "Комната", "Жилая", "10"));
+    project.DropDataset(QStringLiteral("room_2"));
+    editor.FillChooser();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_POETAZH")));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Ошибка запроса данных.")));
+    // After the error box, the rows of floor 1 in a file that says it is not complete.
+    EXPECT_EQ(shown, QStringList{project.Session +
+                                 QStringLiteral("/ТД/7. Экспликация А (не завершен).xls")});
+    EXPECT_EQ(office.LastDocument().Shown(0, 11, 5), QStringLiteral("Итого по этажу 1"));
+    EXPECT_TRUE(office.LastDocument().Closed);
 }
 
 TEST_F(LauncherTest, TheWordJobOpensATextDocument)

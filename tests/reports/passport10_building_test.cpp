@@ -216,6 +216,28 @@ TEST_F(BuildingTest, TheWholePassport)
         EXPECT_TRUE(project.Panels.contains(QString::fromUtf8(stage))) << stage;
 }
 
+TEST_F(BuildingTest, TheLandPlotCountsAreasTypedWithADecimalComma)
+{
+    AddFloors();
+    project.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
+    project.AddObject(
+        99,
+        {{"level_", "house"}, {"letter", "А"}, {"obj_name", "Контора"}, {"area_user2", "60,5"}});
+    project.AddObject(
+        99,
+        {{"level_", "house"}, {"letter", "Д"}, {"obj_name", "Мощение"}, {"area_user", "40,25"}});
+    project.AddObject(99, {{"level_", "land"}, {"land_type", "Участок"}, {"area_user", "650,5"}});
+    project.AddObject(99, {{"level_", "land"}, {"land_type", "Грунт"}, {"area_user", "100,5"}});
+    project.AddObject(99,
+                      {{"level_", "land"}, {"land_type", "Зел.насаждения"}, {"area_user", "30,3"}});
+    Fill();
+    ExpectNoError();
+    const std::pair<int, const char*> land[] = {{1, "650.5"}, {2, "650.5"}, {3, "60.5"},
+                                                {5, "40.3"},  {6, "30.3"},  {7, "100.5"}};
+    for (const auto& [col, text] : land)
+        EXPECT_EQ(S(5, 11, col), QString::fromUtf8(text)) << col;
+}
+
 TEST_F(BuildingTest, TheImprovementsFollowTheRowsTheCompositionAdded)
 {
     project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
@@ -254,7 +276,7 @@ TEST_F(BuildingTest, WithoutASitePlanTheSiteSheetsStayAsTheyWere)
     EXPECT_EQ(Stored().size(), 1);
 }
 
-TEST_F(BuildingTest, ATemplateWithoutItsLastSheetIsNotSaved)
+TEST_F(BuildingTest, ATemplateWithoutItsLastSheetIsKeptAsUnfinished)
 {
     Open(QStringLiteral("Техпаспорт (здание).fods"), FakeBuildingTemplate(12));
     AddFloors();
@@ -263,7 +285,8 @@ TEST_F(BuildingTest, ATemplateWithoutItsLastSheetIsNotSaved)
     EXPECT_EQ(N(QStringLiteral("АДРЕС2")), QStringLiteral("Адрес объекта: г. Тверь, у реки"));
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^[79]!"))).isEmpty());
     EXPECT_TRUE(S(1, 15, 21).isEmpty());
-    EXPECT_TRUE(Stored().isEmpty());
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("Техпаспорт (здание) А (не завершен).xls"))});
 }
 
 TEST_F(BuildingTest, StopInTheLandPlotLeavesItsRowUnwritten)
@@ -277,7 +300,8 @@ TEST_F(BuildingTest, StopInTheLandPlotLeavesItsRowUnwritten)
     EXPECT_EQ(messages[0], QStringLiteral("Прервано пользователем."));
     EXPECT_EQ(S(6, 9, 11), QStringLiteral("Застроенная площадь:"));
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^5!"))).isEmpty());
-    EXPECT_TRUE(Stored().isEmpty());
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("Техпаспорт (здание) А (не завершен).xls"))});
 }
 
 } // namespace

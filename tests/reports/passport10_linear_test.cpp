@@ -188,9 +188,9 @@ TEST_F(LinearTest, TheLinearObjectPassport)
         EXPECT_EQ(S(2, 18, col), QString::fromUtf8(text)) << col;
     EXPECT_TRUE(S(2, 19, 2).isEmpty());
 
-    // Sheet 3: two lines, one row inserted for the second.
+    // Sheet 3: two lines, one row inserted for the second, under the first data row.
     EXPECT_EQ(office.Log.filter(QStringLiteral("3 insert rows")),
-              QStringList{QStringLiteral("3 insert rows 18..18")});
+              QStringList{QStringLiteral("3 insert rows 19..19")});
     EXPECT_EQ(S(3, 18, 3), QStringLiteral("Водопровод"));
     EXPECT_EQ(S(3, 18, 5), QStringLiteral("ул. Лесная, 1 - ул. Лесная, 9"));
     EXPECT_EQ(S(3, 18, 8), QStringLiteral("сталь 100"));
@@ -219,6 +219,19 @@ TEST_F(LinearTest, TheLinearObjectPassport)
     for (const char* stage : {"Заполнение общих сведений...", "Заполнение поэтажного плана...",
                               "Заполнение инженерных сетей..."})
         EXPECT_TRUE(project.Panels.contains(QString::fromUtf8(stage))) << stage;
+}
+
+TEST_F(LinearTest, APrintPlanAddsNoStoreyAndNoRooms)
+{
+    Open(QStringLiteral("Техпаспорт (линейный объект).fods"), LinearTemplate());
+    AddSite();
+    project.AddFloor(97, QStringLiteral("А"), QStringLiteral("1"));
+    project.AddRoom(97, Room("А", "1", "001", "Цех", "Основная", "40.5"));
+    FillPassportLinear(project, *doc, messages);
+    ExpectNoError();
+    EXPECT_EQ(S(2, 18, 5), QStringLiteral("1"));
+    EXPECT_EQ(S(2, 18, 6), QStringLiteral("1"));
+    EXPECT_EQ(S(2, 18, 7), QStringLiteral("50.0"));
 }
 
 TEST_F(LinearTest, WithoutASitePlanOnlyTheNamedCellsAndTheSave)
@@ -362,7 +375,7 @@ TEST_F(LinearTest, TenObjectsGrowThePowerLineTables)
     EXPECT_EQ(S(3, 24, 2), QStringLiteral("9"));
 }
 
-TEST_F(LinearTest, StopEndsThePowerLineRunUnsaved)
+TEST_F(LinearTest, StopEndsThePowerLineRunAndKeepsItAsUnfinished)
 {
     Open(QStringLiteral("Техпаспорт (лэп).fods"), PowerLineTemplate());
     AddSite();
@@ -372,7 +385,9 @@ TEST_F(LinearTest, StopEndsThePowerLineRunUnsaved)
     EXPECT_EQ(S(3, 5, 2), QStringLiteral("А"));
     EXPECT_TRUE(S(3, 6, 2).isEmpty());
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^4!"))).isEmpty());
-    EXPECT_TRUE(Stored().isEmpty());
+    // The title without a letter, then the mark.
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("Техпаспорт (лэп) (не завершен).xls"))});
 }
 
 } // namespace

@@ -78,6 +78,17 @@ TEST(JoinedAmenityValues, NoKindIsLost)
 
 class NonResTest : public FillerTest {
 protected:
+    // The premises passport of a project of its own on an office of its own.
+    static void FillPremises(ReportProject& p, office::FakeOffice& o, common::TMessages& m)
+    {
+        p.Template = QStringLiteral("/templ/Техпаспорт (нежилое помещение).fods");
+        o.AddFile(QStringLiteral("t.fods"), FakeNonResTemplate(5, -1, 3, 2));
+        office::TOOCalc calc(o);
+        calc.Connect(true);
+        calc.Open(QStringLiteral("/work/t.fods"));
+        FillPassportNonResPremises(p, calc, m);
+    }
+
     void SetUp() override
     {
         project.SetData(QStringLiteral("DateInv"), QStringLiteral("05.03.2010"));
@@ -416,14 +427,9 @@ TEST_F(NonResTest, ThePremisesPassport)
                              {"field3", "жилое"},
                              {"field4", "магазин"}});
         }
-        p.Template = QStringLiteral("/templ/Техпаспорт (нежилое помещение).fods");
         office::FakeOffice o;
-        o.AddFile(QStringLiteral("t.fods"), FakeNonResTemplate(5, -1, 3, 2));
-        office::TOOCalc calc(o);
-        calc.Connect(true);
-        calc.Open(QStringLiteral("/work/t.fods"));
         common::TMessages m;
-        FillPassportNonResPremises(p, calc, m);
+        FillPremises(p, o, m);
         ASSERT_TRUE(m[2].isEmpty()) << m[2].toStdString() << m[3].toStdString();
         office::FakeDocument& d = o.LastDocument();
         auto named = [&](const char* name) {
@@ -460,6 +466,111 @@ TEST_F(NonResTest, ThePremisesPassport)
     }
 }
 
+TEST_F(NonResTest, ThePremisesPassportDescribesTheFloorOfItsLetter)
+{
+    struct Case {
+        const char* name;
+        int current;
+        const char* letter;
+        const char* kvartira;
+        const char* etazh;
+        const char* built;
+        const char* storeys;
+    };
+    // Floor 1 is building А's; floor 2 is premises 7 in building Б.
+    const Case cases[] = {
+        {"the current floor", 2, "Б", "7", "2", "1980", "3"},
+        {"floor 1 on the screen", 1, "А", "12", "1", "1950", "5"},
+        {"the site plan on the screen: the first ordinary floor", 99, "Б", "7", "2", "1980", "3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportProject p;
+        p.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
+        p.AddFloor(2, QStringLiteral("Б"), QStringLiteral("2"), QStringLiteral("7"));
+        p.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"), QStringLiteral("12"));
+        p.SetLayer(1, QStringLiteral("Postroen"), QStringLiteral("1950"));
+        p.SetLayer(1, QStringLiteral("Etazhei"), QStringLiteral("5"));
+        p.SetLayer(2, QStringLiteral("Postroen"), QStringLiteral("1980"));
+        p.SetLayer(2, QStringLiteral("Etazhei"), QStringLiteral("3"));
+        p.SetCurrentFloor(c.current);
+        for (const char* letter : {"А", "Б"})
+            p.AddObject(99, {{"level_", "house"}, {"letter", letter}, {"obj_name", "Дом"}});
+        office::FakeOffice o;
+        common::TMessages m;
+        FillPremises(p, o, m);
+        ASSERT_TRUE(m[2].isEmpty()) << m[2].toStdString() << m[3].toStdString();
+        const office::FakeDocument& d = o.LastDocument();
+        EXPECT_EQ(d.Shown(1, 4, 2), QString::fromUtf8(c.letter));
+        EXPECT_EQ(d.Shown(1, 4, 25), QString::fromUtf8(c.built));
+        EXPECT_EQ(d.Shown(1, 4, 28), QString::fromUtf8(c.storeys));
+        EXPECT_EQ(d.Shown(1, 9, 18), QString::fromUtf8(c.kvartira));
+        EXPECT_EQ(d.Shown(1, 10, 18), QString::fromUtf8(c.letter));
+        EXPECT_EQ(d.Shown(1, 11, 18), QString::fromUtf8(c.etazh));
+        for (const office::FakeName& n : d.Names) {
+            if (n.Name == QStringLiteral("КВАРТИРА")) {
+                EXPECT_EQ(d.Shown(n.Sheet, n.Row + 1, n.Column + 1), QString::fromUtf8(c.kvartira));
+            }
+        }
+    }
+}
+
+TEST_F(NonResTest, AreasTypedWithADecimalCommaCountInEveryColumnAndSum)
+{
+    OpenBuilding();
+    project.AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
+    project.AddRoom(1, Room("А", "1", "001", "Склад", "Основная", "12,5",
+                            {{"kvtype", "Складское"}, {"height", "3,2"}}));
+    project.AddRoom(1, Room("А", "1", "002", "Коридор", "Подсобная", "4,25",
+                            {{"kvtype", "Складское"}, {"selfbuilding", "1,5"}}));
+    project.AddRoom(1, Room("А", "1", "003", "Веранда", "Холодная", "2,5"));
+    project.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
+    project.AddObject(99, {{"level_", "house"},
+                           {"letter", "А"},
+                           {"obj_name", "Склад"},
+                           {"area_calc2", "60,5"},
+                           {"volume", "100,4"}});
+    FillPassportNonResBuilding(project, *doc, messages);
+    ExpectNoError();
+    // The storage pair M/N, the cold column AK and the self-built AM hold numbers.
+    EXPECT_EQ(Doc().Value(6, 10, 6), 12.5);
+    EXPECT_EQ(Doc().Value(6, 10, 13), 12.5);
+    EXPECT_EQ(Doc().Value(6, 10, 38), 3.2);
+    EXPECT_EQ(Doc().Value(6, 11, 14), 4.25);
+    EXPECT_EQ(Doc().Value(6, 11, 39), 1.5);
+    EXPECT_EQ(Doc().Value(6, 12, 37), 2.5);
+    EXPECT_EQ(S(6, 13, 5), QStringLiteral("Итого по лит.А"));
+    EXPECT_EQ(S(6, 13, 6), QStringLiteral("19.25"));
+    EXPECT_EQ(S(6, 13, 13), QStringLiteral("12.5"));
+    // The area calculations' closing row sums the built-up areas and volumes.
+    EXPECT_EQ(S(2, 6, 11), QStringLiteral("Застроенная площадь:"));
+    EXPECT_EQ(S(2, 6, 18), QStringLiteral("60.5"));
+    EXPECT_EQ(S(2, 6, 22), QStringLiteral("100"));
+}
+
+TEST_F(NonResTest, APrintPlanIsNoFloorOfTheBuilding)
+{
+    OpenBuilding();
+    AddBuilding();
+    AddSitePlan();
+    // The second print plan repeats floor 1 with the letter of another building, and it is the
+    // floor on the screen.
+    project.AddFloor(97, QStringLiteral("Б"), QStringLiteral("1"));
+    project.AddRoom(97,
+                    Room("Б", "1", "001", "Склад", "Основная", "12.5", {{"kvtype", "Складское"}}));
+    project.AddFloor(98, QStringLiteral("А"), QStringLiteral("подвал"));
+    project.SetCurrentFloor(97);
+    FillPassportNonResBuilding(project, *doc, messages);
+    ExpectNoError();
+    // The letter of the first ordinary floor; the rooms of floor 1 once, and its storeys.
+    EXPECT_EQ(Stored(),
+              QStringList{SessionFile(QStringLiteral("Техпаспорт (нежилое здание) А.xls"))});
+    EXPECT_EQ(S(6, 18, 5), QStringLiteral("ИТОГО:"));
+    EXPECT_EQ(S(6, 18, 6), QStringLiteral("27"));
+    EXPECT_EQ(S(1, 4, 28), QStringLiteral("1"));
+    EXPECT_EQ(S(1, 4, 31), QStringLiteral("1"));
+}
+
 TEST_F(NonResTest, TheRunEndsAtTheFirstFailure)
 {
     struct Case {
@@ -467,12 +578,13 @@ TEST_F(NonResTest, TheRunEndsAtTheFirstFailure)
         int sheets;
         const char* dropped;
         const char* error;
+        bool kept; // something was filled: kept as unfinished
     };
     const Case cases[] = {
-        {"a template without the explication sheet", 6, nullptr, "Ошибка поиска листа."},
-        {"a template without the improvements sheet", 3, nullptr, "Ошибка поиска листа."},
-        {"a floor without its rooms dataset", 7, "room_1", "Ошибка запроса данных."},
-        {"a site plan without its objects", 7, "object_99", "Ошибка запроса данных."},
+        {"a template without the explication sheet", 6, nullptr, "Ошибка поиска листа.", false},
+        {"a template without the improvements sheet", 3, nullptr, "Ошибка поиска листа.", false},
+        {"a floor without its rooms dataset", 7, "room_1", "Ошибка запроса данных.", false},
+        {"a site plan without its objects", 7, "object_99", "Ошибка запроса данных.", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -492,12 +604,19 @@ TEST_F(NonResTest, TheRunEndsAtTheFirstFailure)
         FillPassportNonResBuilding(p, calc, m);
         EXPECT_EQ(m[2], QString::fromUtf8(c.error));
         EXPECT_FALSE(m[3].isEmpty());
-        EXPECT_TRUE(o.LastDocument().Stores.empty());
+        const std::vector<office::FakeStore>& stores = o.LastDocument().Stores;
+        ASSERT_EQ(stores.size(), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_TRUE(QUrl(stores.front().URL)
+                            .toLocalFile()
+                            .endsWith(QStringLiteral(
+                                "/ТД/Техпаспорт (нежилое здание) А (не завершен).xls")));
+        }
         EXPECT_TRUE(o.Log.filter(QStringLiteral("ГОРОД")).isEmpty());
     }
 }
 
-TEST_F(NonResTest, StopEndsTheRunWithoutSaving)
+TEST_F(NonResTest, StopEndsTheRunAndKeepsTheDocumentAsUnfinished)
 {
     OpenBuilding();
     AddBuilding();
@@ -510,7 +629,8 @@ TEST_F(NonResTest, StopEndsTheRunWithoutSaving)
     EXPECT_EQ(S(6, 10, 5), QStringLiteral("Склад"));
     EXPECT_EQ(S(6, 11, 5), QStringLiteral("Итого по лит.А"));
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^[0-5]!"))).isEmpty());
-    EXPECT_TRUE(Stored().isEmpty());
+    EXPECT_EQ(Stored(), QStringList{SessionFile(
+                            QStringLiteral("Техпаспорт (нежилое здание) А (не завершен).xls"))});
 }
 
 TEST_F(NonResTest, TheFileNameKeepsInsideItsFolder)

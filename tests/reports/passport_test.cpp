@@ -78,9 +78,11 @@ TEST(PassportLetter, TheCurrentFloorsOrTheFirstOrdinaryOne)
     EXPECT_EQ(PassportLetter(project), QStringLiteral("Б"));
     project.SetCurrentFloor(99);
     EXPECT_EQ(PassportLetter(project), QStringLiteral("Б"));
-    // The second print plan is an ordinary floor for the letter; it comes before floor 1.
+    // The second print plan, listed before floor 1, gives no letter either.
     project.AddFloor(97, QStringLiteral("В"), QStringLiteral("план для печати 2"));
-    EXPECT_EQ(PassportLetter(project), QStringLiteral("В"));
+    EXPECT_EQ(PassportLetter(project), QStringLiteral("Б"));
+    project.SetCurrentFloor(97);
+    EXPECT_EQ(PassportLetter(project), QStringLiteral("Б"));
 
     ReportProject sitePlanOnly;
     sitePlanOnly.AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
@@ -259,7 +261,7 @@ TEST_F(HousePassportTest, AMissingSheetEndsTheRunBeforeAnythingIsWritten)
     EXPECT_TRUE(office.Log.isEmpty());
 }
 
-TEST_F(HousePassportTest, StopDuringTheRoomsEndsTheRunUnsaved)
+TEST_F(HousePassportTest, StopDuringTheRoomsEndsTheRunAndKeepsItAsUnfinished)
 {
     AddHouse();
     AddSitePlan();
@@ -272,7 +274,8 @@ TEST_F(HousePassportTest, StopDuringTheRoomsEndsTheRunUnsaved)
     EXPECT_EQ(S(8, 14, 5), QStringLiteral("Итого по этажу 1"));
     EXPECT_TRUE(S(8, 15, 5).isEmpty());
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^[01267]!"))).isEmpty());
-    EXPECT_TRUE(Doc().Stores.empty());
+    EXPECT_EQ(Stored(), QStringList{SessionFile(
+                            QStringLiteral("Техпаспорт (инд.жил.дом) А (не завершен).xls"))});
 }
 
 class FlatPassportTest : public FillerTest {

@@ -163,7 +163,7 @@ void ReportProject::ProcessMessages()
 int ReportProject::AskQuestion(const QString& text, common::MsgButtons)
 {
     Questions << text;
-    return Answer;
+    return Answers.isEmpty() ? Answer : Answers.takeFirst();
 }
 
 namespace {

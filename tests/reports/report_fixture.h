@@ -47,6 +47,8 @@ public:
     bool StopEnabled = false;
     bool GaugeShown = false;
     QStringList Questions;
+    // The answers to the questions in turn; Answer once they are used up.
+    QList<int> Answers;
     int Answer = common::mrNo;
     QString Template;
 
@@ -55,6 +57,8 @@ public:
     engine::DataSourcePtr Kvz;
     QString Dat;
     QString Session;
+    // The project file opened; none (a project never saved) unless a test sets one.
+    QString ProjectFile;
 
     engine::DataSourcePtr ProjectSource() override { return Kvz; }
     QStringList FloorCaptions() override;
@@ -62,6 +66,7 @@ public:
     QString FloorLettersList() override;
     QString DatFilePath() override { return Dat; }
     QString SessionDir() override { return Session; }
+    QString ProjectFilePath() override { return ProjectFile; }
     QString DictValue(const QString& value, const QString& dictName) override;
     project::TDinLetterRec BuildRoomOrder(engine::Recordset& rs) override;
     project::TDinLetterRec BuildLetterOrder(engine::Recordset& rs,

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ protected:
         common::GlobalVar().Settings.SessionDir = project().Session;
         common::SetMessageInterceptor([this](const common::MessageRequest& r) {
             boxes << r.text;
-            return int(common::mrNo);
+            return answers.isEmpty() ? int(common::mrNo) : answers.takeFirst();
         });
         reports = std::make_unique<Reports>(editor, &Office());
         reports->CreateActions();
@@ -132,6 +133,8 @@ protected:
     ReportsEditor editor;
     std::unique_ptr<Reports> reports;
     QStringList boxes;
+    // The answers to the boxes in turn; "No" once they are used up.
+    QList<int> answers;
     QStringList shown;
 };
 
@@ -159,6 +162,8 @@ TEST_F(ReportsOfficeTest, TheExplicationGrowsAndKeepsItsFooter)
     EXPECT_EQ(s.Cells(39, 5).GetString(), QStringLiteral("ИТОГО:"));
     EXPECT_EQ(s.Cells(39, 6).GetString(), QStringLiteral("252.0"));
     EXPECT_EQ(s.Cells(39, 8).GetString(), QStringLiteral("252.0"));
+    // The floor explication shows a zero sum (no cold rooms) as a number.
+    EXPECT_EQ(s.Cells(39, 10).GetString(), QStringLiteral("0.0"));
     EXPECT_EQ(s.Cells(8, 6).GetValue(), 10.5);
     // The rows the table grew into, and the footer right under the total with "_END_" five
     // rows below it.
@@ -404,9 +409,50 @@ TEST_F(NonResOfficeTest, TheCostPassportAndItsPictures)
     calc->CloseDocument();
 }
 
+TEST_F(NonResOfficeTest, TheBuildingPassportShowsZeroSumsAsEmptyCellsAndItsPictures)
+{
+    Building();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS3")));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/Техпаспорт (нежилое здание) А.xls")));
+    auto calc = ReadBack(shown.first());
+    office::TOOCalcSheet& explication = calc->Sheets().GetByIndex(6);
+    // Rows 10 and 11: the warehouse and the office of premises 1; 12 the letter's subtotal.
+    ASSERT_EQ(explication.Cells(12, 5).GetString(), QStringLiteral("Итого по лит.А"));
+    int total = 0;
+    for (int r = 12; r < 40 && !total; ++r)
+        if (explication.Cells(r, 5).GetString() == QStringLiteral("ИТОГО:"))
+            total = r;
+    ASSERT_GT(total, 0);
+    for (int row : {12, total}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(explication.Cells(row, 6).GetString(), row == 12 ? "138.5" : "214.8");
+        // The storage pair holds the warehouse, the trade pair nothing on the letter's row.
+        EXPECT_EQ(explication.Cells(row, 13).GetString(), QStringLiteral("120.5"));
+        for (int col : {7, 8, 10, 37, 39}) {
+            EXPECT_TRUE(explication.Cells(row, col).GetString().isEmpty()) << col;
+            EXPECT_FALSE(explication.Cells(row, col).GetFormula().isEmpty()) << col;
+            EXPECT_EQ(explication.Cells(row, col).GetValue(), 0.0) << col;
+        }
+    }
+    EXPECT_EQ(explication.Cells(12, 9).GetString(), QString());
+    EXPECT_EQ(explication.Cells(total, 9).GetString(), QStringLiteral("64.3"));
+    if (!RenderPages(*calc, QStringLiteral("nonres_building_passport")))
+        GTEST_SKIP() << "pdftoppm is not installed; the PDF stays without pictures";
+    calc->CloseDocument();
+}
+
 TEST_F(NonResOfficeTest, TheLinearObjectPassport)
 {
     Building();
+    project().AddObject(99, {{"id_", "4"},
+                             {"level_", "house"},
+                             {"letter", "Г"},
+                             {"obj_name", "Административное здание"},
+                             {"area_user", "96"},
+                             {"volume", "420"},
+                             {"field1", "1984"}});
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS4")));
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ASSERT_EQ(shown.size(), 1);
@@ -424,12 +470,32 @@ TEST_F(NonResOfficeTest, TheLinearObjectPassport)
     EXPECT_EQ(plan.Cells(18, 5).GetString(), QStringLiteral("1"));
     EXPECT_EQ(plan.Cells(18, 6).GetString(), QStringLiteral("1"));
     EXPECT_EQ(plan.Cells(18, 7).GetString(), QStringLiteral("214.8"));
+    EXPECT_EQ(plan.Cells(19, 3).GetString(), QStringLiteral("Административное здание"));
     office::TOOCalcSheet& networks = sheets.GetByIndex(3);
     EXPECT_EQ(networks.Cells(18, 3).GetString(), QStringLiteral("ЛЭП"));
     EXPECT_EQ(networks.Cells(18, 11).GetString(), QStringLiteral("1500"));
     EXPECT_EQ(networks.Cells(19, 12).GetString(), QStringLiteral("800"));
     EXPECT_EQ(networks.CellByName(QStringLiteral("АДРЕС5")).GetString(),
               QStringLiteral("Адрес объекта: Тверская область, г. Тверь, ул. Лесная, Д.7"));
+    // The row inserted for the second structure and the second line looks as the first data
+    // row does, not as the small italic column numbers above the table.
+    for (int index : {2, 3}) {
+        office::TOOCalcSheet& sheet = sheets.GetByIndex(index);
+        for (int col : {2, 3, 8}) {
+            auto property = [&](int row, const char* name) {
+                return Office().ObjectProperty(sheet.Cells(row, col).Cell(),
+                                               QString::fromLatin1(name));
+            };
+            SCOPED_TRACE(QStringLiteral("sheet %1 column %2").arg(index).arg(col).toStdString());
+            EXPECT_EQ(property(19, "CharHeight").toDouble(), property(18, "CharHeight").toDouble());
+            EXPECT_EQ(property(19, "CharPosture").toInt(), property(18, "CharPosture").toInt());
+            EXPECT_EQ(property(19, "CharHeight").toDouble(), 9.0);
+            EXPECT_EQ(property(19, "CharPosture").toInt(), 0); // upright
+            EXPECT_NE(property(17, "CharPosture").toInt(), 0);
+        }
+    }
+    if (!RenderPages(*calc, QStringLiteral("linear_passport")))
+        GTEST_SKIP() << "pdftoppm is not installed; the PDF stays without pictures";
     calc->CloseDocument();
 }
 
@@ -458,6 +524,62 @@ TEST_F(NonResOfficeTest, ThePowerLinePassport)
     EXPECT_EQ(sheets.GetByIndex(6).CellByName(QStringLiteral("РУКОВОДИТЕЛЬ3")).GetString(),
               QStringLiteral("Петров П.П."));
     calc->CloseDocument();
+}
+
+TEST_F(NonResOfficeTest, TheSecondPassportOfALetterReplacesTheFirstOnlyWhenAsked)
+{
+    Building();
+    QTemporaryDir projectDir;
+    editor.State().ProjectFileName = projectDir.filePath(QStringLiteral("склад.sdb"));
+    const QString target = projectDir.filePath(QStringLiteral("ТД/Техпаспорт (здание) А.xls"));
+    // Yes to the project's folder; the first run finds no file there.
+    answers = {common::mrYes};
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS33")));
+    ASSERT_EQ(shown, QStringList{target});
+    ASSERT_EQ(boxes.size(), 1);
+    QFile first(target);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    const QByteArray stored = first.readAll();
+    first.close();
+    ASSERT_FALSE(stored.isEmpty());
+
+    // The second run: Yes to the folder, No to replacing the passport there.
+    project().AddRoom(1, Room("А", "1", "004", "Склад", "Основная", "30"));
+    boxes.clear();
+    shown.clear();
+    answers = {common::mrYes, common::mrNo};
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS33")));
+    ASSERT_EQ(boxes.size(), 3) << boxes.join('\n').toStdString();
+    EXPECT_EQ(boxes[1],
+              QStringLiteral("Файл уже существует:\r") + target + QStringLiteral("\rЗаменить?"));
+    EXPECT_TRUE(boxes[2].startsWith(QStringLiteral("Новый документ не сохранен")));
+    EXPECT_TRUE(shown.isEmpty());
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), stored);
+    first.close();
+    EXPECT_EQ(QDir(projectDir.filePath(QStringLiteral("ТД"))).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(NonResOfficeTest, APassportThatBrokeOffIsStoredAsFarAsItWasFilled)
+{
+    Building();
+    project().DropDataset(QStringLiteral("object_99"));
+    QTemporaryDir projectDir;
+    editor.State().ProjectFileName = projectDir.filePath(QStringLiteral("склад.sdb"));
+    const QString templ = QDir(kvz::test::sourceDir())
+                              .filePath(QStringLiteral("resources/Templ/Техпаспорт (здание).fods"));
+    const QDateTime templateTime = QFileInfo(templ).lastModified();
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS33")));
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Ошибка"))) << boxes.first().toStdString();
+    const QString unfinished =
+        projectDir.filePath(QStringLiteral("ТД/Техпаспорт (здание) А (не завершен).xls"));
+    ASSERT_EQ(shown, QStringList{unfinished});
+    auto calc = ReadBack(unfinished);
+    // The explication was written before the failure; the template was never touched.
+    EXPECT_EQ(calc->Sheets().GetByIndex(11).Cells(9, 5).GetString(), QStringLiteral("Склад"));
+    calc->CloseDocument();
+    EXPECT_EQ(QFileInfo(templ).lastModified(), templateTime);
 }
 
 TEST_F(NonResOfficeTest, TheBuildingPassportAndItsPictures)
