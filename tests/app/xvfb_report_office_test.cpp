@@ -86,10 +86,10 @@ public:
         Keys({QStringLiteral("Return")});
         return WaitWindow(QStringLiteral("(Проект: )"));
     }
-    // "Отчеты и печать" → "Печать экспликации к поэтажному плану" by keys: the menu bar from
-    // "Файл" ten menus to the right, past "Печать планов"; tried again after Escapes when the
-    // wait window does not come (a key lost while the desktop is busy). Then the report is
-    // awaited.
+    // "Отчеты и печать" → "Печать экспликации к поэтажному плану" by keys: from "Файл" three
+    // menus to the left round the end of the menu bar (past "Справка" and "Настройки"), so that
+    // a menu added in the middle changes nothing; tried again after Escapes when the wait window
+    // does not come (a key lost while the desktop is busy). Then the report is awaited.
     bool RunExplication(const QString& shot)
     {
         const int before = ShownReports();
@@ -101,8 +101,8 @@ public:
             Activate(main);
             Keys({QStringLiteral("alt+Cyrillic_ef")});
             QThread::msleep(700);
-            for (int i = 0; i < 10; ++i)
-                Keys({QStringLiteral("Right")});
+            for (int i = 0; i < 3; ++i)
+                Keys({QStringLiteral("Left")});
             Keys({QStringLiteral("Down"), QStringLiteral("Return")});
             if (WaitFor(started, 8000))
                 break;
