@@ -184,6 +184,14 @@ private:
     MapViewController& owner_;
 };
 
+void ApplySnapSetting(Editor& editor, engine::MapControl* map)
+{
+    if (!map)
+        return;
+    const QAction* snap = editor.Actions().Action(QStringLiteral("ACT_SETT_SNAP"));
+    ApplySnapRule(map->SnapOption(), !snap || snap->isChecked());
+}
+
 MapViewController::MapViewController(Editor& editor)
     : editor_(editor), relay_(std::make_unique<Relay>(*this)), timerDefCenterMap_(new QTimer(this)),
       timerTrackerClear_(new QTimer(this))
@@ -234,15 +242,16 @@ void MapViewController::CreateActions()
                 [] {});
     tool("ACT_TOOL_SELECT", "Выделение", 's', [this] { ACT_TOOL_SELECTExecute(); });
     tool("ACT_TOOL_PAN", "Ладошка", 'p', [this] {
-        SetViewTool("ACT_TOOL_PAN", engine::kActionPan, "Текущий инструмент: Перемещение карты", true);
+        SetViewTool("ACT_TOOL_PAN", engine::kActionPan, "Текущий инструмент: Перемещение карты",
+                    true);
     });
     tool("ACT_TOOL_ZOOM_IN", "Увеличить", '+', [this] {
-        SetViewTool("ACT_TOOL_ZOOM_IN", engine::kActionZoomIn, "Текущий инструмент: Увеличение плана",
-                    true);
+        SetViewTool("ACT_TOOL_ZOOM_IN", engine::kActionZoomIn,
+                    "Текущий инструмент: Увеличение плана", true);
     });
     tool("ACT_TOOL_ZOOM_OUT", "Уменьшить", '-', [this] {
-        SetViewTool("ACT_TOOL_ZOOM_OUT", engine::kActionZoomOut, "Текущий инструмент: Уменьшение плана",
-                    true);
+        SetViewTool("ACT_TOOL_ZOOM_OUT", engine::kActionZoomOut,
+                    "Текущий инструмент: Уменьшение плана", true);
     });
     tool("ACT_TOOL_ZOOM_FREE", "Свободное увеличение/уменьшение", '*', [this] {
         SetViewTool("ACT_TOOL_ZOOM_FREE", engine::kActionFreeZoom,
@@ -405,14 +414,16 @@ void MapViewController::ACT_OBJ_VERTEXExecute()
 {
     engine::MapControl* map = editor_.QuonMap();
     if (map && Checked("ACT_TOOL_SELECT"))
-        SetMapAction(*map, Checked("ACT_OBJ_VERTEX") ? engine::kActionVertexEdit : engine::kActionProgramSelect);
+        SetMapAction(*map, Checked("ACT_OBJ_VERTEX") ? engine::kActionVertexEdit
+                                                     : engine::kActionProgramSelect);
 }
 
 void MapViewController::ACT_OBJ_VERTEX_ADDExecute()
 {
     engine::MapControl* map = editor_.QuonMap();
     if (map && Checked("ACT_TOOL_SELECT")) {
-        SetMapAction(*map, Checked("ACT_OBJ_VERTEX_ADD") ? engine::kActionVertexAdd : engine::kActionVertexEdit);
+        SetMapAction(*map, Checked("ACT_OBJ_VERTEX_ADD") ? engine::kActionVertexAdd
+                                                         : engine::kActionVertexEdit);
         SetChecked("ACT_OBJ_VERTEX", true);
     }
 }
