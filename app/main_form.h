@@ -233,8 +233,6 @@ private:
     walls::WallTools* wallTools_ = nullptr;
 };
 
-class MainForm;
-
 // The main routine from the splash on, in its order: its statuses, the enlarged menu font, the
 // main form made and created, the forms made after it. Null when the main form could not be
 // created (the reason was shown).

@@ -210,6 +210,22 @@ TEST_F(SnappingTest, EveryToolThatTakesAPointLandsOnTheStoredVertexNearTheCursor
     }
 }
 
+TEST_F(SnappingTest, ThePreviewsStandWhereTheClickWillLand)
+{
+    // The column drawn under the cursor is centred on the corner the cursor is caught by.
+    form->services().Project().ArmTool(52);
+    Hover(NearCorner());
+    EXPECT_NEAR(State().TrackStartPoint.X, corner.X, 1e-9);
+    EXPECT_NEAR(State().TrackStartPoint.Y, corner.Y, 1e-9);
+    // The next vertex of a line follows it there too.
+    Reset();
+    ASSERT_TRUE(Run("ACT_CREATE_PLINE"));
+    ClickPixel(map->MapToPixel({1.5, 1.5}));
+    Hover(NearCorner());
+    EXPECT_NEAR(State().PickedPoint1.X, corner.X, 1e-9);
+    EXPECT_NEAR(State().PickedPoint1.Y, corner.Y, 1e-9);
+}
+
 TEST_F(SnappingTest, TheSnapMarkStandsOnThePointWhileTheCursorIsCaught)
 {
     const QRgb tracking = qRgb(0, 0, 255); // the wall tools' tracking colour

@@ -97,7 +97,9 @@ struct ProgramFolders {
 // A private desktop for one test: an X server on a display number the server picks itself and
 // reports once it takes connections (so that tests running at the same time never share a
 // display, and no client connects before the server is up), and a window manager that is
-// running before anything else starts.
+// running before anything else starts. The server never resets: by default it does so each
+// time its last client leaves, and the test's own short-lived tools (wmctrl, xdotool, xwd) are
+// often that client, so that a program connecting at that moment is refused or cut off.
 class Desktop {
 public:
     explicit Desktop(QSize screen = QSize(1600, 1000))
@@ -110,10 +112,12 @@ public:
             return;
         env_ = QProcessEnvironment::systemEnvironment();
         env_.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        server_.setProcessChannelMode(QProcess::SeparateChannels);
+        // What the server and the window manager say goes to files: a pipe nobody reads
+        // would stop them once it is full.
+        server_.setStandardErrorFile(logs_.filePath(QStringLiteral("xvfb.log")));
         server_.start(QStringLiteral("Xvfb"),
-                      {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                       QStringLiteral("0"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                       QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
                        QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
         QByteArray number;
@@ -125,14 +129,14 @@ public:
             },
             kDesktopWaitMs);
         if (!reported || !number.contains('\n')) {
-            failure_ = QStringLiteral("the X server did not start: ") +
-                       QString::fromUtf8(server_.readAllStandardError());
+            failure_ = QStringLiteral("the X server did not start: ") + Diagnosis();
             return;
         }
         display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
         env_.insert(QStringLiteral("DISPLAY"), display_);
         wm_.setProcessEnvironment(env_);
-        wm_.setProcessChannelMode(QProcess::MergedChannels);
+        wm_.setStandardOutputFile(logs_.filePath(QStringLiteral("openbox.log")));
+        wm_.setStandardErrorFile(logs_.filePath(QStringLiteral("openbox.log")), QIODevice::Append);
         wm_.start(QStringLiteral("openbox"), {});
         if (!WaitFor(
                 [&] {
@@ -140,8 +144,7 @@ public:
                         .contains(QStringLiteral("Openbox"));
                 },
                 kDesktopWaitMs))
-            failure_ = QStringLiteral("the window manager did not start: ") +
-                       QString::fromUtf8(wm_.readAll());
+            failure_ = QStringLiteral("the window manager did not start: ") + Diagnosis();
     }
     ~Desktop()
     {
@@ -359,6 +362,29 @@ public:
     }
 
 private:
+    // What the server and the window manager said and how they stand.
+    QString Diagnosis()
+    {
+        const auto state = [](QProcess& p) {
+            p.waitForFinished(0);
+            return p.state() == QProcess::NotRunning
+                       ? QStringLiteral("ended (exit %1, %2)")
+                             .arg(p.exitCode())
+                             .arg(p.exitStatus() == QProcess::CrashExit
+                                      ? QStringLiteral("by a signal")
+                                      : QStringLiteral("normally"))
+                       : QStringLiteral("runs");
+        };
+        return QStringLiteral("display %1; the server %2: %3; the window manager %4: %5")
+            .arg(display_, state(server_), Log("xvfb.log"), state(wm_), Log("openbox.log"));
+    }
+    QString Log(const char* name) const
+    {
+        QFile f(logs_.filePath(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir logs_;
     QString missing_;
     QString failure_;
     QString display_;
