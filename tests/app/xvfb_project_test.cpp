@@ -42,7 +42,7 @@ TEST(XvfbProject, StartNewAddFloorsSaveAndReopen)
         Background program(QStringLiteral(QUONKVZRU_EXE), {}, env);
         // 1. The start window in front of the main window.
         ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Запуск программы")))
-            << "no start window: " << program.process.readAll().toStdString();
+            << "no start window: " << program.Output();
         const QString start = desktop.Window(QString::fromUtf8("Запуск программы"));
         desktop.Shot(Shot("project_1_start_window.png"), {start});
 

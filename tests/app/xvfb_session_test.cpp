@@ -32,7 +32,7 @@ TEST(XvfbSession, TheMaximisedMainWindowClosesCleanlyAndKeepsItsSettings)
 
     Background program(QStringLiteral(QUONKVZRU_EXE), {}, env);
     ASSERT_TRUE(desktop.WaitWindow(QStringLiteral("v1.5.220300")))
-        << "no main window appeared: " << program.process.readAll().toStdString();
+        << "no main window appeared: " << program.Output();
     const QString windowId = desktop.Window(QStringLiteral("v1.5.220300"));
     // Maximised by the window manager.
     ASSERT_TRUE(WaitFor(

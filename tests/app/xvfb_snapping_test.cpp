@@ -157,12 +157,11 @@ TEST(XvfbSnapping, FourWallsCaughtOnTheCornersBeforeThemCloseARoomOfTheirInsideA
     const QString target = projects.filePath(QStringLiteral("room.sdb"));
 
     Background program(QStringLiteral(QUONKVZRU_EXE), {},
-                       folders.Environment(desktop.Environment()), QProcess::SeparateChannels);
+                       folders.Environment(desktop.Environment()));
     ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Запуск программы")))
-        << "no start window: " << program.process.readAllStandardError().toStdString();
+        << "no start window: " << program.Output();
     // The start says nothing on the terminal but the toolkit's own platform notes.
-    for (const QString& line : QString::fromUtf8(program.process.readAllStandardError())
-                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line : program.Errors().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_TRUE(line.startsWith(QLatin1String("qt."))) << line.toStdString();
     ASSERT_TRUE(desktop.Activate(desktop.Window(QString::fromUtf8("Запуск программы"))));
     desktop.Keys({QStringLiteral("Return")});
@@ -298,7 +297,7 @@ TEST(XvfbProject, AFileThatIsNoProjectGivenOnTheCommandLineIsToldAndLeavesAnEmpt
             return !box.isEmpty();
         },
         kDesktopWaitMs))
-        << "no message: " << program.process.readAll().toStdString();
+        << "no message: " << program.Output();
     EXPECT_TRUE(desktop.Window(QString::fromUtf8("Запуск программы")).isEmpty());
     desktop.Shot(kvz::test::outputPath(QStringLiteral("project_no_project_message.png")), {box});
     ASSERT_TRUE(desktop.Activate(box));

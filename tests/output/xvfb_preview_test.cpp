@@ -29,7 +29,7 @@ TEST(XvfbPreview, ThePrintModuleOnTheScreen)
         QDir(kvz::test::sourceDir()).filePath(QStringLiteral("resources/Templ"));
     Background demo(QStringLiteral(OUTPUT_PREVIEW_DEMO), {templates, QStringLiteral("30")}, env);
     ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Модуль печати")))
-        << "no print module appeared: " << demo.process.readAll().toStdString();
+        << "no print module appeared: " << demo.Output();
 
     const QImage screen =
         desktop.Shot(kvz::test::outputPath(QStringLiteral("print_preview_xvfb.png")));

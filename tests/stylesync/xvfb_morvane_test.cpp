@@ -50,7 +50,7 @@ TEST(MorvaneProgram, StartsOnADesktopShowsItsRowsAndClosesCleanly)
 
     Background program(QStringLiteral(MORVANE_EXE), {}, env);
     ASSERT_TRUE(desktop.WaitWindow(QStringLiteral("QuonMap-Mapinfo")))
-        << "no window appeared: " << program.process.readAll().toStdString();
+        << "no window appeared: " << program.Output();
     const QString windowId = desktop.Window(QStringLiteral("QuonMap-Mapinfo"));
 
     // A picture of the screen for a person to look at; the window shows its samples.

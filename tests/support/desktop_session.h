@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <string>
+
 namespace kvz::test {
 
 // How long a desktop wait may take before it counts as failed.
@@ -51,14 +53,15 @@ template <typename F> bool WaitFor(F done, int ms)
     return true;
 }
 
-// A process for the length of a test: asked to end when it goes, killed when it will not.
+// A process for the length of a test: asked to end when it goes, killed when it will not. What
+// it writes goes to files, so that it never waits on a full pipe and can be read at any time.
 class Background {
 public:
-    Background(const QString& program, const QStringList& args, const QProcessEnvironment& env,
-               QProcess::ProcessChannelMode channels = QProcess::MergedChannels)
+    Background(const QString& program, const QStringList& args, const QProcessEnvironment& env)
     {
         process.setProcessEnvironment(env);
-        process.setProcessChannelMode(channels);
+        process.setStandardOutputFile(logs_.filePath(QStringLiteral("out")));
+        process.setStandardErrorFile(logs_.filePath(QStringLiteral("err")));
         process.start(program, args);
         process.waitForStarted(30000);
     }
@@ -75,7 +78,20 @@ public:
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
 
+    // What the process has written so far on its standard error, and on both outputs.
+    QString Errors() const { return Read("err"); }
+    std::string Output() const { return QString(Read("out") + Read("err")).toStdString(); }
+
     QProcess process;
+
+private:
+    QString Read(const char* name) const
+    {
+        QFile f(logs_.filePath(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir logs_;
 };
 
 // Private folders of one run of the program (settings, the single-instance socket, the home),
