@@ -1,6 +1,7 @@
 // A surveyor's first session with the real program on a desktop (Xvfb with a window manager):
 // the start window, a new project, floors added through the menu, the project saved through the
-// save dialog, and opened again from the command line.
+// save dialog, and opened again from the command line; a file that is no project, given on the
+// command line.
 // Screenshots of each step are kept for a person to look at.
 
 #include "tests/support/desktop_session.h"
@@ -8,6 +9,7 @@
 
 #include "common/ini_file.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -17,7 +19,9 @@ namespace {
 
 using kvz::test::Background;
 using kvz::test::Desktop;
+using kvz::test::kDesktopWaitMs;
 using kvz::test::ProgramFolders;
+using kvz::test::WaitFor;
 
 QString Shot(const char* name)
 {
@@ -108,4 +112,50 @@ TEST(XvfbProject, StartNewAddFloorsSaveAndReopen)
                      {QStringLiteral("-i"), QStringLiteral("-c"), desktop.Window(caption)});
         ASSERT_TRUE(program.process.waitForFinished(kvz::test::kDesktopWaitMs));
     }
+}
+
+TEST(XvfbProject, AFileThatIsNoProjectGivenOnTheCommandLineIsToldAndLeavesAnEmptyProject)
+{
+    Desktop desktop;
+    if (!desktop.Missing().isEmpty())
+        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
+    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    ProgramFolders folders;
+    QTemporaryDir files;
+    const QString caption = QStringLiteral("v1.5.220300");
+    // Random bytes under a project's name, without a geometry file or a .dat beside it.
+    const QString noProject = files.filePath(QStringLiteral("dom.sdb"));
+    {
+        QFile f(noProject);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        QByteArray bytes(4096, '\0');
+        for (int i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
+        f.write(bytes);
+    }
+    Background program(QStringLiteral(QUONKVZRU_EXE), {noProject},
+                       folders.Environment(desktop.Environment()));
+    // The open's message, in front of the main window; no start window on this road.
+    const QString title = QString::fromUtf8("QuonКВЗ (российская версия)");
+    QString box;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            for (const QString& line :
+                 desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split('\n'))
+                if (line.contains(title) && !line.contains(caption))
+                    box = line.section(QLatin1Char(' '), 0, 0);
+            return !box.isEmpty();
+        },
+        kDesktopWaitMs))
+        << "no message: " << program.Output();
+    EXPECT_TRUE(desktop.Window(QString::fromUtf8("Запуск программы")).isEmpty());
+    desktop.Shot(kvz::test::outputPath(QStringLiteral("project_no_project_message.png")), {box});
+    ASSERT_TRUE(desktop.Activate(box));
+    desktop.Keys({QStringLiteral("Return")});
+    // Then a new empty project.
+    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("(Проект: )"))) << "no empty project";
+    EXPECT_TRUE(desktop.Window(QString::fromUtf8("Запуск программы")).isEmpty());
+    desktop.Tool(QStringLiteral("wmctrl"),
+                 {QStringLiteral("-i"), QStringLiteral("-c"), desktop.Window(caption)});
+    ASSERT_TRUE(program.process.waitForFinished(kDesktopWaitMs));
 }

@@ -1,8 +1,7 @@
 // A surveyor draws a room on a desktop (Xvfb with a window manager), with the real program, the
 // mouse moved and clicked by xdotool: four walls, each begun a few pixels beside a corner of the
 // wall before it and caught there, then the room inside them. The room closes exactly and has
-// the area of the inside of the walls. Also: a start that prints nothing, and a file that is no
-// project, given on the command line.
+// the area of the inside of the walls; the start prints nothing.
 // Screenshots are kept for a person to look at.
 
 #include "tests/support/desktop_session.h"
@@ -12,7 +11,6 @@
 #include "app/main_form.h"
 #include "common/global_var.h"
 #include "common/ini_file.h"
-#include "common/messages.h"
 #include "engine/dataset.h"
 #include "engine/datasource.h"
 #include "engine/geometry_shapes.h"
@@ -25,7 +23,6 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -34,7 +31,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -45,7 +42,6 @@ using kvz::test::Background;
 using kvz::test::Desktop;
 using kvz::test::kDesktopWaitMs;
 using kvz::test::ProgramFolders;
-using kvz::test::WaitFor;
 
 const char* const kCaption = "v1.5.220300";
 
@@ -263,49 +259,4 @@ TEST(XvfbSnapping, FourWallsCaughtOnTheCornersBeforeThemCloseARoomOfTheirInsideA
     rooms->MoveFirst();
     EXPECT_NEAR(rooms->GetFieldValueText(QStringLiteral("QmArea")).toDouble(),
                 (width - 2 * t) * (height - 2 * t), 1e-6);
-}
-
-TEST(XvfbProject, AFileThatIsNoProjectGivenOnTheCommandLineIsToldAndLeavesAnEmptyProject)
-{
-    Desktop desktop;
-    if (!desktop.Missing().isEmpty())
-        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
-    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
-    ProgramFolders folders;
-    QTemporaryDir files;
-    // Random bytes under a project's name, without a geometry file or a .dat beside it.
-    const QString noProject = files.filePath(QStringLiteral("dom.sdb"));
-    {
-        QFile f(noProject);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        QByteArray bytes(4096, '\0');
-        for (int i = 0; i < bytes.size(); ++i)
-            bytes[i] = static_cast<char>((i * 7919 + 13) % 251);
-        f.write(bytes);
-    }
-    Background program(QStringLiteral(QUONKVZRU_EXE), {noProject},
-                       folders.Environment(desktop.Environment()));
-    // The open's message, in front of the main window; no start window on this road.
-    const QString title = QString::fromUtf8("QuonКВЗ (российская версия)");
-    QString box;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (const QString& line :
-                 desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split('\n'))
-                if (line.contains(title) && !line.contains(QLatin1String(kCaption)))
-                    box = line.section(QLatin1Char(' '), 0, 0);
-            return !box.isEmpty();
-        },
-        kDesktopWaitMs))
-        << "no message: " << program.Output();
-    EXPECT_TRUE(desktop.Window(QString::fromUtf8("Запуск программы")).isEmpty());
-    desktop.Shot(kvz::test::outputPath(QStringLiteral("project_no_project_message.png")), {box});
-    ASSERT_TRUE(desktop.Activate(box));
-    desktop.Keys({QStringLiteral("Return")});
-    // Then a new empty project.
-    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("(Проект: )"))) << "no empty project";
-    EXPECT_TRUE(desktop.Window(QString::fromUtf8("Запуск программы")).isEmpty());
-    desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"),
-                                            desktop.Window(QLatin1String(kCaption))});
-    ASSERT_TRUE(program.process.waitForFinished(kDesktopWaitMs));
 }
