@@ -1,9 +1,6 @@
 #include "app/fonts.h"
 #include "app/main_form.h"
 #include "app/single_instance.h"
-#include "common/form_dialog.h"
-#include "common/form_font.h"
-#include "common/form_wait.h"
 #include "common/global_var.h"
 #include "common/start_window.h"
 #include "office/uno_office.h"
@@ -45,22 +42,16 @@ int main(int argc, char** argv)
         QApplication::installTranslator(&qtTranslator);
     app::InstallFontSubstitutions();
     common::InitGlobalVar();
-    if (common::BigFontEnabled())
-        app::ApplyBigMenuFont();
 
     // The splash stands until the forms are made.
     auto splash = std::make_unique<common::TFormSplash>();
     splash->show();
-    splash->ShowSplashStatus(QString::fromUtf8("Загрузка программы..."));
-
-    app::MainForm form;
-    splash->ShowSplashStatus(QString::fromUtf8("Подготовка рабочего пространства..."));
-    if (!form.FormCreate())
-        return 1;
-    common::CreateFormDialog(&form);
-    // Not a child of the main window, which it disables while it stands in front of it.
-    common::CreateFormWait(nullptr);
+    const std::unique_ptr<app::MainForm> created =
+        app::CreateMainForm([&splash](const QString& text) { splash->ShowSplashStatus(text); });
     splash.reset();
+    if (!created)
+        return 1;
+    app::MainForm& form = *created;
 
     if (guarded) {
         QObject::connect(&instance, &app::SingleInstance::MacroReceived, &form,

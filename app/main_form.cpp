@@ -2,6 +2,7 @@
 
 #include "annotation/geometry_operations.h"
 #include "annotation/label_tools.h"
+#include "app/fonts.h"
 #include "app/map_binding.h"
 #include "app/resource_paths.h"
 #include "app/single_instance.h"
@@ -49,6 +50,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -58,6 +60,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -473,6 +476,9 @@ void MainForm::CreateOptionActions()
     actions_->Add(
         {.name = QStringLiteral("ACT_BACK_COLOR"), .caption = QString::fromUtf8("Цвет фона карты")},
         [this] { ACT_BACK_COLORExecute(); });
+    actions_->Add({.name = QStringLiteral("ACT_SNAPSETT"),
+                   .caption = QString::fromUtf8("Настройки привязок")},
+                  [this] { ACT_SNAPSETTExecute(); });
 }
 
 void MainForm::WriteToggle(const char* key, bool checked)
@@ -528,7 +534,7 @@ void MainForm::ApplyInterfaceSettings()
     toggle("ACT_CAPITAL_NOBOLD", "CapitalNoBold");
     toggle("ACT_SINC_TEXT_FORMULA", "SincTextFormula");
     state_.TrackingInfoShow = toggle("ACT_TRACKING_INFO_SHOW", "ACT_TRACKING_INFO_SHOW");
-    toggle("ACT_SETT_SNAP", "ACT_SETT_SNAP");
+    ApplySnapping(toggle("ACT_SETT_SNAP", "ACT_SETT_SNAP"));
     ApplyMarginPan(toggle("ACT_SETT_MARGIN_PAN", "ACT_SETT_MARGIN_PAN"));
     toggle("ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_DELETE_ONEXIT");
     toggle("ACT_CASHE_NO_COPIES", "ACT_CASHE_NO_COPIES");
@@ -567,9 +573,9 @@ void MainForm::PlaceShellActions()
     QMenu* settings = actions_->Menu(QStringLiteral("MENU_SETT"));
     settings->addSeparator();
     place("MENU_SETT", {"ACT_TRACKING_INFO_SHOW", "ACT_TRACKING_ANGLE_SHOW", "ACT_SETT_SNAP",
-                        "ACT_SETT_MARGIN_PAN", "ACT_CAPITAL_NOBOLD", "ACT_SINC_TEXT_FORMULA", "-",
-                        "ACT_ROOM_PRINT", "ACT_OO_PRIMARY", "-", "ACT_BACK_COLOR",
-                        "ACT_CIRCLE_ROUND", "ACT_BIGFONT", "-"});
+                        "ACT_SNAPSETT", "ACT_SETT_MARGIN_PAN", "ACT_CAPITAL_NOBOLD",
+                        "ACT_SINC_TEXT_FORMULA", "-", "ACT_ROOM_PRINT", "ACT_OO_PRIMARY", "-",
+                        "ACT_BACK_COLOR", "ACT_CIRCLE_ROUND", "ACT_BIGFONT", "-"});
     settings->addMenu(menuCashe_);
     place("MENU_CASHE", {"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES", "-", "ACT_CASHE_SIZE",
                          "ACT_CASHE_CLEAR_ALL", "ACT_CASHE_OPEN"});
@@ -719,13 +725,17 @@ void MainForm::CreateControllers()
     controllers_.push_back(operations);
 }
 
-bool MainForm::FormCreate()
+bool MainForm::FormCreate(const SplashStatus& splash)
 {
     if (created_)
         return true;
+    const auto status = [&splash](const char* text) {
+        if (splash)
+            splash(QString::fromUtf8(text));
+    };
+    // 1–2. Floor lists, caption, dropped files; the subsystems that own the rest.
+    status("Запуск программы... инициализация");
     CreateControllers();
-
-    // 1–2. Floor lists, caption, dropped files.
     state_.FloorList.clear();
     state_.FloorListHist.clear();
     setWindowTitle(common::MainCaption());
@@ -741,6 +751,7 @@ bool MainForm::FormCreate()
     state_.LibraryObjectAngle = 0;
 
     // 5–6. The workspace and the engine controls. A binding that fails stops the start-up.
+    status("Запуск программы... подключение к QuonMap");
     workspace_ = std::make_unique<engine::Workspace>();
     if (const std::optional<QString> error = BindEngineControls()) {
         common::ShowError(QString(), *error);
@@ -754,6 +765,7 @@ bool MainForm::FormCreate()
         history_->BindMap();
 
     // 7. Default libraries.
+    status("Запуск программы... библиотеки");
     LoadDefaultLibraries();
 
     // 8–9. Styles, the abris and object libraries, the property panel's lists.
@@ -771,6 +783,7 @@ bool MainForm::FormCreate()
     services_.Project().LoadRecentFiles();
 
     // 15–17. Window bounds, screen resolution, selection style and snapping.
+    status("Запуск программы... загрузка интерфейса");
     ApplyWindowBounds();
     ApplyDpiTweaks();
     ApplySelectionStyle();
@@ -783,6 +796,26 @@ bool MainForm::FormCreate()
     PlaceShellActions();
     created_ = true;
     return true;
+}
+
+std::unique_ptr<MainForm> CreateMainForm(const SplashStatus& splash)
+{
+    const auto status = [&splash](const char* text) {
+        if (splash)
+            splash(QString::fromUtf8(text));
+    };
+    status("Загрузка программы...");
+    if (common::BigFontEnabled())
+        ApplyBigMenuFont();
+    auto form = std::make_unique<MainForm>();
+    if (!form->FormCreate(splash))
+        return nullptr;
+    status("Загрузка форм...");
+    common::CreateFormDialog(form.get());
+    // Not a child of the main window, which it disables while it stands in front of it.
+    common::CreateFormWait(nullptr);
+    status("Запуск программы...");
+    return form;
 }
 
 void MainForm::FillClassifierLists()
@@ -857,13 +890,28 @@ void MainForm::ApplyWindowBounds()
 
 void MainForm::ApplyDpiTweaks()
 {
-    if (logicalDpiX() <= 96)
+    // Pixels per inch of the screen: the toolkit scales a dense screen by a pixel ratio and
+    // keeps its logical resolution at 96.
+    if (logicalDpiX() * devicePixelRatioF() <= 96.0)
         return;
-    for (QComboBox* combo : {comboFloor_, comboFloorHist_}) {
-        QFont f = combo->font();
-        f.setPixelSize(11);
-        combo->setFont(f);
-    }
+    const auto pixelFont = [](QWidget* w, int pixels) {
+        if (!w)
+            return;
+        QFont f = w->font();
+        f.setPixelSize(pixels);
+        w->setFont(f);
+    };
+    for (QComboBox* combo : {comboFloor_, comboFloorHist_})
+        pixelFont(combo, 11);
+    for (const char* grid : {"GridInfo", "GridMaterial"})
+        if (auto* view = findChild<QTableView*>(QLatin1String(grid)))
+            view->verticalHeader()->setDefaultSectionSize(22);
+    for (const char* list : {"ListViewWall", "ListViewDoor", "ListViewWindow", "ListViewEmpty",
+                             "ListViewStairs", "ListViewStyle"})
+        pixelFont(findChild<QWidget*>(QLatin1String(list)), 14);
+    for (const char* group :
+         {"GroupBoxPropFont", "GroupBoxPropSymbol", "GroupBoxPropLine", "GroupBoxPropBrush"})
+        pixelFont(findChild<QWidget*>(QLatin1String(group)), 11);
 }
 
 void MainForm::StartTimers(const QStringList& arguments)

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -68,6 +69,9 @@ struct ToggleOption {
 // The keyboard shortcut list of the help menu, one line each.
 [[nodiscard]] QStringList HotkeyList();
 
+// Shows a status on the splash while the program starts; may be empty.
+using SplashStatus = std::function<void(const QString&)>;
+
 // The main window: the frame every subsystem plugs into (menus and tool bars by name, the
 // side panels, the map area, the status bar, the refusal panel) and the owner of the shared
 // state. Subsystem controllers reach it through Editor.
@@ -81,7 +85,8 @@ public:
     explicit MainForm(QWidget* parent = nullptr);
     ~MainForm() override;
 
-    [[nodiscard]] bool FormCreate();
+    // splash: where the steps of the start tell what they do.
+    [[nodiscard]] bool FormCreate(const SplashStatus& splash = {});
     // The main routine's choice of start timer: the start dialog without arguments, the
     // named file with one.
     void StartTimers(const QStringList& arguments);
@@ -183,6 +188,7 @@ private:
     void WriteToggle(const char* key, bool checked);
     void ACT_CIRCLE_ROUNDExecute();
     void ACT_BACK_COLORExecute();
+    void ACT_SNAPSETTExecute();
     void UpdateCircleRoundCaption();
 
     project::MainState state_;
@@ -221,12 +227,16 @@ private:
     bool shown_ = false;
     bool closing_ = false;
     bool marginPan_ = false;
-    bool snapping_ = true;
     project::MapViewController* mapView_ = nullptr;
     project::ToolController* toolController_ = nullptr;
     project::HistoryProject* history_ = nullptr;
     QStatusBar* statusBarHist_ = nullptr;
     walls::WallTools* wallTools_ = nullptr;
 };
+
+// The main routine from the splash on, in its order: its statuses, the enlarged menu font, the
+// main form made and created, the forms made after it. Null when the main form could not be
+// created (the reason was shown).
+[[nodiscard]] std::unique_ptr<MainForm> CreateMainForm(const SplashStatus& splash);
 
 } // namespace app

@@ -7,9 +7,12 @@
 #include "engine/engine_error.h"
 #include "engine/legend_control.h"
 #include "engine/map_control.h"
+#include "engine/selection.h"
 #include "engine/stored_maps.h"
 #include "engine/workspace.h"
 #include "engine/workspace_manager.h"
+#include "project/map_view.h"
+#include "styles/style_codec.h"
 
 #include <QDockWidget>
 #include <QVBoxLayout>
@@ -139,9 +142,34 @@ void MainForm::ApplyMarginPan(bool enabled)
 
 void MainForm::ApplySnapping(bool enabled)
 {
-    snapping_ = enabled;
+    for (engine::MapControl* map : {quonMap_, quonMapHist_})
+        if (map)
+            project::ApplySnapRule(map->SnapOption(), enabled);
 }
 
-void MainForm::ApplySelectionStyle() {}
+void MainForm::ApplySelectionStyle()
+{
+    if (!quonMap_)
+        return;
+    engine::Style style;
+    styles::CopyStyle(quonMap_->Selection().GetStyle(), style);
+    style.FillTransparent = true;
+    quonMap_->Selection().SetStyle(style);
+    // The snap mark's half side, then the catch radius, both in pixels.
+    for (engine::MapControl* map : {quonMap_, quonMapHist_})
+        if (map) {
+            map->SnapOption().SetSetting15(kSnapMarkPixels);
+            map->SnapOption().SetSetting14(kSnapRadiusPixels);
+        }
+}
+
+void MainForm::ACT_SNAPSETTExecute()
+{
+    if (!quonMap_ || !quonMap_->SnapOptionDialog())
+        return;
+    // The history map snaps as the main map does.
+    if (quonMapHist_)
+        quonMapHist_->SnapOption() = quonMap_->SnapOption();
+}
 
 } // namespace app

@@ -11,6 +11,10 @@ enum class BoundControl { Map, Manager, Legend };
 // The message of a failed binding: the control's text, a line break and the engine's error.
 [[nodiscard]] QString BindingErrorText(BoundControl control);
 
+// The snapping settings of the start: the catch radius and the snap mark's half side, pixels.
+inline constexpr int kSnapRadiusPixels = 3;
+inline constexpr int kSnapMarkPixels = 6;
+
 // The map's background until a colour is set (white).
 inline constexpr engine::ColorRef kDefaultMapBackColor = 0xFFFFFF;
 

@@ -206,8 +206,6 @@ void ConstructionTools::CreateActions()
         [this] { ACT_ANALYSE_SPLIT_LINEExecute(); }, true);
     add("ACT_GEO_EDIT", "Информация об объекте", "Информация об объекте (координаты, стиль)",
         [this] { ACT_GEO_EDITExecute(); });
-    add("ACT_GEO_EDITHIST", "Информация об объекте", "Информация об объекте (координаты, стиль)",
-        [this] { ACT_GEO_EDITHISTExecute(); });
     add("ACT_GEOBUILD_MANUAL", "Построение по координатам", nullptr,
         [this] { ACT_GEOBUILD_MANUALExecute(); });
     for (const char* name : {"ACT_GEOBUILD_MOVE", "ACT_GEOBUILD_CLONE",

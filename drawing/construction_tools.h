@@ -83,7 +83,6 @@ public:
 
     // The geometry window and the build by coordinates.
     void ACT_GEO_EDITExecute();
-    void ACT_GEO_EDITHISTExecute();
     void ACT_GEOBUILD_MANUALExecute();
     [[nodiscard]] TFormGeoBuildManual* ManualForm() const;
 

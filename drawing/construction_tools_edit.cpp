@@ -595,17 +595,6 @@ void ConstructionTools::ACT_GEO_EDITExecute()
     map->Refresh();
 }
 
-void ConstructionTools::ACT_GEO_EDITHISTExecute()
-{
-    engine::MapControl* map = editor_.QuonMapHist();
-    if (!map || map->Selection().Count() != 1)
-        return;
-    engine::RecordsetPtr records = map->Selection().ToRecordset(false);
-    const engine::GeometryPtr g = records ? records->GetGeometry() : nullptr;
-    if (g)
-        LoadGeometry(*g, false);
-}
-
 void ConstructionTools::LoadGeometry(const engine::Geometry& geometry, bool editable)
 {
     // The window on its own stores nothing: the history map's objects are only shown.

@@ -247,6 +247,15 @@ bool MapControl::TakesPoints() const
     return IsShapeAction(action_) || IsTrackingAction(action_);
 }
 
+Point MapControl::TrackPoint(QPointF pixel)
+{
+    const Interaction& ia = *ia_;
+    // The pointer's last move found it already.
+    if (TakesPoints() && ia.cursor && ia.cursorKnown && ia.cursorPx == pixel)
+        return *ia.cursor;
+    return TakesPoints() ? PointAt(pixel) : view_.PixelToMap(pixel);
+}
+
 Point MapControl::PointAt(QPointF pixel, const SnapExclusion& exclude)
 {
     if (const auto hit = FindSnap(layers_, view_, pixel, snap_, exclude))
@@ -541,11 +550,13 @@ void MapControl::PointerMoved(QPointF pixel)
             Q_EMIT OnTracking(e);
         }
     } else if ((action_ == kActionVertexEdit || action_ == kActionVertexAdd) && ia.pressed &&
-               ia.mode == Interaction::Mode::Handle && ia.handle == kHandleVertex) {
-        // The vertex dragged snaps to everything but its own record.
+               (ia.mode == Interaction::Mode::Handle || ia.mode == Interaction::Mode::Insert) &&
+               ia.handle == kHandleVertex && selection_.Count() == 1) {
+        // The vertex dragged, or the one being inserted, snaps to everything but its own
+        // record.
         SnapExclusion ex;
         ex.layer = EditLayerOfSelection();
-        ex.id = ia.currentVertexId;
+        ex.id = selection_.IDs().front();
         ia.snap = FindSnap(layers_, view_, pixel, snap_, ex);
     } else {
         ia.snap.reset();

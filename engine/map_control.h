@@ -194,6 +194,10 @@ public:
     engine::SnapOption& SnapOption() { return snap_; }
     // The point a click at the widget pixel would snap to; nothing when none.
     std::optional<SnapHit> SnapAt(QPointF pixel);
+    // The map point the running Action takes for a click at the widget pixel: the point
+    // snapped to while the Action takes points and the cursor is caught, else the point
+    // under the pixel. Previews follow it, so that they show where the click will land.
+    Point TrackPoint(QPointF pixel);
     void SetRecordInitializer(RecordInitializer initializer);
     // The edit handles shown now.
     std::vector<EditHandle> EditHandles();

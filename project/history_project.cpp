@@ -17,6 +17,7 @@
 #include "project/floors.h"
 #include "project/main_state.h"
 #include "project/map_view.h"
+#include "project/map_view_controller.h"
 #include "project/project_datasets.h"
 #include "project/project_files.h"
 #include "project/services.h"
@@ -292,6 +293,9 @@ void HistoryProject::ShowHistoryFloorLayers(int floor)
             layer->SetStyle(set.StyleRoomBorderLine);
         }
     }
+    ApplySnapSetting(editor_, map);
+    map->CurStyle().FillColor = 0xFFFFFF;
+    map->Refresh();
 }
 
 void HistoryProject::ComboFloorHistChange()

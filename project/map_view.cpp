@@ -123,6 +123,16 @@ int SelectionAction(bool vertexEdit, bool vertexAdd)
     return vertexEdit ? engine::kActionVertexEdit : engine::kActionProgramSelect;
 }
 
+void ApplySnapRule(engine::SnapOption& option, bool checked)
+{
+    if (checked)
+        option.EnableAll();
+    else
+        option.DisableAll();
+    option.SetOption5(false);
+    option.SetOption4(false);
+}
+
 std::optional<double> RotationFromText(const QString& text)
 {
     return common::TryStrToFloat(text);

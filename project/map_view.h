@@ -6,6 +6,7 @@
 // standard scales and the status texts, as plain values.
 
 #include "engine/geometry_types.h"
+#include "engine/map_snap.h"
 
 #include <QString>
 
@@ -69,6 +70,11 @@ enum class ViewTool { None, Select, Pan, ZoomIn, ZoomOut, ZoomFree };
 // The Action of the selection tool with the vertex switches: 41 when adding vertices, else 40
 // when editing them, else 1005.
 [[nodiscard]] int SelectionAction(bool vertexEdit, bool vertexAdd);
+
+// The snapping a map gets with the floor display, the floor switch and the snapping toggle:
+// every kind on while snapping is checked, else none; midpoints and centres off either way.
+// The radius and the mark keep what they were set to.
+void ApplySnapRule(engine::SnapOption& option, bool checked);
 
 // The rotation typed into the rotation dialog: a decimal number with "."; none for an empty
 // text, a lone sign or point, or anything else that is not a number.

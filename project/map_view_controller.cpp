@@ -184,6 +184,14 @@ private:
     MapViewController& owner_;
 };
 
+void ApplySnapSetting(Editor& editor, engine::MapControl* map)
+{
+    if (!map)
+        return;
+    const QAction* snap = editor.Actions().Action(QStringLiteral("ACT_SETT_SNAP"));
+    ApplySnapRule(map->SnapOption(), !snap || snap->isChecked());
+}
+
 MapViewController::MapViewController(Editor& editor)
     : editor_(editor), relay_(std::make_unique<Relay>(*this)), timerDefCenterMap_(new QTimer(this)),
       timerTrackerClear_(new QTimer(this))

@@ -33,6 +33,10 @@ class Editor;
 // INTERFACE key of the calculator program; the built-in calculator when it is empty.
 inline constexpr char kCalculatorKey[] = "Calculator";
 
+// The snapping rule on map by the check of ACT_SETT_SNAP (checked, as designed, when there is
+// no such action).
+void ApplySnapSetting(Editor& editor, engine::MapControl* map);
+
 class MapViewController : public QObject {
     Q_OBJECT
 public:

@@ -51,7 +51,7 @@ QString NewObjectId(engine::DataSource& kvz, const std::function<QString()>& dra
         if (!IsObjectIdUsed(kvz, id))
             return id;
     }
-    common::LastError() = QStringLiteral("No unused object id was found");
+    common::LastError() = QString::fromUtf8("Не найден свободный идентификатор объекта.");
     return {};
 }
 

@@ -18,6 +18,7 @@
 #include "project/floor_dialogs.h"
 #include "project/floor_layers.h"
 #include "project/house_prop.h"
+#include "project/map_view_controller.h"
 #include "project/project_datasets.h"
 #include "project/services.h"
 #include "styles/symbol_upgrade.h"
@@ -421,6 +422,10 @@ bool ProjectController::ShowFloorLayers(int floor)
         if (const engine::DatasetPtr d = kvz->Datasets().Item(i))
             names << d->Name();
     ApplyPlan(FloorLayerPlan(names, floor));
+    if (engine::MapControl* map = editor_.QuonMap()) {
+        ApplySnapSetting(editor_, map);
+        map->CurStyle().FillColor = 0xFFFFFF;
+    }
     RefreshMap();
     SetFloorState(floor);
     return true;
@@ -534,6 +539,11 @@ void ProjectController::ComboFloorChange()
     SetActionChecked("ACT_SETT_LOCK_SYMBOL", false);
     UpdateUnderlayActions(true);
     services.Project().ZoomToFloorExtent();
+    if (map) {
+        ApplySnapSetting(editor_, map);
+        map->CurStyle().FillColor = 0xFFFFFF;
+        map->Refresh();
+    }
     services.Walls().ApplyWallThematic(false, QStringLiteral("-1"));
     UpgradeShownSymbols();
     RunAction("ACT_TOOL_SELECT");

@@ -488,9 +488,12 @@ void ToolController::QuonMapMouseMove(engine::MapMouseEvent& event)
     MainState& s = editor_.State();
     LastMouseX = event.X;
     LastMouseY = event.Y;
-    const engine::Point p = map->PixelToMap(QPointF(event.X, event.Y));
-    editor_.SetStatusText(kStatusCoordinates, CursorStatusText(p.X, p.Y));
+    const QPointF pixel(event.X, event.Y);
+    const engine::Point under = map->PixelToMap(pixel);
+    editor_.SetStatusText(kStatusCoordinates, CursorStatusText(under.X, under.Y));
     editor_.SetStatusText(kStatusScale, ScaleStatusText(ScaleDenominator(map->ViewScale())));
+    // The previews go where the click would land, on the point snapped to when caught.
+    const engine::Point p = map->TrackPoint(pixel);
 
     if (s.TrackingInfoShow && !IsUnset(s.ShapeStartPoint) &&
         IsOneOf(map->Action(), {22, 24, 26, 28, 29, 32, 47, 48})) {

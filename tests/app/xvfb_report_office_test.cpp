@@ -80,34 +80,23 @@ public:
         program_ = std::make_unique<kvz::test::Background>(QStringLiteral(QUONKVZRU_EXE),
                                                            QStringList{}, env_);
         program = program_.get();
-        if (!WaitWindow(QStringLiteral("Запуск программы")))
+        const kvz::test::Desktop& screen = desktop_.Screen();
+        if (!screen.WaitWindow(QStringLiteral("Запуск программы")) ||
+            !screen.Activate(screen.Window(QStringLiteral("Запуск программы"))))
             return false;
-        Activate(Window(QStringLiteral("Запуск программы")));
-        Keys({QStringLiteral("Return")});
-        return WaitWindow(QStringLiteral("(Проект: )"));
+        screen.Keys({QStringLiteral("Return")});
+        return screen.WaitWindow(QStringLiteral("(Проект: )"));
     }
-    // "Отчеты и печать" → "Печать экспликации к поэтажному плану" by keys: from "Файл" three
-    // menus to the left round the end of the menu bar (past "Справка" and "Настройки"), so that
-    // a menu added in the middle changes nothing; tried again after Escapes when the wait window
-    // does not come (a key lost while the desktop is busy). Then the report is awaited.
+    // "Отчеты и печать" → "Печать экспликации к поэтажному плану" by keys: three menus to the
+    // left of "Файл" round the end of the menu bar (past "Справка" and "Настройки"), so that a
+    // menu added in the middle changes nothing; its second command, after "Печать планов". Then
+    // the report is awaited.
     bool RunExplication(const QString& shot)
     {
         const int before = ShownReports();
-        const QString main = Window(QStringLiteral("(Проект: )"));
-        auto started = [&] {
-            return ShownReports() > before || !Window(QStringLiteral(" quonkvzru")).isEmpty();
-        };
-        for (int attempt = 0; attempt < 3 && !started(); ++attempt) {
-            Activate(main);
-            Keys({QStringLiteral("alt+Cyrillic_ef")});
-            QThread::msleep(700);
-            for (int i = 0; i < 3; ++i)
-                Keys({QStringLiteral("Left")});
-            Keys({QStringLiteral("Down"), QStringLiteral("Return")});
-            if (WaitFor(started, 8000))
-                break;
-            Keys({QStringLiteral("Escape"), QStringLiteral("Escape")});
-        }
+        const kvz::test::Desktop& screen = desktop_.Screen();
+        screen.MenuCommand(screen.Window(QStringLiteral("(Проект: )")), -3, 1,
+                           QStringLiteral(" quonkvzru"));
         // The first start of an office on a new profile takes some seconds.
         const bool done = WaitFor([&] { return ShownReports() > before; }, 90000);
         desktop_.Shot(kvz::test::outputPath(shot), {});
@@ -115,31 +104,6 @@ public:
     }
 
 private:
-    QString Window(const QString& text) const
-    {
-        for (const QString& line :
-             desktop_.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split('\n'))
-            if (line.contains(text))
-                return line.section(QLatin1Char(' '), 0, 0);
-        return {};
-    }
-    bool WaitWindow(const QString& text) const
-    {
-        return WaitFor([&] { return !Window(text).isEmpty(); }, 20000);
-    }
-    void Activate(const QString& id) const
-    {
-        desktop_.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-a"), id});
-        QThread::msleep(400);
-    }
-    void Keys(const QStringList& keys) const
-    {
-        for (const QString& k : keys) {
-            desktop_.Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), k});
-            QThread::msleep(150);
-        }
-    }
-
     const kvz::test::XDesktop& desktop_;
     QProcessEnvironment env_;
     QTemporaryDir programDir_;
@@ -152,6 +116,7 @@ TEST(XvfbReportOffice, TheProgramsOfficeEndsWithItAndOneLeftByAKilledRunAtTheNex
                                        QStringLiteral("xwininfo"), QStringLiteral("convert")});
     if (!desktop.Missing().isEmpty())
         GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
+    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
     ReportOfficeSession session(desktop);
     kvz::test::Background* program = nullptr;
 

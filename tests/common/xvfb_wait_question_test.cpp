@@ -35,6 +35,7 @@ TEST(XvfbWaitQuestion, TheQuestionStandsAboveTheWaitWindowAndAClickAnswersIt)
                                        QStringLiteral("convert")});
     if (!desktop.Missing().isEmpty())
         GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
+    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
     const QProcessEnvironment env = desktop.Environment();
 
     Background demo(QStringLiteral(WAIT_QUESTION_DEMO), {}, env);
@@ -43,8 +44,7 @@ TEST(XvfbWaitQuestion, TheQuestionStandsAboveTheWaitWindowAndAClickAnswersIt)
     auto said = [&](const QString& text, int ms) {
         return WaitFor(
             [&] {
-                demo.process.waitForReadyRead(50);
-                line += QString::fromUtf8(demo.process.readAll());
+                line = QString::fromStdString(demo.Output());
                 return line.contains(text);
             },
             ms);

@@ -386,6 +386,19 @@ TEST_F(MapEdit, ADraggedVertexSnapsToOthersNotToItself)
     EXPECT_EQ(ring.Item(3), (Point{8, 8}));
 }
 
+TEST_F(MapEdit, AVertexBeingInsertedSnapsToOthers)
+{
+    map.SnapOption().EnableAll();
+    Click(3, 3);
+    ASSERT_TRUE(map.SetAction(kActionVertexAdd));
+    // A press on the top edge of the box, dragged to a pixel from the square's corner (8, 8).
+    Press(4, 4);
+    Move(6, 6);
+    Mouse(QEvent::MouseMove, At(8, 8) + QPointF(-1, 1), Qt::NoButton);
+    Mouse(QEvent::MouseButtonRelease, At(8, 8) + QPointF(-1, 1), Qt::LeftButton);
+    ExpectRing(box, {{2, 2}, {6, 2}, {6, 4}, {8, 8}, {2, 4}, {2, 2}});
+}
+
 // ---------------------------------------------------------------------------------------------
 // Style dialogs
 

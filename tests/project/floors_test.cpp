@@ -79,6 +79,9 @@ TEST(FloorNumbers, NextFreeNumberAndTheFullList)
     for (int n = 1; n <= 96; ++n)
         all.push_back(Floor("А", "1", "1", n));
     EXPECT_EQ(NextFreeFloorIndex(all), 0);
+    // The last ordinary number is given when it is the only one free.
+    std::vector<FLOORREC> but96(all.begin(), all.end() - 1);
+    EXPECT_EQ(NextFreeFloorIndex(but96), 96);
     // Floor 0 taken too: no number, never a second floor on 0.
     all.push_back(Floor("А", "подвал", "1", 0));
     EXPECT_EQ(NextFreeFloorIndex(all), -1);

@@ -324,7 +324,8 @@ TEST_F(ProjectTest, NewObjectIdNeverReturnsAnIdInUse)
     EXPECT_EQ(NewObjectId(*kvz, [&] { return draws[drawn++]; }), QStringLiteral("0111111"));
     EXPECT_EQ(drawn, 5);
     EXPECT_TRUE(NewObjectId(*kvz, [] { return QStringLiteral("1111111"); }).isEmpty());
-    EXPECT_FALSE(LastError().isEmpty());
+    // The refusal reaches the user in the program's language.
+    EXPECT_EQ(LastError(), QStringLiteral("Не найден свободный идентификатор объекта."));
 
     // The real draw: seven digits, every id new, also against the ones just stored.
     std::set<QString> seen;

@@ -1,36 +1,48 @@
 #pragma once
 
 // Helpers of the tests that run the real program on a desktop (Xvfb with a window manager):
-// a desktop tool's output, a background process that is always ended, a polling wait, and a
-// desktop of its own.
+// a private desktop, a desktop tool's output, a background process that is always ended, and
+// a polling wait. Every wait is on what the test looks for, with a deadline generous enough
+// for a machine busy with builds.
 
+#include <QByteArray>
 #include <QElapsedTimer>
-#include <QFileInfo>
+#include <QFile>
+#include <QImage>
+#include <QList>
+#include <QPainter>
+#include <QPoint>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRandomGenerator>
+#include <QRect>
+#include <QSize>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace kvz::test {
 
-// Runs a desktop tool (wmctrl, xprop, xdotool …) in env to its end, 10 s at most; its output.
+// How long a desktop wait may take before it counts as failed.
+inline constexpr int kDesktopWaitMs = 60000;
+
+// Runs a desktop tool (wmctrl, xprop, xdotool …) in env to its end, 30 s at most; its output.
 inline QString ToolOutput(const QString& program, const QStringList& args,
                           const QProcessEnvironment& env)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program, args);
-    p.waitForFinished(10000);
+    p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// True as soon as done() holds, polled every 100 ms; false after ms without.
+// True as soon as done() holds, polled every 50 ms; false after ms without.
 template <typename F> bool WaitFor(F done, int ms)
 {
     QElapsedTimer clock;
@@ -38,20 +50,22 @@ template <typename F> bool WaitFor(F done, int ms)
     while (!done()) {
         if (clock.elapsed() > ms)
             return false;
-        QThread::msleep(100);
+        QThread::msleep(50);
     }
     return true;
 }
 
-// A process for the length of a test: asked to end when it goes, killed when it will not.
+// A process for the length of a test: asked to end when it goes, killed when it will not. What
+// it writes goes to files, so that it never waits on a full pipe and can be read at any time.
 class Background {
 public:
     Background(const QString& program, const QStringList& args, const QProcessEnvironment& env)
     {
         process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::MergedChannels);
+        process.setStandardOutputFile(logs_.filePath(QStringLiteral("out")));
+        process.setStandardErrorFile(logs_.filePath(QStringLiteral("err")));
         process.start(program, args);
-        process.waitForStarted(10000);
+        process.waitForStarted(30000);
     }
     ~Background()
     {
@@ -66,100 +80,379 @@ public:
     Background(const Background&) = delete;
     Background& operator=(const Background&) = delete;
 
+    // What the process has written so far on its standard error, and on both outputs.
+    QString Errors() const { return Read("err"); }
+    std::string Output() const { return QString(Read("out") + Read("err")).toStdString(); }
+
     QProcess process;
+
+private:
+    QString Read(const char* name) const
+    {
+        QFile f(logs_.filePath(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir logs_;
 };
 
-} // namespace kvz::test
+// Private folders of one run of the program (settings, the single-instance socket, the home),
+// so that runs share nothing.
+struct ProgramFolders {
+    QProcessEnvironment Environment(QProcessEnvironment env) const
+    {
+        env.insert(QStringLiteral("QUONKVZRU_PROGRAM_DIR"), programDir.path());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        env.insert(QStringLiteral("HOME"), home.path());
+        return env;
+    }
 
-namespace kvz::test {
+    QTemporaryDir programDir;
+    QTemporaryDir runtime;
+    QTemporaryDir home;
+};
 
-// A display of its own (Xvfb, a random free number from 700 on) with a window manager (openbox)
-// for the length of a test, and the environment for the programs shown on it (no offscreen
-// platform, HOME and XDG_RUNTIME_DIR in a fresh folder). Missing() names what is not installed
-// of those and of the further tools the test asks for; nothing starts then.
+// A private desktop for one test: an X server on a display number the server picks itself and
+// reports once it takes connections (so that tests running at the same time never share a
+// display, and no client connects before the server is up), and a window manager that is
+// running before anything else starts. The server never resets: by default it does so each
+// time its last client leaves, and the test's own short-lived tools (wmctrl, xdotool, xwd) are
+// often that client, so that a program connecting at that moment is refused or cut off.
+class Desktop {
+public:
+    explicit Desktop(QSize screen = QSize(1600, 1000))
+    {
+        for (const char* tool :
+             {"Xvfb", "openbox", "wmctrl", "xdotool", "xwd", "xwininfo", "xprop", "convert"})
+            if (QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty())
+                missing_ += QLatin1String(tool) + QLatin1Char(' ');
+        if (!missing_.isEmpty())
+            return;
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // What the server and the window manager say goes to files: a pipe nobody reads
+        // would stop them once it is full.
+        server_.setStandardErrorFile(logs_.filePath(QStringLiteral("xvfb.log")));
+        server_.start(QStringLiteral("Xvfb"),
+                      {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                       QStringLiteral("-noreset"), QStringLiteral("-screen"), QStringLiteral("0"),
+                       QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
+                       QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        QByteArray number;
+        const bool reported = WaitFor(
+            [&] {
+                server_.waitForReadyRead(50);
+                number += server_.readAllStandardOutput();
+                return number.contains('\n') || server_.state() == QProcess::NotRunning;
+            },
+            kDesktopWaitMs);
+        if (!reported || !number.contains('\n')) {
+            failure_ = QStringLiteral("the X server did not start: ") + Diagnosis();
+            return;
+        }
+        display_ = QLatin1Char(':') + QString::fromLatin1(number.trimmed());
+        env_.insert(QStringLiteral("DISPLAY"), display_);
+        wm_.setProcessEnvironment(env_);
+        wm_.setStandardOutputFile(logs_.filePath(QStringLiteral("openbox.log")));
+        wm_.setStandardErrorFile(logs_.filePath(QStringLiteral("openbox.log")), QIODevice::Append);
+        wm_.start(QStringLiteral("openbox"), {});
+        if (!WaitFor(
+                [&] {
+                    return Tool(QStringLiteral("wmctrl"), {QStringLiteral("-m")})
+                        .contains(QStringLiteral("Openbox"));
+                },
+                kDesktopWaitMs))
+            failure_ = QStringLiteral("the window manager did not start: ") + Diagnosis();
+    }
+    ~Desktop()
+    {
+        for (QProcess* p : {&wm_, &server_})
+            if (p->state() != QProcess::NotRunning) {
+                p->terminate();
+                if (!p->waitForFinished(3000))
+                    p->kill();
+                p->waitForFinished(3000);
+            }
+    }
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    // The tools that are not installed; the desktop is not started then.
+    QString Missing() const { return missing_; }
+    // Why the desktop could not start; empty when it runs.
+    QString Failure() const { return failure_; }
+    QString Display() const { return display_; }
+    // The environment of a program on this desktop.
+    QProcessEnvironment Environment() const { return env_; }
+
+    QString Tool(const QString& program, const QStringList& args) const
+    {
+        return ToolOutput(program, args, env_);
+    }
+
+    // The id of the first window whose title contains text; empty when none.
+    QString Window(const QString& text) const
+    {
+        for (const QString& line :
+             Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split('\n'))
+            if (line.contains(text))
+                return line.section(QLatin1Char(' '), 0, 0);
+        return {};
+    }
+    bool WaitWindow(const QString& text, bool present = true, int ms = kDesktopWaitMs) const
+    {
+        return WaitFor([&] { return Window(text).isEmpty() != present; }, ms);
+    }
+    // The window that has the focus, as a number.
+    qulonglong ActiveWindow() const
+    {
+        return Tool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
+            .trimmed()
+            .toULongLong();
+    }
+    // Brings the window to the front and waits until it has the focus.
+    bool Activate(const QString& id) const
+    {
+        bool ok = false;
+        const qulonglong wanted = id.toULongLong(&ok, 16);
+        return WaitFor(
+            [&] {
+                if (ActiveWindow() == wanted)
+                    return true;
+                Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-a"), id});
+                return ActiveWindow() == wanted;
+            },
+            kDesktopWaitMs);
+    }
+    // The window's inside (without the frame), in screen pixels.
+    QRect ClientRect(const QString& id) const
+    {
+        const QString info = Tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+        const auto value = [&](const char* key) {
+            for (const QString& line : info.split('\n'))
+                if (line.contains(QLatin1String(key)))
+                    return line.section(QLatin1Char(':'), 1).trimmed().toInt();
+            return 0;
+        };
+        return {value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                value("Height")};
+    }
+
+    // Keys go to the window with the focus, in the order sent: a program reads them in that
+    // order whenever it gets to them.
+    void Keys(const QStringList& keys) const
+    {
+        for (const QString& k : keys)
+            Tool(QStringLiteral("xdotool"), {QStringLiteral("key"), k});
+    }
+    void Type(const QString& text) const
+    {
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("type"), text});
+    }
+    // The shown windows of the program that owns window which the window manager does not
+    // manage: its open menus and other pop-ups.
+    int Popups(const QString& window) const
+    {
+        const QString wmClass = Tool(QStringLiteral("xprop"),
+                                     {QStringLiteral("-id"), window, QStringLiteral("WM_CLASS")});
+        const QString name = wmClass.section(QLatin1Char('"'), 1, 1);
+        if (name.isEmpty())
+            return 0;
+        QList<qulonglong> managed;
+        for (const QString& line :
+             Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split('\n'))
+            managed << line.section(QLatin1Char(' '), 0, 0).toULongLong(nullptr, 16);
+        int popups = 0;
+        for (const QString& id : Tool(QStringLiteral("xdotool"),
+                                      {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                       QStringLiteral("--classname"), name})
+                                     .split('\n', Qt::SkipEmptyParts))
+            popups += !managed.contains(id.toULongLong());
+        return popups;
+    }
+    // A command of window's menu bar by the keyboard, as a user without the mouse gives it:
+    // Alt, the menu menus to the right of the first (a negative count goes left, round the end
+    // of the menu bar), opened, awaited until it stands open, then the item downs below the
+    // first; awaited by the title of the window the command opens. Only keys of the plain keyboard
+    // map are sent: xdotool would change the map for a moment to send any other (a Cyrillic access
+    // key), and a busy program reads the key after the map is back.
+    bool MenuCommand(const QString& window, int menu, int downs, const QString& expected) const
+    {
+        if (!Activate(window) || Popups(window) > 0)
+            return false;
+        QStringList keys = {QStringLiteral("alt")};
+        for (int i = 0; i < std::abs(menu); ++i)
+            keys << (menu > 0 ? QStringLiteral("Right") : QStringLiteral("Left"));
+        keys << QStringLiteral("Down");
+        Keys(keys);
+        if (!WaitFor([&] { return Popups(window) > 0; }, kDesktopWaitMs))
+            return false;
+        keys.clear();
+        for (int i = 0; i < downs; ++i)
+            keys << QStringLiteral("Down");
+        keys << QStringLiteral("Return");
+        Keys(keys);
+        return WaitWindow(expected);
+    }
+
+    // The mouse, in screen pixels: a move in steps, as a hand moves it, so that the program
+    // sees the way and not only the end.
+    void MoveTo(QPoint to) const
+    {
+        const QPoint from = Pointer();
+        constexpr int kSteps = 8;
+        for (int i = 1; i <= kSteps; ++i) {
+            const QPoint p = from + (to - from) * i / kSteps;
+            Tool(QStringLiteral("xdotool"),
+                 {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
+        }
+    }
+    QPoint Pointer() const
+    {
+        QPoint p;
+        for (const QString& part :
+             Tool(QStringLiteral("xdotool"), {QStringLiteral("getmouselocation")}).split(' ')) {
+            if (part.startsWith(QLatin1String("x:")))
+                p.setX(part.mid(2).toInt());
+            else if (part.startsWith(QLatin1String("y:")))
+                p.setY(part.mid(2).toInt());
+        }
+        return p;
+    }
+    void Click(QPoint at, int button = 1, int repeat = 1) const
+    {
+        MoveTo(at);
+        Tool(QStringLiteral("xdotool"), {QStringLiteral("click"), QStringLiteral("--repeat"),
+                                         QString::number(repeat), QString::number(button)});
+    }
+
+    // The screen as it is now.
+    QImage Grab() const
+    {
+        QProcess grab;
+        QProcess toPng;
+        grab.setProcessEnvironment(env_);
+        grab.setStandardOutputProcess(&toPng);
+        grab.start(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")});
+        toPng.start(QStringLiteral("convert"), {QStringLiteral("xwd:-"), QStringLiteral("png:-")});
+        grab.waitForFinished(30000);
+        toPng.waitForFinished(30000);
+        return QImage::fromData(toPng.readAllStandardOutput(), "PNG");
+    }
+    // The screen once it has stopped changing: two grabs in a row alike, or the last of a few
+    // seconds of grabs where something keeps moving (a blinking text cursor).
+    QImage SettledGrab() const
+    {
+        QImage last = Grab();
+        WaitFor(
+            [&] {
+                const QImage now = Grab();
+                const bool same = now == last;
+                last = now;
+                return same;
+            },
+            3000);
+        return last;
+    }
+    // The settled screen as a user sees it, kept under the build tree: the root window, with
+    // every listed window of the program grabbed on its own laid over it (the window manager's
+    // frames stay).
+    QImage Shot(const QString& path, const QStringList& windows = {}) const
+    {
+        QImage screen = SettledGrab();
+        for (const QString& id : windows) {
+            QProcess grab;
+            QProcess toPng;
+            grab.setProcessEnvironment(env_);
+            grab.setStandardOutputProcess(&toPng);
+            grab.start(QStringLiteral("xwd"),
+                       {QStringLiteral("-id"), id, QStringLiteral("-silent")});
+            toPng.start(QStringLiteral("convert"),
+                        {QStringLiteral("xwd:-"), QStringLiteral("png:-")});
+            grab.waitForFinished(30000);
+            toPng.waitForFinished(30000);
+            const QImage part = QImage::fromData(toPng.readAllStandardOutput(), "PNG");
+            QPainter painter(&screen);
+            painter.drawImage(ClientRect(id).topLeft(), part);
+        }
+        screen.save(path);
+        return screen;
+    }
+
+private:
+    // What the server and the window manager said and how they stand.
+    QString Diagnosis()
+    {
+        const auto state = [](QProcess& p) {
+            p.waitForFinished(0);
+            return p.state() == QProcess::NotRunning
+                       ? QStringLiteral("ended (exit %1, %2)")
+                             .arg(p.exitCode())
+                             .arg(p.exitStatus() == QProcess::CrashExit
+                                      ? QStringLiteral("by a signal")
+                                      : QStringLiteral("normally"))
+                       : QStringLiteral("runs");
+        };
+        return QStringLiteral("display %1; the server %2: %3; the window manager %4: %5")
+            .arg(display_, state(server_), Log("xvfb.log"), state(wm_), Log("openbox.log"));
+    }
+    QString Log(const char* name) const
+    {
+        QFile f(logs_.filePath(QLatin1String(name)));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir logs_;
+    QString missing_;
+    QString failure_;
+    QString display_;
+    QProcessEnvironment env_;
+    QProcess server_;
+    QProcess wm_;
+};
+
+// A desktop whose programs share a home and runtime folder of its own (Home()), with the further
+// tools a test needs checked beside the desktop's own; nothing starts when one is missing.
 class XDesktop {
 public:
     explicit XDesktop(const QStringList& tools = {})
     {
-        for (const QString& tool : QStringList{QStringLiteral("Xvfb"), QStringLiteral("openbox"),
-                                               QStringLiteral("wmctrl")} +
-                                       tools)
+        for (const QString& tool : tools)
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 missing_ << tool;
         if (!missing_.isEmpty())
             return;
-        int number = 0;
-        do {
-            number = 700 + QRandomGenerator::global()->bounded(200);
-        } while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)));
-        const QString display = QStringLiteral(":%1").arg(number);
-        env_ = QProcessEnvironment::systemEnvironment();
-        env_.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env_.insert(QStringLiteral("DISPLAY"), display);
+        desktop_ = std::make_unique<Desktop>();
+        if (!desktop_->Missing().isEmpty())
+            missing_ << desktop_->Missing().trimmed();
+        env_ = desktop_->Environment();
         env_.insert(QStringLiteral("HOME"), home_.path());
         env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.path());
-        server_ = std::make_unique<Background>(
-            QStringLiteral("Xvfb"),
-            QStringList{display, QStringLiteral("-screen"), QStringLiteral("0"),
-                        QStringLiteral("1280x900x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")},
-            env_);
-        WaitFor([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)); },
-                10000);
-        wm_ = std::make_unique<Background>(QStringLiteral("openbox"), QStringList{}, env_);
-        WaitFor(
-            [&] {
-                return Tool(QStringLiteral("wmctrl"), {QStringLiteral("-m")}).contains("Openbox");
-            },
-            10000);
-    }
-    ~XDesktop()
-    {
-        // The window manager before its display.
-        wm_.reset();
-        server_.reset();
     }
     XDesktop(const XDesktop&) = delete;
     XDesktop& operator=(const XDesktop&) = delete;
 
     [[nodiscard]] QString Missing() const { return missing_.join(QLatin1Char(' ')); }
+    // Why the desktop could not start; empty when it runs.
+    [[nodiscard]] QString Failure() const { return desktop_ ? desktop_->Failure() : QString(); }
     [[nodiscard]] QProcessEnvironment Environment() const { return env_; }
     [[nodiscard]] QString Home() const { return home_.path(); }
     QString Tool(const QString& program, const QStringList& args) const
     {
         return ToolOutput(program, args, env_);
     }
-    // The screen as a user sees it, into the PNG file png: the root window, with the windows
-    // given (ids as xwininfo takes them) grabbed on their own and laid over it in that order (a
-    // grab of the root alone misses a frameless window). Needs xwd, xwininfo and convert.
+    // The settled screen with the windows given (ids as xwininfo takes them) laid over it.
     void Shot(const QString& png, const QStringList& windows) const
     {
-        const QString shell = QStringLiteral("sh");
-        Tool(shell, {QStringLiteral("-c"),
-                     QStringLiteral("xwd -root -silent | convert xwd:- '%1'").arg(png)});
-        for (const QString& id : windows) {
-            const QString info = Tool(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-            auto value = [&](const char* key) {
-                for (const QString& line : info.split(QLatin1Char('\n')))
-                    if (line.contains(QLatin1String(key)))
-                        return line.section(QLatin1Char(':'), 1).trimmed();
-                return QString();
-            };
-            Tool(shell, {QStringLiteral("-c"),
-                         QStringLiteral("xwd -id %1 -silent | convert xwd:- '%2.part.png' && "
-                                        "convert '%2' '%2.part.png' -geometry +%3+%4 -composite "
-                                        "'%2' && rm -f '%2.part.png'")
-                             .arg(id, png, value("Absolute upper-left X"),
-                                  value("Absolute upper-left Y"))});
-        }
+        desktop_->Shot(png, windows);
     }
+    [[nodiscard]] const Desktop& Screen() const { return *desktop_; }
 
 private:
     QStringList missing_;
     QTemporaryDir home_;
     QProcessEnvironment env_;
-    std::unique_ptr<Background> server_;
-    std::unique_ptr<Background> wm_;
+    std::unique_ptr<Desktop> desktop_;
 };
 
 } // namespace kvz::test
