@@ -529,6 +529,8 @@ void ConstructionTools::SplitLineAtNode(const engine::Geometry& tracked)
         return;
     qint64 lastId = 0;
     {
+        // The pieces and the deletion of the line are one compound edit: a line that cannot be
+        // deleted takes the pieces back.
         project::UndoStep step(editor_, engine::kStepCompound);
         for (const engine::Points& piece : split.pieces) {
             engine::GeoLine part(piece);
@@ -541,15 +543,12 @@ void ConstructionTools::SplitLineAtNode(const engine::Geometry& tracked)
                 return;
             lastId = added->GetID();
         }
-        if (!EndAddStep(step, *added, true))
-            return;
-    }
-    {
         records->MoveFirst();
-        project::UndoStep step(editor_, project::UndoStep::Records::Deleted, *records,
-                               engine::kStepCompound);
-        if (records->Delete())
-            step.End();
+        if (!step.Record(engine::kBatchAdded, *added) ||
+            !step.BeginSecondHalf(project::UndoStep::Records::Deleted, *records,
+                                  engine::kStepCompound) ||
+            !records->Delete() || !step.End())
+            return;
     }
     RunAction("ACT_TOOL_SELECT");
     selection.Clear();

@@ -41,12 +41,6 @@ public:
     void UpdateUnderlayActions(bool) override {}
     void QuonMapDblClick() override {}
     QString GetObjectKind(const QString&, engine::Recordset&) override { return {}; }
-    void BeginUndoAdd(int) override {}
-    void EndUndoAdd(engine::Recordset&, bool) override {}
-    void BeginUndoModify(engine::Recordset&, int) override {}
-    void EndUndoModify() override {}
-    void BeginUndoDelete(engine::Recordset&, int) override {}
-    void EndUndoDelete() override {}
 };
 
 class NoWallServices : public WallServices {

@@ -87,21 +87,6 @@ public:
     {
         return inner_->GetObjectKind(datasetName, rs);
     }
-    void BeginUndoAdd(int operationCode) override { inner_->BeginUndoAdd(operationCode); }
-    void EndUndoAdd(engine::Recordset& rs, bool clearSelection) override
-    {
-        inner_->EndUndoAdd(rs, clearSelection);
-    }
-    void BeginUndoModify(engine::Recordset& rs, int operationCode) override
-    {
-        inner_->BeginUndoModify(rs, operationCode);
-    }
-    void EndUndoModify() override { inner_->EndUndoModify(); }
-    void BeginUndoDelete(engine::Recordset& rs, int operationCode) override
-    {
-        inner_->BeginUndoDelete(rs, operationCode);
-    }
-    void EndUndoDelete() override { inner_->EndUndoDelete(); }
 
 private:
     static ProjectServices& None()

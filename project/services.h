@@ -122,13 +122,9 @@ public:
     // The kind key of the current record ("wall_", "room_", "cosmetic_", a level_ value …).
     virtual QString GetObjectKind(const QString& datasetName, engine::Recordset& rs) = 0;
 
-    // Edit-history steps around every change (operation codes 0, 61, 300).
-    virtual void BeginUndoAdd(int operationCode) = 0;
-    virtual void EndUndoAdd(engine::Recordset& rs, bool clearSelection) = 0;
-    virtual void BeginUndoModify(engine::Recordset& rs, int operationCode) = 0;
-    virtual void EndUndoModify() = 0;
-    virtual void BeginUndoDelete(engine::Recordset& rs, int operationCode) = 0;
-    virtual void EndUndoDelete() = 0;
+    // The edit-history steps around every change (operation codes 0, 61, 300) are
+    // project::UndoStep (project/undo_step.h), with BeginUndoAdd, BeginUndoModify and
+    // BeginUndoDelete as its forms.
 };
 
 // Subsystem 3: walls, columns, openings, stairs.

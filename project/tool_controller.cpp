@@ -136,21 +136,6 @@ public:
     void UpdateUndoRedoActions() override { owner_.UpdateUndoRedoActions(); }
     void SyncRefPointActions() override { owner_.SyncRefPointActions(); }
     void QuonMapDblClick() override { owner_.QuonMapDblClick(); }
-    void BeginUndoAdd(int kind) override { owner_.BeginUndoAdd(kind); }
-    void EndUndoAdd(engine::Recordset& rs, bool clearSelection) override
-    {
-        owner_.EndUndoAdd(rs, clearSelection);
-    }
-    void BeginUndoModify(engine::Recordset& rs, int kind) override
-    {
-        owner_.BeginUndoModify(rs, kind);
-    }
-    void EndUndoModify() override { owner_.EndUndoModify(); }
-    void BeginUndoDelete(engine::Recordset& rs, int kind) override
-    {
-        owner_.BeginUndoDelete(rs, kind);
-    }
-    void EndUndoDelete() override { owner_.EndUndoDelete(); }
 
 private:
     ToolController& owner_;
@@ -166,9 +151,6 @@ ToolController::~ToolController()
 {
     if (hooked_)
         qApp->removeEventFilter(this);
-    // Steps of pairs that never ended are rolled back while the map is still there.
-    while (!pairSteps_.empty())
-        pairSteps_.pop_back();
     delete askParams_;
 }
 

@@ -26,7 +26,6 @@ namespace project {
 
 class Editor;
 class TFormAskParams;
-class UndoStep;
 
 // INTERFACE key of the second key that makes a handle drag a proportional resize besides Alt
 // (many X11 window managers keep Alt+drag for moving windows): "Meta" (the default), "Alt" or
@@ -72,15 +71,6 @@ public:
     void UpdateUndoRedoActions();
     void ACT_UNDOExecute();
     void ACT_REDOExecute();
-    // The Begin/End pairs of the project services. Each pair is one UndoStep held here; a
-    // step still open when the next one begins is rolled back. New code opens an UndoStep in
-    // its own scope instead.
-    void BeginUndoAdd(int kind);
-    void EndUndoAdd(engine::Recordset& rs, bool clearSelection);
-    void BeginUndoModify(engine::Recordset& rs, int kind);
-    void EndUndoModify();
-    void BeginUndoDelete(engine::Recordset& rs, int kind);
-    void EndUndoDelete();
 
     // The handlers of the main map's events. Each returns at once while Busy is set.
     void QuonMapActionChanged(int oldAction);
@@ -152,8 +142,6 @@ private:
     bool hooked_ = false;
     // OnActionChanged of the main map is held off while the program sets the Action itself.
     bool quietAction_ = false;
-    // The steps of the Begin/End pairs.
-    std::vector<std::unique_ptr<UndoStep>> pairSteps_;
 
     // The map events' own state.
     int EditHandleIndex = 0;

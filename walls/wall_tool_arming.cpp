@@ -68,7 +68,7 @@ void WallTools::RegisterTools()
         const int code = c.code;
         project::ToolHooks hooks;
         hooks.arm = [this, code] { ArmWallTool(code, false); };
-        hooks.finish = [this](const engine::Geometry& tracked) { BuildWalls(&tracked, false); };
+        hooks.finish = [this](const engine::Geometry& tracked) { BuildWalls(&tracked); };
         hooks.trackPreview = [this] {
             PreviewWall();
             // The snapped axis is what the panel offers to type over.

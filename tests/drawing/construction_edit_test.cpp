@@ -9,6 +9,7 @@
 #include "engine/geometry_text.h"
 #include "tests/drawing/construction_fixture.h"
 #include "tests/support/labelled_object.h"
+#include "tests/support/refused_writes.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -421,6 +422,21 @@ TEST_F(EditTest, SplitLineAtNodeWritesEveryPartAsItsOwnRecord)
     Undo();
     EXPECT_TRUE(GeometryOf(editor, "object_1", id));
     EXPECT_EQ(Count("object_1"), 2);
+}
+
+TEST_F(EditTest, ALineThatCannotBeDeletedIsNotSplit)
+{
+    const qint64 id = AddObject(engine::GeoLine(engine::Points{{0, 0}, {1, 0}, {2, 0}}),
+                                QStringLiteral("line"), QStringLiteral("1234567"));
+    ASSERT_TRUE(kvz::test::RefuseWrites(*editor.Dataset(QStringLiteral("object_1")),
+                                        kvz::test::Write::Delete, id));
+    editor.Select(QStringLiteral("object_1"), {id});
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ANALYSE_SPLIT_LINE")));
+    construction->SplitLineAtNode(engine::GeoPoint(1, 0));
+    EXPECT_EQ(Count("object_1"), 1) << "no pieces beside the whole line";
+    EXPECT_TRUE(GeometryOf(editor, "object_1", id));
+    engine::EditHistory* history = Map().EditHistory();
+    EXPECT_TRUE(!history || (history->Count() == 0 && !history->CanRedo()));
 }
 
 TEST(GeometryWindow, ShowsRowsMeasuresAndDirection)

@@ -1,6 +1,7 @@
 #include "engine/geometry_group.h"
 #include "engine/geometry_shapes.h"
 #include "styles/style_set.h"
+#include "tests/support/refused_writes.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/wall_building.h"
 
@@ -188,6 +189,22 @@ TEST_F(WallBuildingTest, WallEndMakesWallAndMarkUndoneTogether)
     const std::vector<Row> left = Rows(*Objects());
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].qmid, rows[0].qmid) << "the earlier wall stays";
+}
+
+TEST_F(WallBuildingTest, AWallEndWhoseMarkCannotBeStoredLeavesNothing)
+{
+    ASSERT_TRUE(Draw({{0, 0}, {4, 0}}).Built()); // an unrelated earlier wall
+    // The mark is the only record without an id_.
+    ASSERT_TRUE(kvz::test::RefuseNewRecordsWithout(*Objects(), "id_"));
+    state.ToolMode = kToolWallEnd;
+    const WallBuildResult result = Draw({{0, 2}, {5, 2}});
+    EXPECT_FALSE(result.Built());
+    EXPECT_EQ(result.EndMarkId, 0);
+    EXPECT_EQ(Objects()->RecordCount(), 1) << "the wall goes with its mark";
+    EXPECT_EQ(history->Count(), 1);
+    EXPECT_FALSE(history->CanRedo()) << "no half left to bring back alone";
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(steps.size(), 1u);
 }
 
 TEST_F(WallBuildingTest, EndMarkGeometryAcrossTheWallEnd)

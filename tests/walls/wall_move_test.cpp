@@ -1,6 +1,7 @@
 #include "tests/walls/wall_edit_fixture.h"
 
 #include "engine/edit_history.h"
+#include "tests/support/refused_writes.h"
 
 using namespace walls;
 using engine::Points;
@@ -163,6 +164,18 @@ TEST_F(WallMoveTool, CutReplacesTheWallByItsPiecesAsOnePairedEdit)
     ASSERT_TRUE(Map().Undo());
     EXPECT_EQ(Objects()->RecordCount(), 1);
     EXPECT_EQ(Ring(wall), kWall);
+}
+
+TEST_F(WallMoveTool, AWallThatCannotBeDeletedIsNotCut)
+{
+    const qint64 wall = AddWall(kWall);
+    ASSERT_TRUE(kvz::test::RefuseWrites(*Objects(), kvz::test::Write::Delete, wall));
+    Select({wall});
+    edit->ACT_WALL_BREAKExecute();
+    Hooks(kToolWallBreak).finish(engine::GeoRegion(Points{{1, -1}, {1.2, -1}, {1.2, 1}, {1, 1}}));
+    EXPECT_EQ(Objects()->RecordCount(), 1) << "no pieces beside the whole wall";
+    EXPECT_EQ(Ring(wall), kWall);
+    EXPECT_FALSE(Map().EditHistory() && History().Count() > 0);
 }
 
 TEST_F(WallMoveTool, CutRefusals)

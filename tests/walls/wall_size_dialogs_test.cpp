@@ -4,6 +4,7 @@
 #include "walls/wall_size_dialogs.h"
 
 #include "engine/edit_history.h"
+#include "tests/support/refused_writes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -170,6 +171,21 @@ TEST_F(SizeDialogs, WallRebuiltAsANewWallReplacingTheOldInAPairedEdit)
         History().GetStep(i, kind, number, text);
         EXPECT_EQ(kind, engine::kStepCompound);
     }
+}
+
+TEST_F(SizeDialogs, AWallThatCannotBeDeletedIsNotRebuilt)
+{
+    const qint64 old = AddWall(kWall, QString::fromUtf8("Перегородка"), QStringLiteral("NULL"),
+                               QStringLiteral("20"));
+    ASSERT_TRUE(kvz::test::RefuseWrites(*Objects(), kvz::test::Write::Delete, old));
+    Select({old});
+    OnDialog(Answer({QStringLiteral("30"), QStringLiteral("4")}));
+    edit->ACT_GEOBUILD_WHExecute();
+    EXPECT_EQ(Objects()->RecordCount(), 1) << "no new wall beside the old one";
+    EXPECT_TRUE(Record(old)->RecordCount());
+    EXPECT_EQ(Field(old, "perimeter2"), QStringLiteral("20"));
+    EXPECT_EQ(History().Count(), 0);
+    EXPECT_FALSE(History().CanRedo());
 }
 
 TEST_F(SizeDialogs, AWallKeepsItsFormUnlessItIsAConventionalWall)
