@@ -28,7 +28,7 @@ public:
     void StartTimerTrackerClear() override {}
     void ResetTool() override {}
     void StartCreateTool() override {}
-    void ArmTool(int) override {}
+    void ArmTool(ToolCode) override {}
     void CheckToolAction() override {}
     void ClearTemplateMarks() override {}
     void TrackingToAskParams(double, double) override {}

@@ -62,7 +62,7 @@ public:
     void StartTimerTrackerClear() override { inner_->StartTimerTrackerClear(); }
     void ResetTool() override { inner_->ResetTool(); }
     void StartCreateTool() override { inner_->StartCreateTool(); }
-    void ArmTool(int code) override { inner_->ArmTool(code); }
+    void ArmTool(ToolCode code) override { inner_->ArmTool(code); }
     void CheckToolAction() override { inner_->CheckToolAction(); }
     void ClearTemplateMarks() override { inner_->ClearTemplateMarks(); }
     void TrackingToAskParams(double length, double angle) override

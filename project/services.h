@@ -10,6 +10,7 @@
 #include "common/form_wait.h"
 #include "engine/geometry.h"
 #include "engine/style.h"
+#include "project/tool_code.h"
 
 #include <QString>
 #include <QStringList>
@@ -101,7 +102,7 @@ public:
     // The arming sequence of a tool of the tool table: ResetTool, its preparations, ToolMode,
     // StartCreateTool, its rubber band, CheckToolAction, the focus and the status text. The
     // arming handlers of the subsystems run it with their own steps before and after.
-    virtual void ArmTool(int code) = 0;
+    virtual void ArmTool(ToolCode code) = 0;
     // Ticks the armed tool's command and opens the typed-input edits it takes.
     virtual void CheckToolAction() = 0;
     // Clears the "*" marks of the template lists.

@@ -7,6 +7,7 @@
 #include "engine/geometry_types.h"
 #include "engine/map_events.h"
 #include "engine/recordset.h"
+#include "project/tool_code.h"
 
 #include <QObject>
 #include <QPointer>
@@ -53,7 +54,7 @@ public:
     // Tool state.
     void ResetTool();
     void StartCreateTool();
-    void ArmTool(int code);
+    void ArmTool(ToolCode code);
     void CheckToolAction();
     void ClearTemplateMarks();
     void ShowCreationParams(int kind);
@@ -126,6 +127,9 @@ private:
     void RefreshMap();
     void RefreshPanels(bool keepKindList);
     void ShowTemplateCell(const char* list, int row, const QString& text);
+    // CheckToolAction's tick of the kind command a door, window, opening or flight is drawn
+    // with.
+    void CheckKindCommand();
     void PruneSelection();
     // What follows an undo or redo on the map: the view, selection, wall layer and commands.
     void AfterHistoryMove(engine::MapControl& map);

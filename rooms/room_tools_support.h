@@ -23,10 +23,10 @@ inline QString Text(const engine::Recordset& rs, const char* name)
     return NullAsEmpty(rs.GetFieldValueText(QString::fromLatin1(name)));
 }
 
-// Tool 61, room creation, armed as every tool is.
+// Room creation, armed as every tool is.
 inline void ArmRoomTool(project::Editor& editor)
 {
-    editor.State().ToolMode = 61;
+    editor.State().ToolMode = project::kToolRoom;
     editor.services().Project().StartCreateTool();
     editor.SetStatusText(project::kStatusTool, U("Текущий инструмент: Определение помещений"));
 }

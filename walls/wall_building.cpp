@@ -130,7 +130,7 @@ WallBuildResult BuildWalls(WallSite& site, WallToolState& state, const engine::G
     engine::Style style;
     styles::CopyStyle(Styles(site).WallStyle, style);
 
-    const int tool = state.ToolMode;
+    const ToolCode tool = state.ToolMode;
     const bool round = IsRoundWallTool(tool);
     // The end mark is the second half of the wall's compound step; without one the wall step is
     // plain, so that a lone half never makes an undo swallow an older step.

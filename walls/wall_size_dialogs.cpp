@@ -301,7 +301,7 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
         const auto anchor = OpeningRebuildAnchor(b, v);
         if (!anchor)
             return;
-        const int code = isDoor ? 301 : isWindow ? 201 : 401;
+        const ToolCode code = isDoor ? kToolDoor : isWindow ? kToolWindow : kToolEmpty;
         const project::ToolEntry* entry = editor_.Tools().Find(code);
         engine::EditHistory* history = map->EditHistory();
         const int before = history ? history->Position() : 0;
@@ -312,7 +312,7 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
                               : isWindow ? s.WindowKindIndex
                                          : s.OpeningKindIndex;
         const double savedWidth = isDoor ? s.DoorWidth : isWindow ? s.WindowWidth : s.OpeningWidth;
-        const int savedMode = s.ToolMode;
+        const ToolCode savedMode = s.ToolMode;
         const QString name = rs->GetFieldValueText(QString::fromLatin1(kFieldObjName));
         int& kind = isDoor ? s.DoorKindIndex : isWindow ? s.WindowKindIndex : s.OpeningKindIndex;
         double& width = isDoor ? s.DoorWidth : isWindow ? s.WindowWidth : s.OpeningWidth;
@@ -398,7 +398,7 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
     const int savedMaterial = s.WallMaterialIndex;
     const double savedThickness = s.WallThickness;
     const int savedPosition = s.WallPosition;
-    const int savedMode = s.ToolMode;
+    const ToolCode savedMode = s.ToolMode;
     const QString name = rs->GetFieldValueText(QString::fromLatin1(kFieldObjName));
     if (name == ConventionalWallKind()) {
         s.WallKindIndex = 0;

@@ -71,7 +71,7 @@ public:
     void RegisterTools();
     // The arming handler of a wall tool. fromAction: run by its command, which also restores
     // the material chosen in the palette and leaves the conventional walls (11, 13, 31).
-    void ArmWallTool(int code, bool fromAction);
+    void ArmWallTool(ToolCode code, bool fromAction);
     // "Введите толщину стены (см):": the new thickness shown in the palette and the panel.
     void AskWallThickness();
 

@@ -315,7 +315,7 @@ TEST_F(WallBuildingTest, NothingBuiltStoresSendsAndStepsNothing)
     state.Params.ConventionalWallMode = 1;
     EXPECT_FALSE(Draw({{2, 2}, {2, 2}}).Built());
     state.Params.ConventionalWallMode = 0;
-    state.ToolMode = 905;
+    state.ToolMode = ToolCode{905};
     EXPECT_FALSE(Draw({{0, 0}, {4, 0}}).Built());
     EXPECT_EQ(Objects()->RecordCount(), 0);
     EXPECT_EQ(history->Count(), 0);

@@ -60,7 +60,7 @@ TEST_F(WallMoveTool, ArmingRefusals)
     ASSERT_TRUE(editor->Actions().Execute(QStringLiteral("ACT_WALL_MOVE")));
     EXPECT_FALSE(editor->Actions().Action(QStringLiteral("ACT_WALL_MOVE"))->isChecked());
     EXPECT_TRUE(editor->Actions().Action(QStringLiteral("ACT_WALL_GEOM_EDIT3"))->isChecked());
-    State().ToolMode = 0;
+    State().ToolMode = ToolCode{0};
     Map().Selection().Clear();
     ASSERT_TRUE(editor->Actions().Execute(QStringLiteral("ACT_WALL_BREAK")));
     EXPECT_FALSE(editor->Actions().Action(QStringLiteral("ACT_WALL_BREAK"))->isChecked());
@@ -68,7 +68,7 @@ TEST_F(WallMoveTool, ArmingRefusals)
     Select({wall});
     editor->refusals.clear();
     edit->ACT_WALL_MOVEExecute();
-    EXPECT_EQ(editor->project_.armed, std::vector<int>{kToolWallMove});
+    EXPECT_EQ(editor->project_.armed, std::vector<project::ToolCode>{kToolWallMove});
     EXPECT_TRUE(editor->refusals.isEmpty());
 }
 
@@ -83,7 +83,7 @@ TEST_F(WallMoveTool, MoveCarriesTheOpeningsInTwoSteps)
     EXPECT_EQ(Ring(wall), Moved(kWall, 1, 2));
     EXPECT_EQ(Ring(door), Moved(kDoor, 1, 2));
     EXPECT_EQ(Ring(away), Moved(kDoor, 0, 5)) << "a door in no wall stays";
-    EXPECT_EQ(State().ToolMode, 0);
+    EXPECT_EQ(State().ToolMode, ToolCode{0});
     ASSERT_EQ(History().Count(), 2);
     ASSERT_TRUE(Map().Undo());
     EXPECT_EQ(Ring(door), kDoor);
@@ -137,7 +137,7 @@ TEST_F(WallMoveTool, CutReplacesTheWallByItsPiecesAsOnePairedEdit)
     }
     Select({wall});
     edit->ACT_WALL_BREAKExecute();
-    EXPECT_EQ(editor->project_.armed, std::vector<int>{kToolWallBreak});
+    EXPECT_EQ(editor->project_.armed, std::vector<project::ToolCode>{kToolWallBreak});
     // Two cuts across the wall leave three pieces outside the cutter.
     engine::GeoRegion cutter(Points{{1, -1}, {1.2, -1}, {1.2, 1}, {1, 1}});
     cutter.AddPart(Points{{3, -1}, {3.1, -1}, {3.1, 1}, {3, 1}});

@@ -273,7 +273,7 @@ TEST_F(SizeDialogs, OpeningRebuiltOnlyWhenTheNewOneIsPlaced)
         Map().Selection().Clear();
         Map().Selection().Add(id);
     };
-    editor->Tools().Register(301, hooks);
+    editor->Tools().Register(ToolCode{301}, hooks);
     (void)wall;
 
     Select({door});
@@ -324,7 +324,7 @@ TEST_F(SizeDialogs, ARealDoorRebuiltWiderThroughTheDoorTool)
     const qint64 door =
         openings.InsertOpening(walls::OpeningFamily::Door, engine::GeoPoint(1.5, 0.1));
     ASSERT_NE(door, 0);
-    State().ToolMode = 0;
+    State().ToolMode = ToolCode{0};
     State().DoorKindIndex = 1;
     const int steps = History().Count();
 
