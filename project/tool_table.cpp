@@ -275,20 +275,13 @@ ToolTable::ToolTable()
 
 bool ToolTable::Register(ToolCode code, ToolHooks hooks)
 {
-    const auto it = tools_.find(code);
-    if (it == tools_.end()) {
-        qWarning() << "Tool code" << static_cast<int>(code) << "is not in the tool table";
-        return false;
-    }
-    if (it->second.registered && !it->second.fallback) {
+    const ToolEntry* entry = Find(code);
+    if (entry && entry->registered && !entry->fallback) {
         qWarning() << "Tool code" << static_cast<int>(code)
                    << "is registered already; a controller that takes it over replaces it";
         return false;
     }
-    it->second.hooks = std::move(hooks);
-    it->second.registered = true;
-    it->second.fallback = false;
-    return true;
+    return Replace(code, std::move(hooks));
 }
 
 bool ToolTable::Replace(ToolCode code, ToolHooks hooks)
