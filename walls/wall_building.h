@@ -35,8 +35,8 @@ struct WallSite {
     // WallStyle is copied into every new wall; null: the built-in defaults.
     const styles::StyleSet* Styles = nullptr;
 
-    // After each closed step with the records it added (the end of EndUndoAdd: selection,
-    // undo and redo actions).
+    // Once the build's step closed, with the records each half of it added (the end of
+    // EndUndoAdd: selection, undo and redo actions); not for a build into site.Compound.
     std::function<void(const engine::Recordset& added)> StepDone;
     // StartCreateTool for the same tool again and a map refresh.
     std::function<void()> Rearm;
