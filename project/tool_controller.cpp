@@ -119,44 +119,27 @@ std::array<std::pair<AskEdit, QLineEdit*>, 9> AskEdits(TFormAskParams& p)
              {kAskCircleHeight, p.EditCircleHeight}}};
 }
 
-// The tool's size in the tool state; null for none.
-double* SizeOf(MainState& s, ToolSize size)
-{
-    switch (size) {
-    case ToolSize::WallThickness:
-        return &s.WallThickness;
-    case ToolSize::WindowWidth:
-        return &s.WindowWidth;
-    case ToolSize::DoorWidth:
-        return &s.DoorWidth;
-    case ToolSize::OpeningWidth:
-        return &s.OpeningWidth;
-    case ToolSize::StairsWidth:
-        return &s.StairsWidth;
-    case ToolSize::None:
-        break;
-    }
-    return nullptr;
-}
+// Where each size of the thickness box is kept, and the ShowCreationParams kind that shows it in
+// its template list.
+struct SizeField {
+    ToolSize size;
+    double MainState::*field;
+    int creationParams;
+};
+constexpr SizeField kSizeFields[] = {
+    {ToolSize::WallThickness, &MainState::WallThickness, 0},
+    {ToolSize::WindowWidth, &MainState::WindowWidth, 4},
+    {ToolSize::DoorWidth, &MainState::DoorWidth, 3},
+    {ToolSize::OpeningWidth, &MainState::OpeningWidth, 5},
+    {ToolSize::StairsWidth, &MainState::StairsWidth, 6},
+};
 
-// The ShowCreationParams kind that shows the size in its template list.
-int CreationParamsKind(ToolSize size)
+const SizeField* SizeFieldOf(ToolSize size)
 {
-    switch (size) {
-    case ToolSize::WallThickness:
-        return 0;
-    case ToolSize::WindowWidth:
-        return 4;
-    case ToolSize::DoorWidth:
-        return 3;
-    case ToolSize::OpeningWidth:
-        return 5;
-    case ToolSize::StairsWidth:
-        return 6;
-    case ToolSize::None:
-        break;
-    }
-    return -1;
+    for (const SizeField& f : kSizeFields)
+        if (f.size == size)
+            return &f;
+    return nullptr;
 }
 
 } // namespace
@@ -408,8 +391,8 @@ void ToolController::StartCreateTool()
     // 2. Setting the Action again also drops whatever the running step had taken.
     if (map && facts.mapAction >= 0)
         map->SetAction(facts.mapAction);
-    if (const double* size = SizeOf(s, facts.size)) {
-        p.EditWallThick->setText(common::FloatToStr(*size));
+    if (const SizeField* size = SizeFieldOf(facts.size)) {
+        p.EditWallThick->setText(common::FloatToStr(s.*size->field));
         p.EditWallThick->setEnabled(true);
     }
     for (const auto& [bit, edit] : AskEdits(p)) {
@@ -674,8 +657,8 @@ bool ToolController::AskParamsSave()
 
     const ToolEntry* entry = editor_.Tools().Find(mode);
     if (p.EditWallThick->isEnabled() && entry)
-        if (double* size = SizeOf(s, entry->facts.size))
-            store(*size, value(p.EditWallThick), CreationParamsKind(entry->facts.size));
+        if (const SizeField* size = SizeFieldOf(entry->facts.size))
+            store(s.*size->field, value(p.EditWallThick), size->creationParams);
     if (p.EditThick1->isEnabled())
         store(s.WallThicknessStart, value(p.EditThick1), 1);
     if (p.EditThick2->isEnabled())
