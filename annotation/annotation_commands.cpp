@@ -147,9 +147,11 @@ void LabelTools::CreateActions()
 void LabelTools::RegisterTools()
 {
     project::ToolTable& table = editor_.Tools();
-    table.Register(906, {.finish = [this](const engine::Geometry& g) { CreateMapLabel(g); }});
-    table.Register(913, {.arm = [this] { ACT_ROOM_CONTROL_LINEExecute(); },
-                         .finish = [this](const engine::Geometry& g) { ControlMeasureLine(g); }});
+    table.Register(project::kToolLabel,
+                   {.finish = [this](const engine::Geometry& g) { CreateMapLabel(g); }});
+    table.Register(project::kToolControlLine,
+                   {.arm = [this] { ACT_ROOM_CONTROL_LINEExecute(); },
+                    .finish = [this](const engine::Geometry& g) { ControlMeasureLine(g); }});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -431,7 +433,7 @@ void LabelTools::ACT_GEOBUILD_COSMO_SAVEExecute()
 
 void LabelTools::ACT_ROOM_CONTROL_LINEExecute()
 {
-    editor_.services().Project().ArmTool(913);
+    editor_.services().Project().ArmTool(project::kToolControlLine);
     if (engine::MapControl* map = editor_.QuonMap())
         map->setFocus();
 }

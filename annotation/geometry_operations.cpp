@@ -153,8 +153,9 @@ void GeometryOperations::RegisterTools()
 {
     // The ruler keeps the preview the drawing services serve; arming is ours.
     project::Services& s = editor_.services();
-    editor_.Tools().Register(909, {.arm = [this] { ACT_BUILD_RULERExecute(); },
-                                   .trackPreview = [&s] { s.Drawing().PreviewRuler(); }});
+    editor_.Tools().Register(project::kToolRuler,
+                             {.arm = [this] { ACT_BUILD_RULERExecute(); },
+                              .trackPreview = [&s] { s.Drawing().PreviewRuler(); }});
 }
 
 // ---------------------------------------------------------------------------------------------

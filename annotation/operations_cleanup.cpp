@@ -293,8 +293,8 @@ void GeometryOperations::ACT_GEOBUILD_FIX_XYExecute()
 void GeometryOperations::ACT_BUILD_RULERExecute()
 {
     project::Services& s = editor_.services();
-    s.Project().ArmTool(909);
-    editor_.State().ToolMode = 909;
+    s.Project().ArmTool(project::kToolRuler);
+    editor_.State().ToolMode = project::kToolRuler;
     if (QAction* a = editor_.Actions().Action(QStringLiteral("ACT_BUILD_RULER")))
         a->setChecked(true);
     if (engine::MapControl* map = Map()) {

@@ -624,7 +624,7 @@ void MainForm::CreateControllers()
     controllers_.push_back(mapView);
 
     // The tool state, the map's events and undo: its part of the project services, and the
-    // tool codes whose routines other subsystems serve.
+    // fallback routes of the tool codes whose routines other subsystems serve.
     auto tools = std::make_shared<project::ToolController>(*this);
     tools->CreateActions();
     if (ownProjectServices)
@@ -717,8 +717,7 @@ void MainForm::CreateControllers()
         reports->InstallServices();
     controllers_.push_back(reports);
 
-    // Geometry operations and the object clipboard; after the tool controller, whose ruler
-    // registration it takes over.
+    // Geometry operations and the object clipboard; the ruler tool.
     auto operations = std::make_shared<annotation::GeometryOperations>(*this);
     operations->CreateActions();
     operations->RegisterTools();

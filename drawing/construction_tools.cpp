@@ -43,29 +43,36 @@ QString U(const char* text)
 }
 
 struct RefTool {
-    int code;
+    ToolCode code;
     const char* action;
     const char* caption;
     const char* hint;
 };
 
 constexpr RefTool kRefTools[] = {
-    {501, "ACT_OPPTS_PT_CREATE", "Создать точку", "Создать точку"},
-    {502, "ACT_OPPTS_PT_BY_DIST", "Точку на расстояние", "Точку на расстояние (по двум точкам)"},
-    {503, "ACT_OPPTS_MIDDLEPOINT", "Выделение средней точки",
+    {kToolRefPoint, "ACT_OPPTS_PT_CREATE", "Создать точку", "Создать точку"},
+    {kToolRefPointByDistance, "ACT_OPPTS_PT_BY_DIST", "Точку на расстояние",
+     "Точку на расстояние (по двум точкам)"},
+    {kToolRefPointMiddle, "ACT_OPPTS_MIDDLEPOINT", "Выделение средней точки",
      "Выделение средней точки (по двум точкам)"},
-    {504, "ACT_OPPTS_NOTCHBYANG", "Угловые засечки",
+    {kToolRefPointNotchByAngle, "ACT_OPPTS_NOTCHBYANG", "Угловые засечки",
      "Угловые засечки (по двум точкам, направляющей и углам)"},
-    {505, "ACT_OPPTS_NOTCHBYLINE", "Линейные засечки",
+    {kToolRefPointNotchByLine, "ACT_OPPTS_NOTCHBYLINE", "Линейные засечки",
      "Линейные засечки (по двум точкам, направляющей и длинам)"},
-    {506, "ACT_OPPTS_PERPENDICULAR", "Построение перпендикуляров",
+    {kToolRefPointPerpendicular, "ACT_OPPTS_PERPENDICULAR", "Построение перпендикуляров",
      "Построение перпендикуляров (по двум точкам, направляющей и длинам)"},
-    {507, "ACT_OPPTS_SURVEY", "Прямая геосъемка",
+    {kToolRefPointSurvey, "ACT_OPPTS_SURVEY", "Прямая геосъемка",
      "Прямая геосъемка (по точке, направляющей, углу и длине)"},
-    {508, "ACT_OPPTS_POLAR", "Полярные координаты", "Полярные координаты"},
+    {kToolRefPointPolar, "ACT_OPPTS_POLAR", "Полярные координаты", "Полярные координаты"},
 };
 
-const char* RefToolAction(int code)
+bool IsReferencePointTool(ToolCode code)
+{
+    return std::find(std::begin(project::kRefPointTools), std::end(project::kRefPointTools),
+                     code) != std::end(project::kRefPointTools);
+}
+
+const char* RefToolAction(ToolCode code)
 {
     for (const RefTool& t : kRefTools) {
         if (t.code == code)
@@ -80,21 +87,21 @@ struct Pick {
     int step;
 };
 
-std::vector<Pick> PicksOf(int tool)
+std::vector<Pick> PicksOf(ToolCode tool)
 {
     switch (tool) {
-    case 502:
+    case kToolRefPointByDistance:
         return {{1, 1}, {3, 2}};
-    case 503:
+    case kToolRefPointMiddle:
         return {{1, 1}, {2, 2}};
-    case 507:
+    case kToolRefPointSurvey:
         return {{1, 1}, {3, 3}};
-    case 504:
-    case 505:
-    case 506:
-    case 508:
-    case 901:
-    case 918:
+    case kToolRefPointNotchByAngle:
+    case kToolRefPointNotchByLine:
+    case kToolRefPointPerpendicular:
+    case kToolRefPointPolar:
+    case kToolDistance:
+    case kToolRotateBy3Points:
         return {{1, 1}, {2, 2}, {3, 3}};
     default:
         return {};
@@ -157,7 +164,7 @@ void ConstructionTools::CreateActions()
     if (QToolBar* bar = actions.ToolBar(QStringLiteral("TOOLBAR_OPPT")))
         bar->addWidget(new QLabel(U(" Построение опорных точек: ")));
     for (const RefTool& t : kRefTools) {
-        const int code = t.code;
+        const ToolCode code = t.code;
         add(
             t.action, t.caption, t.hint, [this, code] { ArmReferencePointTool(code); }, true);
         menu("MENU_OPPTS", t.action);
@@ -236,25 +243,25 @@ void ConstructionTools::RegisterTools()
     project::ToolTable& table = editor_.Tools();
     using G = const engine::Geometry&;
     for (const RefTool& t : kRefTools) {
-        const int code = t.code;
+        const ToolCode code = t.code;
         table.Register(code, {.arm = [this, code] { ArmReferencePointTool(code); },
                               .finish = [this](G g) { ReferencePointConstruction(g); }});
     }
     // The distance tool is armed by the drawing tools' command; only its finisher is here.
-    const project::ToolEntry* distance = table.Find(901);
+    const project::ToolEntry* distance = table.Find(kToolDistance);
     project::ToolHooks hooks = distance ? distance->hooks : project::ToolHooks{};
     hooks.finish = [this](G g) { CreateDistance(g); };
-    table.Register(901, hooks);
-    table.Register(902, {.arm = [this] { ACT_GEOBUILD_MOVEExecute(); },
-                         .finish = [this](G g) { PreciseMove(g); }});
-    table.Register(908, {.arm = [this] { ACT_GEOBUILD_CLONEExecute(); },
-                         .finish = [this](G g) { CloneObjects(g); }});
-    table.Register(914, {.arm = [this] { ACT_GEOBUILD_ROTATE_TOLINEExecute(); },
-                         .finish = [this](G g) { RotateToHorizontal(g); }});
-    table.Register(917, {.arm = [this] { ACT_ANALYSE_SPLIT_LINEExecute(); },
-                         .finish = [this](G g) { SplitLineAtNode(g); }});
-    table.Register(918, {.arm = [this] { ACT_GEOBUILD_ROTATE_BY3PTExecute(); },
-                         .finish = [this](G g) { RotateBy3Points(g); }});
+    table.Register(kToolDistance, hooks);
+    table.Register(kToolPreciseMove, {.arm = [this] { ACT_GEOBUILD_MOVEExecute(); },
+                                      .finish = [this](G g) { PreciseMove(g); }});
+    table.Register(kToolClone, {.arm = [this] { ACT_GEOBUILD_CLONEExecute(); },
+                                .finish = [this](G g) { CloneObjects(g); }});
+    table.Register(kToolRotateToLine, {.arm = [this] { ACT_GEOBUILD_ROTATE_TOLINEExecute(); },
+                                       .finish = [this](G g) { RotateToHorizontal(g); }});
+    table.Register(kToolSplitLine, {.arm = [this] { ACT_ANALYSE_SPLIT_LINEExecute(); },
+                                    .finish = [this](G g) { SplitLineAtNode(g); }});
+    table.Register(kToolRotateBy3Points, {.arm = [this] { ACT_GEOBUILD_ROTATE_BY3PTExecute(); },
+                                          .finish = [this](G g) { RotateBy3Points(g); }});
 }
 
 void ConstructionTools::BindMap()
@@ -353,7 +360,7 @@ bool ConstructionTools::EndAddStep(project::UndoStep& step, const engine::Record
 // ---------------------------------------------------------------------------------------------
 // Reference-point tools
 
-void ConstructionTools::ArmReferencePointTool(int code)
+void ConstructionTools::ArmReferencePointTool(ToolCode code)
 {
     editor_.services().Project().ArmTool(code);
     if (const char* name = RefToolAction(code)) {
@@ -385,7 +392,7 @@ void ConstructionTools::DrawConstructionMarkers(int step)
         return;
     project::MainState& s = editor_.State();
     engine::TrackingLayer& tracking = map->TrackingLayer();
-    const int tool = s.ToolMode;
+    const ToolCode tool = s.ToolMode;
     int pointIndex = 0;
     for (const Pick& p : PicksOf(tool)) {
         if (p.step == step)
@@ -398,12 +405,12 @@ void ConstructionTools::DrawConstructionMarkers(int step)
         style.Color = 0;
         tracking.Add(point, style);
         style.SymbolCode = 100003 + step;
-        if (tool == 918) {
+        if (tool == kToolRotateBy3Points) {
             style.SymbolCode = 100001;
             style.Color = 255;
         }
         tracking.Add(point, style);
-        if (tool == 901 && step == 2) {
+        if (tool == kToolDistance && step == 2) {
             style.LineWidth = 1;
             style.LineStyle = 0;
             tracking.Add(engine::GeoLine(engine::Points{s.PickedPoint1, s.PickedPoint2}), style);
@@ -415,11 +422,11 @@ void ConstructionTools::DrawConstructionMarkers(int step)
 void ConstructionTools::ReferencePointConstruction(const engine::Geometry& tracked)
 {
     project::MainState& s = editor_.State();
-    const int tool = s.ToolMode;
-    if (tool < 501 || tool > 508 || tracked.GeometryType() != engine::kGeoPoint)
+    const ToolCode tool = s.ToolMode;
+    if (!IsReferencePointTool(tool) || tracked.GeometryType() != engine::kGeoPoint)
         return;
     const engine::Point click = tracked.InnerPoint();
-    if (tool == 501) {
+    if (tool == kToolRefPoint) {
         // Clicks before the re-arm are ignored: one point per arming.
         if (!project::IsUnset(s.PickedPoint1))
             return;
@@ -449,7 +456,8 @@ void ConstructionTools::ReferencePointConstruction(const engine::Geometry& track
 
 void ConstructionTools::ACT_OPPTS_PREVExecute()
 {
-    if (LastConstructionTool < 502 || LastConstructionTool > 508) {
+    // The single point has nothing to build again.
+    if (!IsReferencePointTool(LastConstructionTool) || LastConstructionTool == kToolRefPoint) {
         common::ShowMessage(U("Инструмент построения опорной точки уже забыт."));
         return;
     }
@@ -464,7 +472,7 @@ void ConstructionTools::ACT_OPPTS_PREVExecute()
 void ConstructionTools::ReferencePointReplay()
 {
     project::MainState& s = editor_.State();
-    const int tool = s.ToolMode;
+    const ToolCode tool = s.ToolMode;
     const std::vector<Pick> picks = PicksOf(tool);
     for (const Pick& k : picks) {
         PickedPoint(s, k.point) = s.RefPoints[static_cast<std::size_t>(k.point - 1)];
@@ -480,7 +488,7 @@ bool ConstructionTools::AskGeoBuild(TFormGeoBuild& form)
     return RunDialog(form) != QDialog::Rejected;
 }
 
-void ConstructionTools::RunConstruction(int tool)
+void ConstructionTools::RunConstruction(ToolCode tool)
 {
     project::MainState& s = editor_.State();
     auto& v = s.RefPointValues;
@@ -512,7 +520,7 @@ void ConstructionTools::RunConstruction(int tool)
     };
 
     switch (tool) {
-    case 502: {
+    case kToolRefPointByDistance: {
         // A direction point on the start point gives no direction.
         if (a == d) {
             Refuse(SamePointsRefusal());
@@ -525,10 +533,10 @@ void ConstructionTools::RunConstruction(int tool)
         store(PointByDistance(a, d, length));
         return;
     }
-    case 503:
+    case kToolRefPointMiddle:
         store(MiddlePoint(a, b));
         return;
-    case 504: {
+    case kToolRefPointNotchByAngle: {
         if (sameBase())
             return;
         auto form = makeForm(GeoBuildKind::NotchByAngle);
@@ -542,7 +550,7 @@ void ConstructionTools::RunConstruction(int tool)
         store(NotchByAngle(a, b, d, v[kNotchAngle1], v[kNotchAngle2]));
         return;
     }
-    case 505: {
+    case kToolRefPointNotchByLine: {
         if (sameBase())
             return;
         auto form = makeForm(GeoBuildKind::NotchByLine);
@@ -568,7 +576,7 @@ void ConstructionTools::RunConstruction(int tool)
         store(NotchByLine(a, b, d, v[kNotchLength1], v[kNotchLength2]));
         return;
     }
-    case 506: {
+    case kToolRefPointPerpendicular: {
         if (sameBase())
             return;
         auto form = makeForm(GeoBuildKind::Perpendicular);
@@ -582,7 +590,7 @@ void ConstructionTools::RunConstruction(int tool)
         store(PerpendicularPoint(a, b, d, v[kPerpendicular1], v[kPerpendicular2]));
         return;
     }
-    case 507: {
+    case kToolRefPointSurvey: {
         auto form = makeForm(GeoBuildKind::Survey);
         form->SetAngle1(v[kSurveyAngle]);
         form->SetLength1(v[kSurveyDistance]);
@@ -594,7 +602,7 @@ void ConstructionTools::RunConstruction(int tool)
         store(ConstructedPoint::At(SurveyPoint(a, d, v[kSurveyAngle], v[kSurveyDistance])));
         return;
     }
-    case 508: {
+    case kToolRefPointPolar: {
         if (sameBase())
             return;
         auto form = makeForm(GeoBuildKind::Polar);
@@ -619,7 +627,7 @@ void ConstructionTools::RunConstruction(int tool)
 void ConstructionTools::CreateDistance(const engine::Geometry& tracked)
 {
     project::MainState& s = editor_.State();
-    if (s.ToolMode != 901 || tracked.GeometryType() != engine::kGeoPoint)
+    if (s.ToolMode != kToolDistance || tracked.GeometryType() != engine::kGeoPoint)
         return;
     const engine::Point click = tracked.InnerPoint();
     int step = 0;

@@ -32,6 +32,10 @@ class UndoStep;
 
 namespace drawing {
 
+// The tools are named by the project's tool codes.
+using project::ToolCode;
+using namespace project::tool_codes;
+
 class TFormGeoBuild;
 class TFormGeoBuildManual;
 class TFormGeometryInfo;
@@ -63,7 +67,7 @@ public:
     void LoadGeometry(const engine::Geometry& geometry, bool editable) override;
 
     // Reference points.
-    void ArmReferencePointTool(int code);
+    void ArmReferencePointTool(ToolCode code);
     void ACT_OPPTS_PREVExecute();
     void ACT_OPPTS_CLEARExecute();
     void ACT_OPPTS_SHOWExecute();
@@ -96,7 +100,7 @@ public:
     bool ExportPicketFile(const QString& path, int filter);
 
     // The tool code of the last construction whose points were all picked (0 until then).
-    int LastConstructionTool = 0;
+    ToolCode LastConstructionTool = kToolNone;
     double CloneStep = 0;
 
     // Tests answer the modal dialogs without showing them: the runner gets the prepared dialog
@@ -128,7 +132,7 @@ private:
     bool EndAddStep(project::UndoStep& step, const engine::Recordset& added, bool clearSelection);
 
     // The construction of the current tool with the picked points.
-    void RunConstruction(int tool);
+    void RunConstruction(ToolCode tool);
     bool AskGeoBuild(TFormGeoBuild& form);
     void AddVertexPoints(const engine::Geometry& geometry, engine::Recordset& target);
     // Rotates the records of the selection about centre; rectangles become regions.

@@ -156,7 +156,7 @@ void ConstructionTools::RestoreToolTick()
 {
     const char* name = "ACT_TOOL_NULL";
     if (const project::ToolEntry* entry = editor_.Tools().Find(editor_.State().ToolMode);
-        entry && entry->facts.action && editor_.State().ToolMode != 0) {
+        entry && entry->facts.action && editor_.State().ToolMode != kToolNone) {
         name = entry->facts.action;
     } else if (engine::MapControl* map = Map();
                map && (map->Action() == engine::kActionSelect ||
@@ -178,7 +178,7 @@ void ConstructionTools::ACT_GEOBUILD_MOVEExecute()
         return;
     }
     BindMap();
-    editor_.services().Project().ArmTool(902);
+    editor_.services().Project().ArmTool(kToolPreciseMove);
     SetChecked(editor_, "ACT_GEOBUILD_MOVE");
 }
 
@@ -250,7 +250,7 @@ void ConstructionTools::ACT_GEOBUILD_CLONEExecute()
         Refuse(U("Нет выделения."));
         return;
     }
-    editor_.services().Project().ArmTool(908);
+    editor_.services().Project().ArmTool(kToolClone);
     common::ShowBalloonHint(U("Информация"), U("Укажите в какую сторону выполнять клонирование."),
                             1, map);
 }
@@ -384,7 +384,7 @@ bool ConstructionTools::RotateSelection(const engine::Point& centre, double angl
 
 void ConstructionTools::ACT_GEOBUILD_ROTATE_TOLINEExecute()
 {
-    editor_.services().Project().ArmTool(914);
+    editor_.services().Project().ArmTool(kToolRotateToLine);
     SetChecked(editor_, "ACT_GEOBUILD_ROTATE_TOLINE");
 }
 
@@ -428,7 +428,7 @@ void ConstructionTools::ACT_GEOBUILD_ROTATE_BY3PTExecute()
         RestoreToolTick();
         return;
     }
-    editor_.services().Project().ArmTool(918);
+    editor_.services().Project().ArmTool(kToolRotateBy3Points);
     SetChecked(editor_, "ACT_GEOBUILD_ROTATE_BY3PT");
     common::ShowBalloonHint(U("Информация"), U("Укажите точки: центр поворота, откуда и куда."), 1,
                             Map());
@@ -437,7 +437,7 @@ void ConstructionTools::ACT_GEOBUILD_ROTATE_BY3PTExecute()
 void ConstructionTools::RotateBy3Points(const engine::Geometry& tracked)
 {
     project::MainState& s = editor_.State();
-    if (s.ToolMode != 918 || tracked.GeometryType() != engine::kGeoPoint)
+    if (s.ToolMode != kToolRotateBy3Points || tracked.GeometryType() != engine::kGeoPoint)
         return;
     const engine::Point click = tracked.InnerPoint();
     engine::Point* points[] = {&s.PickedPoint1, &s.PickedPoint2, &s.PickedPoint3};
@@ -498,7 +498,7 @@ void ConstructionTools::ACT_ANALYSE_SPLIT_LINEExecute()
         uncheck();
         return;
     }
-    editor_.services().Project().ArmTool(917);
+    editor_.services().Project().ArmTool(kToolSplitLine);
     SetChecked(editor_, "ACT_ANALYSE_SPLIT_LINE");
 }
 
@@ -529,6 +529,8 @@ void ConstructionTools::SplitLineAtNode(const engine::Geometry& tracked)
         return;
     qint64 lastId = 0;
     {
+        // The pieces and the deletion of the line are one compound edit: a line that cannot be
+        // deleted takes the pieces back.
         project::UndoStep step(editor_, engine::kStepCompound);
         for (const engine::Points& piece : split.pieces) {
             engine::GeoLine part(piece);
@@ -541,15 +543,12 @@ void ConstructionTools::SplitLineAtNode(const engine::Geometry& tracked)
                 return;
             lastId = added->GetID();
         }
-        if (!EndAddStep(step, *added, true))
-            return;
-    }
-    {
         records->MoveFirst();
-        project::UndoStep step(editor_, project::UndoStep::Records::Deleted, *records,
-                               engine::kStepCompound);
-        if (records->Delete())
-            step.End();
+        if (!step.Record(engine::kBatchAdded, *added) ||
+            !step.BeginSecondHalf(project::UndoStep::Records::Deleted, *records,
+                                  engine::kStepCompound) ||
+            !records->Delete() || !step.End())
+            return;
     }
     RunAction("ACT_TOOL_SELECT");
     selection.Clear();

@@ -27,19 +27,20 @@ using S = DefaultStyle;
 std::vector<DrawingCommand> MakeCommands()
 {
     return {
-        {"ACT_CREATE_SYMBOL", "Создать символ", "Создание точки", 0, engine::kActionPointSymbol,
-         S::Symbol},
+        {"ACT_CREATE_SYMBOL", "Создать символ", "Создание точки", kToolNone,
+         engine::kActionPointSymbol, S::Symbol},
         {"ACT_CREATE_PLINE", "Создать линию", "Создание линии", kToolPolyline, -1, S::Line},
         {"ACT_CREATE_ARC", "Создать дугу", "Создание дуги", kToolArc, -1, S::None},
-        {"ACT_CREATE_LINE_ROUND", "Создать закругленную линию", "Создание кривой", 0,
+        {"ACT_CREATE_LINE_ROUND", "Создать закругленную линию", "Создание кривой", kToolNone,
          engine::kActionCurve, S::Line},
-        {"ACT_CREATE_PAR", "Создать параллельные линии", "Создание параллельных линий", 0,
+        {"ACT_CREATE_PAR", "Создать параллельные линии", "Создание параллельных линий", kToolNone,
          engine::kActionParallelLines, S::Line},
         {"ACT_CREATE_RECT", "Создать прямоугольник", "Создание прямоугольника", kToolRectangle, -1,
          S::Region},
         {"ACT_CREATE_RECT_ROUND", "Создать скругленный прямоугольник",
-         "Создание скругленного прямоугольника", 0, engine::kActionRoundRectangle, S::Region},
-        {"ACT_CREATE_PARALELORGAM", "Создать параллелограм", "Создание параллелограмма", 0,
+         "Создание скругленного прямоугольника", kToolNone, engine::kActionRoundRectangle,
+         S::Region},
+        {"ACT_CREATE_PARALELORGAM", "Создать параллелограм", "Создание параллелограмма", kToolNone,
          engine::kActionParallelogram, S::Region},
         {"ACT_CREATE_REGION", "Создать многоугольник", "Создание многоугольника", kToolPolygon, -1,
          S::Region},
@@ -47,8 +48,10 @@ std::vector<DrawingCommand> MakeCommands()
          kToolCircleCentre, -1, S::Region},
         {"ACT_CREATE_CIRCLE_SIDE", "Создать круг от стороны", "Создание круга по диагонали",
          kToolCircleSide, -1, S::Region},
-        {"ACT_CREATE_ELLIPSE", "Создать овал", "Создание овала", 0, engine::kActionOval, S::Region},
-        {"ACT_CREATE_TEXT", "Создать текст", "Создание текста", 0, engine::kActionText, S::Text},
+        {"ACT_CREATE_ELLIPSE", "Создать овал", "Создание овала", kToolNone, engine::kActionOval,
+         S::Region},
+        {"ACT_CREATE_TEXT", "Создать текст", "Создание текста", kToolNone, engine::kActionText,
+         S::Text},
         {"ACT_CREATE_ORTO", "Создать орто объект", "Создание орто объекта", kToolOrtho, -1,
          S::Region},
         {"ACT_CREATE_DIRECTION", "Создать направление", "Создание направления", kToolDirection, -1,
@@ -229,7 +232,7 @@ void DrawingTools::ArmDrawingCommand(const DrawingCommand& c)
     project::ProjectServices& project = editor_.services().Project();
     engine::MapControl* map = Map();
     EnsureRecordInitializer();
-    if (c.code != 0) {
+    if (c.code != kToolNone) {
         // Reset, the editable layer, the code, the Action and rubber band, the typed-input
         // edits, the status text: as the tool table says for the code.
         project.ArmTool(c.code);
@@ -262,7 +265,7 @@ void DrawingTools::ArmDrawingCommand(const DrawingCommand& c)
             break;
         }
     }
-    if (c.code == 0) {
+    if (c.code == kToolNone) {
         if (map)
             map->SetAction(c.mapAction);
         project.StartCreateTool();

@@ -28,17 +28,9 @@ class TFormAskParams;
 
 namespace drawing {
 
-// Tool codes of the program-finished and typed drawing tools.
-inline constexpr int kToolOrtho = 905;
-inline constexpr int kToolPolyline = 911;
-inline constexpr int kToolPolygon = 912;
-inline constexpr int kToolArc = 915;
-inline constexpr int kToolRectangle = 916;
-inline constexpr int kToolCircleCentre = 920;
-inline constexpr int kToolCircleSide = 921;
-inline constexpr int kToolDirection = 922;
-inline constexpr int kToolLeader = 923;
-inline constexpr int kToolDistance = 901;
+// The tools are named by the project's tool codes.
+using project::ToolCode;
+using namespace project::tool_codes;
 
 // Line-style codes that draw the arrow head of a direction and the end of a leader.
 inline constexpr int kDirectionLineStyle = 142;
@@ -58,7 +50,7 @@ struct DrawingCommand {
     const char* action;
     const char* caption;
     const char* status;
-    int code;
+    ToolCode code;
     int mapAction;
     DefaultStyle style;
 };

@@ -54,7 +54,19 @@ public:
         step.entries.push_back(Entry{ds.def().id, id, std::nullopt, std::nullopt});
     }
 
+    // Goes on with a new step; the one before is done and waits for the batch to end.
+    void Next(int kind, const QString& text)
+    {
+        done.push_back(std::move(step));
+        step = Step{};
+        step.kind = kind;
+        step.text = text;
+        index_.clear();
+    }
+
     Step step;
+    // The steps the batch ended before the current one (the first half of a compound step).
+    std::vector<Step> done;
     // The batch adds to the last step done instead of making one.
     bool extends = false;
 
@@ -108,6 +120,50 @@ bool EditHistory::ExtendLastStep()
     if (!BeginBatch(last.kind, last.text))
         return false;
     batch_->extends = true;
+    return true;
+}
+
+bool EditHistory::BeginNextStep(int kind, const QString& text)
+{
+    if (!batch_)
+        return Fail(QStringLiteral("No edit batch is open"), false);
+    if (batch_->extends)
+        return Fail(QStringLiteral("A batch that extends the last step has no next step"), false);
+    DataSourcePtr ds = ds_.lock();
+    if (!ds || !ds->IsOpen() || !ds->impl().inBatch || ds->impl().recorder != batch_.get()) {
+        batch_.reset();
+        return Fail(QStringLiteral("The datasource of the edit history was closed while a batch "
+                                   "was open; its changes are lost"),
+                    false);
+    }
+    // The records the next step changes again keep this step's last state as their first.
+    if (!FinishEntries(batch_->step, *ds)) {
+        batch_.reset();
+        return false;
+    }
+    batch_->Next(kind, text);
+    return true;
+}
+
+bool EditHistory::FinishEntries(Step& step, engine::DataSource& ds)
+{
+    auto& impl = ds.impl();
+    std::vector<Entry> kept;
+    kept.reserve(step.entries.size());
+    for (Entry& e : step.entries) {
+        if (DatasetPtr d = impl.FindById(e.datasetId)) {
+            bool ok = false;
+            e.after = impl.ReadRecord(d->def(), e.id, &ok);
+            if (!ok) {
+                const QString err = EngineError().Description();
+                impl.RollbackBatchTransaction();
+                return Fail(QStringLiteral("The edit batch was rolled back: ") + err, false);
+            }
+        }
+        if (e.before != e.after)
+            kept.push_back(std::move(e));
+    }
+    step.entries = std::move(kept);
     return true;
 }
 
@@ -178,22 +234,8 @@ bool EditHistory::EndBatch(bool keep)
     impl.recorder = nullptr;
 
     Step& step = batch->step;
-    std::vector<Entry> kept;
-    kept.reserve(step.entries.size());
-    for (Entry& e : step.entries) {
-        if (DatasetPtr d = impl.FindById(e.datasetId)) {
-            bool ok = false;
-            e.after = impl.ReadRecord(d->def(), e.id, &ok);
-            if (!ok) {
-                const QString err = EngineError().Description();
-                impl.RollbackBatchTransaction();
-                return Fail(QStringLiteral("The edit batch was rolled back: ") + err, false);
-            }
-        }
-        if (e.before != e.after)
-            kept.push_back(std::move(e));
-    }
-    step.entries = std::move(kept);
+    if (!FinishEntries(step, *ds))
+        return false;
 
     if (!impl.CommitBatchTransaction())
         return false;
@@ -216,10 +258,16 @@ bool EditHistory::EndBatch(bool keep)
         }
         return true;
     }
-    if (step.entries.empty() && step.kind != kStepCompound)
-        return true;
-    steps_.resize(static_cast<std::size_t>(position_));
-    steps_.push_back(std::move(step));
+    batch->done.push_back(std::move(step));
+    bool dropTail = true;
+    for (Step& s : batch->done) {
+        if (s.entries.empty() && s.kind != kStepCompound)
+            continue;
+        if (dropTail)
+            steps_.resize(static_cast<std::size_t>(position_));
+        dropTail = false;
+        steps_.push_back(std::move(s));
+    }
     position_ = Count();
     return true;
 }
@@ -328,10 +376,24 @@ BatchGuard::BatchGuard(EditHistory& history, int kind, const QString& text)
 {
 }
 
+BatchGuard::BatchGuard(EditHistory& history, JoinLastStep)
+    : history_(history), open_(history.ExtendLastStep())
+{
+}
+
 BatchGuard::~BatchGuard()
 {
     if (open_)
         history_.AbortBatch();
+}
+
+bool BatchGuard::Next(int kind, const QString& text)
+{
+    if (!open_)
+        return false;
+    const bool ok = history_.BeginNextStep(kind, text);
+    open_ = history_.IsBatchOpen();
+    return ok;
 }
 
 bool BatchGuard::End()

@@ -46,6 +46,11 @@ public:
     // follows from an edit (labels rebuilt after a move) is undone with it. Refused when no
     // step is done or a batch is open.
     bool ExtendLastStep();
+    // Ends the step of the open batch and goes on with a new step of kind in the same
+    // transaction: EndBatch keeps both, AbortBatch rolls both back. The two halves of a compound
+    // step are written so, so that a second half that fails never leaves the first. Refused
+    // when no batch is open or the batch extends the last step.
+    bool BeginNextStep(int kind, const QString& text = {});
     bool IsBatchOpen() const;
     bool AddToBatch(int flag, const Selection& records);
     bool AddToBatch(int flag, const Recordset& records);
@@ -79,6 +84,9 @@ private:
     class Batch;
 
     bool Apply(const Step& step, bool undo);
+    // The after state of every record the step touched; the records it left as they were are
+    // dropped. False (the batch rolled back) when a record cannot be read.
+    bool FinishEntries(Step& step, engine::DataSource& ds);
 
     std::weak_ptr<engine::DataSource> ds_;
     std::vector<Step> steps_;
@@ -90,14 +98,23 @@ private:
 // leaving the scope without End() (an early return, an exception) aborts and rolls it back.
 class BatchGuard {
 public:
+    // The batch joins the last step done (EditHistory::ExtendLastStep).
+    struct JoinLastStep {};
+
     BatchGuard(EditHistory& history, int kind, const QString& text = {});
+    BatchGuard(EditHistory& history, JoinLastStep);
     ~BatchGuard();
     BatchGuard(const BatchGuard&) = delete;
     BatchGuard& operator=(const BatchGuard&) = delete;
 
     bool Ok() const { return open_; }
+    // EditHistory::BeginNextStep: the next half of a compound step in the same batch.
+    bool Next(int kind, const QString& text = {});
     bool End();
     void Abort();
+    // Forgets the batch without touching the history: the history is gone, and its end took
+    // the batch back.
+    void Detach() { open_ = false; }
 
 private:
     EditHistory& history_;

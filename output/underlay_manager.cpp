@@ -794,7 +794,7 @@ void UnderlayManager::ACT_IMAGE_MOVE_FROM_TOExecute()
 {
     project::ProjectServices& project = editor_.services().Project();
     project.ResetTool();
-    editor_.State().ToolMode = 903;
+    editor_.State().ToolMode = project::kToolUnderlayByLine;
     project.StartCreateTool();
     editor_.SetStatusText(project::kStatusTool,
                           QStringLiteral("Текущий инструмент: Перемещение подложки"));
@@ -804,7 +804,7 @@ void UnderlayManager::ACT_IMAGE_MOVE_TO_TOPExecute()
 {
     project::ProjectServices& project = editor_.services().Project();
     project.ResetTool();
-    editor_.State().ToolMode = 904;
+    editor_.State().ToolMode = project::kToolUnderlayToPoint;
     project.StartCreateTool();
     editor_.SetStatusText(project::kStatusTool,
                           QStringLiteral("Текущий инструмент: Перемещение подложки"));

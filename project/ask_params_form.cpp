@@ -4,6 +4,7 @@
 #include "common/form_font.h"
 #include "common/number_text.h"
 #include "common/widget_routines.h"
+#include "project/tool_table.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -178,8 +179,8 @@ void TFormAskParams::showEvent(QShowEvent* event)
 void TFormAskParams::FormShow()
 {
     Panel1->setVisible(Enabled(EditWallThick));
-    Panel2->setVisible(Enabled(EditWallLen) || ToolMode == 911 || ToolMode == 912 ||
-                       ToolMode == 905);
+    const ToolFacts* tool = StandardToolFacts(ToolMode);
+    Panel2->setVisible(Enabled(EditWallLen) || (tool && tool->ask == AskWhen::AfterVertex));
     Panel3->setVisible(Enabled(EditThick1));
     Panel4->setVisible(Enabled(EditSide1));
     Panel5->setVisible(Enabled(EditRectHeight));
@@ -204,7 +205,7 @@ void TFormAskParams::FormShow()
     setFixedHeight(height);
 }
 
-std::optional<AskParamsFailure> ValidateAskParams(const TFormAskParams& form, int toolMode)
+std::optional<AskParamsFailure> ValidateAskParams(const TFormAskParams& form, ToolCode toolMode)
 {
     const std::pair<QLineEdit*, Rule> checks[] = {
         {form.EditWallThick, Rule::Positive}, {form.EditThick1, Rule::Positive},
@@ -230,7 +231,7 @@ std::optional<AskParamsFailure> ValidateAskParams(const TFormAskParams& form, in
             break;
         case Rule::Length:
             // The side edit of a wall takes a distance above 0; a wall may be 0 long.
-            if (toolMode == 55 && *value <= 0)
+            if (toolMode == kToolWallSideEdit && *value <= 0)
                 return AskParamsFailure{edit, BadValueText()};
             break;
         case Rule::NonZero:

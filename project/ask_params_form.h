@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/tool_code.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -22,8 +24,8 @@ public:
     explicit TFormAskParams(QWidget* parent = nullptr);
     ~TFormAskParams() override;
 
-    // The tool the panel is shown for (the length row stays for 905, 911 and 912).
-    int ToolMode = 0;
+    // The tool the panel is shown for (the length row stays for the click-by-click tools).
+    ToolCode ToolMode = kToolNone;
     // Enter after the checks passed: stores and hands the values on; true closes the panel.
     std::function<bool()> OnSave;
 
@@ -76,7 +78,7 @@ struct AskParamsFailure {
     QString message;
 };
 [[nodiscard]] std::optional<AskParamsFailure> ValidateAskParams(const TFormAskParams& form,
-                                                                int toolMode);
+                                                                ToolCode toolMode);
 
 // The texts of the checks.
 [[nodiscard]] QString NoValueText();

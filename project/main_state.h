@@ -2,6 +2,7 @@
 
 #include "engine/geometry_types.h"
 #include "project/project_datasets.h"
+#include "project/tool_code.h"
 #include "styles/style_set.h"
 
 #include <QString>
@@ -67,7 +68,7 @@ struct MainState {
     QStringList DatasetKinds = project::DatasetKinds();
 
     // Tool state.
-    int ToolMode = 0;
+    ToolCode ToolMode = kToolNone;
     bool ToolArmed = false;
     int LastEditHandle = 0;
     double TrackAngle = 0.0;

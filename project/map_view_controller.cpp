@@ -18,6 +18,7 @@
 #include "project/map_action.h"
 #include "project/object_kind.h"
 #include "project/project_datasets.h"
+#include "project/tool_table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,7 +36,9 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace project {
 namespace {
@@ -55,11 +58,12 @@ QString SettingsFile()
 constexpr int kWheelNotch = 120;
 
 // The commands the tracker timer arms again, by tool code.
-constexpr std::pair<int, const char*> kTrackerRearm[] = {
-    {501, "ACT_OPPTS_PT_CREATE"},  {502, "ACT_OPPTS_PT_BY_DIST"},  {503, "ACT_OPPTS_MIDDLEPOINT"},
-    {504, "ACT_OPPTS_NOTCHBYANG"}, {505, "ACT_OPPTS_NOTCHBYLINE"}, {506, "ACT_OPPTS_PERPENDICULAR"},
-    {507, "ACT_OPPTS_SURVEY"},     {508, "ACT_OPPTS_POLAR"},       {901, "ACT_CREATE_DIST"},
-};
+// The tools whose command runs again once their construction's marks are cleared.
+bool RearmedAfterTracker(ToolCode tool)
+{
+    return tool == kToolDistance || std::find(std::begin(kRefPointTools), std::end(kRefPointTools),
+                                              tool) != std::end(kRefPointTools);
+}
 
 // Small drawn images of the view commands, so that the tool bar reads at a glance.
 QIcon ViewIcon(char kind)
@@ -822,11 +826,10 @@ void MapViewController::TimerTrackerClearTimer()
         map->TrackingLayer().Refresh();
         map->Refresh();
     }
-    const int tool = editor_.State().ToolMode;
-    for (const auto& [code, action] : kTrackerRearm) {
-        if (code == tool)
-            Run(action);
-    }
+    const ToolCode tool = editor_.State().ToolMode;
+    if (const ToolEntry* entry = editor_.Tools().Find(tool);
+        entry && entry->facts.action && RearmedAfterTracker(tool))
+        Run(entry->facts.action);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -28,7 +28,7 @@ public:
     void StartTimerTrackerClear() override {}
     void ResetTool() override {}
     void StartCreateTool() override {}
-    void ArmTool(int) override {}
+    void ArmTool(ToolCode) override {}
     void CheckToolAction() override {}
     void ClearTemplateMarks() override {}
     void TrackingToAskParams(double, double) override {}
@@ -41,12 +41,6 @@ public:
     void UpdateUnderlayActions(bool) override {}
     void QuonMapDblClick() override {}
     QString GetObjectKind(const QString&, engine::Recordset&) override { return {}; }
-    void BeginUndoAdd(int) override {}
-    void EndUndoAdd(engine::Recordset&, bool) override {}
-    void BeginUndoModify(engine::Recordset&, int) override {}
-    void EndUndoModify() override {}
-    void BeginUndoDelete(engine::Recordset&, int) override {}
-    void EndUndoDelete() override {}
 };
 
 class NoWallServices : public WallServices {

@@ -21,6 +21,7 @@
 #include "project/map_view_controller.h"
 #include "project/project_datasets.h"
 #include "project/services.h"
+#include "project/undo_step.h"
 #include "styles/symbol_upgrade.h"
 
 #include <QAction>
@@ -275,15 +276,9 @@ bool ProjectController::DuplicateFloor(int source, int target)
     // One step: the map's history when it edits this project, a transaction otherwise; a
     // failure leaves the target floor as it was.
     engine::MapControl* map = editor_.QuonMap();
-    engine::EditHistory* history = map ? map->EditHistory() : nullptr;
-    std::unique_ptr<engine::BatchGuard> step;
-    std::unique_ptr<engine::WriteTransaction> group;
-    if (history && history->DataSource() == kvz)
-        step = std::make_unique<engine::BatchGuard>(*history, engine::kStepPlain,
-                                                    U("Дублировать этаж"));
-    else
-        group = std::make_unique<engine::WriteTransaction>(*kvz);
-    if ((step && !step->Ok()) || (group && !group->Ok())) {
+    UndoStep step(*kvz, map ? map->EditHistory() : nullptr, engine::kStepPlain,
+                  U("Дублировать этаж"));
+    if (!step.Ok()) {
         common::LastError() = engine::EngineError().Description();
         return false;
     }
@@ -313,7 +308,7 @@ bool ProjectController::DuplicateFloor(int source, int target)
             return false;
         }
     }
-    if (step ? !step->End() : !group->Commit()) {
+    if (!step.End()) {
         common::LastError() = engine::EngineError().Description();
         return false;
     }

@@ -62,7 +62,7 @@ public:
     void StartTimerTrackerClear() override { inner_->StartTimerTrackerClear(); }
     void ResetTool() override { inner_->ResetTool(); }
     void StartCreateTool() override { inner_->StartCreateTool(); }
-    void ArmTool(int code) override { inner_->ArmTool(code); }
+    void ArmTool(ToolCode code) override { inner_->ArmTool(code); }
     void CheckToolAction() override { inner_->CheckToolAction(); }
     void ClearTemplateMarks() override { inner_->ClearTemplateMarks(); }
     void TrackingToAskParams(double length, double angle) override
@@ -87,21 +87,6 @@ public:
     {
         return inner_->GetObjectKind(datasetName, rs);
     }
-    void BeginUndoAdd(int operationCode) override { inner_->BeginUndoAdd(operationCode); }
-    void EndUndoAdd(engine::Recordset& rs, bool clearSelection) override
-    {
-        inner_->EndUndoAdd(rs, clearSelection);
-    }
-    void BeginUndoModify(engine::Recordset& rs, int operationCode) override
-    {
-        inner_->BeginUndoModify(rs, operationCode);
-    }
-    void EndUndoModify() override { inner_->EndUndoModify(); }
-    void BeginUndoDelete(engine::Recordset& rs, int operationCode) override
-    {
-        inner_->BeginUndoDelete(rs, operationCode);
-    }
-    void EndUndoDelete() override { inner_->EndUndoDelete(); }
 
 private:
     static ProjectServices& None()

@@ -10,6 +10,7 @@
 #include "common/form_wait.h"
 #include "engine/geometry.h"
 #include "engine/style.h"
+#include "project/tool_code.h"
 
 #include <QString>
 #include <QStringList>
@@ -101,7 +102,7 @@ public:
     // The arming sequence of a tool of the tool table: ResetTool, its preparations, ToolMode,
     // StartCreateTool, its rubber band, CheckToolAction, the focus and the status text. The
     // arming handlers of the subsystems run it with their own steps before and after.
-    virtual void ArmTool(int code) = 0;
+    virtual void ArmTool(ToolCode code) = 0;
     // Ticks the armed tool's command and opens the typed-input edits it takes.
     virtual void CheckToolAction() = 0;
     // Clears the "*" marks of the template lists.
@@ -122,13 +123,9 @@ public:
     // The kind key of the current record ("wall_", "room_", "cosmetic_", a level_ value …).
     virtual QString GetObjectKind(const QString& datasetName, engine::Recordset& rs) = 0;
 
-    // Edit-history steps around every change (operation codes 0, 61, 300).
-    virtual void BeginUndoAdd(int operationCode) = 0;
-    virtual void EndUndoAdd(engine::Recordset& rs, bool clearSelection) = 0;
-    virtual void BeginUndoModify(engine::Recordset& rs, int operationCode) = 0;
-    virtual void EndUndoModify() = 0;
-    virtual void BeginUndoDelete(engine::Recordset& rs, int operationCode) = 0;
-    virtual void EndUndoDelete() = 0;
+    // The edit-history steps around every change (operation codes 0, 61, 300) are
+    // project::UndoStep (project/undo_step.h), with BeginUndoAdd, BeginUndoModify and
+    // BeginUndoDelete as its forms.
 };
 
 // Subsystem 3: walls, columns, openings, stairs.

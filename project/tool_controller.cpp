@@ -26,7 +26,8 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
-#include <algorithm>
+#include <array>
+#include <utility>
 
 namespace project {
 namespace {
@@ -98,15 +99,47 @@ constexpr const char* kRefPointActions[] = {
 // ListViewWall rows 15-26 hold the materials in this order of WallMaterialIndex.
 constexpr int kMaterialRowValues[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8, 11};
 
-bool IsOneOf(int code, std::initializer_list<int> codes)
-{
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
-
 void ClearAndEnable(QLineEdit* edit, bool enabled)
 {
     edit->clear();
     edit->setEnabled(enabled);
+}
+
+// The panel's edits other than the thickness box, by their bits.
+std::array<std::pair<AskEdit, QLineEdit*>, 9> AskEdits(TFormAskParams& p)
+{
+    return {{{kAskWallLen, p.EditWallLen},
+             {kAskWallAngle, p.EditWallAngle},
+             {kAskThick1, p.EditThick1},
+             {kAskThick2, p.EditThick2},
+             {kAskSide1, p.EditSide1},
+             {kAskSide2, p.EditSide2},
+             {kAskRectHeight, p.EditRectHeight},
+             {kAskRectWidth, p.EditRectWidth},
+             {kAskCircleHeight, p.EditCircleHeight}}};
+}
+
+// Where each size of the thickness box is kept, and the ShowCreationParams kind that shows it in
+// its template list.
+struct SizeField {
+    ToolSize size;
+    double MainState::*field;
+    int creationParams;
+};
+constexpr SizeField kSizeFields[] = {
+    {ToolSize::WallThickness, &MainState::WallThickness, 0},
+    {ToolSize::WindowWidth, &MainState::WindowWidth, 4},
+    {ToolSize::DoorWidth, &MainState::DoorWidth, 3},
+    {ToolSize::OpeningWidth, &MainState::OpeningWidth, 5},
+    {ToolSize::StairsWidth, &MainState::StairsWidth, 6},
+};
+
+const SizeField* SizeFieldOf(ToolSize size)
+{
+    for (const SizeField& f : kSizeFields)
+        if (f.size == size)
+            return &f;
+    return nullptr;
 }
 
 } // namespace
@@ -119,7 +152,7 @@ public:
     void MakeLayerEditable(const QString& prefix) override { owner_.MakeLayerEditable(prefix); }
     void ResetTool() override { owner_.ResetTool(); }
     void StartCreateTool() override { owner_.StartCreateTool(); }
-    void ArmTool(int code) override { owner_.ArmTool(code); }
+    void ArmTool(ToolCode code) override { owner_.ArmTool(code); }
     void CheckToolAction() override { owner_.CheckToolAction(); }
     void ClearTemplateMarks() override { owner_.ClearTemplateMarks(); }
     void TrackingToAskParams(double length, double angle) override
@@ -136,21 +169,6 @@ public:
     void UpdateUndoRedoActions() override { owner_.UpdateUndoRedoActions(); }
     void SyncRefPointActions() override { owner_.SyncRefPointActions(); }
     void QuonMapDblClick() override { owner_.QuonMapDblClick(); }
-    void BeginUndoAdd(int kind) override { owner_.BeginUndoAdd(kind); }
-    void EndUndoAdd(engine::Recordset& rs, bool clearSelection) override
-    {
-        owner_.EndUndoAdd(rs, clearSelection);
-    }
-    void BeginUndoModify(engine::Recordset& rs, int kind) override
-    {
-        owner_.BeginUndoModify(rs, kind);
-    }
-    void EndUndoModify() override { owner_.EndUndoModify(); }
-    void BeginUndoDelete(engine::Recordset& rs, int kind) override
-    {
-        owner_.BeginUndoDelete(rs, kind);
-    }
-    void EndUndoDelete() override { owner_.EndUndoDelete(); }
 
 private:
     ToolController& owner_;
@@ -166,9 +184,6 @@ ToolController::~ToolController()
 {
     if (hooked_)
         qApp->removeEventFilter(this);
-    // Steps of pairs that never ended are rolled back while the map is still there.
-    while (!pairSteps_.empty())
-        pairSteps_.pop_back();
     delete askParams_;
 }
 
@@ -199,47 +214,51 @@ void ToolController::RegisterServiceTools()
     ToolTable& table = editor_.Tools();
     // The services installed when the map's event comes.
     Services* s = &editor_.services();
-    const auto add = [&table](int code, ToolHooks hooks) {
-        if (!table.IsRegistered(code))
-            table.Register(code, std::move(hooks));
+    const auto add = [&table](ToolCode code, ToolHooks hooks) {
+        table.RegisterFallback(code, std::move(hooks));
     };
     using G = const engine::Geometry&;
-    add(61, {.finish = [s](G g) { s->Rooms().CreateRoomAtPoint(g); }});
-    for (int code = 501; code <= 508; ++code)
+    add(kToolRoom, {.finish = [s](G g) { s->Rooms().CreateRoomAtPoint(g); }});
+    for (ToolCode code : kRefPointTools)
         add(code, {.finish = [s](G g) { s->Constructions().ReferencePointConstruction(g); }});
-    add(901, {.finish = [s](G g) { s->Constructions().CreateDistance(g); }});
-    add(902, {.finish = [s](G g) { s->Constructions().PreciseMove(g); }});
-    add(903, {.finish = [s](G g) { s->Output().MoveUnderlayByLine(g); }});
-    add(904, {.finish = [s](G g) { s->Output().MoveUnderlayToPoint(g); }});
-    add(905,
+    add(kToolDistance, {.finish = [s](G g) { s->Constructions().CreateDistance(g); }});
+    add(kToolPreciseMove, {.finish = [s](G g) { s->Constructions().PreciseMove(g); }});
+    add(kToolUnderlayByLine, {.finish = [s](G g) { s->Output().MoveUnderlayByLine(g); }});
+    add(kToolUnderlayToPoint, {.finish = [s](G g) { s->Output().MoveUnderlayToPoint(g); }});
+    add(kToolOrtho,
         {.rightFinish = [s] { s->Drawing().FinishOrto(); },
          .preview = [s](bool final, double x, double y) { s->Drawing().PreviewOrto(final, x, y); },
          .typed = [s](TFormAskParams&) { s->Drawing().AddOrtoVertexFromParams(); }});
-    add(906, {.finish = [s](G g) { s->Labels().CreateMapLabel(g); }});
-    add(908, {.finish = [s](G g) { s->Constructions().CloneObjects(g); }});
-    add(909, {.trackPreview = [s] { s->Drawing().PreviewRuler(); }});
-    add(910,
+    add(kToolLabel, {.finish = [s](G g) { s->Labels().CreateMapLabel(g); }});
+    add(kToolClone, {.finish = [s](G g) { s->Constructions().CloneObjects(g); }});
+    add(kToolRuler, {.trackPreview = [s] { s->Drawing().PreviewRuler(); }});
+    add(kToolLibraryObject,
         {.finish = [s](G g) { s->Styles().PlaceLibraryObject(g); },
          .preview = [s](bool, double x, double y) { s->Drawing().PreviewLibraryObject(x, y); }});
-    add(911, {.rightFinish = [s] { s->Drawing().FinishPolyline(); },
-              .preview = [s](bool final, double x,
-                             double y) { s->Drawing().PreviewPolyline(final, x, y); },
-              .typed = [s](TFormAskParams&) { s->Drawing().AddPolylineVertexFromParams(); }});
-    add(912, {.rightFinish = [s] { s->Drawing().FinishPolygon(); },
-              .preview = [s](bool final, double x,
-                             double y) { s->Drawing().PreviewPolygon(final, x, y); },
-              .typed = [s](TFormAskParams&) { s->Drawing().AddPolylineVertexFromParams(); }});
-    add(913, {.finish = [s](G g) { s->Labels().ControlMeasureLine(g); }});
-    add(914, {.finish = [s](G g) { s->Constructions().RotateToHorizontal(g); }});
-    add(915, {.finish = [s](G g) { s->Drawing().FinishArc(g); },
-              .preview = [s](bool, double x, double y) { s->Drawing().PreviewArc(x, y); }});
-    add(916, {.typed = [s](TFormAskParams&) { s->Drawing().CreateRectFromParams(); }});
-    add(917, {.finish = [s](G g) { s->Constructions().SplitLineAtNode(g); }});
-    add(918, {.finish = [s](G g) { s->Constructions().RotateBy3Points(g); }});
-    add(920, {.typed = [s](TFormAskParams&) { s->Drawing().CreateCircleByCentreFromParams(); }});
-    add(921, {.typed = [s](TFormAskParams&) { s->Drawing().CreateCircleBySideFromParams(); }});
-    add(922, {.typed = [s](TFormAskParams&) { s->Drawing().CreateDirectionFromParams(); }});
-    add(923, {.typed = [s](TFormAskParams&) { s->Drawing().CreateArrowFromParams(); }});
+    add(kToolPolyline,
+        {.rightFinish = [s] { s->Drawing().FinishPolyline(); },
+         .preview = [s](bool final, double x,
+                        double y) { s->Drawing().PreviewPolyline(final, x, y); },
+         .typed = [s](TFormAskParams&) { s->Drawing().AddPolylineVertexFromParams(); }});
+    add(kToolPolygon,
+        {.rightFinish = [s] { s->Drawing().FinishPolygon(); },
+         .preview = [s](bool final, double x,
+                        double y) { s->Drawing().PreviewPolygon(final, x, y); },
+         .typed = [s](TFormAskParams&) { s->Drawing().AddPolylineVertexFromParams(); }});
+    add(kToolControlLine, {.finish = [s](G g) { s->Labels().ControlMeasureLine(g); }});
+    add(kToolRotateToLine, {.finish = [s](G g) { s->Constructions().RotateToHorizontal(g); }});
+    add(kToolArc, {.finish = [s](G g) { s->Drawing().FinishArc(g); },
+                   .preview = [s](bool, double x, double y) { s->Drawing().PreviewArc(x, y); }});
+    add(kToolRectangle, {.typed = [s](TFormAskParams&) { s->Drawing().CreateRectFromParams(); }});
+    add(kToolSplitLine, {.finish = [s](G g) { s->Constructions().SplitLineAtNode(g); }});
+    add(kToolRotateBy3Points, {.finish = [s](G g) { s->Constructions().RotateBy3Points(g); }});
+    add(kToolCircleCentre,
+        {.typed = [s](TFormAskParams&) { s->Drawing().CreateCircleByCentreFromParams(); }});
+    add(kToolCircleSide,
+        {.typed = [s](TFormAskParams&) { s->Drawing().CreateCircleBySideFromParams(); }});
+    add(kToolDirection,
+        {.typed = [s](TFormAskParams&) { s->Drawing().CreateDirectionFromParams(); }});
+    add(kToolLeader, {.typed = [s](TFormAskParams&) { s->Drawing().CreateArrowFromParams(); }});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -341,7 +360,7 @@ void ToolController::ResetTool()
     for (QLineEdit* edit : {p.EditThick1, p.EditThick2, p.EditSide1, p.EditSide2})
         edit->setEnabled(false);
     p.Label11->setText(U("Радиус, м:"));
-    editor_.State().ToolMode = 0;
+    editor_.State().ToolMode = kToolNone;
     if (engine::MapControl* map = Map()) {
         ClearTracking();
         map->SetTrackingColor(kTrackingBlue);
@@ -356,8 +375,9 @@ void ToolController::StartCreateTool()
     TFormAskParams& p = AskParams();
     MainState& s = editor_.State();
     engine::MapControl* map = Map();
-    const int mode = s.ToolMode;
-    const ToolEntry* entry = editor_.Tools().Find(mode);
+    const ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
+    static const ToolFacts kNoTool;
+    const ToolFacts& facts = entry ? entry->facts : kNoTool;
 
     // 1.
     if (map) {
@@ -369,50 +389,23 @@ void ToolController::StartCreateTool()
     p.EditWallThick->clear();
 
     // 2. Setting the Action again also drops whatever the running step had taken.
-    if (map && entry && entry->facts.mapAction >= 0)
-        map->SetAction(entry->facts.mapAction);
-    double size = -1;
-    if (IsOneOf(mode, {11, 13, 21, 22, 51}))
-        size = s.WallThickness;
-    else if (mode == 201)
-        size = s.WindowWidth;
-    else if (mode == 301)
-        size = s.DoorWidth;
-    else if (mode == 401)
-        size = s.OpeningWidth;
-    else if (IsOneOf(mode, {601, 602, 603}))
-        size = s.StairsWidth;
-    if (size >= 0) {
-        p.EditWallThick->setText(common::FloatToStr(size));
+    if (map && facts.mapAction >= 0)
+        map->SetAction(facts.mapAction);
+    if (const SizeField* size = SizeFieldOf(facts.size)) {
+        p.EditWallThick->setText(common::FloatToStr(s.*size->field));
         p.EditWallThick->setEnabled(true);
     }
-    if (IsOneOf(mode, {11, 21, 22, 31, 51, 601, 602, 603})) {
-        p.EditWallLen->clear();
-        p.EditWallAngle->clear();
-    } else if (mode == 13) {
-        p.EditSide1->clear();
-        p.EditSide2->clear();
-    } else if (mode == 55) {
-        p.EditWallLen->clear();
-    } else if (IsOneOf(mode, {905, 911, 912, 913, 914, 915})) {
-        const bool takes = !IsOneOf(mode, {913, 914});
-        ClearAndEnable(p.EditWallLen, takes);
-        ClearAndEnable(p.EditWallAngle, takes);
-        s.TrackPoints.Clear();
-    } else if (mode == 916) {
-        ClearAndEnable(p.EditRectHeight, true);
-        ClearAndEnable(p.EditRectWidth, true);
-    } else if (mode == 920 || mode == 921) {
-        ClearAndEnable(p.EditCircleHeight, true);
-        if (mode == 921)
-            p.Label11->setText(U("Диаметр, м:"));
-    } else if (mode == 922 || mode == 923) {
-        ClearAndEnable(p.EditWallLen, true);
-        ClearAndEnable(p.EditWallAngle, true);
+    for (const auto& [bit, edit] : AskEdits(p)) {
+        if (facts.cleared & bit)
+            ClearAndEnable(edit, facts.edits & bit);
     }
+    if (facts.clearsVertices)
+        s.TrackPoints.Clear();
+    if (facts.circleCaption)
+        p.Label11->setText(U(facts.circleCaption));
     // The tool's rubber band; a restart (the right button, Esc) keeps it as arming set it.
-    if (map && entry && entry->facts.mapAction >= 0 && entry->facts.parameter >= 0) {
-        map->SetActionParameter(entry->facts.mapAction, entry->facts.parameter);
+    if (map && facts.mapAction >= 0 && facts.parameter >= 0) {
+        map->SetActionParameter(facts.mapAction, facts.parameter);
         map->SetFixedActionCursor(false);
     }
 
@@ -423,7 +416,7 @@ void ToolController::StartCreateTool()
     s.ShapeStartPoint = s.ShapeSecondPoint = UnsetPoint();
 }
 
-void ToolController::ArmTool(int code)
+void ToolController::ArmTool(ToolCode code)
 {
     const ToolEntry* entry = editor_.Tools().Find(code);
     if (!entry)
@@ -437,7 +430,7 @@ void ToolController::ArmTool(int code)
         map->SetAction(facts.presetAction);
     editor_.State().ToolMode = code;
     StartCreateTool();
-    if (map && code == 909)
+    if (map && facts.redRubberBand)
         map->SetTrackingColor(kTrackingRed);
     if (facts.checkAction)
         CheckToolAction();
@@ -451,91 +444,63 @@ void ToolController::CheckToolAction()
 {
     TFormAskParams& p = AskParams();
     MainState& s = editor_.State();
-    const int mode = s.ToolMode;
-    switch (mode) {
-    case 11:
-    case 22:
-    case 51:
-        SetChecked(mode == 11   ? "ACT_WALL_CREATE_SIMPLE"
-                   : mode == 22 ? "ACT_WALL_CREATE_R_2PT"
-                                : "ACT_WALL_CREATE_END",
-                   true);
-        for (QLineEdit* e : {p.EditWallThick, p.EditWallLen, p.EditWallAngle})
-            e->setEnabled(true);
-        break;
-    case 13:
-        SetChecked("ACT_WALL_CREATE_4SIDE", true);
-        for (QLineEdit* e : {p.EditWallThick, p.EditSide1, p.EditSide2})
-            e->setEnabled(true);
-        break;
-    case 21:
-        SetChecked("ACT_WALL_CREATE_R_1PT", true);
-        p.EditWallThick->setEnabled(true);
-        p.EditWallLen->setEnabled(true);
-        p.EditWallAngle->setEnabled(false);
-        break;
-    case 31:
-        SetChecked("ACT_WALL_CREATE_DIFFSIDE", true);
-        p.EditWallThick->setEnabled(false);
-        for (QLineEdit* e : {p.EditThick1, p.EditThick2, p.EditWallLen, p.EditWallAngle})
-            e->setEnabled(true);
-        if (p.EditThick1->text().isEmpty())
-            p.EditThick1->setText(common::FloatToStr(s.WallThickness));
-        if (p.EditThick2->text().isEmpty())
-            p.EditThick2->setText(common::FloatToStr(s.WallThickness * 2));
-        break;
-    case 55:
-        p.EditWallThick->setEnabled(false);
-        p.EditWallAngle->setEnabled(false);
-        p.EditWallLen->setEnabled(true);
-        break;
-    case 201: {
-        static const std::pair<int, const char*> kinds[] = {{1, "ACT_CREATE_WND1"},
-                                                            {2, "ACT_CREATE_WND2"},
-                                                            {0, "ACT_CREATE_WND0"},
-                                                            {10, "ACT_CREATE_WND10"}};
-        for (const auto& [kind, action] : kinds)
-            if (kind == s.WindowKindIndex)
-                SetChecked(action, true);
-        break;
-    }
-    case 301: {
-        static const std::pair<int, const char*> kinds[] = {
-            {1, "ACT_CREATE_DOOR_SIMPLE"}, {3, "ACT_CREATE_DOOR_GLASS"},
-            {0, "ACT_CREATE_DOOR_EMPTY"},  {4, "ACT_CREATE_DOOR_GERMETIC"},
-            {5, "ACT_CREATE_DOOR_UP1"},    {6, "ACT_CREATE_DOOR_UP2"}};
-        for (const auto& [kind, action] : kinds)
-            if (kind == s.DoorKindIndex)
-                SetChecked(action, true);
-        break;
-    }
-    case 401:
-        if (s.OpeningKindIndex >= 0 && s.OpeningKindIndex <= 3)
-            SetChecked(qPrintable(QStringLiteral("ACT_CREATE_EMPTY%1").arg(s.OpeningKindIndex)),
-                       true);
-        break;
-    case 601:
-    case 602:
-    case 603:
-        if (mode == 601 && (s.StairsKindIndex == 0 || s.StairsKindIndex == 1))
-            SetChecked(s.StairsKindIndex == 0 ? "ACT_CREATE_STAIRS_SIMPLE1"
-                                              : "ACT_CREATE_STAIRS_SIMPLE2",
-                       true);
-        for (QLineEdit* e : {p.EditWallThick, p.EditWallLen, p.EditWallAngle})
-            e->setEnabled(true);
-        p.EditThick1->setEnabled(false);
-        p.EditThick2->setEnabled(false);
-        break;
-    default:
-        break;
-    }
-    const ToolEntry* entry = editor_.Tools().Find(mode);
-    const bool side = entry && entry->facts.wallSide;
+    const ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
+    if (!entry || s.ToolMode == kToolNone)
+        return;
+    const ToolFacts& facts = entry->facts;
+    if (facts.action)
+        SetChecked(facts.action, true);
+    CheckKindCommand();
+
+    // The edits the tool takes, and no other.
+    p.EditWallThick->setEnabled(facts.size != ToolSize::None);
+    for (const auto& [bit, edit] : AskEdits(p))
+        edit->setEnabled(facts.edits & bit);
+    // Two thicknesses start from the one of the plain wall.
+    if ((facts.edits & kAskThick1) && p.EditThick1->text().isEmpty())
+        p.EditThick1->setText(common::FloatToStr(s.WallThickness));
+    if ((facts.edits & kAskThick2) && p.EditThick2->text().isEmpty())
+        p.EditThick2->setText(common::FloatToStr(s.WallThickness * 2));
+
     for (int i = 0; i < 3; ++i) {
-        SetEnabled(kWallSideActions[i], side);
-        if (side && i == s.WallPosition)
+        SetEnabled(kWallSideActions[i], facts.wallSide);
+        if (facts.wallSide && i == s.WallPosition)
             SetChecked(kWallSideActions[i], true);
     }
+}
+
+// The command of the kind a door, window, opening or flight is drawn with.
+void ToolController::CheckKindCommand()
+{
+    const MainState& s = editor_.State();
+    const auto check = [this](std::initializer_list<std::pair<int, const char*>> kinds, int kind) {
+        for (const auto& [k, action] : kinds)
+            if (k == kind)
+                SetChecked(action, true);
+    };
+    if (s.ToolMode == kToolWindow)
+        check({{1, "ACT_CREATE_WND1"},
+               {2, "ACT_CREATE_WND2"},
+               {0, "ACT_CREATE_WND0"},
+               {10, "ACT_CREATE_WND10"}},
+              s.WindowKindIndex);
+    else if (s.ToolMode == kToolDoor)
+        check({{1, "ACT_CREATE_DOOR_SIMPLE"},
+               {3, "ACT_CREATE_DOOR_GLASS"},
+               {0, "ACT_CREATE_DOOR_EMPTY"},
+               {4, "ACT_CREATE_DOOR_GERMETIC"},
+               {5, "ACT_CREATE_DOOR_UP1"},
+               {6, "ACT_CREATE_DOOR_UP2"}},
+              s.DoorKindIndex);
+    else if (s.ToolMode == kToolEmpty)
+        check({{0, "ACT_CREATE_EMPTY0"},
+               {1, "ACT_CREATE_EMPTY1"},
+               {2, "ACT_CREATE_EMPTY2"},
+               {3, "ACT_CREATE_EMPTY3"}},
+              s.OpeningKindIndex);
+    else if (s.ToolMode == kToolStairsFlight)
+        check({{0, "ACT_CREATE_STAIRS_SIMPLE1"}, {1, "ACT_CREATE_STAIRS_SIMPLE2"}},
+              s.StairsKindIndex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -678,7 +643,7 @@ bool ToolController::AskParamsSave()
 {
     TFormAskParams& p = AskParams();
     MainState& s = editor_.State();
-    const int mode = s.ToolMode;
+    const ToolCode mode = s.ToolMode;
     const auto value = [](const QLineEdit* e) {
         return common::TryStrToFloat(e->text()).value_or(0);
     };
@@ -690,19 +655,10 @@ bool ToolController::AskParamsSave()
             ShowCreationParams(kind);
     };
 
-    if (p.EditWallThick->isEnabled()) {
-        const double v = value(p.EditWallThick);
-        if (IsOneOf(mode, {11, 13, 21, 22, 51}))
-            store(s.WallThickness, v, 0);
-        else if (mode == 201)
-            store(s.WindowWidth, v, 4);
-        else if (mode == 301)
-            store(s.DoorWidth, v, 3);
-        else if (mode == 401)
-            store(s.OpeningWidth, v, 5);
-        else if (mode == 601)
-            store(s.StairsWidth, v, 6);
-    }
+    const ToolEntry* entry = editor_.Tools().Find(mode);
+    if (p.EditWallThick->isEnabled() && entry)
+        if (const SizeField* size = SizeFieldOf(entry->facts.size))
+            store(s.*size->field, value(p.EditWallThick), size->creationParams);
     if (p.EditThick1->isEnabled())
         store(s.WallThicknessStart, value(p.EditThick1), 1);
     if (p.EditThick2->isEnabled())
@@ -712,7 +668,6 @@ bool ToolController::AskParamsSave()
     if (p.EditSide2->isEnabled())
         store(s.FourWallSide2, value(p.EditSide2), -1);
 
-    const ToolEntry* entry = editor_.Tools().Find(mode);
     if (!entry)
         return true;
     const TypedAfter after = entry->facts.typedAfter;

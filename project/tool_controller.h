@@ -7,6 +7,7 @@
 #include "engine/geometry_types.h"
 #include "engine/map_events.h"
 #include "engine/recordset.h"
+#include "project/tool_code.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,7 +27,6 @@ namespace project {
 
 class Editor;
 class TFormAskParams;
-class UndoStep;
 
 // INTERFACE key of the second key that makes a handle drag a proportional resize besides Alt
 // (many X11 window managers keep Alt+drag for moving windows): "Meta" (the default), "Alt" or
@@ -54,7 +54,7 @@ public:
     // Tool state.
     void ResetTool();
     void StartCreateTool();
-    void ArmTool(int code);
+    void ArmTool(ToolCode code);
     void CheckToolAction();
     void ClearTemplateMarks();
     void ShowCreationParams(int kind);
@@ -72,15 +72,6 @@ public:
     void UpdateUndoRedoActions();
     void ACT_UNDOExecute();
     void ACT_REDOExecute();
-    // The Begin/End pairs of the project services. Each pair is one UndoStep held here; a
-    // step still open when the next one begins is rolled back. New code opens an UndoStep in
-    // its own scope instead.
-    void BeginUndoAdd(int kind);
-    void EndUndoAdd(engine::Recordset& rs, bool clearSelection);
-    void BeginUndoModify(engine::Recordset& rs, int kind);
-    void EndUndoModify();
-    void BeginUndoDelete(engine::Recordset& rs, int kind);
-    void EndUndoDelete();
 
     // The handlers of the main map's events. Each returns at once while Busy is set.
     void QuonMapActionChanged(int oldAction);
@@ -136,6 +127,9 @@ private:
     void RefreshMap();
     void RefreshPanels(bool keepKindList);
     void ShowTemplateCell(const char* list, int row, const QString& text);
+    // CheckToolAction's tick of the kind command a door, window, opening or flight is drawn
+    // with.
+    void CheckKindCommand();
     void PruneSelection();
     // What follows an undo or redo on the map: the view, selection, wall layer and commands.
     void AfterHistoryMove(engine::MapControl& map);
@@ -152,8 +146,6 @@ private:
     bool hooked_ = false;
     // OnActionChanged of the main map is held off while the program sets the Action itself.
     bool quietAction_ = false;
-    // The steps of the Begin/End pairs.
-    std::vector<std::unique_ptr<UndoStep>> pairSteps_;
 
     // The map events' own state.
     int EditHandleIndex = 0;

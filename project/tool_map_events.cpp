@@ -440,7 +440,7 @@ void ToolController::QuonMapMouseDown(engine::MapMouseEvent& event)
         RightClickCleared = false;
         // A rectangle of four walls left half drawn starts again; one whose first corner the
         // map holds is finished by this click.
-        if (s.ToolMode == 13 && !s.ToolArmed && map->PointsTaken() == 0)
+        if (s.ToolMode == kToolFourWalls && !s.ToolArmed && map->PointsTaken() == 0)
             StartCreateTool();
         CtrlDragSelect = false;
         const int action = map->Action();
@@ -456,7 +456,8 @@ void ToolController::QuonMapMouseDown(engine::MapMouseEvent& event)
         s.ShapeStartPoint = s.ShapeSecondPoint = UnsetPoint();
         s.PickedPoint1 = s.PickedPoint2 = s.PickedPoint3 = UnsetPoint();
         ClearTracking();
-        if (const ToolEntry* entry = editor_.Tools().Find(s.ToolMode); entry && s.ToolMode != 0) {
+        if (const ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
+            entry && s.ToolMode != kToolNone) {
             if (entry->facts.right == RightButton::Restart)
                 StartCreateTool();
             else if (entry->facts.right == RightButton::Finish &&
@@ -501,14 +502,15 @@ void ToolController::QuonMapMouseMove(engine::MapMouseEvent& event)
         editor_.services().Drawing().ShowLiveDimensions(p.X, p.Y);
         return;
     }
-    const int mode = s.ToolMode;
-    if (mode == 55 && s.ToolArmed)
+    const ToolCode mode = s.ToolMode;
+    // The side edit previews once its side is picked.
+    if (mode == kToolWallSideEdit && s.ToolArmed)
         return;
     const ToolEntry* entry = editor_.Tools().Find(mode);
-    if (!entry || mode == 0 || !entry->hooks.preview)
+    if (!entry || mode == kToolNone || !entry->hooks.preview)
         return;
     entry->hooks.preview(false, p.X, p.Y);
-    if (IsOneOf(mode, {905, 911, 912}))
+    if (entry->facts.feed == TrackFeed::Vertices)
         s.PickedPoint1 = p;
 }
 
@@ -587,10 +589,10 @@ void ToolController::QuonMapTracking(engine::TrackingEvent& event)
         return;
     MainState& s = editor_.State();
     const int action = map->Action();
-    const int mode = s.ToolMode;
-    const ToolEntry* entry = editor_.Tools().Find(mode);
+    const ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
+    const TrackFeed feed = entry && s.ToolMode != kToolNone ? entry->facts.feed : TrackFeed::None;
     const auto trackPreview = [entry] {
-        if (entry && entry->hooks.trackPreview)
+        if (entry->hooks.trackPreview)
             entry->hooks.trackPreview();
     };
     if (IsOneOf(action, {engine::kActionTrackRectangle, engine::kActionTrackLine,
@@ -607,29 +609,31 @@ void ToolController::QuonMapTracking(engine::TrackingEvent& event)
         s.TrackAngle = angle;
         if (action != engine::kActionTrackRectangle)
             s.StairsTrackAngle = angle;
-        if (action == engine::kActionTrackRectangle) {
-            if (mode == 13) {
-                TrackingToAskParams(event.dCurrentLength, angle);
-                trackPreview();
-            }
-            return;
-        }
-        if (IsOneOf(mode, {11, 31, 51, 601, 602, 603})) {
+        switch (feed) {
+        case TrackFeed::Line:
             TrackingToAskParams(event.dCurrentLength, angle);
             trackPreview();
-        } else if (mode == 21 || mode == 22) {
-            const engine::Point& a = s.TrackStartPoint;
-            const engine::Point& b = s.TrackCurrentPoint;
-            s.TrackAngle = std::trunc(common::AngleBetween(a.X, a.Y, a.X + 10, a.Y, b.X, b.Y));
-            TrackingToAskParams(std::hypot(b.X - a.X, b.Y - a.Y), s.TrackAngle);
-            trackPreview();
-        } else if (mode == 909) {
-            trackPreview();
+            break;
+        case TrackFeed::Chord:
+            if (action != engine::kActionTrackRectangle) {
+                const engine::Point& a = s.TrackStartPoint;
+                const engine::Point& b = s.TrackCurrentPoint;
+                s.TrackAngle = std::trunc(common::AngleBetween(a.X, a.Y, a.X + 10, a.Y, b.X, b.Y));
+                TrackingToAskParams(std::hypot(b.X - a.X, b.Y - a.Y), s.TrackAngle);
+                trackPreview();
+            }
+            break;
+        case TrackFeed::Preview:
+            if (action != engine::kActionTrackRectangle)
+                trackPreview();
+            break;
+        case TrackFeed::None:
+        case TrackFeed::Vertices:
+            break;
         }
         return;
     }
-    if (action == engine::kActionTrackClicks && IsOneOf(mode, {905, 911, 912}) && entry &&
-        entry->hooks.preview)
+    if (action == engine::kActionTrackClicks && feed == TrackFeed::Vertices && entry->hooks.preview)
         entry->hooks.preview(true, event.x, event.y);
 }
 
@@ -639,12 +643,12 @@ void ToolController::QuonMapTracked()
         return;
     MainState& s = editor_.State();
     engine::MapControl* map = Map();
-    if (s.ToolMode == 0 || !map)
+    if (s.ToolMode == kToolNone || !map)
         return;
     const engine::GeometryPtr tracked = map->TrackedGeometry();
     if (!tracked)
         return;
-    if (s.ToolMode == 909) {
+    if (s.ToolMode == kToolRuler) {
         // The ruler measures again from the next click.
         ClearTracking();
         s.ToolArmed = true;
@@ -779,16 +783,16 @@ void ToolController::QuonMapKeyPress(engine::MapKeyPressEvent& event)
     if (c == QLatin1Char('x') || c == QLatin1Char('X') || c == QChar(0x0447) ||
         c == QChar(0x0427)) {
         const ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
-        if (entry && s.ToolMode != 0 && entry->facts.ask != AskWhen::Never)
+        if (entry && s.ToolMode != kToolNone && entry->facts.ask != AskWhen::Never)
             ShowAskParamsAtCursor();
         return;
     }
     if (c == QChar(27)) {
         ClearTracking();
         RefreshMap();
-        const int mode = s.ToolMode;
+        const ToolCode mode = s.ToolMode;
         StartCreateTool();
-        if (mode == 910)
+        if (mode == kToolLibraryObject)
             Run("ACT_TOOL_SELECT");
     }
 }

@@ -2,8 +2,11 @@
 
 #include "engine/map_events.h"
 
+#include <QDebug>
+
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 
 namespace project {
 namespace {
@@ -17,9 +20,13 @@ using R = RightButton;
 using A = AskWhen;
 using T = TypedAfter;
 
-// The wall tools: restarted by the right button, typed input after the first point.
-ToolFacts Wall(int code, const char* action, const char* name, int mapAction, TypedAfter after,
-               bool wallSide)
+constexpr unsigned kLengthAngle = kAskWallLen | kAskWallAngle;
+
+// The wall and stairs tools: restarted by the right button, typed input after the first point,
+// the thickness box showing size, the length and angle emptied at every start.
+ToolFacts Wall(ToolCode code, const char* action, const char* name, int mapAction, TypedAfter after,
+               bool wallSide, ToolSize size, unsigned edits, unsigned cleared = kLengthAngle,
+               TrackFeed feed = TrackFeed::Line)
 {
     return {.code = code,
             .action = action,
@@ -28,13 +35,17 @@ ToolFacts Wall(int code, const char* action, const char* name, int mapAction, Ty
             .right = R::Restart,
             .ask = A::AfterFirst,
             .typedAfter = after,
+            .size = size,
+            .edits = edits,
+            .cleared = cleared,
+            .feed = feed,
             .checkAction = true,
             .wallSide = wallSide};
 }
 
 // A plain tool of the drawing and geometry subsystems.
-ToolFacts Plain(int code, const char* action, const char* name, int mapAction, int parameter = -1,
-                RightButton right = R::Nothing, bool makeEditable = false)
+ToolFacts Plain(ToolCode code, const char* action, const char* name, int mapAction,
+                int parameter = -1, RightButton right = R::Nothing, bool makeEditable = false)
 {
     return {.code = code,
             .action = action,
@@ -46,18 +57,20 @@ ToolFacts Plain(int code, const char* action, const char* name, int mapAction, i
 }
 
 // The tools of the engine's shapes that take typed sizes once their first point is in.
-ToolFacts Shape(int code, const char* action, const char* name, int mapAction)
+ToolFacts Shape(ToolCode code, const char* action, const char* name, int mapAction, unsigned edits)
 {
     return {.code = code,
             .action = action,
             .name = name,
             .mapAction = mapAction,
             .ask = A::AfterShape,
+            .edits = edits,
+            .cleared = edits,
             .makeEditable = true};
 }
 
 // The click-by-click tools that the right button finishes.
-ToolFacts Vertices(int code, const char* action, const char* name, int parameter, int atLeast,
+ToolFacts Vertices(ToolCode code, const char* action, const char* name, int parameter, int atLeast,
                    bool makeEditable)
 {
     return {.code = code,
@@ -68,11 +81,16 @@ ToolFacts Vertices(int code, const char* action, const char* name, int parameter
             .right = R::Finish,
             .rightAtLeast = atLeast,
             .ask = A::AfterVertex,
+            .edits = kLengthAngle,
+            .cleared = kLengthAngle,
+            .clearsVertices = true,
+            .feed = TrackFeed::Vertices,
             .makeEditable = makeEditable};
 }
 
-// Openings: the Action goes to the selection before the code is stored.
-ToolFacts Opening(int code, const char* action, const char* name)
+// Openings: the Action goes to the selection before the code is stored; the box shows the
+// width, which Enter only stores for the next click.
+ToolFacts Opening(ToolCode code, const char* action, const char* name, ToolSize size)
 {
     return {.code = code,
             .action = action,
@@ -81,6 +99,7 @@ ToolFacts Opening(int code, const char* action, const char* name)
             .presetAction = kActionProgramSelect,
             .right = R::Restart,
             .ask = A::Always,
+            .size = size,
             .checkAction = true,
             .wallSide = true};
 }
@@ -89,31 +108,52 @@ std::vector<ToolFacts> MakeFacts()
 {
     constexpr int line = kActionTrackLine;
     constexpr int clicks = kActionTrackClicks;
+    using S = ToolSize;
+    const auto drawn = [](ToolFacts f, unsigned edits, bool vertices) {
+        f.edits = edits;
+        f.cleared = kLengthAngle;
+        f.clearsVertices = vertices;
+        return f;
+    };
+    ToolFacts ruler =
+        Plain(kToolRuler, "ACT_BUILD_RULER", "Линейка", line, engine::kTrackShapeRuler, R::Restart);
+    ruler.redRubberBand = true;
+    ruler.feed = TrackFeed::Preview;
+    ToolFacts circleSide =
+        Shape(kToolCircleSide, "ACT_CREATE_CIRCLE_SIDE", "Создание круга по диагонали",
+              engine::kActionCircleFromSide, kAskCircleHeight);
+    circleSide.circleCaption = "Диаметр, м:";
     std::vector<ToolFacts> f = {
         // No tool: ResetTool sets the selection Action itself; StartCreateTool leaves it.
-        {.code = 0},
-        Wall(11, "ACT_WALL_CREATE_SIMPLE", "Создание стены", line, T::Rearm, true),
-        Wall(13, "ACT_WALL_CREATE_4SIDE", "Создание четырех стен", engine::kActionTrackRectangle,
-             T::Rearm, true),
-        Wall(21, "ACT_WALL_CREATE_R_1PT", "Создание круговой стены",
-             engine::kActionTrackCircleRadius, T::Rearm, false),
-        Wall(22, "ACT_WALL_CREATE_R_2PT", "Создание круговой стены",
-             engine::kActionTrackCircleDiameter, T::Rearm, false),
-        // Enter only stores the two thicknesses.
-        Wall(31, "ACT_WALL_CREATE_DIFFSIDE", "Создание разносторонней стены", line, T::Nothing,
-             true),
-        Wall(51, "ACT_WALL_CREATE_END", "Создание обрыва стены", line, T::Rearm, true),
-        {.code = 52,
+        {.code = kToolNone},
+        Wall(kToolWall, "ACT_WALL_CREATE_SIMPLE", "Создание стены", line, T::Rearm, true,
+             S::WallThickness, kLengthAngle),
+        Wall(kToolFourWalls, "ACT_WALL_CREATE_4SIDE", "Создание четырех стен",
+             engine::kActionTrackRectangle, T::Rearm, true, S::WallThickness, kAskSide1 | kAskSide2,
+             kAskSide1 | kAskSide2),
+        // The radius alone: the angle is closed, but emptied at every start as the length is.
+        Wall(kToolRoundWallRadius, "ACT_WALL_CREATE_R_1PT", "Создание круговой стены",
+             engine::kActionTrackCircleRadius, T::Rearm, false, S::WallThickness, kAskWallLen,
+             kLengthAngle, TrackFeed::Chord),
+        Wall(kToolRoundWallDiameter, "ACT_WALL_CREATE_R_2PT", "Создание круговой стены",
+             engine::kActionTrackCircleDiameter, T::Rearm, false, S::WallThickness, kLengthAngle,
+             kLengthAngle, TrackFeed::Chord),
+        // Two thicknesses instead of one; Enter only stores them.
+        Wall(kToolDiffSideWall, "ACT_WALL_CREATE_DIFFSIDE", "Создание разносторонней стены", line,
+             T::Nothing, true, S::None, kAskThick1 | kAskThick2 | kLengthAngle),
+        Wall(kToolWallEnd, "ACT_WALL_CREATE_END", "Создание обрыва стены", line, T::Rearm, true,
+             S::WallThickness, kLengthAngle),
+        {.code = kToolColumn,
          .action = "ACT_COLUMN_CREATE",
          .name = "Создание колонны квадрат",
          .mapAction = clicks,
          .checkAction = true},
-        {.code = 53,
+        {.code = kToolRoundColumn,
          .action = "ACT_COLUMNCIRCLE_CREATE",
          .name = "Создание колонны круг",
          .mapAction = clicks,
          .checkAction = true},
-        {.code = 55,
+        {.code = kToolWallSideEdit,
          .action = "ACT_WALL_GEOM_EDIT3",
          .name = "Изменение геометрии стены",
          .mapAction = clicks,
@@ -121,70 +161,105 @@ std::vector<ToolFacts> MakeFacts()
          .right = R::Restart,
          .ask = A::AfterFirst,
          .typedAfter = T::Settle,
+         .edits = kAskWallLen,
+         .cleared = kAskWallLen,
          .checkAction = true},
         // Armed from the room list and the room button.
-        Plain(61, nullptr, "Определение помещений", clicks),
-        Opening(201, "ACT_CREATE_WND", "Создание окна"),
-        Opening(301, "ACT_CREATE_DOOR", "Создание двери"),
-        Opening(401, "ACT_CREATE_EMPTY", "Создание проема"),
-        Plain(501, "ACT_OPPTS_PT_CREATE", "Создание опорной точки", clicks),
-        Plain(502, "ACT_OPPTS_PT_BY_DIST", "Создание опорной точки на расстоянии", clicks),
-        Plain(503, "ACT_OPPTS_MIDDLEPOINT", "Создание опорной точки как середины", clicks),
-        Plain(504, "ACT_OPPTS_NOTCHBYANG", "Создание опорной точки как угловая засечка", clicks),
-        Plain(505, "ACT_OPPTS_NOTCHBYLINE", "Создание опорной точки как линейная засечка", clicks),
-        Plain(506, "ACT_OPPTS_PERPENDICULAR", "Создание опорной точки как перпендикуляры", clicks),
-        Plain(507, "ACT_OPPTS_SURVEY", "Создание опорной точки как прямая геосъемка", clicks),
-        Plain(508, "ACT_OPPTS_POLAR", "Создание опорной точки как полярные коор-ты", clicks),
-        Wall(601, "ACT_CREATE_STAIRS_SIMPLE", "Создание лестницы", line, T::Rearm, true),
-        Wall(602, "ACT_CREATE_STAIRS_PLATFORM", "Создание лестн.площадки", line, T::Rearm, true),
-        Wall(603, "ACT_CREATE_STAIRS_TURNED", "Создание винтов.площадки", line, T::Rearm, true),
-        Plain(901, "ACT_CREATE_DIST", "Создание промера", clicks, engine::kTrackShapeDirection),
-        Plain(902, "ACT_GEOBUILD_MOVE", "Точное перемещение", line, engine::kTrackShapePoint,
-              R::Restart),
-        Plain(903, "ACT_IMAGE_MOVE_FROM_TO", "Перемещение подложки", line),
-        Plain(904, "ACT_IMAGE_MOVE_TO_TOP", "Перемещение подложки", clicks),
-        Vertices(905, "ACT_CREATE_ORTO", "Создание орто объекта", engine::kTrackShapeOrtho, 0,
-                 false),
+        Plain(kToolRoom, nullptr, "Определение помещений", clicks),
+        Opening(kToolWindow, "ACT_CREATE_WND", "Создание окна", S::WindowWidth),
+        Opening(kToolDoor, "ACT_CREATE_DOOR", "Создание двери", S::DoorWidth),
+        Opening(kToolEmpty, "ACT_CREATE_EMPTY", "Создание проема", S::OpeningWidth),
+        Plain(kToolRefPoint, "ACT_OPPTS_PT_CREATE", "Создание опорной точки", clicks),
+        Plain(kToolRefPointByDistance, "ACT_OPPTS_PT_BY_DIST",
+              "Создание опорной точки на расстоянии", clicks),
+        Plain(kToolRefPointMiddle, "ACT_OPPTS_MIDDLEPOINT", "Создание опорной точки как середины",
+              clicks),
+        Plain(kToolRefPointNotchByAngle, "ACT_OPPTS_NOTCHBYANG",
+              "Создание опорной точки как угловая засечка", clicks),
+        Plain(kToolRefPointNotchByLine, "ACT_OPPTS_NOTCHBYLINE",
+              "Создание опорной точки как линейная засечка", clicks),
+        Plain(kToolRefPointPerpendicular, "ACT_OPPTS_PERPENDICULAR",
+              "Создание опорной точки как перпендикуляры", clicks),
+        Plain(kToolRefPointSurvey, "ACT_OPPTS_SURVEY",
+              "Создание опорной точки как прямая геосъемка", clicks),
+        Plain(kToolRefPointPolar, "ACT_OPPTS_POLAR", "Создание опорной точки как полярные коор-ты",
+              clicks),
+        // The three stairs tools build with the width of the box, and Enter keeps it.
+        Wall(kToolStairsFlight, "ACT_CREATE_STAIRS_SIMPLE", "Создание лестницы", line, T::Rearm,
+             true, S::StairsWidth, kLengthAngle),
+        Wall(kToolStairsPlatform, "ACT_CREATE_STAIRS_PLATFORM", "Создание лестн.площадки", line,
+             T::Rearm, true, S::StairsWidth, kLengthAngle),
+        Wall(kToolStairsTurned, "ACT_CREATE_STAIRS_TURNED", "Создание винтов.площадки", line,
+             T::Rearm, true, S::StairsWidth, kLengthAngle),
+        Plain(kToolDistance, "ACT_CREATE_DIST", "Создание промера", clicks,
+              engine::kTrackShapeDirection),
+        Plain(kToolPreciseMove, "ACT_GEOBUILD_MOVE", "Точное перемещение", line,
+              engine::kTrackShapePoint, R::Restart),
+        Plain(kToolUnderlayByLine, "ACT_IMAGE_MOVE_FROM_TO", "Перемещение подложки", line),
+        Plain(kToolUnderlayToPoint, "ACT_IMAGE_MOVE_TO_TOP", "Перемещение подложки", clicks),
+        Vertices(kToolOrtho, "ACT_CREATE_ORTO", "Создание орто объекта", engine::kTrackShapeOrtho,
+                 0, false),
         // Armed from the label button and the information panel.
-        Plain(906, nullptr, "Создание метки", clicks, -1, R::Restart),
-        {.code = 907,
+        Plain(kToolLabel, nullptr, "Создание метки", clicks, -1, R::Restart),
+        {.code = kToolWallBreak,
          .action = "ACT_WALL_BREAK",
          .name = "Разрезание стены",
          .presetAction = kActionTrackCut},
-        Plain(908, "ACT_GEOBUILD_CLONE", "Клонирование объектов", line, -1, R::Restart),
-        Plain(909, "ACT_BUILD_RULER", "Линейка", line, engine::kTrackShapeRuler, R::Restart),
+        Plain(kToolClone, "ACT_GEOBUILD_CLONE", "Клонирование объектов", line, -1, R::Restart),
+        ruler,
         // Armed from the interior-object tree.
-        Plain(910, nullptr, "Создание элемента интерьера", clicks),
-        Vertices(911, "ACT_CREATE_PLINE", "Создание линии", engine::kTrackShapePolyline, 2, true),
-        Vertices(912, "ACT_CREATE_REGION", "Создание многоугольника", engine::kTrackShapePolygon, 3,
-                 true),
-        Plain(913, "ACT_ROOM_CONTROL_LINE", "Контрольный замер", line, -1, R::Restart, true),
-        Plain(914, "ACT_GEOBUILD_ROTATE_TOLINE", "Поворот к горизонтали", line, -1, R::Restart,
-              true),
-        Plain(915, "ACT_CREATE_ARC", "Создание дуги", clicks, engine::kTrackShapeArc, R::Nothing,
-              true),
-        Shape(916, "ACT_CREATE_RECT", "Создание прямоугольника", engine::kActionRectangle),
-        Plain(917, "ACT_ANALYSE_SPLIT_LINE", "Разделение линии: выделите узел", clicks, -1,
+        Plain(kToolLibraryObject, nullptr, "Создание элемента интерьера", clicks),
+        Vertices(kToolPolyline, "ACT_CREATE_PLINE", "Создание линии", engine::kTrackShapePolyline,
+                 2, true),
+        Vertices(kToolPolygon, "ACT_CREATE_REGION", "Создание многоугольника",
+                 engine::kTrackShapePolygon, 3, true),
+        // The length and angle are emptied and closed.
+        drawn(Plain(kToolControlLine, "ACT_ROOM_CONTROL_LINE", "Контрольный замер", line, -1,
+                    R::Restart, true),
+              0, true),
+        drawn(Plain(kToolRotateToLine, "ACT_GEOBUILD_ROTATE_TOLINE", "Поворот к горизонтали", line,
+                    -1, R::Restart, true),
+              0, true),
+        drawn(Plain(kToolArc, "ACT_CREATE_ARC", "Создание дуги", clicks, engine::kTrackShapeArc,
+                    R::Nothing, true),
+              kLengthAngle, true),
+        Shape(kToolRectangle, "ACT_CREATE_RECT", "Создание прямоугольника",
+              engine::kActionRectangle, kAskRectHeight | kAskRectWidth),
+        Plain(kToolSplitLine, "ACT_ANALYSE_SPLIT_LINE", "Разделение линии: выделите узел", clicks,
+              -1, R::Restart),
+        Plain(kToolRotateBy3Points, "ACT_GEOBUILD_ROTATE_BY3PT", "Поворот по 3 точкам", clicks, -1,
               R::Restart),
-        Plain(918, "ACT_GEOBUILD_ROTATE_BY3PT", "Поворот по 3 точкам", clicks, -1, R::Restart),
-        Plain(919, "ACT_WALL_MOVE", "Перемещение стены", line, engine::kTrackShapePoint,
+        Plain(kToolWallMove, "ACT_WALL_MOVE", "Перемещение стены", line, engine::kTrackShapePoint,
               R::Restart),
-        Shape(920, "ACT_CREATE_CIRCLE_CENTER", "Создание круга по радиусу",
-              engine::kActionCircleFromCentre),
-        Shape(921, "ACT_CREATE_CIRCLE_SIDE", "Создание круга по диагонали",
-              engine::kActionCircleFromSide),
-        Shape(922, "ACT_CREATE_DIRECTION", "Создание направления", kActionDirection),
-        Shape(923, "ACT_CREATE_ARROW", "Создание выноса", kActionDirection),
+        Shape(kToolCircleCentre, "ACT_CREATE_CIRCLE_CENTER", "Создание круга по радиусу",
+              engine::kActionCircleFromCentre, kAskCircleHeight),
+        circleSide,
+        Shape(kToolDirection, "ACT_CREATE_DIRECTION", "Создание направления", kActionDirection,
+              kLengthAngle),
+        Shape(kToolLeader, "ACT_CREATE_ARROW", "Создание выноса", kActionDirection, kLengthAngle),
     };
     return f;
 }
 
 } // namespace
 
+std::ostream& operator<<(std::ostream& out, ToolCode code)
+{
+    return out << static_cast<int>(code);
+}
+
 const std::vector<ToolFacts>& StandardToolFacts()
 {
     static const std::vector<ToolFacts> facts = MakeFacts();
     return facts;
+}
+
+const ToolFacts* StandardToolFacts(ToolCode code)
+{
+    const std::vector<ToolFacts>& facts = StandardToolFacts();
+    const auto it = std::find_if(facts.begin(), facts.end(),
+                                 [code](const ToolFacts& f) { return f.code == code; });
+    return it == facts.end() ? nullptr : &*it;
 }
 
 QString ToolStatusText(const char* name)
@@ -198,40 +273,65 @@ ToolTable::ToolTable()
         tools_[f.code].facts = f;
 }
 
-bool ToolTable::Register(int code, ToolHooks hooks)
+bool ToolTable::Register(ToolCode code, ToolHooks hooks)
+{
+    const ToolEntry* entry = Find(code);
+    if (entry && entry->registered && !entry->fallback) {
+        qWarning() << "Tool code" << static_cast<int>(code)
+                   << "is registered already; a controller that takes it over replaces it";
+        return false;
+    }
+    return Replace(code, std::move(hooks));
+}
+
+bool ToolTable::Replace(ToolCode code, ToolHooks hooks)
 {
     const auto it = tools_.find(code);
-    if (it == tools_.end())
+    if (it == tools_.end()) {
+        qWarning() << "Tool code" << static_cast<int>(code) << "is not in the tool table";
         return false;
+    }
     it->second.hooks = std::move(hooks);
     it->second.registered = true;
+    it->second.fallback = false;
     return true;
 }
 
-const ToolEntry* ToolTable::Find(int code) const
+bool ToolTable::RegisterFallback(ToolCode code, ToolHooks hooks)
+{
+    const auto it = tools_.find(code);
+    if (it == tools_.end() || it->second.registered)
+        return false;
+    it->second.hooks = std::move(hooks);
+    it->second.registered = true;
+    it->second.fallback = true;
+    return true;
+}
+
+const ToolEntry* ToolTable::Find(ToolCode code) const
 {
     const auto it = tools_.find(code);
     return it == tools_.end() ? nullptr : &it->second;
 }
 
-bool ToolTable::IsRegistered(int code) const
+bool ToolTable::IsRegistered(ToolCode code) const
 {
     const ToolEntry* entry = Find(code);
     return entry && entry->registered;
 }
 
-std::vector<int> ToolTable::RegisteredCodes() const
+std::vector<ToolCode> ToolTable::RegisteredCodes() const
 {
-    std::vector<int> codes;
+    std::vector<ToolCode> codes;
     for (const auto& [code, entry] : tools_)
         if (entry.registered)
             codes.push_back(code);
     return codes;
 }
 
-std::vector<int> ToolTable::Codes() const
+std::vector<ToolCode> ToolTable::Codes() const
 {
-    std::vector<int> codes;
+    std::vector<ToolCode> codes;
     codes.reserve(tools_.size());
     for (const auto& [code, entry] : tools_)
         codes.push_back(code);

@@ -1,32 +1,39 @@
 #pragma once
 
 // The tool table: every tool code of the tool-mode state with what the main form knows of it
-// (its status text, the map Action and rubber band it arms, the right-button and typed-input
-// rules), and the routines its owning subsystem registers for it (the arming handler, the
-// finisher of the tracked geometry, previews, the typed builder).
+// (its command, status text, the map Action and rubber band it arms, the edits of the typed-input
+// panel it opens and the size it keeps there, what a tracking step gives it, the right-button and
+// typed-input rules), and the routines its owning subsystem registers for it (the arming
+// handler, the finisher of the tracked geometry, previews, the typed builder). Arming, the
+// tracking and mouse events, the typed-input panel and CheckToolAction read these facts; only the
+// per-kind door, window and stairs commands that CheckToolAction ticks are code.
 //
 // The facts are fixed here; the routines are filled at start by the controller that owns each
 // code:
 //
-//     editor.Tools().Register(11, {.arm = [this] { ACT_WALL_CREATE_SIMPLEExecute(); },
-//                                  .finish = [this](const engine::Geometry& g) { BuildWalls(&g); },
-//                                  .trackPreview = [this] { PreviewWall(); },
-//                                  .typed = [this](TFormAskParams& p) { BuildTypedWall(...); }});
+//     editor.Tools().Register(kToolWall, {.arm = [this] { ArmWallTool(kToolWall, false); },
+//                                         .finish = [this](const engine::Geometry& g) { ... },
+//                                         .trackPreview = [this] { PreviewWall(); },
+//                                         .typed = [this](TFormAskParams& p) { ... }});
 //
-// A code without routines can still be armed (ArmTool); its map events then do nothing. The
-// tool controller registers the codes whose routines are members of the services (61, 501-508,
-// 901-906, 908-918, 920-923); a subsystem that registers one of them itself replaces that.
-// The wall tools register 11, 13, 21, 22, 31 and 51; the openings 201, 301 and 401; the
-// construction tools 501-508, 902, 908, 914, 917 and 918 and the finisher of 901 (its command is
-// the drawing tools'); the geometry operations register 909 again with the ruler's own arming,
-// keeping the drawing services' preview; the label tools 906 and 913; the drawing tools 905,
-// 911, 912, 915, 916 and 920-923; the columns 52 and 53, the stairs 601-603, and the wall edit
-// tools the side edit 55, the cut 907 and the move 919.
+// A code without routines can still be armed (ArmTool); its map events then do nothing. Who
+// registers what:
+// - the tool controller: fallback routes through the services for the codes whose routines are
+//   members of the services (61, 501-508, 901-906, 908-918, 920-923), so that they work before
+//   and without their subsystem; the subsystem's own registration takes the code over;
+// - the wall tools 11, 13, 21, 22, 31 and 51; the columns 52 and 53; the stairs 601-603; the
+//   wall edit tools the side edit 55, the cut 907 and the move 919; the openings 201, 301, 401;
+// - the construction tools 501-508, 902, 908, 914, 917, 918 and the finisher of 901 (its
+//   command is the drawing tools'); the drawing tools 905, 911, 912, 915, 916 and 920-923;
+// - the label tools 906 and 913; the geometry operations the ruler 909.
+// Two owners never register one code: Register refuses the second; a controller that takes
+// over another's tool says so with Replace.
 //
-// A finisher that stores something opens its history step with UndoStep (project/undo_step.h)
-// or engine::BatchGuard, so that the step closes, or rolls back, on every path.
+// A finisher that stores something opens its history step with UndoStep (project/undo_step.h),
+// so that the step closes, or rolls back, on every path.
 
 #include "engine/geometry_types.h"
+#include "project/tool_code.h"
 
 #include <QString>
 
@@ -65,9 +72,41 @@ enum class RightButton {
     Finish,  // the tool's right-button finisher, given enough vertices
 };
 
+// The size the panel's thickness box (EditWallThick) shows at every start of the tool and stores
+// at Enter; None keeps the box closed.
+enum class ToolSize { None, WallThickness, WindowWidth, DoorWidth, OpeningWidth, StairsWidth };
+
+// The other edits of the typed-input panel, as bits of a set.
+enum AskEdit : unsigned {
+    kAskWallLen = 1u << 0,
+    kAskWallAngle = 1u << 1,
+    kAskThick1 = 1u << 2,
+    kAskThick2 = 1u << 3,
+    kAskSide1 = 1u << 4,
+    kAskSide2 = 1u << 5,
+    kAskRectHeight = 1u << 6,
+    kAskRectWidth = 1u << 7,
+    kAskCircleHeight = 1u << 8,
+};
+
+// What a tracking step of the map gives the armed tool.
+enum class TrackFeed {
+    None,
+    // A tracked line or rectangle (walls, stairs): its length and angle to the panel, then the
+    // tool's preview.
+    Line,
+    // A round wall: the same from the chord between the two points.
+    Chord,
+    // The preview alone (the ruler).
+    Preview,
+    // A click-by-click tool: the preview of each vertex taken, and on every mouse move the
+    // cursor kept as PickedPoint1.
+    Vertices,
+};
+
 // The fixed facts of one tool code.
 struct ToolFacts {
-    int code = 0;
+    ToolCode code = kToolNone;
     // The command that arms it (the first, when several do); ticked by CheckToolAction.
     const char* action = nullptr;
     // The tool's name after "Текущий инструмент: ".
@@ -79,11 +118,23 @@ struct ToolFacts {
     int parameter = -1;
     // The Action the arming handler sets before it stores the code (-1: none).
     int presetAction = -1;
+    // The rubber band is drawn red instead of blue.
+    bool redRubberBand = false;
     RightButton right = RightButton::Nothing;
     // Vertices TrackPoints must hold for the right-button finisher.
     int rightAtLeast = 0;
     AskWhen ask = AskWhen::Never;
     TypedAfter typedAfter = TypedAfter::Nothing;
+    ToolSize size = ToolSize::None;
+    // The edits (AskEdit bits) the tool opens; closed ones are not shown.
+    unsigned edits = 0;
+    // The edits every start of the tool empties.
+    unsigned cleared = 0;
+    // Every start of the tool empties TrackPoints.
+    bool clearsVertices = false;
+    // The caption of the circle row instead of "Радиус, м:".
+    const char* circleCaption = nullptr;
+    TrackFeed feed = TrackFeed::None;
     // MakeLayerEditable before arming.
     bool makeEditable = false;
     // CheckToolAction after StartCreateTool (the wall, column, opening and stairs tools).
@@ -115,10 +166,14 @@ struct ToolEntry {
     ToolFacts facts;
     ToolHooks hooks;
     bool registered = false;
+    // The routines are the services' fallback that an owner's registration takes over.
+    bool fallback = false;
 };
 
-// The facts of every tool code, in code order (0 included).
+// The facts of every tool code, in code order (kToolNone included).
 [[nodiscard]] const std::vector<ToolFacts>& StandardToolFacts();
+// The facts of one code; null for a code the table does not know.
+[[nodiscard]] const ToolFacts* StandardToolFacts(ToolCode code);
 // "Текущий инструмент: " + name.
 [[nodiscard]] QString ToolStatusText(const char* name);
 
@@ -126,19 +181,24 @@ class ToolTable {
 public:
     ToolTable();
 
-    // Fills the routines of a code; false for a code the table does not know. Registering a
-    // code again replaces its routines.
-    bool Register(int code, ToolHooks hooks);
+    // The owner's routines of a code. Refused (false, with a warning) for a code the table does
+    // not know and for a code another owner registered already.
+    bool Register(ToolCode code, ToolHooks hooks);
+    // Takes a code over from whoever registered it; false for a code the table does not know.
+    bool Replace(ToolCode code, ToolHooks hooks);
+    // Routes a code through the services until its owner registers it; never replaces a
+    // registration.
+    bool RegisterFallback(ToolCode code, ToolHooks hooks);
     // Null for an unknown code.
-    [[nodiscard]] const ToolEntry* Find(int code) const;
-    [[nodiscard]] bool IsRegistered(int code) const;
+    [[nodiscard]] const ToolEntry* Find(ToolCode code) const;
+    [[nodiscard]] bool IsRegistered(ToolCode code) const;
     // The codes with routines, in code order.
-    [[nodiscard]] std::vector<int> RegisteredCodes() const;
+    [[nodiscard]] std::vector<ToolCode> RegisteredCodes() const;
     // Every code of the table, in code order.
-    [[nodiscard]] std::vector<int> Codes() const;
+    [[nodiscard]] std::vector<ToolCode> Codes() const;
 
 private:
-    std::map<int, ToolEntry> tools_;
+    std::map<ToolCode, ToolEntry> tools_;
 };
 
 // Pure rules of the tool state.

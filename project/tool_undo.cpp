@@ -1,5 +1,4 @@
-// Undo and redo over the main map's edit history, and the Begin/End pairs of the project
-// services.
+// Undo and redo over the main map's edit history.
 
 #include "project/tool_controller.h"
 
@@ -9,10 +8,8 @@
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/services.h"
-#include "project/undo_step.h"
 
 #include <QAction>
-#include <QDebug>
 
 namespace project {
 namespace {
@@ -126,60 +123,6 @@ void ToolController::ACT_REDOExecute()
     }
     AfterHistoryMove(*map);
     UpdateSelectionActions(true);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The Begin/End pairs
-
-void ToolController::BeginUndoAdd(int kind)
-{
-    if (!pairSteps_.empty()) {
-        qWarning() << "An edit step was begun before the last one ended; that one is rolled back";
-        pairSteps_.clear();
-    }
-    pairSteps_.push_back(std::make_unique<UndoStep>(editor_, kind));
-}
-
-void ToolController::EndUndoAdd(engine::Recordset& rs, bool clearSelection)
-{
-    if (pairSteps_.empty())
-        return;
-    std::unique_ptr<UndoStep> step = std::move(pairSteps_.back());
-    pairSteps_.pop_back();
-    step->EndAdd(rs, clearSelection);
-}
-
-void ToolController::BeginUndoModify(engine::Recordset& rs, int kind)
-{
-    if (!pairSteps_.empty()) {
-        qWarning() << "An edit step was begun before the last one ended; that one is rolled back";
-        pairSteps_.clear();
-    }
-    pairSteps_.push_back(
-        std::make_unique<UndoStep>(editor_, UndoStep::Records::Modified, rs, kind));
-}
-
-void ToolController::EndUndoModify()
-{
-    if (pairSteps_.empty())
-        return;
-    std::unique_ptr<UndoStep> step = std::move(pairSteps_.back());
-    pairSteps_.pop_back();
-    step->End();
-}
-
-void ToolController::BeginUndoDelete(engine::Recordset& rs, int kind)
-{
-    if (!pairSteps_.empty()) {
-        qWarning() << "An edit step was begun before the last one ended; that one is rolled back";
-        pairSteps_.clear();
-    }
-    pairSteps_.push_back(std::make_unique<UndoStep>(editor_, UndoStep::Records::Deleted, rs, kind));
-}
-
-void ToolController::EndUndoDelete()
-{
-    EndUndoModify();
 }
 
 } // namespace project

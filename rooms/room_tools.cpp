@@ -19,6 +19,7 @@
 #include "project/main_state.h"
 #include "project/object_id.h"
 #include "project/project_datasets.h"
+#include "project/undo_step.h"
 #include "rooms/info_panel.h"
 #include "rooms/letter_order.h"
 #include "rooms/material_panel.h"
@@ -488,7 +489,7 @@ bool RoomTools::CreateRoomRecord(GeoRegion region)
     defaults.Purpose = LastPurpose;
 
     engine::EditHistory* history = MapHistory();
-    Step step(*kvz, history, engine::kStepRoom);
+    project::UndoStep step(*kvz, history, engine::kStepRoom);
     if (!step.Ok())
         return false;
     const engine::RecordsetPtr rs = rooms->Query(QStringLiteral("-1>0"));
@@ -510,7 +511,7 @@ bool RoomTools::CreateRoomRecord(GeoRegion region)
                 true, nullptr, false, false, QString());
         }
     }
-    if (!step.End(history, rs.get(), engine::kBatchAdded))
+    if (!step.Record(engine::kBatchAdded, *rs) || !step.End())
         return false;
     editor_.services().Project().UpdateUndoRedoActions();
     if (engine::MapControl* map = editor_.QuonMap()) {
@@ -538,11 +539,9 @@ void RoomTools::BRoomUpdateKvClick()
     if (!kvz || !rs)
         return;
     engine::EditHistory* history = MapHistory();
-    Step step(*kvz, history, engine::kStepPlain);
-    if (!step.Ok())
+    project::UndoStep step(*kvz, history, engine::kStepPlain);
+    if (!step.Record(engine::kBatchModified, *rs))
         return;
-    if (history)
-        history->AddToBatch(engine::kBatchModified, *rs);
     const QString letter = roomPanel_->ERoomDefaultLetter->text();
     const QString flat = roomPanel_->ERoomDefaultFlat->text();
     for (int i = 1; i <= rs->RecordCount(); ++i) {
@@ -554,7 +553,7 @@ void RoomTools::BRoomUpdateKvClick()
             return ShowEngineError(U("Ошибка изменения комнат"));
         editor_.services().Labels().RefreshLabelsOfRecord(*rs);
     }
-    if (!step.End(history, nullptr, engine::kBatchModified))
+    if (!step.End())
         return;
     editor_.services().Project().UpdateUndoRedoActions();
     selection.AddRecordset(*rs);

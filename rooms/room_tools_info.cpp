@@ -599,7 +599,7 @@ void RoomTools::PopupInfoLabelOnMapDraw1Click()
     if (!editor_.services().Labels().CanLabelSelection(nullptr))
         return;
     editor_.services().Project().ResetTool();
-    editor_.State().ToolMode = 906;
+    editor_.State().ToolMode = project::kToolLabel;
     if (engine::MapControl* map = editor_.QuonMap())
         project::SetMapAction(*map, engine::kActionTrackClicks);
     editor_.SetStatusText(project::kStatusTool, U("Текущий инструмент: Создание метки"));

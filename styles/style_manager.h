@@ -37,8 +37,9 @@ class ObjectPanel;
 class PropertyPanel;
 class StylePanel;
 
-// Tool code of placing an interior-library object.
-inline constexpr int kToolLibraryObject = 910;
+// The tools are named by the project's tool codes.
+using project::ToolCode;
+using namespace project::tool_codes;
 
 // The styles controller: the style services of the other subsystems, the commands that change
 // the look of the selection (style editors, copy and paste of styles, text quick commands,

@@ -83,7 +83,7 @@ void ColumnTools::RegisterTools()
     }
 }
 
-void ColumnTools::Arm(int code, int row)
+void ColumnTools::Arm(ToolCode code, int row)
 {
     editor_.services().Project().ArmTool(code);
     MarkTemplateRow(editor_, "ListViewWall", row);

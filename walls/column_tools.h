@@ -6,6 +6,7 @@
 
 #include "engine/geometry.h"
 #include "engine/style.h"
+#include "project/tool_code.h"
 
 #include <QObject>
 
@@ -15,8 +16,9 @@ class Editor;
 
 namespace walls {
 
-inline constexpr int kToolColumn = 52;
-inline constexpr int kToolRoundColumn = 53;
+// The tools are named by the project's tool codes.
+using project::ToolCode;
+using namespace project::tool_codes;
 
 // The rectangle of size1 (along x) × size2 (along y) centimetres about centre: the ring starts
 // at the corner of the smallest x and y and runs up, right, down. Its style is wallStyle with
@@ -53,7 +55,7 @@ public:
     qint64 BuildRoundColumn(const engine::Geometry& tracked);
 
 private:
-    void Arm(int code, int row);
+    void Arm(ToolCode code, int row);
     engine::GeoRegion Geometry(bool round, const engine::Point& centre);
     void Preview(bool round, double x, double y);
     qint64 Build(bool round, const engine::Geometry& tracked);

@@ -179,7 +179,7 @@ const char* WidthPrompt(OpeningFamily family)
     return "Введите длину проема (см):";
 }
 
-std::optional<OpeningFamily> FamilyOfTool(int code)
+std::optional<OpeningFamily> FamilyOfTool(ToolCode code)
 {
     switch (code) {
     case kToolDoor:
@@ -257,7 +257,7 @@ QIcon KindIcon(OpeningFamily family, int kind)
 
 } // namespace
 
-int OpeningToolCode(OpeningFamily family)
+ToolCode OpeningToolCode(OpeningFamily family)
 {
     switch (family) {
     case OpeningFamily::Door:

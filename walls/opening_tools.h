@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/geometry.h"
+#include "project/tool_code.h"
 #include "walls/opening_symbols.h"
 
 #include <QObject>
@@ -19,12 +20,11 @@ class QTreeWidget;
 
 namespace walls {
 
-// Tool codes of the openings.
-inline constexpr int kToolWindow = 201;
-inline constexpr int kToolDoor = 301;
-inline constexpr int kToolEmpty = 401;
+// The tools are named by the project's tool codes.
+using project::ToolCode;
+using namespace project::tool_codes;
 
-[[nodiscard]] int OpeningToolCode(OpeningFamily family);
+[[nodiscard]] project::ToolCode OpeningToolCode(OpeningFamily family);
 
 // The door, window and empty-opening tools: their kind commands, the three palettes of the
 // template panel, the arming, the live preview on every mouse move and the finishers that set

@@ -57,9 +57,10 @@ GeoRegion Outline(const StairsBand& band, const engine::Style& style)
 
 } // namespace
 
-bool IsStairsTool(int toolMode)
+bool IsStairsTool(ToolCode toolMode)
 {
-    return toolMode >= kToolStairsFlight && toolMode <= kToolStairsTurned;
+    return toolMode == kToolStairsFlight || toolMode == kToolStairsPlatform ||
+           toolMode == kToolStairsTurned;
 }
 
 std::optional<StairsBand> StairsBandOf(const Point& start, const Point& end, double widthM,

@@ -9,6 +9,7 @@
 #include "engine/geometry_group.h"
 #include "engine/geometry_text.h"
 #include "engine/style.h"
+#include "project/tool_code.h"
 
 #include <QString>
 
@@ -17,10 +18,10 @@
 
 namespace walls {
 
-inline constexpr int kToolStairsFlight = 601;
-inline constexpr int kToolStairsPlatform = 602;
-inline constexpr int kToolStairsTurned = 603;
-[[nodiscard]] bool IsStairsTool(int toolMode);
+using project::ToolCode;
+using namespace project::tool_codes;
+
+[[nodiscard]] bool IsStairsTool(ToolCode toolMode);
 
 // Line style of the direction arrow, fill style "none" of every member.
 inline constexpr int kStairsDirectionLineStyle = 142;
@@ -28,7 +29,7 @@ inline constexpr int kStairsFillStyle = 1;
 
 // The stairs parameters of the main form (sizes in centimetres).
 struct StairsParams {
-    int ToolMode = kToolStairsFlight;
+    ToolCode ToolMode = kToolStairsFlight;
     int KindIndex = 0; // 0 steps by step length, 1 by step count
     double StepLength = 40;
     int StepCount = 10;

@@ -137,7 +137,7 @@ void StairsTools::CreateActions()
 void StairsTools::RegisterTools()
 {
     project::ToolTable& table = editor_.Tools();
-    for (const int code : {kToolStairsFlight, kToolStairsPlatform, kToolStairsTurned}) {
+    for (const ToolCode code : {kToolStairsFlight, kToolStairsPlatform, kToolStairsTurned}) {
         project::ToolHooks hooks;
         hooks.arm = [this, code] { Arm(code); };
         hooks.finish = [this](const engine::Geometry& tracked) { BuildStairs(tracked); };
@@ -163,7 +163,7 @@ StairsParams StairsTools::Params() const
     return p;
 }
 
-void StairsTools::Arm(int code)
+void StairsTools::Arm(ToolCode code)
 {
     editor_.services().Project().ArmTool(code);
     const int kind = editor_.State().StairsKindIndex;

@@ -64,7 +64,7 @@ public:
 
 private:
     StairsParams Params() const;
-    void Arm(int code);
+    void Arm(ToolCode code);
     void FillPalette();
 
     project::Editor& editor_;

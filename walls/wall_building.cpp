@@ -21,32 +21,6 @@ namespace {
 
 constexpr engine::ColorRef kWhite = 0xFFFFFF;
 
-// One step of the edit history around the writes, or one transaction when there is no history
-// of this datasource: either way leaving the scope without End() takes every write back.
-class AddStep {
-public:
-    AddStep(engine::DataSource& kvz, engine::EditHistory* history, int kind)
-    {
-        if (history && history->DataSource().get() == &kvz)
-            guard_.emplace(*history, kind);
-        else
-            transaction_.emplace(kvz);
-    }
-    bool Ok() const { return guard_ ? guard_->Ok() : transaction_->Ok(); }
-    bool End(engine::EditHistory* history, const engine::Recordset& added)
-    {
-        if (!guard_)
-            return transaction_->Commit();
-        if (history && !added.IDs().empty())
-            history->AddToBatch(engine::kBatchAdded, added);
-        return guard_->End();
-    }
-
-private:
-    std::optional<engine::BatchGuard> guard_;
-    std::optional<engine::WriteTransaction> transaction_;
-};
-
 // The floor's object dataset, or null when the project or the dataset is not there.
 engine::DatasetPtr ObjectDataset(const WallSite& site)
 {
@@ -113,7 +87,10 @@ WallBuildResult BuildConventionalWall(WallSite& site, engine::Dataset& dataset,
     line.SetStyle(style);
 
     // Without a step of its own an undo would take back an older, unrelated change.
-    AddStep step(*site.Kvz, site.History, engine::kStepPlain);
+    std::optional<project::UndoStep> own;
+    if (!site.Compound)
+        own.emplace(*site.Kvz, site.History, engine::kStepPlain);
+    project::UndoStep& step = site.Compound ? *site.Compound : *own;
     engine::RecordsetPtr records = step.Ok() ? OpenAddRecordset(dataset) : nullptr;
     if (!records)
         return result;
@@ -126,10 +103,10 @@ WallBuildResult BuildConventionalWall(WallSite& site, engine::Dataset& dataset,
                    {kFieldType, QString::fromLatin1(kTypeWall)},
                    {kFieldObjName, ConventionalWallKind()},
                    {kFieldPerimeter2, QString::fromLatin1(kConventionalThickness)}});
-    if (qmid == 0 || !step.End(site.History, *records))
+    if (qmid == 0 || !step.Record(engine::kBatchAdded, *records) || (own && !own->End()))
         return result;
     result.WallIds.push_back(qmid);
-    if (site.StepDone)
+    if (own && site.StepDone)
         site.StepDone(*records);
     Finish(site);
     return result;
@@ -153,59 +130,64 @@ WallBuildResult BuildWalls(WallSite& site, WallToolState& state, const engine::G
     engine::Style style;
     styles::CopyStyle(Styles(site).WallStyle, style);
 
-    const int tool = state.ToolMode;
+    const ToolCode tool = state.ToolMode;
     const bool round = IsRoundWallTool(tool);
-    // The end mark is the second half of the step pair; without one the wall step is plain,
-    // so that a lone half never makes an undo swallow an older step.
+    // The end mark is the second half of the wall's compound step; without one the wall step is
+    // plain, so that a lone half never makes an undo swallow an older step.
     std::optional<engine::GeoCompound> mark;
-    if (tool == kToolWallEnd)
+    if (tool == kToolWallEnd && !site.Compound)
         mark = WallEndMarkGeometry(*outline);
     const int kind = round                    ? engine::kStepPlain
                      : (mark || compoundStep) ? engine::kStepCompound
                                               : engine::kStepPlain;
 
-    {
-        AddStep step(*site.Kvz, site.History, kind);
-        engine::RecordsetPtr records = step.Ok() ? OpenAddRecordset(*dataset) : nullptr;
-        if (!records)
-            return result;
-        std::vector<GeoRegion> walls;
-        if (round) {
-            walls.push_back(*outline);
-        } else {
-            for (int i = 1; i <= outline->PartCount(); ++i)
-                walls.emplace_back(outline->GetPart(i));
-        }
-        std::vector<qint64> ids;
-        for (GeoRegion& wall : walls) {
-            wall.SetStyle(style);
-            const QString id = NewId(site);
-            if (id.isEmpty())
-                return result;
-            FieldValues fields = WallFields(id, state.Params);
-            if (round)
-                fields.emplace_back(kFieldField2, QString::fromLatin1(kRoundWallMark));
-            const qint64 qmid = AddRecord(*records, wall, fields);
-            if (qmid == 0)
-                return result;
-            ids.push_back(qmid);
-        }
-        if (!step.End(site.History, *records))
-            return result;
-        result.WallIds = std::move(ids);
-        if (site.StepDone)
-            site.StepDone(*records);
+    // A dialog's compound step takes the walls as its first half; the dialog writes the rest.
+    std::optional<project::UndoStep> own;
+    if (!site.Compound)
+        own.emplace(*site.Kvz, site.History, kind);
+    project::UndoStep& step = site.Compound ? *site.Compound : *own;
+    engine::RecordsetPtr records = step.Ok() ? OpenAddRecordset(*dataset) : nullptr;
+    if (!records)
+        return result;
+    std::vector<GeoRegion> walls;
+    if (round) {
+        walls.push_back(*outline);
+    } else {
+        for (int i = 1; i <= outline->PartCount(); ++i)
+            walls.emplace_back(outline->GetPart(i));
     }
-
-    if (mark) {
-        result.EndMarkId = BuildWallEndMark(site, *outline);
-        if (result.EndMarkId == 0) {
-            // The pair is incomplete: take the wall back too, so the action leaves no trace.
-            if (site.History && site.History->DataSource() == site.Kvz)
-                site.History->Undo();
-            result.WallIds.clear();
+    std::vector<qint64> ids;
+    for (GeoRegion& wall : walls) {
+        wall.SetStyle(style);
+        const QString id = NewId(site);
+        if (id.isEmpty())
             return result;
-        }
+        FieldValues fields = WallFields(id, state.Params);
+        if (round)
+            fields.emplace_back(kFieldField2, QString::fromLatin1(kRoundWallMark));
+        const qint64 qmid = AddRecord(*records, wall, fields);
+        if (qmid == 0)
+            return result;
+        ids.push_back(qmid);
+    }
+    if (!step.Record(engine::kBatchAdded, *records))
+        return result;
+    engine::RecordsetPtr markRecords;
+    if (mark) {
+        // Both halves are one transaction: a mark that cannot be stored takes the wall back.
+        markRecords =
+            step.BeginSecondHalf(engine::kStepCompound) ? OpenAddRecordset(*dataset) : nullptr;
+        result.EndMarkId = markRecords ? BuildWallEndMark(*markRecords, *mark) : 0;
+        if (result.EndMarkId == 0 || !step.Record(engine::kBatchAdded, *markRecords))
+            return {};
+    }
+    if (own && !own->End())
+        return {};
+    result.WallIds = std::move(ids);
+    if (own && site.StepDone) {
+        site.StepDone(*records);
+        if (markRecords)
+            site.StepDone(*markRecords);
     }
     Finish(site);
     return result;
@@ -250,25 +232,10 @@ std::optional<engine::GeoCompound> WallEndMarkGeometry(const GeoRegion& wall)
     return mark;
 }
 
-qint64 BuildWallEndMark(WallSite& site, const GeoRegion& wall)
+qint64 BuildWallEndMark(engine::Recordset& records, const engine::GeoCompound& mark)
 {
-    engine::DatasetPtr dataset = ObjectDataset(site);
-    if (!dataset)
-        return 0;
-    const std::optional<engine::GeoCompound> mark = WallEndMarkGeometry(wall);
-    if (!mark)
-        return 0;
-    AddStep step(*site.Kvz, site.History, engine::kStepCompound);
-    engine::RecordsetPtr records = step.Ok() ? OpenAddRecordset(*dataset) : nullptr;
-    if (!records)
-        return 0;
     // The mark carries no attribute at all: it is known by its geometry type.
-    const qint64 qmid = AddRecord(*records, *mark, {});
-    if (qmid == 0 || !step.End(site.History, *records))
-        return 0;
-    if (site.StepDone)
-        site.StepDone(*records);
-    return qmid;
+    return AddRecord(records, mark, {});
 }
 
 WallBuildResult BuildTypedWall(WallSite& site, WallToolState& state, const QString& editWallLen,

@@ -4,6 +4,7 @@
 #include "engine/edit_history.h"
 #include "engine/geometry_group.h"
 #include "engine/recordset.h"
+#include "project/undo_step.h"
 #include "walls/wall_outline.h"
 
 #include <QString>
@@ -28,11 +29,14 @@ struct WallSite {
     // The map's edit history; each build is one step of it. Without one the writes still
     // form one transaction, but nothing can undo them.
     engine::EditHistory* History = nullptr;
+    // A wall dialog's open compound step: the walls go into it as its first half and the
+    // dialog writes the second; null: each build is a step of its own.
+    project::UndoStep* Compound = nullptr;
     // WallStyle is copied into every new wall; null: the built-in defaults.
     const styles::StyleSet* Styles = nullptr;
 
-    // After each closed step with the records it added (the end of EndUndoAdd: selection,
-    // undo and redo actions).
+    // Once the build's step closed, with the records each half of it added (the end of
+    // EndUndoAdd: selection, undo and redo actions); not for a build into site.Compound.
     std::function<void(const engine::Recordset& added)> StepDone;
     // StartCreateTool for the same tool again and a map refresh.
     std::function<void()> Rearm;
@@ -52,18 +56,20 @@ struct WallBuildResult {
 // Builds the walls of the armed wall tool (state.ToolMode 11, 13, 21, 22, 31, 51) from the
 // tracked or typed geometry into object_<floor>: one record per wall ring (four for tool 13),
 // one record for a round wall, a line record for a conventional wall. Each build is one history
-// step: kind 300 for tool 51 (its end mark is the second half) and when compoundStep is set
-// (a dialog that deletes the old wall in the other half), else 0; a round wall is always 0.
-// Nothing is stored, re-armed or sent when there is no outline (no axis, a click without a
-// drag, a failed offset).
+// step: kind 300 for tool 51 (its end mark is the second half, written in the same transaction,
+// so that a mark that cannot be stored takes the wall back) and when compoundStep is set (a
+// dialog that deletes the old wall in the other half: into site.Compound when it gives one),
+// else 0; a round wall is always 0 unless it goes into site.Compound. Nothing is stored,
+// re-armed or sent when there is no outline (no axis, a click without a drag, a failed offset).
 WallBuildResult BuildWalls(WallSite& site, WallToolState& state, const engine::Geometry* geometry,
                            bool compoundStep = false);
 
 // The break symbol across the end of a wall at its axis end point (corners 2 and 3 of ring 1):
 // two white triangles and the zigzag polyline. Empty when the end side has no length.
 [[nodiscard]] std::optional<engine::GeoCompound> WallEndMarkGeometry(const engine::GeoRegion& wall);
-// Stores the end mark without any attribute, as a step of kind 300. The QmID, or 0.
-qint64 BuildWallEndMark(WallSite& site, const engine::GeoRegion& wall);
+// Adds the end mark without any attribute to records (the add recordset of the second half of
+// the wall's compound step). The QmID, or 0.
+qint64 BuildWallEndMark(engine::Recordset& records, const engine::GeoCompound& mark);
 
 // The typed-input panel's wall of tools 11, 21, 22 and 51: len metres to the right of
 // TrackStartPoint, turned counter-clockwise by ang degrees. Texts that do not read as numbers

@@ -234,7 +234,7 @@ void WallEditTools::RestoreToolTick(const char* refused)
     const char* name = "ACT_TOOL_NULL";
     const project::MainState& s = editor_.State();
     if (const project::ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
-        entry && entry->facts.action && s.ToolMode != 0) {
+        entry && entry->facts.action && s.ToolMode != kToolNone) {
         name = entry->facts.action;
     } else if (engine::MapControl* map = Map();
                map && (map->Action() == engine::kActionSelect ||

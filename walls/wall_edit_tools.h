@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/geometry.h"
+#include "project/tool_code.h"
 
 #include <QObject>
 #include <QString>
@@ -24,10 +25,9 @@ namespace walls {
 
 class WallTools;
 
-// Tool codes of the wall editing tools.
-inline constexpr int kToolWallSideEdit = 55;
-inline constexpr int kToolWallBreak = 907;
-inline constexpr int kToolWallMove = 919;
+// The tools are named by the project's tool codes.
+using project::ToolCode;
+using namespace project::tool_codes;
 
 // The editing of existing walls: the corner join, the side edit (tool 55), the size dialogs,
 // the move and the cut (tools 919 and 907), and the kind, material and conversion commands.

@@ -250,37 +250,36 @@ void WallEditTools::BreakWall(const engine::Geometry& shape)
         const auto text = [](const QString& v) {
             return v == QLatin1String("NULL") ? QString() : v;
         };
-        bool ok = false;
-        {
-            project::UndoStep add(editor_, engine::kStepCompound);
-            const engine::RecordsetPtr added = OpenAddRecordset(*objects);
-            ok = add.Ok() && added;
-            for (int i = 1; ok && i <= outside->PartCount(); ++i) {
-                engine::GeoRegion piece(outside->GetPart(i));
-                if (g->GetStyle())
-                    piece.SetStyle(*g->GetStyle());
-                FieldValues fields = {
-                    {QString::fromLatin1(kFieldId), NewId()},
-                    {QString::fromLatin1(kFieldType), QString::fromLatin1(kTypeWall)},
-                    {QString::fromLatin1(kFieldObjName), text(objName)},
-                    {QString::fromLatin1(kFieldField1), text(field1)},
-                    {QString::fromLatin1(kFieldPerimeter2), text(perimeter2)},
-                };
-                if (field2 == QLatin1String(kRoundWallMark))
-                    fields.emplace_back(QString::fromLatin1(kFieldField2),
-                                        QString::fromLatin1(kRoundWallMark));
-                ok = AddRecord(*added, piece, fields) != 0;
-            }
-            if (ok)
-                ok = add.EndAdd(*added, true);
+        // The pieces and the deletion of the wall are one compound edit: a wall that cannot be
+        // deleted takes the pieces back.
+        project::UndoStep step(editor_, engine::kStepCompound);
+        const engine::RecordsetPtr added = OpenAddRecordset(*objects);
+        bool ok = step.Ok() && added;
+        for (int i = 1; ok && i <= outside->PartCount(); ++i) {
+            engine::GeoRegion piece(outside->GetPart(i));
+            if (g->GetStyle())
+                piece.SetStyle(*g->GetStyle());
+            FieldValues fields = {
+                {QString::fromLatin1(kFieldId), NewId()},
+                {QString::fromLatin1(kFieldType), QString::fromLatin1(kTypeWall)},
+                {QString::fromLatin1(kFieldObjName), text(objName)},
+                {QString::fromLatin1(kFieldField1), text(field1)},
+                {QString::fromLatin1(kFieldPerimeter2), text(perimeter2)},
+            };
+            if (field2 == QLatin1String(kRoundWallMark))
+                fields.emplace_back(QString::fromLatin1(kFieldField2),
+                                    QString::fromLatin1(kRoundWallMark));
+            ok = AddRecord(*added, piece, fields) != 0;
         }
-        if (ok) {
-            const engine::RecordsetPtr old = objects->Query(engine::QmIdEquals(wall->GetID()));
-            project::UndoStep del(editor_, project::UndoStep::Records::Deleted, *old,
-                                  engine::kStepCompound);
-            if (del.Ok() && old->MoveFirst() && old->Delete())
-                del.End();
-        }
+        const engine::RecordsetPtr old =
+            ok ? objects->Query(engine::QmIdEquals(wall->GetID())) : nullptr;
+        if (ok && step.Record(engine::kBatchAdded, *added) && old &&
+            step.BeginSecondHalf(project::UndoStep::Records::Deleted, *old,
+                                 engine::kStepCompound) &&
+            old->MoveFirst() && old->Delete())
+            step.End();
+        else
+            step.Abort();
     }
     selection.Clear();
     map->Refresh();

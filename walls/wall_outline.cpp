@@ -140,19 +140,19 @@ std::optional<std::array<Point, 4>> Corners(const GeoRegion& region)
 
 } // namespace
 
-bool IsWallTool(int toolMode)
+bool IsWallTool(ToolCode toolMode)
 {
     return toolMode == kToolWall || toolMode == kToolFourWalls ||
            toolMode == kToolRoundWallRadius || toolMode == kToolRoundWallDiameter ||
            toolMode == kToolDiffSideWall || toolMode == kToolWallEnd;
 }
 
-bool IsStraightWallTool(int toolMode)
+bool IsStraightWallTool(ToolCode toolMode)
 {
     return toolMode == kToolWall || toolMode == kToolDiffSideWall || toolMode == kToolWallEnd;
 }
 
-bool IsRoundWallTool(int toolMode)
+bool IsRoundWallTool(ToolCode toolMode)
 {
     return toolMode == kToolRoundWallRadius || toolMode == kToolRoundWallDiameter;
 }
@@ -180,7 +180,7 @@ int RoundWallSegments(int circleRoundPrecision)
 std::unique_ptr<GeoRegion> WallOutline(const engine::Geometry* tracked, WallToolState& state,
                                        WallSnap* snap)
 {
-    const int tool = state.ToolMode;
+    const ToolCode tool = state.ToolMode;
     if (!IsWallTool(tool))
         return nullptr;
     const WallToolParams& params = state.Params;

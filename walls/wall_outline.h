@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/geometry.h"
+#include "project/tool_code.h"
 #include "walls/wall_records.h"
 
 #include <QString>
@@ -10,16 +11,13 @@
 
 namespace walls {
 
-// Tool codes of the wall tools.
-inline constexpr int kToolWall = 11;
-inline constexpr int kToolFourWalls = 13;
-inline constexpr int kToolRoundWallRadius = 21;
-inline constexpr int kToolRoundWallDiameter = 22;
-inline constexpr int kToolDiffSideWall = 31;
-inline constexpr int kToolWallEnd = 51;
-[[nodiscard]] bool IsWallTool(int toolMode);
-[[nodiscard]] bool IsStraightWallTool(int toolMode); // 11, 31, 51
-[[nodiscard]] bool IsRoundWallTool(int toolMode);    // 21, 22
+// The tools are named by the project's tool codes.
+using project::ToolCode;
+using namespace project::tool_codes;
+
+[[nodiscard]] bool IsWallTool(ToolCode toolMode);
+[[nodiscard]] bool IsStraightWallTool(ToolCode toolMode); // 11, 31, 51
+[[nodiscard]] bool IsRoundWallTool(ToolCode toolMode);    // 21, 22
 
 // A picked point is unset while both coordinates are this value.
 inline constexpr double kUnsetCoordinate = -999999999.0;
@@ -38,7 +36,7 @@ struct WallTrack {
 
 // What a wall tool reads besides the tracked geometry.
 struct WallToolState {
-    int ToolMode = 0;
+    ToolCode ToolMode = kToolNone;
     WallToolParams Params;
     WallTrack Track;
     // ACT_GEOBUILD_FIX_XY: snap straight axes to horizontal or vertical.

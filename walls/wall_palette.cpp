@@ -104,7 +104,7 @@ QColor MaterialColour(const styles::WallColors& colours, int code)
 
 } // namespace
 
-int WallPaletteRowOfTool(int toolMode)
+int WallPaletteRowOfTool(project::ToolCode toolMode)
 {
     switch (toolMode) {
     case kToolWall:
@@ -128,13 +128,13 @@ int WallPaletteRowOfTool(int toolMode)
     }
 }
 
-int WallToolOfRow(int row)
+project::ToolCode WallToolOfRow(int row)
 {
-    for (const int code : {kToolWall, kToolFourWalls, kToolDiffSideWall, kToolRoundWallRadius,
-                           kToolRoundWallDiameter, kToolWallEnd})
+    for (const ToolCode code : {kToolWall, kToolFourWalls, kToolDiffSideWall, kToolRoundWallRadius,
+                                kToolRoundWallDiameter, kToolWallEnd})
         if (WallPaletteRowOfTool(code) == row)
             return code;
-    return 0;
+    return kToolNone;
 }
 
 WallPalette::WallPalette(project::Editor& editor, WallTools& walls, ColumnTools& columns,
@@ -305,7 +305,7 @@ void WallPalette::ListViewWallDblClick(int row)
 void WallTools::ACT_WALLPOS_SELECTORExecute()
 {
     project::MainState& s = editor_.State();
-    const int mode = s.ToolMode;
+    const ToolCode mode = s.ToolMode;
     const project::ToolEntry* entry = editor_.Tools().Find(mode);
     engine::MapControl* map = editor_.QuonMap();
     if (mode == kToolColumn || mode == kToolRoundColumn) {
@@ -317,7 +317,7 @@ void WallTools::ACT_WALLPOS_SELECTORExecute()
     const auto mouse = [map] {
         return map->PixelToMap(QPointF(map->mapFromGlobal(QCursor::pos())));
     };
-    if (mode == 910) {
+    if (mode == kToolLibraryObject) {
         editor_.services().Styles().CycleLibraryObjectAngle();
         return;
     }
@@ -339,7 +339,7 @@ void WallTools::ACT_WALLPOS_SELECTORExecute()
     }
     if (!map || !entry)
         return;
-    if (mode == 201 || mode == 301 || mode == 401) {
+    if (mode == kToolWindow || mode == kToolDoor || mode == kToolEmpty) {
         if (entry->hooks.preview) {
             const engine::Point p = mouse();
             entry->hooks.preview(false, p.X, p.Y);

@@ -4,6 +4,8 @@
 // the thickness, kind and material of the next walls and the column sizes, and run the wall
 // edit commands; with it the three wall-side commands and the side selector key.
 
+#include "project/tool_code.h"
+
 #include <QObject>
 
 #include <memory>
@@ -21,9 +23,9 @@ class WallTools;
 // The row count of the palette and the rows the tests and the arming handlers name.
 inline constexpr int kWallPaletteRows = 40;
 // The palette row marked "*" while a wall tool is armed; -1 for other codes.
-[[nodiscard]] int WallPaletteRowOfTool(int toolMode);
-// The wall tool a row arms; 0 for the other rows.
-[[nodiscard]] int WallToolOfRow(int row);
+[[nodiscard]] int WallPaletteRowOfTool(project::ToolCode toolMode);
+// The wall tool a row arms; kToolNone for the other rows.
+[[nodiscard]] project::ToolCode WallToolOfRow(int row);
 
 class WallPalette : public QObject {
     Q_OBJECT

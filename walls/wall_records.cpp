@@ -233,13 +233,13 @@ QStringList OpeningKindList()
     return list;
 }
 
-QString StairsKindText(int toolMode)
+QString StairsKindText(project::ToolCode toolMode)
 {
     switch (toolMode) {
-    case 601:
+    case project::kToolStairsFlight:
         return QString::fromLatin1(kStairSingle);
-    case 602:
-    case 603:
+    case project::kToolStairsPlatform:
+    case project::kToolStairsTurned:
         return QString::fromLatin1(kStairPlatform);
     default:
         return {};

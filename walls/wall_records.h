@@ -3,6 +3,7 @@
 #include "engine/dataset.h"
 #include "engine/geometry.h"
 #include "engine/recordset.h"
+#include "project/tool_code.h"
 
 #include <QString>
 #include <QStringList>
@@ -81,7 +82,7 @@ inline constexpr int kOtherCode = -2; // a text outside the list ("Условн�
 [[nodiscard]] int OpeningKindIndexOf(const QString& stored);
 [[nodiscard]] QStringList OpeningKindList();
 // field1 of the stairs drawn by tools 601 (single flight), 602 and 603; empty for others.
-[[nodiscard]] QString StairsKindText(int toolMode);
+[[nodiscard]] QString StairsKindText(project::ToolCode toolMode);
 
 // The tool parameters of the main form that decide what the next object gets. Lengths are
 // centimetres (× 0.01 to metres where geometry is built). None is kept between sessions.

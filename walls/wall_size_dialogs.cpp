@@ -301,7 +301,7 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
         const auto anchor = OpeningRebuildAnchor(b, v);
         if (!anchor)
             return;
-        const int code = isDoor ? 301 : isWindow ? 201 : 401;
+        const ToolCode code = isDoor ? kToolDoor : isWindow ? kToolWindow : kToolEmpty;
         const project::ToolEntry* entry = editor_.Tools().Find(code);
         engine::EditHistory* history = map->EditHistory();
         const int before = history ? history->Position() : 0;
@@ -312,7 +312,7 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
                               : isWindow ? s.WindowKindIndex
                                          : s.OpeningKindIndex;
         const double savedWidth = isDoor ? s.DoorWidth : isWindow ? s.WindowWidth : s.OpeningWidth;
-        const int savedMode = s.ToolMode;
+        const ToolCode savedMode = s.ToolMode;
         const QString name = rs->GetFieldValueText(QString::fromLatin1(kFieldObjName));
         int& kind = isDoor ? s.DoorKindIndex : isWindow ? s.WindowKindIndex : s.OpeningKindIndex;
         double& width = isDoor ? s.DoorWidth : isWindow ? s.WindowWidth : s.OpeningWidth;
@@ -343,12 +343,11 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
         selection.Clear();
         // The deletion joins the insertion's step, so that undo and redo take both at once.
         const engine::RecordsetPtr old = objects->Query(engine::QmIdEquals(oldId));
-        if (old && old->RecordCount() == 1 && history->ExtendLastStep()) {
-            history->AddToBatch(engine::kBatchDeleted, *old);
-            old->MoveFirst();
-            const bool deleted = old->Delete();
-            history->EndBatch(deleted);
-            editor_.services().Project().UpdateUndoRedoActions();
+        if (old && old->RecordCount() == 1) {
+            project::UndoStep join(editor_, project::UndoStep::Joining::LastStep,
+                                   project::UndoStep::Records::Deleted, *old);
+            if (join.Ok() && old->MoveFirst() && old->Delete())
+                join.End();
         }
         selection.SetDataset(objects);
         for (qint64 id : placed)
@@ -399,7 +398,7 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
     const int savedMaterial = s.WallMaterialIndex;
     const double savedThickness = s.WallThickness;
     const int savedPosition = s.WallPosition;
-    const int savedMode = s.ToolMode;
+    const ToolCode savedMode = s.ToolMode;
     const QString name = rs->GetFieldValueText(QString::fromLatin1(kFieldObjName));
     if (name == ConventionalWallKind()) {
         s.WallKindIndex = 0;
@@ -425,7 +424,10 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
     s.WallThickness = std::abs(t) * 100;
     s.ToolMode = kToolWall;
     const engine::GeoLine axisLine(*axis);
-    const WallBuildResult built = Walls->BuildWalls(&axisLine, true);
+    // The new wall and the deletion of the old are one compound edit: one undo takes both
+    // back, and an old wall that cannot be deleted takes the new one back.
+    project::UndoStep step(editor_, engine::kStepCompound);
+    const WallBuildResult built = Walls->BuildWalls(&axisLine, &step);
     s.WallKindIndex = savedKind;
     Walls->ConventionalWallMode = savedConventional;
     s.WallMaterialIndex = savedMaterial;
@@ -437,11 +439,13 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
 
     selection.Clear();
     const engine::RecordsetPtr old = objects->Query(engine::QmIdEquals(oldId));
-    if (old && old->RecordCount() == 1) {
-        project::UndoStep del(editor_, project::UndoStep::Records::Deleted, *old,
-                              engine::kStepCompound);
-        if (del.Ok() && old->MoveFirst() && old->Delete())
-            del.End();
+    if (!old || old->RecordCount() != 1 ||
+        !step.BeginSecondHalf(project::UndoStep::Records::Deleted, *old, engine::kStepCompound) ||
+        !old->MoveFirst() || !old->Delete() || !step.End()) {
+        step.Abort();
+        map->Refresh();
+        AfterWallChange();
+        return;
     }
     editor_.services().Rooms().HideObjectPanels();
     EndToSelectTool();

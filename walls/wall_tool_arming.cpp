@@ -20,7 +20,7 @@ namespace walls {
 namespace {
 
 struct WallCommand {
-    int code;
+    ToolCode code;
     const char* action;
     const char* caption;
     bool onToolBar;
@@ -31,9 +31,9 @@ struct WallCommand {
 constexpr WallCommand kWallCommands[] = {
     {kToolWall, "ACT_WALL_CREATE_SIMPLE", "Стена", true},
     {kToolFourWalls, "ACT_WALL_CREATE_4SIDE", "Стены по 4-м сторонам", true},
-    {31, "ACT_WALL_CREATE_DIFFSIDE", "Разносторонняя стена", false},
-    {21, "ACT_WALL_CREATE_R_1PT", "Круглая стена (по радиусу)", false},
-    {22, "ACT_WALL_CREATE_R_2PT", "Круглая стена (по диаметру)", false},
+    {kToolDiffSideWall, "ACT_WALL_CREATE_DIFFSIDE", "Разносторонняя стена", false},
+    {kToolRoundWallRadius, "ACT_WALL_CREATE_R_1PT", "Круглая стена (по радиусу)", false},
+    {kToolRoundWallDiameter, "ACT_WALL_CREATE_R_2PT", "Круглая стена (по диаметру)", false},
     {kToolWallEnd, "ACT_WALL_CREATE_END", "Добавить обрыв стены", true},
 };
 
@@ -43,7 +43,7 @@ void WallTools::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
     for (const WallCommand& c : kWallCommands) {
-        const int code = c.code;
+        const ToolCode code = c.code;
         // One group with the view tools: one tool is checked at a time.
         actions.Add({.name = QString::fromLatin1(c.action),
                      .caption = QString::fromUtf8(c.caption),
@@ -65,10 +65,10 @@ void WallTools::RegisterTools()
 {
     project::ToolTable& table = editor_.Tools();
     for (const WallCommand& c : kWallCommands) {
-        const int code = c.code;
+        const ToolCode code = c.code;
         project::ToolHooks hooks;
         hooks.arm = [this, code] { ArmWallTool(code, false); };
-        hooks.finish = [this](const engine::Geometry& tracked) { BuildWalls(&tracked, false); };
+        hooks.finish = [this](const engine::Geometry& tracked) { BuildWalls(&tracked); };
         hooks.trackPreview = [this] {
             PreviewWall();
             // The snapped axis is what the panel offers to type over.
@@ -83,7 +83,7 @@ void WallTools::RegisterTools()
             hooks.typed = [this](project::TFormAskParams& p) {
                 BuildTypedFourWalls(p.EditSide1->text(), p.EditSide2->text());
             };
-        else if (code != 31)
+        else if (code != kToolDiffSideWall)
             hooks.typed = [this](project::TFormAskParams& p) {
                 BuildTypedWall(p.EditWallLen->text(), p.EditWallAngle->text());
             };
@@ -91,9 +91,9 @@ void WallTools::RegisterTools()
     }
 }
 
-void WallTools::ArmWallTool(int code, bool fromAction)
+void WallTools::ArmWallTool(ToolCode code, bool fromAction)
 {
-    if (fromAction && (code == kToolWall || code == kToolFourWalls || code == 31)) {
+    if (fromAction && (code == kToolWall || code == kToolFourWalls || code == kToolDiffSideWall)) {
         editor_.State().WallMaterialIndex = WallMaterialChosen;
         ConventionalWallMode = 0;
     }

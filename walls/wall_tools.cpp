@@ -261,11 +261,13 @@ bool WallTools::AskLength(const QString& prompt, bool positiveOnly, double& valu
     return walls::AskLength(prompt, positiveOnly, value, editor_.MainWindow());
 }
 
-WallBuildResult WallTools::BuildWalls(const engine::Geometry* geometry, bool compoundStep)
+WallBuildResult WallTools::BuildWalls(const engine::Geometry* geometry,
+                                      project::UndoStep* compoundStep)
 {
     WallToolState state = ToolState();
     WallSite site = Site();
-    WallBuildResult result = walls::BuildWalls(site, state, geometry, compoundStep);
+    site.Compound = compoundStep;
+    WallBuildResult result = walls::BuildWalls(site, state, geometry, compoundStep != nullptr);
     StoreTrack(state);
     return result;
 }

@@ -71,13 +71,16 @@ public:
     void RegisterTools();
     // The arming handler of a wall tool. fromAction: run by its command, which also restores
     // the material chosen in the palette and leaves the conventional walls (11, 13, 31).
-    void ArmWallTool(int code, bool fromAction);
+    void ArmWallTool(ToolCode code, bool fromAction);
     // "Введите толщину стены (см):": the new thickness shown in the palette and the panel.
     void AskWallThickness();
 
     // The finisher of the wall tools (11, 13, 21, 22, 31, 51) for the tracked geometry, and
-    // the typed-input panel's builders (tools 11, 21, 22, 51 and 13).
-    WallBuildResult BuildWalls(const engine::Geometry* geometry, bool compoundStep = false);
+    // the typed-input panel's builders (tools 11, 21, 22, 51 and 13). compoundStep: a wall
+    // dialog's open compound step, whose first half the walls are (the dialog writes the
+    // second); null: the build is a step of its own.
+    WallBuildResult BuildWalls(const engine::Geometry* geometry,
+                               project::UndoStep* compoundStep = nullptr);
     WallBuildResult BuildTypedWall(const QString& editWallLen, const QString& editWallAngle);
     WallBuildResult BuildTypedFourWalls(const QString& editSide1, const QString& editSide2);
 

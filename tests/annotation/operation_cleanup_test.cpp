@@ -216,11 +216,11 @@ TEST_F(CleanupTest, FixingSwitchRedrawsTheWallPreviewAndTheRulerArms)
 
     Run("ACT_BUILD_RULER");
     EXPECT_EQ(editor->project_.armed, QList<int>{909});
-    EXPECT_EQ(editor->State().ToolMode, 909);
+    EXPECT_EQ(editor->State().ToolMode, project::ToolCode{909});
     EXPECT_TRUE(editor->Actions().Action(QStringLiteral("ACT_BUILD_RULER"))->isChecked());
     EXPECT_EQ(Map().Action(), engine::kActionTrackLine);
     EXPECT_EQ(editor->StatusText(project::kStatusTool), U("Текущий инструмент: Линейка"));
-    EXPECT_TRUE(editor->Tools().IsRegistered(909));
+    EXPECT_TRUE(editor->Tools().IsRegistered(project::ToolCode{909}));
     EXPECT_EQ(History()->Count(), 0);
 }
 

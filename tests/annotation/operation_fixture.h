@@ -60,7 +60,7 @@ public:
         if (map && map->Layers().Item(name))
             map->Layers().SetEditableLayer(name);
     }
-    void ArmTool(int code) override { armed << code; }
+    void ArmTool(project::ToolCode code) override { armed << static_cast<int>(code); }
     void UpdateSelectionActions(bool) override { ++selectionUpdates; }
     QString GetObjectKind(const QString& dataset, engine::Recordset& rs) override
     {

@@ -73,14 +73,14 @@ TEST_F(DrawingWiringTest, ThePicketCommandsHaveAMenuOfTheirOwnAndCloseTheObjects
 TEST_F(DrawingWiringTest, APolygonAndATypedRectangleOnTheMainMapAndCtrlZ)
 {
     Action("ACT_CREATE_REGION")->trigger();
-    EXPECT_EQ(State().ToolMode, 912);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{912});
     EXPECT_TRUE(Action("ACT_CREATE_REGION")->isChecked());
     Click(2, 2);
     Click(7, 2);
     Click(7, 6);
     Click(12, 9, Qt::RightButton);
     EXPECT_EQ(Objects(), 1);
-    EXPECT_EQ(State().ToolMode, 912);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{912});
 
     Action("ACT_CREATE_RECT")->trigger();
     Click(9, 2);

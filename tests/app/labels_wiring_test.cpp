@@ -44,10 +44,10 @@ TEST_F(LabelsWiringTest, ServicesToolsAndMenus)
 {
     EXPECT_NE(dynamic_cast<annotation::LabelTools*>(&form->services().Labels()), nullptr);
     project::ToolTable& tools = static_cast<project::Editor&>(*form).Tools();
-    ASSERT_TRUE(tools.IsRegistered(913));
+    ASSERT_TRUE(tools.IsRegistered(project::kToolControlLine));
     // The label tools' own arming handler, not only the service finisher.
-    EXPECT_TRUE(static_cast<bool>(tools.Find(913)->hooks.arm));
-    EXPECT_TRUE(static_cast<bool>(tools.Find(906)->hooks.finish));
+    EXPECT_TRUE(static_cast<bool>(tools.Find(project::kToolControlLine)->hooks.arm));
+    EXPECT_TRUE(static_cast<bool>(tools.Find(project::kToolLabel)->hooks.finish));
     for (const char* name : {"ACT_DIST_CREATE", "ACT_DIST_CLEAR", "ACT_ROOM_CONTROL_LINE"})
         EXPECT_TRUE(
             form->Actions().Menu(QStringLiteral("MENU_ROOM"))->actions().contains(Action(name)))
@@ -72,13 +72,13 @@ TEST_F(LabelsWiringTest, DimensionsAreUndoneAndAControlLineIsMeasured)
 
     Add("object_1", engine::GeoRegion(engine::Points{{7, 0}, {7.4, 0}, {7.4, 8}, {7, 8}}), "wall");
     Action("ACT_ROOM_CONTROL_LINE")->trigger();
-    EXPECT_EQ(form->State().ToolMode, 913);
+    EXPECT_EQ(form->State().ToolMode, project::ToolCode{913});
     Click(6, 5);
     Click(9, 5);
     EXPECT_EQ(Dataset("cosmetic_1")->Query(engine::FieldEquals("type_", "control"))->RecordCount(),
               6);
     // The tool stays armed for the next line.
-    EXPECT_EQ(form->State().ToolMode, 913);
+    EXPECT_EQ(form->State().ToolMode, project::ToolCode{913});
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/map_control.h"
 #include "engine/recordset.h"
 #include "project/tool_controller.h"
+#include "project/tool_table.h"
 #include "walls/wall_tools.h"
 
 #include <QAction>
@@ -18,6 +19,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,7 +76,7 @@ TEST_F(ToolWiringTest, AWallOnTheMainMapOfANewProjectAndCtrlZ)
 
     // The selection tool drops the wall tool.
     Action("ACT_TOOL_SELECT")->trigger();
-    EXPECT_EQ(State().ToolMode, 0);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{0});
     EXPECT_EQ(map->Action(), engine::kActionProgramSelect);
     EXPECT_FALSE(Action("ACT_WALL_CREATE_SIMPLE")->isChecked());
 }
@@ -98,16 +101,16 @@ TEST_F(ToolWiringTest, ThePalettesStandOnTheirPagesAndArmTheirTools)
     QTreeWidgetItem* column = wallList->topLevelItem(27);
     wallList->setCurrentItem(column);
     Q_EMIT wallList->itemDoubleClicked(column, 0);
-    EXPECT_EQ(State().ToolMode, 52);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{52});
     Click(4, 4);
     EXPECT_EQ(Objects(), 1);
-    EXPECT_EQ(State().ToolMode, 52);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{52});
 
     // "Площадка пустая", a tracked line.
     QTreeWidgetItem* platform = stairsList->topLevelItem(2);
     stairsList->setCurrentItem(platform);
     Q_EMIT stairsList->itemDoubleClicked(platform, 0);
-    EXPECT_EQ(State().ToolMode, 602);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{602});
     Click(6, 6);
     Click(9, 6);
     EXPECT_EQ(Objects(), 2);
@@ -118,4 +121,21 @@ TEST_F(ToolWiringTest, ThePalettesStandOnTheirPagesAndArmTheirTools)
     EXPECT_EQ(State().WallPosition, 1);
     EXPECT_TRUE(Action("ACT_WALL_POS_DOWN")->isChecked());
     form->grab().save(kvz::test::outputPath(QStringLiteral("app_column_and_stairs.png")));
+}
+
+TEST_F(ToolWiringTest, EveryToolHasItsOwnerAndOnlyTheServedOnesGoThroughTheServices)
+{
+    const project::ToolTable& tools = static_cast<project::Editor&>(*form).Tools();
+    // Their routines are members of the rooms', output's and styles' services.
+    const std::vector<project::ToolCode> served = {project::kToolRoom, project::kToolUnderlayByLine,
+                                                   project::kToolUnderlayToPoint,
+                                                   project::kToolLibraryObject};
+    for (const project::ToolCode code : tools.Codes()) {
+        if (code == project::kToolNone)
+            continue;
+        SCOPED_TRACE(code);
+        const project::ToolEntry* entry = tools.Find(code);
+        EXPECT_TRUE(entry->registered);
+        EXPECT_EQ(entry->fallback, std::find(served.begin(), served.end(), code) != served.end());
+    }
 }

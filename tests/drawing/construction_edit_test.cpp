@@ -9,6 +9,7 @@
 #include "engine/geometry_text.h"
 #include "tests/drawing/construction_fixture.h"
 #include "tests/support/labelled_object.h"
+#include "tests/support/refused_writes.h"
 #include "tests/support/test_support.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ TEST_F(EditTest, PreciseMoveMovesByTheFirstSegmentInOneStep)
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_MOVE")));
     EXPECT_EQ(editor.StatusText(project::kStatusProgress),
               QString::fromUtf8("Ошибка: Не выделены объекты"));
-    EXPECT_NE(State().ToolMode, 902);
+    EXPECT_NE(State().ToolMode, project::ToolCode{902});
     EXPECT_FALSE(Action("ACT_GEOBUILD_MOVE")->isChecked());
     EXPECT_TRUE(Action("ACT_TOOL_SELECT")->isChecked()) << "the running tool stays ticked";
 
@@ -76,7 +77,7 @@ TEST_F(EditTest, PreciseMoveMovesByTheFirstSegmentInOneStep)
     const qint64 point = AddObject(engine::GeoPoint(3, 3), QString(), QStringLiteral("1000002"));
     editor.Select(QStringLiteral("object_1"), {wall, point});
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_MOVE")));
-    EXPECT_EQ(State().ToolMode, 902);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{902});
     EXPECT_TRUE(Action("ACT_GEOBUILD_MOVE")->isChecked());
     const int steps = Steps();
     Click(2, 2);
@@ -88,7 +89,7 @@ TEST_F(EditTest, PreciseMoveMovesByTheFirstSegmentInOneStep)
     EXPECT_NEAR(moved->InnerPoint().Y, 3 + d1.Y - d0.Y, 1e-9);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(answeringWalls.updates, 1);
-    EXPECT_NE(State().ToolMode, 902) << "the selection tool follows";
+    EXPECT_NE(State().ToolMode, project::ToolCode{902}) << "the selection tool follows";
     Undo();
     EXPECT_EQ(GeometryOf(editor, "object_1", point)->InnerPoint().X, 3);
     EXPECT_EQ(GeometryOf(editor, "object_1", wall)->Bounds().Left, 1);
@@ -140,7 +141,7 @@ TEST_F(EditTest, CloneMakesCopiesAlongTheDrawnDirection)
 
     editor.Select(QStringLiteral("object_1"), {ids[0], ids[1], ids[2]});
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_CLONE")));
-    EXPECT_EQ(State().ToolMode, 908);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{908});
     QString offered;
     dialogAnswer = [&offered](QDialog& d) {
         auto& dialog = dynamic_cast<common::TFormDialog&>(d);
@@ -161,7 +162,7 @@ TEST_F(EditTest, CloneMakesCopiesAlongTheDrawnDirection)
     for (double x : {2.5, 4.0, 5.5, 7.0})
         EXPECT_EQ(std::count(xs.begin(), xs.end(), x), 3) << x;
     EXPECT_EQ(State().CloneCount, 4);
-    EXPECT_EQ(State().ToolMode, 908) << "the tool stays armed";
+    EXPECT_EQ(State().ToolMode, project::ToolCode{908}) << "the tool stays armed";
     EXPECT_EQ(Map().Selection().Count(), 15) << "originals and copies";
     Undo();
     EXPECT_EQ(Count("object_1"), 3);
@@ -338,7 +339,7 @@ TEST_F(EditTest, RotateToHorizontalTurnsAboutTheCentreOfTheBounds)
 
     editor.Select(QStringLiteral("object_1"), {id});
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_ROTATE_TOLINE")));
-    EXPECT_EQ(State().ToolMode, 914);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{914});
     const int steps = Steps();
     construction->RotateToHorizontal(Segment({0, 0}, {5, 0}));
     EXPECT_EQ(Steps(), steps) << "a horizontal line changes nothing";
@@ -361,7 +362,7 @@ TEST_F(EditTest, RotateByThreePoints)
     EXPECT_EQ(editor.refusals.last(), QString::fromUtf8("Нет выделения."));
     editor.Select(QStringLiteral("object_1"), {id});
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_ROTATE_BY3PT")));
-    ASSERT_EQ(State().ToolMode, 918);
+    ASSERT_EQ(State().ToolMode, project::ToolCode{918});
     EXPECT_EQ(common::BalloonControl().Text.join(QString()),
               QString::fromUtf8("Укажите точки: центр поворота, откуда и куда."));
     // The same ray: refused, and the next click is a new centre.
@@ -399,7 +400,7 @@ TEST_F(EditTest, SplitLineAtNodeWritesEveryPartAsItsOwnRecord)
 
     editor.Select(QStringLiteral("object_1"), {id});
     ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ANALYSE_SPLIT_LINE")));
-    EXPECT_EQ(State().ToolMode, 917);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{917});
     construction->SplitLineAtNode(engine::GeoPoint(10, 0));
     EXPECT_EQ(editor.refusals.last(),
               QString::fromUtf8("Точка раздела совпадает с первой точкой."));
@@ -421,6 +422,21 @@ TEST_F(EditTest, SplitLineAtNodeWritesEveryPartAsItsOwnRecord)
     Undo();
     EXPECT_TRUE(GeometryOf(editor, "object_1", id));
     EXPECT_EQ(Count("object_1"), 2);
+}
+
+TEST_F(EditTest, ALineThatCannotBeDeletedIsNotSplit)
+{
+    const qint64 id = AddObject(engine::GeoLine(engine::Points{{0, 0}, {1, 0}, {2, 0}}),
+                                QStringLiteral("line"), QStringLiteral("1234567"));
+    ASSERT_TRUE(kvz::test::RefuseWrites(*editor.Dataset(QStringLiteral("object_1")),
+                                        kvz::test::Write::Delete, id));
+    editor.Select(QStringLiteral("object_1"), {id});
+    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ANALYSE_SPLIT_LINE")));
+    construction->SplitLineAtNode(engine::GeoPoint(1, 0));
+    EXPECT_EQ(Count("object_1"), 1) << "no pieces beside the whole line";
+    EXPECT_TRUE(GeometryOf(editor, "object_1", id));
+    engine::EditHistory* history = Map().EditHistory();
+    EXPECT_TRUE(!history || (history->Count() == 0 && !history->CanRedo()));
 }
 
 TEST(GeometryWindow, ShowsRowsMeasuresAndDirection)

@@ -86,7 +86,7 @@ TEST_F(DrawingTest, EachCommandArmsItsToolActionAndStatus)
         Tracking().Add(engine::GeoPoint(1, 1), nullptr, QStringLiteral("left"));
         State().PickedPoint1 = State().ShapeStartPoint = State().ShapeSecondPoint = {3, 3};
         Run(c.action);
-        EXPECT_EQ(State().ToolMode, c.mode);
+        EXPECT_EQ(State().ToolMode, project::ToolCode{c.mode});
         EXPECT_EQ(Map().Action(), c.mapAction);
         if (c.parameter >= 0) {
             EXPECT_EQ(Map().ActionParameter(71), c.parameter);
@@ -162,7 +162,7 @@ TEST_F(DrawingTest, PolylineStoredByRightClickSelectedAndUndoneInOneStep)
     EXPECT_GT(panels.infoShown, infoBefore);
     EXPECT_EQ(Steps(), steps + 1);
     // Armed afresh.
-    EXPECT_EQ(State().ToolMode, 911);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{911});
     EXPECT_TRUE(State().TrackPoints.IsEmpty());
     EXPECT_TRUE(Panel().EditWallLen->text().isEmpty());
     EXPECT_EQ(Tracking().Count(), 0);
@@ -195,7 +195,7 @@ TEST_F(DrawingTest, TooFewVerticesStoreNothing)
     RightClick(9, 9);
     EXPECT_EQ(ObjectCount(), 1);
     EXPECT_TRUE(State().TrackPoints.IsEmpty());
-    EXPECT_EQ(State().ToolMode, 905);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{905});
 
     // A polyline of one vertex stores nothing either.
     Run("ACT_CREATE_PLINE");
@@ -228,7 +228,7 @@ TEST_F(DrawingTest, DeleteTakesBackTheLastVertexAndEscDropsThemAll)
     Key(Qt::Key_Escape, QStringLiteral("\x1b"));
     EXPECT_TRUE(State().TrackPoints.IsEmpty());
     EXPECT_EQ(Tracking().Count(), 0);
-    EXPECT_EQ(State().ToolMode, 911);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{911});
 }
 
 TEST_F(DrawingTest, OrthogonalOutlineSnapsPerpendicularAndClosesThroughTheCorner)
@@ -258,7 +258,7 @@ TEST_F(DrawingTest, OrthogonalOutlineSnapsPerpendicularAndClosesThroughTheCorner
     ExpectPoints(PartOf(*g), {{2, 2}, {12, 2}, {12, 7}, {9, 7}, {2, 7}}, "outline");
     EXPECT_NEAR(std::abs(g->Area()), 50.0, 1e-6);
     EXPECT_TRUE(Map().Selection().Contains(rs->GetID()));
-    EXPECT_EQ(State().ToolMode, 905);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{905});
     EXPECT_TRUE(State().TrackPoints.IsEmpty());
 }
 
@@ -477,7 +477,7 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         Run(c.action);
-        const int mode = State().ToolMode;
+        const project::ToolCode mode = State().ToolMode;
         // Before the shape's first point the panel does not open.
         const int shown = panelsShown;
         TypeSizes(c.values);
@@ -620,7 +620,7 @@ TEST_F(DrawingTest, ArcByThreeClicksWithItsPreviews)
     EXPECT_TRUE(Map().Selection().Contains(rs->GetID()));
     EXPECT_EQ(Steps(), steps + 1);
     // Ready for the next arc at once.
-    EXPECT_EQ(State().ToolMode, 915);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{915});
     EXPECT_TRUE(project::IsUnset(State().PickedPoint1));
 
     // A right click forgets the chord.
@@ -634,7 +634,7 @@ TEST_F(DrawingTest, ArcByThreeClicksWithItsPreviews)
 TEST_F(DrawingTest, RulerLabelFollowsTheDragInRedBold)
 {
     State().StyleSet.StyleRulerSize = Fixed("Крупный");
-    editor.services().Project().ArmTool(909);
+    editor.services().Project().ArmTool(project::ToolCode{909});
     Click(2, 2);
     Move(5, 6);
     ASSERT_EQ(TrackingTexts(), QStringList{QStringLiteral("5.00")});
@@ -670,7 +670,7 @@ TEST_F(DrawingTest, TypedShapeWithoutTheFloorsObjectDatasetStoresNothingAndStays
         p.EditRectWidth->setText(QStringLiteral("3"));
     });
     EXPECT_EQ(ObjectCount(), 0);
-    EXPECT_EQ(State().ToolMode, 916);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{916});
     EXPECT_FALSE(project::IsUnset(State().ShapeStartPoint)) << "the shape in progress stays";
 }
 
@@ -684,7 +684,7 @@ TEST_F(DrawingTest, LibraryObjectPreviewFollowsTheCursorThroughTheStyles)
 {
     RecordingLibraryPreview styles;
     editor.services().Install(&styles);
-    editor.services().Project().ArmTool(910);
+    editor.services().Project().ArmTool(project::ToolCode{910});
     Move(4, 6);
     editor.services().Install(static_cast<project::StyleServices*>(nullptr));
     ASSERT_EQ(styles.previews.size(), 1u);

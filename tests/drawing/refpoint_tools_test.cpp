@@ -65,7 +65,7 @@ protected:
 TEST_F(RefPointTest, CreatePointStoresOnePointPerArmingAndKeepsItSelected)
 {
     Arm("ACT_OPPTS_PT_CREATE");
-    EXPECT_EQ(State().ToolMode, 501);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{501});
     EXPECT_EQ(editor.StatusText(project::kStatusTool),
               QString::fromUtf8("Текущий инструмент: Создание опорной точки"));
     Click(2, 3);
@@ -75,13 +75,14 @@ TEST_F(RefPointTest, CreatePointStoresOnePointPerArmingAndKeepsItSelected)
     EXPECT_EQ(Map().Selection().Count(), 1);
     EXPECT_EQ(Map().Selection().Dataset()->Name(), QStringLiteral("x_1"));
     Rearm();
-    EXPECT_EQ(State().ToolMode, 501);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{501});
     Click(6, 6);
     EXPECT_EQ(Points("x_1").size(), 2u);
     EXPECT_EQ(Steps(), 2);
     Undo();
     EXPECT_EQ(Points("x_1").size(), 1u);
-    EXPECT_EQ(construction->LastConstructionTool, 0) << "the plain point is no construction";
+    EXPECT_EQ(construction->LastConstructionTool, project::ToolCode{0})
+        << "the plain point is no construction";
 }
 
 TEST_F(RefPointTest, MiddlePointDrawsMarkersStoresAndRearms)
@@ -98,7 +99,7 @@ TEST_F(RefPointTest, MiddlePointDrawsMarkersStoresAndRearms)
     EXPECT_EQ(Map().Selection().Count(), 0) << "constructions clear the selection";
     Rearm();
     EXPECT_EQ(Tracking().Count(), 0);
-    EXPECT_EQ(State().ToolMode, 503);
+    EXPECT_EQ(State().ToolMode, project::ToolCode{503});
     EXPECT_TRUE(project::IsUnset(State().PickedPoint1));
     // The same point twice is refused and nothing is stored.
     Click(4, 4);
@@ -194,7 +195,7 @@ TEST_F(RefPointTest, ReplayBringsBackThePointsAndTheLastValues)
     Click(8, 2);
     Click(5, 9);
     EXPECT_TRUE(Points("x_1").empty());
-    EXPECT_EQ(construction->LastConstructionTool, 505);
+    EXPECT_EQ(construction->LastConstructionTool, project::ToolCode{505});
     Rearm();
 
     AnswerWith(5, 5);
@@ -227,7 +228,7 @@ TEST_F(RefPointTest, DistanceToolStoresAMeasuredText)
             editor.ShowFloor(99);
         }
         const char* dataset = floor == 1 ? "object_1" : "object_99";
-        tools.ArmTool(901);
+        tools.ArmTool(project::ToolCode{901});
         Click(1, 1);
         Click(4, 5);
         bool segment = false;

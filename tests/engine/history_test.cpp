@@ -205,6 +205,71 @@ TEST_F(HistoryTest, CompoundPairsAreStoredAsTwoStepsOfKind300)
     EXPECT_EQ(history->Count(), 3) << "an empty plain step is not kept";
 }
 
+TEST_F(HistoryTest, BothHalvesOfACompoundStepInOneBatchAreKeptOrRolledBackTogether)
+{
+    const QString start = Dump(*d);
+    ds->Operation43();
+    const auto cut = [&](BatchGuard& step) {
+        auto old = d->Query(QmIdEquals(1));
+        EXPECT_TRUE(history->AddToBatch(kBatchDeleted, *old));
+        EXPECT_TRUE(old->Delete());
+        // The record both halves change: the second half starts from the first one's end.
+        auto moved = d->Query(QmIdEquals(2));
+        EXPECT_TRUE(moved->Edit());
+        moved->SetFieldValue(QStringLiteral("type_"), QStringLiteral("a"));
+        EXPECT_TRUE(moved->Update());
+        EXPECT_TRUE(step.Next(kStepCompound));
+        auto pieces = d->Query(QStringLiteral("-1>0"));
+        EXPECT_TRUE(pieces->AddNew(Square(0, 0, 0.5)));
+        EXPECT_TRUE(pieces->Update());
+        moved = d->Query(QmIdEquals(2));
+        EXPECT_TRUE(moved->Edit());
+        moved->SetFieldValue(QStringLiteral("type_"), QStringLiteral("b"));
+        EXPECT_TRUE(moved->Update());
+    };
+
+    // A second half that fails takes the first back with it.
+    {
+        BatchGuard step(*history, kStepCompound);
+        cut(step);
+    }
+    EXPECT_EQ(Dump(*d), start);
+    EXPECT_EQ(history->Count(), 0);
+    EXPECT_FALSE(ds->Modified());
+
+    {
+        BatchGuard step(*history, kStepCompound);
+        cut(step);
+        ASSERT_TRUE(step.End());
+    }
+    const QString done = Dump(*d);
+    ASSERT_EQ(history->Count(), 2);
+    int kind = 0, number = 0;
+    QString text;
+    ASSERT_TRUE(history->GetStep(1, kind, number, text));
+    EXPECT_EQ(kind, kStepCompound);
+    EXPECT_EQ(number, 2) << "the deleted record and the first change";
+    ASSERT_TRUE(history->GetStep(2, kind, number, text));
+    EXPECT_EQ(kind, kStepCompound);
+    EXPECT_EQ(number, 2) << "the piece and the second change";
+
+    ASSERT_TRUE(history->Undo());
+    EXPECT_EQ(d->Query(QmIdEquals(2))->GetFieldValueText(QStringLiteral("type_")),
+              QStringLiteral("a"));
+    ASSERT_TRUE(history->Undo());
+    EXPECT_EQ(Dump(*d), start);
+    ASSERT_TRUE(history->Redo());
+    ASSERT_TRUE(history->Redo());
+    EXPECT_EQ(Dump(*d), done);
+
+    // Only a plain batch has a next step.
+    ASSERT_TRUE(history->ExtendLastStep());
+    EXPECT_FALSE(history->BeginNextStep(kStepCompound));
+    EXPECT_TRUE(history->IsBatchOpen());
+    history->AbortBatch();
+    EXPECT_FALSE(history->BeginNextStep(kStepCompound)) << "no batch open";
+}
+
 TEST_F(HistoryTest, NewStepDropsTheRedoTailAndClearForgets)
 {
     for (int i = 0; i < 3; ++i) {

@@ -133,9 +133,9 @@ TEST_F(UnderlayTest, MovedByTwoPointsAndToACorner)
     EXPECT_EQ(Raster().Bounds(), (engine::Rect{-3, 4, 17, -6}));
     // The tools arm as the tool state says, with their status text.
     ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_IMAGE_MOVE_FROM_TO")));
-    EXPECT_EQ(ed.state.ToolMode, 903);
+    EXPECT_EQ(ed.state.ToolMode, project::ToolCode{903});
     ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_IMAGE_MOVE_TO_TOP")));
-    EXPECT_EQ(ed.state.ToolMode, 904);
+    EXPECT_EQ(ed.state.ToolMode, project::ToolCode{904});
     EXPECT_EQ(ed.outputServices.armed, 2);
     EXPECT_EQ(ed.StatusText(project::kStatusTool),
               QString::fromUtf8("Текущий инструмент: Перемещение подложки"));
@@ -147,7 +147,7 @@ TEST_F(UnderlayTest, MovedByTwoPointsAndToACorner)
     EXPECT_TRUE(UnderlayRegisterWindow::IsOpen());
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Подстройка изображения"));
     w->ButtonMoveFromTo()->click();
-    EXPECT_EQ(ed.state.ToolMode, 903);
+    EXPECT_EQ(ed.state.ToolMode, project::ToolCode{903});
     ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDREGISTER")));
     EXPECT_EQ(U().RegisterWindow(), w);
     w->move(420, 310);

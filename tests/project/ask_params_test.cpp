@@ -47,7 +47,7 @@ protected:
 
 TEST_F(AskParamsTest, TheKeyOpensThePanelOnlyOnceTheFirstPointIsIn)
 {
-    tools.ArmTool(911);
+    tools.ArmTool(ToolCode{911});
     Answer([](TFormAskParams&) {});
     Key(Qt::Key_X, QStringLiteral("x"));
     EXPECT_FALSE(ran) << "no vertex yet";
@@ -65,8 +65,8 @@ TEST_F(AskParamsTest, TheKeyOpensThePanelOnlyOnceTheFirstPointIsIn)
 TEST_F(AskParamsTest, RowsShownByTheEnabledEdits)
 {
     TFormAskParams& p = Panel();
-    tools.ArmTool(916);
-    p.ToolMode = 916;
+    tools.ArmTool(ToolCode{916});
+    p.ToolMode = ToolCode{916};
     p.FormShow();
     EXPECT_FALSE(p.Panel1->isVisibleTo(&p));
     EXPECT_FALSE(p.Panel2->isVisibleTo(&p));
@@ -75,20 +75,20 @@ TEST_F(AskParamsTest, RowsShownByTheEnabledEdits)
     const int small = p.height();
 
     // The length row stays for the vertex tools, even with its edits closed.
-    tools.ArmTool(911);
+    tools.ArmTool(ToolCode{911});
     p.EditWallLen->setEnabled(false);
     p.EditWallAngle->setEnabled(false);
-    p.ToolMode = 911;
+    p.ToolMode = ToolCode{911};
     p.FormShow();
     EXPECT_TRUE(p.Panel2->isVisibleTo(&p));
-    p.ToolMode = 913;
+    p.ToolMode = ToolCode{913};
     p.FormShow();
     EXPECT_FALSE(p.Panel2->isVisibleTo(&p));
 
-    tools.ArmTool(920);
+    tools.ArmTool(ToolCode{920});
     p.EditWallThick->setEnabled(true);
     p.EditSide1->setEnabled(true);
-    p.ToolMode = 920;
+    p.ToolMode = ToolCode{920};
     p.FormShow();
     EXPECT_GT(p.height(), small) << "three rows";
     EXPECT_EQ(p.Label7->text(), QStringLiteral("  Enter - строить, Esc - отмена"));
@@ -157,12 +157,12 @@ TEST_F(AskParamsTest, ChecksInTheirOrderWithTheirTexts)
     TFormAskParams& p = Panel();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tool);
-        tools.ArmTool(c.tool);
+        tools.ArmTool(ToolCode{c.tool});
         if (c.tool == 11 || c.tool == 13 || c.tool == 31 || c.tool == 55)
             tools.CheckToolAction(); // the wall tools open their edits there
         for (const auto& [edit, text] : c.texts)
             (p.*edit)->setText(QString::fromUtf8(text));
-        const auto failure = ValidateAskParams(p, c.tool);
+        const auto failure = ValidateAskParams(p, ToolCode{c.tool});
         if (!c.failing) {
             EXPECT_FALSE(failure.has_value()) << failure->message.toStdString();
             continue;
@@ -175,7 +175,7 @@ TEST_F(AskParamsTest, ChecksInTheirOrderWithTheirTexts)
 
 TEST_F(AskParamsTest, AFailingEnterShowsTheBalloonAtTheEditAndKeepsThePanelOpen)
 {
-    tools.ArmTool(916);
+    tools.ArmTool(ToolCode{916});
     Panel().EditRectHeight->setText(QStringLiteral("2"));
     Panel().show();
     Panel().BSaveClick();
@@ -187,7 +187,7 @@ TEST_F(AskParamsTest, AFailingEnterShowsTheBalloonAtTheEditAndKeepsThePanelOpen)
 
 TEST_F(AskParamsTest, TypingACommaGivesAPoint)
 {
-    tools.ArmTool(916);
+    tools.ArmTool(ToolCode{916});
     Panel().show();
     Panel().EditRectHeight->setFocus();
     QTest::keyClicks(Panel().EditRectHeight, QStringLiteral("1,5"));
@@ -198,7 +198,7 @@ TEST_F(AskParamsTest, TypingACommaGivesAPoint)
 TEST_F(AskParamsTest, EnterStoresTheWidthOfTheToolAndRunsItsBuilder)
 {
     // A door: only the width, kept for the next click.
-    tools.ArmTool(301);
+    tools.ArmTool(ToolCode{301});
     State().ToolArmed = false;
     Answer([](TFormAskParams& p) {
         p.EditWallThick->setText(QStringLiteral("90"));
@@ -207,24 +207,24 @@ TEST_F(AskParamsTest, EnterStoresTheWidthOfTheToolAndRunsItsBuilder)
     Key(Qt::Key_X, QStringLiteral("x"));
     EXPECT_TRUE(ran) << "doors take typed input at any time";
     EXPECT_EQ(State().DoorWidth, 90);
-    EXPECT_EQ(State().ToolMode, 301);
+    EXPECT_EQ(State().ToolMode, ToolCode{301});
 
-    // Stairs: the first tool keeps the width, the other two do not.
-    tools.ArmTool(601);
+    // Stairs: every stairs tool keeps the width it builds with.
+    tools.ArmTool(ToolCode{601});
     Panel().EditWallThick->setText(QStringLiteral("120"));
     Panel().EditWallLen->setText(QStringLiteral("3"));
     Panel().EditWallAngle->setText(QStringLiteral("0"));
     EXPECT_TRUE(tools.AskParamsSave());
     EXPECT_EQ(State().StairsWidth, 120);
-    tools.ArmTool(602);
+    tools.ArmTool(ToolCode{602});
     Panel().EditWallThick->setText(QStringLiteral("80"));
     Panel().EditWallLen->setText(QStringLiteral("3"));
     Panel().EditWallAngle->setText(QStringLiteral("0"));
     tools.AskParamsSave();
-    EXPECT_EQ(State().StairsWidth, 120);
+    EXPECT_EQ(State().StairsWidth, 80);
 
     // A rectangle: the drawing tool's builder, once the first corner is in.
-    tools.ArmTool(916);
+    tools.ArmTool(ToolCode{916});
     State().ShapeStartPoint = {1, 1};
     Answer([](TFormAskParams& p) {
         p.EditRectHeight->setText(QStringLiteral("2"));
@@ -235,19 +235,57 @@ TEST_F(AskParamsTest, EnterStoresTheWidthOfTheToolAndRunsItsBuilder)
     EXPECT_EQ(drawing.calls, (std::vector<std::string>{"CreateRectFromParams"}));
 }
 
+TEST_F(AskParamsTest, EveryToolKeepsTheSizeItsBoxShows)
+{
+    // The box shows a size at every start exactly for the tools whose Enter stores it.
+    const struct {
+        int tool;
+        double MainState::*size;
+    } cases[] = {
+        {11, &MainState::WallThickness}, {13, &MainState::WallThickness},
+        {21, &MainState::WallThickness}, {22, &MainState::WallThickness},
+        {51, &MainState::WallThickness}, {201, &MainState::WindowWidth},
+        {301, &MainState::DoorWidth},    {401, &MainState::OpeningWidth},
+        {601, &MainState::StairsWidth},  {602, &MainState::StairsWidth},
+        {603, &MainState::StairsWidth},
+    };
+    TFormAskParams& p = Panel();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool);
+        State().*c.size = 10;
+        tools.ArmTool(ToolCode{c.tool});
+        EXPECT_TRUE(p.EditWallThick->isEnabled());
+        EXPECT_EQ(p.EditWallThick->text(), QStringLiteral("10"));
+        p.EditWallThick->setText(QStringLiteral("37"));
+        for (QLineEdit* e : {p.EditWallLen, p.EditWallAngle, p.EditSide1, p.EditSide2})
+            e->setText(QStringLiteral("3"));
+        EXPECT_TRUE(tools.AskParamsSave());
+        EXPECT_EQ(State().*c.size, 37);
+        tools.ArmTool(ToolCode{c.tool});
+        EXPECT_EQ(p.EditWallThick->text(), QStringLiteral("37")) << "the next start shows it";
+    }
+    // The two-thickness wall and the side edit keep the box closed.
+    for (int tool : {31, 55}) {
+        SCOPED_TRACE(tool);
+        tools.ArmTool(ToolCode{tool});
+        EXPECT_FALSE(p.EditWallThick->isEnabled());
+    }
+}
+
 TEST_F(AskParamsTest, AWallToolIsArmedAgainThroughItsHandler)
 {
     int armed = 0;
     std::vector<std::string> built;
     editor.Tools().Register(
-        11, {.arm =
-                 [&] {
-                     ++armed;
-                     tools.ArmTool(11);
-                 },
-             .typed =
-                 [&](TFormAskParams& p) { built.push_back(p.EditWallLen->text().toStdString()); }});
-    tools.ArmTool(11);
+        ToolCode{11},
+        {.arm =
+             [&] {
+                 ++armed;
+                 tools.ArmTool(ToolCode{11});
+             },
+         .typed =
+             [&](TFormAskParams& p) { built.push_back(p.EditWallLen->text().toStdString()); }});
+    tools.ArmTool(ToolCode{11});
     tools.CheckToolAction();
     State().WallThickness = 20;
     Panel().EditWallThick->setText(QStringLiteral("38"));
@@ -257,7 +295,7 @@ TEST_F(AskParamsTest, AWallToolIsArmedAgainThroughItsHandler)
     EXPECT_EQ(built, (std::vector<std::string>{"4.5"}));
     EXPECT_EQ(State().WallThickness, 38);
     EXPECT_EQ(armed, 1);
-    EXPECT_EQ(State().ToolMode, 11);
+    EXPECT_EQ(State().ToolMode, ToolCode{11});
     EXPECT_EQ(Panel().EditWallThick->text(), QStringLiteral("38")) << "the tool shows its new size";
     EXPECT_TRUE(State().ToolArmed);
 }

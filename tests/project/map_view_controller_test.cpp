@@ -622,14 +622,14 @@ TEST_F(MapViewTest, TheDefaultViewTimerAndTheTrackerTimer)
     editor.actions->Add({.name = QStringLiteral("ACT_CREATE_DIST"), .caption = QStringLiteral("d")},
                         [&] { ++distances; });
     editor.map->TrackingLayer().Add(engine::GeoPoint(1, 1), engine::Style{});
-    editor.state.ToolMode = 901;
+    editor.state.ToolMode = ToolCode{901};
     editor.services().Project().StartTimerTrackerClear();
     view.TimerTrackerClearTimer();
     EXPECT_EQ(editor.map->TrackingLayer().Count(), 0);
     EXPECT_EQ(distances, 1);
     // Other tools only clear.
     editor.map->TrackingLayer().Add(engine::GeoPoint(1, 1), engine::Style{});
-    editor.state.ToolMode = 11;
+    editor.state.ToolMode = ToolCode{11};
     view.TimerTrackerClearTimer();
     EXPECT_EQ(editor.map->TrackingLayer().Count(), 0);
     EXPECT_EQ(distances, 1);

@@ -46,7 +46,7 @@ TEST(Services, NullServicesUntilASubsystemInstallsItsOwn)
 TEST(MainState, TheEditingStateStartsAsTheProgramStartsIt)
 {
     const MainState s;
-    EXPECT_EQ(s.ToolMode, 0);
+    EXPECT_EQ(s.ToolMode, ToolCode{0});
     EXPECT_EQ(s.WallThickness, 20);
     EXPECT_EQ(s.WallThicknessStart, 20);
     EXPECT_EQ(s.WallThicknessEnd, 40);

@@ -62,16 +62,16 @@ class ToolArmingTest : public ToolTest {};
 
 TEST_F(ToolArmingTest, EveryRegisteredCodeArmsItsActionRubberBandAndStatusText)
 {
-    std::vector<int> listed;
+    std::vector<ToolCode> listed;
     for (const Armed& a : kArmed)
-        listed.push_back(a.code);
+        listed.push_back(ToolCode{a.code});
     EXPECT_EQ(editor.Tools().RegisteredCodes(), listed)
         << "the codes served through the other subsystems' services";
 
     for (const Armed& a : kArmed) {
         SCOPED_TRACE(a.code);
-        tools.ArmTool(a.code);
-        EXPECT_EQ(State().ToolMode, a.code);
+        tools.ArmTool(ToolCode{a.code});
+        EXPECT_EQ(State().ToolMode, ToolCode{a.code});
         EXPECT_TRUE(State().ToolArmed);
         EXPECT_EQ(Map().Action(), a.action);
         if (a.parameter >= 0) {
@@ -89,14 +89,14 @@ TEST_F(ToolArmingTest, EveryRegisteredCodeArmsItsActionRubberBandAndStatusText)
 
 TEST_F(ToolArmingTest, ResetToolDropsTheToolWithoutReachingTheActionHandler)
 {
-    tools.ArmTool(911);
+    tools.ArmTool(ToolCode{911});
     Panel().EditWallLen->setText(QStringLiteral("3"));
     Map().TrackingLayer().Add(engine::GeoPoint(1, 1), engine::Style{});
     int actionChanges = 0;
     QObject::connect(&Map(), &engine::MapControl::OnActionChanged, [&] { ++actionChanges; });
 
     tools.ResetTool();
-    EXPECT_EQ(State().ToolMode, 0);
+    EXPECT_EQ(State().ToolMode, ToolCode{0});
     EXPECT_EQ(Map().Action(), engine::kActionProgramSelect);
     EXPECT_EQ(actionChanges, 1) << "the map says so, the tool state does not answer";
     EXPECT_FALSE(Action("ACT_TOOL_SELECT")->isChecked());
@@ -111,24 +111,24 @@ TEST_F(ToolArmingTest, ArmingEditsAndTheEditableLayer)
 {
     // The line tool opens the length and angle and draws on the floor's objects.
     Map().Layers().SetEditableLayer(QStringLiteral("room_1@kvz"));
-    tools.ArmTool(911);
+    tools.ArmTool(ToolCode{911});
     EXPECT_EQ(Map().Layers().EditableLayerName(), QStringLiteral("object_1@kvz"));
     EXPECT_TRUE(Panel().EditWallLen->isEnabled());
     EXPECT_TRUE(Panel().EditWallAngle->isEnabled());
     EXPECT_FALSE(Panel().EditWallThick->isEnabled());
 
     // The diameter circle renames the circle row; the next tool names it back.
-    tools.ArmTool(921);
+    tools.ArmTool(ToolCode{921});
     EXPECT_EQ(Panel().Label11->text(), QStringLiteral("Диаметр, м:"));
     EXPECT_TRUE(Panel().EditCircleHeight->isEnabled());
     EXPECT_FALSE(Panel().EditWallLen->isEnabled()) << "the line tool's edits were dropped";
-    tools.ArmTool(920);
+    tools.ArmTool(ToolCode{920});
     EXPECT_EQ(Panel().Label11->text(), QStringLiteral("Радиус, м:"));
 
-    tools.ArmTool(916);
+    tools.ArmTool(ToolCode{916});
     EXPECT_TRUE(Panel().EditRectHeight->isEnabled());
     EXPECT_TRUE(Panel().EditRectWidth->isEnabled());
-    tools.ArmTool(913);
+    tools.ArmTool(ToolCode{913});
     EXPECT_FALSE(Panel().EditWallLen->isEnabled());
     EXPECT_FALSE(Panel().EditRectHeight->isEnabled());
 }
@@ -142,12 +142,12 @@ TEST_F(ToolArmingTest, TheWallSideCommandsFollowTheArmedTool)
                             [] {});
     State().WallPosition = 2;
     // A code without routines of its own can still be armed.
-    tools.ArmTool(301);
+    tools.ArmTool(ToolCode{301});
     EXPECT_EQ(Map().Action(), engine::kActionTrackClicks);
     EXPECT_TRUE(Action("ACT_WALL_POS_DOWN")->isEnabled());
     EXPECT_TRUE(Action("ACT_WALL_POS_CENTER")->isChecked());
     EXPECT_EQ(Panel().EditWallThick->text(), QStringLiteral("85")) << "the door width";
-    tools.ArmTool(909);
+    tools.ArmTool(ToolCode{909});
     EXPECT_FALSE(Action("ACT_WALL_POS_UP")->isEnabled());
     tools.ResetTool();
     EXPECT_FALSE(Action("ACT_WALL_POS_CENTER")->isEnabled());
@@ -158,12 +158,12 @@ TEST_F(ToolArmingTest, TwoThicknessWallFillsOnlyEmptyThicknesses)
     State().WallThickness = 25;
     Panel().EditThick1->clear();
     Panel().EditThick2->setText(QStringLiteral("12"));
-    tools.ArmTool(31);
+    tools.ArmTool(ToolCode{31});
     EXPECT_EQ(Panel().EditThick1->text(), QStringLiteral("25"));
     EXPECT_EQ(Panel().EditThick2->text(), QStringLiteral("12"));
     EXPECT_FALSE(Panel().EditWallThick->isEnabled());
     Panel().EditThick2->clear();
-    tools.ArmTool(31);
+    tools.ArmTool(ToolCode{31});
     EXPECT_EQ(Panel().EditThick2->text(), QStringLiteral("50"));
 }
 
@@ -187,6 +187,35 @@ TEST_F(ToolArmingTest, TrackingWritesTheSidesLengthenedByTheWallSide)
     }
     EXPECT_EQ(Panel().EditWallLen->text(), QStringLiteral("12.35"));
     EXPECT_EQ(Panel().EditWallAngle->text(), QStringLiteral("33"));
+}
+
+TEST(ToolTableRegistration, OneOwnerPerCodeAndATakeOverSaysSo)
+{
+    ToolTable table;
+    int calls = 0;
+    const auto hooks = [&calls](int value) {
+        return ToolHooks{.trackPreview = [&calls, value] { calls += value; }};
+    };
+    const auto run = [&] {
+        calls = 0;
+        table.Find(kToolRuler)->hooks.trackPreview();
+        return calls;
+    };
+    // The services' route works until the owner registers the code.
+    ASSERT_TRUE(table.RegisterFallback(kToolRuler, hooks(1)));
+    EXPECT_TRUE(table.IsRegistered(kToolRuler));
+    EXPECT_EQ(run(), 1);
+    EXPECT_TRUE(table.Register(kToolRuler, hooks(2)));
+    EXPECT_EQ(run(), 2);
+    // A second owner is refused, and a route never displaces the owner.
+    EXPECT_FALSE(table.Register(kToolRuler, hooks(3)));
+    EXPECT_FALSE(table.RegisterFallback(kToolRuler, hooks(4)));
+    EXPECT_EQ(run(), 2);
+    // Taking a tool over is said so.
+    EXPECT_TRUE(table.Replace(kToolRuler, hooks(5)));
+    EXPECT_EQ(run(), 5);
+    EXPECT_FALSE(table.Register(ToolCode{12}, hooks(6))) << "not a tool";
+    EXPECT_FALSE(table.Replace(ToolCode{12}, hooks(6)));
 }
 
 TEST(ToolRules, TrackAngleFromTheAzimuth)
@@ -235,7 +264,7 @@ TEST(ToolRules, ProportionalResizeOfTheSelectionBox)
 
 TEST_F(ToolArmingTest, TheRightButtonRestartsALineToolAndKeepsItsRubberBand)
 {
-    tools.ArmTool(902);
+    tools.ArmTool(ToolCode{902});
     Click(2, 2);
     EXPECT_EQ(Map().PointsTaken(), 1);
     EXPECT_FALSE(State().ToolArmed);
@@ -244,7 +273,7 @@ TEST_F(ToolArmingTest, TheRightButtonRestartsALineToolAndKeepsItsRubberBand)
     Click(5, 5, {}, Qt::RightButton);
     EXPECT_EQ(Map().PointsTaken(), 0) << "the running step is abandoned";
     EXPECT_TRUE(State().ToolArmed);
-    EXPECT_EQ(State().ToolMode, 902) << "the tool stays";
+    EXPECT_EQ(State().ToolMode, ToolCode{902}) << "the tool stays";
     EXPECT_TRUE(IsUnset(State().TrackStartPoint));
     EXPECT_EQ(Map().TrackingLayer().Count(), 0);
     EXPECT_EQ(Map().ActionParameter(72), 21);
@@ -252,24 +281,24 @@ TEST_F(ToolArmingTest, TheRightButtonRestartsALineToolAndKeepsItsRubberBand)
 
 TEST_F(ToolArmingTest, EscRestartsTheToolAndTheLibraryObjectGoesToTheSelection)
 {
-    tools.ArmTool(902);
+    tools.ArmTool(ToolCode{902});
     Click(2, 2);
     ASSERT_EQ(Map().PointsTaken(), 1);
     Key(Qt::Key_Escape);
     EXPECT_TRUE(State().ToolArmed);
-    EXPECT_EQ(State().ToolMode, 902);
+    EXPECT_EQ(State().ToolMode, ToolCode{902});
     EXPECT_EQ(Map().Action(), 72);
 
-    tools.ArmTool(910);
+    tools.ArmTool(ToolCode{910});
     Key(Qt::Key_Escape);
-    EXPECT_EQ(State().ToolMode, 0);
+    EXPECT_EQ(State().ToolMode, ToolCode{0});
     EXPECT_EQ(Map().Action(), engine::kActionProgramSelect);
     EXPECT_TRUE(Action("ACT_TOOL_SELECT")->isChecked());
 }
 
 TEST_F(ToolArmingTest, TheRightButtonFinishesAPolylineOnlyWithTwoVertices)
 {
-    tools.ArmTool(911);
+    tools.ArmTool(ToolCode{911});
     Click(1, 1);
     EXPECT_EQ(drawing.calls.back(), "PreviewPolyline final") << "each vertex is tracked";
     State().TrackPoints.Add({1, 1}); // what the drawing tool keeps of the vertex
@@ -280,7 +309,7 @@ TEST_F(ToolArmingTest, TheRightButtonFinishesAPolylineOnlyWithTwoVertices)
     Click(4, 4, {}, Qt::RightButton);
     EXPECT_EQ(drawing.calls, (std::vector<std::string>{"FinishPolyline"}));
 
-    tools.ArmTool(905);
+    tools.ArmTool(ToolCode{905});
     Click(4, 4, {}, Qt::RightButton);
     EXPECT_EQ(drawing.calls.back(), "FinishOrto") << "the orto object finishes at once";
 }
@@ -300,15 +329,15 @@ TEST_F(ToolArmingTest, TheRightButtonClearsTheSelectionAndARightDoubleClickTakes
 
 TEST_F(ToolArmingTest, TrackedGeometryGoesToTheArmedToolsFinisher)
 {
-    tools.ArmTool(901);
+    tools.ArmTool(ToolCode{901});
     Click(6, 6);
     EXPECT_EQ(drawing.calls.back(), "CreateDistance 1") << "a point for each click of 71";
-    tools.ArmTool(61);
+    tools.ArmTool(ToolCode{61});
     Click(6, 6);
     EXPECT_EQ(rooms.roomsCreated, 1);
 
     // The ruler only measures again.
-    tools.ArmTool(909);
+    tools.ArmTool(ToolCode{909});
     Press(1, 1);
     Move(3, 1);
     EXPECT_EQ(drawing.calls.back(), "PreviewRuler");
@@ -326,7 +355,7 @@ TEST_F(ToolArmingTest, TrackedGeometryGoesToTheArmedToolsFinisher)
 
 TEST_F(ToolArmingTest, ShapePointsAndTheLiveDimensions)
 {
-    tools.ArmTool(916);
+    tools.ArmTool(ToolCode{916});
     EXPECT_TRUE(IsUnset(State().ShapeStartPoint));
     Click(2, 2);
     EXPECT_FALSE(IsUnset(State().ShapeStartPoint));
@@ -416,7 +445,7 @@ TEST_F(ToolArmingTest, ReferencePointCommandsFollowThePointLayer)
 
 TEST_F(ToolArmingTest, TheEnginesSelectionBecomesTheProgramsSelectionTool)
 {
-    tools.ArmTool(902);
+    tools.ArmTool(ToolCode{902});
     Map().SetAction(engine::kActionSelect);
     EXPECT_EQ(Map().Action(), engine::kActionProgramSelect);
     EXPECT_TRUE(Action("ACT_TOOL_SELECT")->isChecked());
@@ -425,7 +454,7 @@ TEST_F(ToolArmingTest, TheEnginesSelectionBecomesTheProgramsSelectionTool)
 
 TEST_F(ToolArmingTest, TrackingOnTheStartPointChangesNothing)
 {
-    tools.ArmTool(902);
+    tools.ArmTool(ToolCode{902});
     engine::TrackingEvent first;
     first.x = 2;
     first.y = 3;

@@ -352,18 +352,40 @@ TEST_F(ToolEventsTest, AStepLeftByAnExceptionTakesItsWritesBack)
     EXPECT_EQ(Steps(), 0);
     EXPECT_FALSE(Map().EditHistory()->IsBatchOpen());
 
-    // The pair form: a step begun and never ended is rolled back by the next one.
-    ProjectServices& p = editor.services().Project();
-    p.BeginUndoAdd(0);
-    AddObject(Box(1, 1, 3, 3), QStringLiteral("wall"), QStringLiteral("1000002"));
-    p.BeginUndoAdd(0);
+    // The services' forms of the step: one begun and never ended takes its writes back.
+    {
+        UndoStep forgotten = BeginUndoAdd(editor, engine::kStepPlain);
+        AddObject(Box(1, 1, 3, 3), QStringLiteral("wall"), QStringLiteral("1000002"));
+    }
     EXPECT_EQ(Count("object_1"), 0);
-    AddObject(Box(4, 1, 6, 3), QStringLiteral("wall"), QStringLiteral("1000003"));
-    auto rs = editor.Dataset(QStringLiteral("object_1"))->Query(QString());
-    p.EndUndoAdd(*rs, false);
+    {
+        UndoStep step = BeginUndoAdd(editor, engine::kStepPlain);
+        AddObject(Box(4, 1, 6, 3), QStringLiteral("wall"), QStringLiteral("1000003"));
+        auto rs = editor.Dataset(QStringLiteral("object_1"))->Query(QString());
+        step.EndAdd(*rs, false);
+    }
     EXPECT_EQ(Count("object_1"), 1);
     EXPECT_EQ(Steps(), 1);
     EXPECT_FALSE(Map().EditHistory()->IsBatchOpen());
+}
+
+TEST_F(ToolEventsTest, WithoutAHistoryAStepIsStillAllOrNothing)
+{
+    Map().Layers().RemoveAll();
+    ASSERT_FALSE(Map().EditHistory());
+    {
+        UndoStep step(editor, engine::kStepPlain);
+        ASSERT_TRUE(step.Ok());
+        EXPECT_FALSE(step.Undoable());
+        AddObject(Box(1, 1, 3, 3), QStringLiteral("wall"), QStringLiteral("1000001"));
+    }
+    EXPECT_EQ(Count("object_1"), 0) << "left without End: taken back";
+    {
+        UndoStep step(editor, engine::kStepPlain);
+        AddObject(Box(1, 1, 3, 3), QStringLiteral("wall"), QStringLiteral("1000002"));
+        EXPECT_TRUE(step.End());
+    }
+    EXPECT_EQ(Count("object_1"), 1);
 }
 
 TEST_F(ToolEventsTest, AltDragOfAHandleResizesInProportionInOneStep)

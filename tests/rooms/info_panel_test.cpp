@@ -476,7 +476,7 @@ TEST_F(InfoPanelTest, LabelsAndCosmeticsShowNoRowsAndLabelOnMapArmsTheTool)
     tools->ButtonInfoLabelOnMapClick();
     EXPECT_EQ(Field("object_1", house, "height"), QStringLiteral("3.5")); // saved first
     EXPECT_EQ(editor->State().MapLabelField, U("Высота"));
-    EXPECT_EQ(editor->State().ToolMode, 906);
+    EXPECT_EQ(editor->State().ToolMode, project::ToolCode{906});
     EXPECT_EQ(Map().Action(), engine::kActionTrackClicks);
     EXPECT_EQ(editor->StatusText(project::kStatusTool), U("Текущий инструмент: Создание метки"));
 }
@@ -528,7 +528,7 @@ TEST_F(InfoPanelTest, LabelMenuOptionDecidesBetweenMenuAndTool)
     const qint64 house = AddObject("object_1", Box(0, 0, 6, 4), {{"level_", "house"}});
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + (c.optionChecked ? " checked" : " unchecked"));
-        editor->State().ToolMode = 0;
+        editor->State().ToolMode = project::ToolCode{0};
         option->setChecked(c.optionChecked);
         Show("object_1", house);
         const int row = Panel().RowOf(QString::fromLatin1(c.key));
@@ -541,7 +541,7 @@ TEST_F(InfoPanelTest, LabelMenuOptionDecidesBetweenMenuAndTool)
                 menu = qobject_cast<QMenu*>(w);
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->isVisible(), c.menuExpected);
-        EXPECT_EQ(editor->State().ToolMode == 906, !c.menuExpected);
+        EXPECT_EQ(editor->State().ToolMode == project::kToolLabel, !c.menuExpected);
         menu->hide();
     }
 }

@@ -194,7 +194,7 @@ TEST_F(RoomCreationTest, TemplatesChooseKindAndArmTheTool)
         EXPECT_EQ(Panel().ERoomDefaultType->currentText(), U(c.kind)) << c.index;
         EXPECT_EQ(Panel().ERoomDefaultNum->text(), QStringLiteral("1")) << c.index;
     }
-    EXPECT_EQ(editor->State().ToolMode, 61);
+    EXPECT_EQ(editor->State().ToolMode, project::ToolCode{61});
     EXPECT_EQ(editor->project_.starts, 5);
     EXPECT_EQ(editor->StatusText(project::kStatusTool),
               U("Текущий инструмент: Определение помещений"));

@@ -897,7 +897,7 @@ TEST_F(StylePanels, ShippedSamplesPlacedOnThePlan)
             manager->TreeViewObjectDblClick();
             ASSERT_EQ(editor->State().ToolMode, kToolLibraryObject) << name.toStdString();
             manager->PlaceLibraryObject(engine::GeoPoint(x, 2.5));
-            editor->State().ToolMode = 0;
+            editor->State().ToolMode = project::ToolCode{0};
             x += 2.2;
             ++placed;
         }

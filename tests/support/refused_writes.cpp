@@ -60,6 +60,36 @@ bool RefuseWrites(const engine::Dataset& dataset, Write what, qint64 onlyId)
                 "CREATE TRIGGER " + name + "delete BEFORE DELETE ON " + table + onlyOld + raise);
 }
 
+bool RefuseNewRecordsWithout(const engine::Dataset& dataset, const char* field)
+{
+    const engine::DataSourcePtr source = dataset.LiveDataSource();
+    if (!source)
+        return false;
+    sqlite3* db = nullptr;
+    qint64 column = 0;
+    if (sqlite3_open(source->FilePath().toUtf8().constData(), &db) == SQLITE_OK) {
+        sqlite3_stmt* s = nullptr;
+        const char* find =
+            "SELECT col FROM kvz_fields WHERE dataset = ? AND lower(name) = lower(?)";
+        if (sqlite3_prepare_v2(db, find, -1, &s, nullptr) == SQLITE_OK) {
+            sqlite3_bind_int64(s, 1, dataset.def().id);
+            sqlite3_bind_text(s, 2, field, -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(s) == SQLITE_ROW)
+                column = sqlite3_column_int64(s, 0);
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    if (column == 0)
+        return false;
+    const QByteArray table = Table(dataset);
+    const QByteArray exists = "EXISTS(SELECT 1 FROM " + table + " WHERE QmID = new.QmID)";
+    return Exec(dataset, "CREATE TRIGGER kvz_refuse_" + table + "_0_unset BEFORE INSERT ON " +
+                             table + " WHEN NOT " + exists + " AND new.c" +
+                             QByteArray::number(column) +
+                             " IS NULL BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+}
+
 bool AllowWrites(const engine::Dataset& dataset)
 {
     const QByteArray table = Table(dataset);

@@ -18,6 +18,8 @@ enum class Write { Insert, Update, Delete };
 // there, or deletions; for changes and deletions, onlyId limits it to that record. False when
 // the refusal could not be made.
 [[nodiscard]] bool RefuseWrites(const engine::Dataset& dataset, Write what, qint64 onlyId = 0);
+// Refuses the new records of the dataset that leave the field unset (SQL NULL).
+[[nodiscard]] bool RefuseNewRecordsWithout(const engine::Dataset& dataset, const char* field);
 // Takes every refusal of the dataset back.
 [[nodiscard]] bool AllowWrites(const engine::Dataset& dataset);
 

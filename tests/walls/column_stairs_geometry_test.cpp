@@ -253,7 +253,7 @@ TEST(StairsGeometry, PlatformIsTheOutlineOnlyAndZeroLengthGivesNothing)
     const GeoCompound g = Flight({1, 1}, {1, 4}, p);
     ASSERT_EQ(g.PartCount(), 1);
     EXPECT_NEAR(g.Member(1)->Area(), 3 * 1.5, 1e-9);
-    for (int tool : {kToolStairsFlight, kToolStairsPlatform, kToolStairsTurned}) {
+    for (ToolCode tool : {kToolStairsFlight, kToolStairsPlatform, kToolStairsTurned}) {
         p.ToolMode = tool;
         EXPECT_FALSE(StairsFor({2, 2}, {2, 2}, p, PreviewForTest())) << tool;
     }

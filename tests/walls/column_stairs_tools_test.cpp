@@ -258,7 +258,7 @@ TEST_F(ColumnStairsTest, TypedWallsAndStairsThroughThePanel)
     EXPECT_NEAR(wall.Bottom, 2, 0.05);
     EXPECT_NEAR(wall.Top, 5, 0.05) << "3 m up from the first point";
     EXPECT_NEAR(wall.Width(), 0.2, 1e-6);
-    EXPECT_EQ(State().ToolMode, 11) << "armed again";
+    EXPECT_EQ(State().ToolMode, ToolCode{11}) << "armed again";
     EXPECT_EQ(Map().Action(), engine::kActionTrackLine);
     EXPECT_EQ(WallList().Value(0), QStringLiteral("*"));
 
@@ -274,6 +274,35 @@ TEST_F(ColumnStairsTest, TypedWallsAndStairsThroughThePanel)
     EXPECT_NEAR(flight.Left, 6.5, 0.05) << "the band to the left of the way up";
     EXPECT_EQ(State().ToolMode, kToolStairsFlight);
     EXPECT_EQ(Steps(), 2);
+}
+
+TEST_F(ColumnStairsTest, APlatformTypedWithItsWidthIsBuiltThatWide)
+{
+    tools.SetDialogRunner([](QDialog& dialog) {
+        auto& panel = static_cast<project::TFormAskParams&>(dialog);
+        panel.FormShow();
+        EXPECT_TRUE(panel.Panel1->isVisibleTo(&panel)) << "the width row is offered";
+        EXPECT_EQ(panel.EditWallThick->text(), QStringLiteral("150"));
+        panel.EditWallThick->setText(QStringLiteral("80"));
+        panel.EditWallLen->setText(QStringLiteral("3"));
+        panel.EditWallAngle->setText(QStringLiteral("0"));
+        panel.BSaveClick();
+        return 0;
+    });
+    for (int row : {2, 3}) {
+        SCOPED_TRACE(row);
+        State().StairsWidth = 150;
+        StairsList().Choose(row);
+        Click(2, 2 + 3 * row);
+        Key(Qt::Key_X, QStringLiteral("x"));
+        const std::vector<Stored> stored = Records();
+        ASSERT_FALSE(stored.empty());
+        EXPECT_EQ(stored.back().field1, QStringLiteral("stair_platform"));
+        EXPECT_NEAR(stored.back().geometry->Bounds().Height(), 0.8, 1e-6);
+        EXPECT_NEAR(stored.back().geometry->Bounds().Width(), 3, 1e-6);
+        EXPECT_EQ(State().StairsWidth, 80) << "kept for the next platform";
+        EXPECT_EQ(StairsList().Value(6), QStringLiteral("80"));
+    }
 }
 
 TEST_F(ColumnStairsTest, JoiningPartsReplacesThemByOneStaircaseUndoneAtOnce)
@@ -374,7 +403,7 @@ TEST_F(ColumnStairsTest, WallPaletteRowsSetTheNextWallsAndArmTheirTools)
             EXPECT_EQ(State().WallMaterialIndex, c.material) << c.row;
         }
         if (c.tool >= 0) {
-            EXPECT_EQ(State().ToolMode, c.tool) << c.row;
+            EXPECT_EQ(State().ToolMode, ToolCode{c.tool}) << c.row;
             if (c.row != 32) {
                 EXPECT_EQ(WallList().Value(c.row), QStringLiteral("*")) << c.row;
             }
@@ -384,7 +413,7 @@ TEST_F(ColumnStairsTest, WallPaletteRowsSetTheNextWallsAndArmTheirTools)
 
     // A conventional wall clears the material; the wall command brings the chosen one back.
     WallList().Choose(8);
-    EXPECT_EQ(State().ToolMode, 11);
+    EXPECT_EQ(State().ToolMode, ToolCode{11});
     EXPECT_EQ(wallTools->ConventionalWallMode, 1);
     EXPECT_EQ(State().WallMaterialIndex, 0);
     EXPECT_EQ(State().WallKindIndex, 0);
@@ -396,7 +425,7 @@ TEST_F(ColumnStairsTest, WallPaletteRowsSetTheNextWallsAndArmTheirTools)
 
     // The balcony row: four walls of 0.01 cm without kind or material.
     WallList().Choose(10);
-    EXPECT_EQ(State().ToolMode, 13);
+    EXPECT_EQ(State().ToolMode, ToolCode{13});
     EXPECT_DOUBLE_EQ(State().WallThickness, 0.01);
     EXPECT_EQ(State().WallMaterialIndex, 0);
 
@@ -485,10 +514,10 @@ TEST_F(ColumnStairsTest, SideSelectorStepsTheSideAndRedrawsThePreviewOfTheArmedT
 
     // A door tool: the side steps and the door preview is drawn again at the mouse.
     std::vector<engine::Point> previews;
-    editor.Tools().Register(301, {.preview = [&previews](bool, double x, double y) {
+    editor.Tools().Register(ToolCode{301}, {.preview = [&previews](bool, double x, double y) {
                                 previews.push_back({x, y});
                             }});
-    tools.ArmTool(301);
+    tools.ArmTool(ToolCode{301});
     QCursor::setPos(Map().mapToGlobal(At(6, 4).toPoint()));
     Action("ACT_WALLPOS_SELECTOR")->trigger();
     EXPECT_EQ(State().WallPosition, 1);

@@ -254,7 +254,7 @@ TEST_F(OpeningRoadTest, PalettePresetsAndTheWidthQuestion)
     // The separator does nothing.
     if (QAction* select = Action("ACT_TOOL_SELECT"))
         select->trigger();
-    const int mode = State().ToolMode;
+    const project::ToolCode mode = State().ToolMode;
     openings->PaletteRowChosen(OpeningFamily::Door, 7);
     EXPECT_EQ(State().ToolMode, mode);
 

@@ -1,6 +1,7 @@
 #include "engine/geometry_group.h"
 #include "engine/geometry_shapes.h"
 #include "styles/style_set.h"
+#include "tests/support/refused_writes.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/wall_building.h"
 
@@ -190,6 +191,22 @@ TEST_F(WallBuildingTest, WallEndMakesWallAndMarkUndoneTogether)
     EXPECT_EQ(left[0].qmid, rows[0].qmid) << "the earlier wall stays";
 }
 
+TEST_F(WallBuildingTest, AWallEndWhoseMarkCannotBeStoredLeavesNothing)
+{
+    ASSERT_TRUE(Draw({{0, 0}, {4, 0}}).Built()); // an unrelated earlier wall
+    // The mark is the only record without an id_.
+    ASSERT_TRUE(kvz::test::RefuseNewRecordsWithout(*Objects(), "id_"));
+    state.ToolMode = kToolWallEnd;
+    const WallBuildResult result = Draw({{0, 2}, {5, 2}});
+    EXPECT_FALSE(result.Built());
+    EXPECT_EQ(result.EndMarkId, 0);
+    EXPECT_EQ(Objects()->RecordCount(), 1) << "the wall goes with its mark";
+    EXPECT_EQ(history->Count(), 1);
+    EXPECT_FALSE(history->CanRedo()) << "no half left to bring back alone";
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(steps.size(), 1u);
+}
+
 TEST_F(WallBuildingTest, EndMarkGeometryAcrossTheWallEnd)
 {
     const engine::GeoRegion wall(Points{{0, 0}, {4, 0}, {4, 0.2}, {0, 0.2}});
@@ -298,7 +315,7 @@ TEST_F(WallBuildingTest, NothingBuiltStoresSendsAndStepsNothing)
     state.Params.ConventionalWallMode = 1;
     EXPECT_FALSE(Draw({{2, 2}, {2, 2}}).Built());
     state.Params.ConventionalWallMode = 0;
-    state.ToolMode = 905;
+    state.ToolMode = ToolCode{905};
     EXPECT_FALSE(Draw({{0, 0}, {4, 0}}).Built());
     EXPECT_EQ(Objects()->RecordCount(), 0);
     EXPECT_EQ(history->Count(), 0);

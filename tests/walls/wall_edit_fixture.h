@@ -41,7 +41,7 @@ public:
         if (map)
             map->Layers().SetEditableLayer(QStringLiteral("object_1@kvz"));
     }
-    void ArmTool(int code) override
+    void ArmTool(project::ToolCode code) override
     {
         armed.push_back(code);
         state->ToolMode = code;
@@ -49,13 +49,13 @@ public:
     }
     void ResetTool() override
     {
-        state->ToolMode = 0;
+        state->ToolMode = project::ToolCode{0};
         ++resets;
     }
     void TrackingToAskParams(double length, double) override { lastLength = length; }
     engine::MapControl* map = nullptr;
     project::MainState* state = nullptr;
-    std::vector<int> armed;
+    std::vector<project::ToolCode> armed;
     int resets = 0;
     double lastLength = -1;
 };
@@ -157,7 +157,10 @@ protected:
         QTimer::singleShot(0, &dialog, [&dialog, step] { step(dialog); });
     }
     void WaitForPass() { ::walls::test::WaitForWallPass(*walls); }
-    const project::ToolHooks& Hooks(int code) { return editor->Tools().Find(code)->hooks; }
+    const project::ToolHooks& Hooks(project::ToolCode code)
+    {
+        return editor->Tools().Find(code)->hooks;
+    }
 
     int ids_ = 0;
     std::unique_ptr<EditEditor> editor;

@@ -1,6 +1,7 @@
 #include "tests/walls/wall_edit_fixture.h"
 
 #include "engine/edit_history.h"
+#include "tests/support/refused_writes.h"
 
 using namespace walls;
 using engine::Points;
@@ -59,7 +60,7 @@ TEST_F(WallMoveTool, ArmingRefusals)
     ASSERT_TRUE(editor->Actions().Execute(QStringLiteral("ACT_WALL_MOVE")));
     EXPECT_FALSE(editor->Actions().Action(QStringLiteral("ACT_WALL_MOVE"))->isChecked());
     EXPECT_TRUE(editor->Actions().Action(QStringLiteral("ACT_WALL_GEOM_EDIT3"))->isChecked());
-    State().ToolMode = 0;
+    State().ToolMode = ToolCode{0};
     Map().Selection().Clear();
     ASSERT_TRUE(editor->Actions().Execute(QStringLiteral("ACT_WALL_BREAK")));
     EXPECT_FALSE(editor->Actions().Action(QStringLiteral("ACT_WALL_BREAK"))->isChecked());
@@ -67,7 +68,7 @@ TEST_F(WallMoveTool, ArmingRefusals)
     Select({wall});
     editor->refusals.clear();
     edit->ACT_WALL_MOVEExecute();
-    EXPECT_EQ(editor->project_.armed, std::vector<int>{kToolWallMove});
+    EXPECT_EQ(editor->project_.armed, std::vector<project::ToolCode>{kToolWallMove});
     EXPECT_TRUE(editor->refusals.isEmpty());
 }
 
@@ -82,7 +83,7 @@ TEST_F(WallMoveTool, MoveCarriesTheOpeningsInTwoSteps)
     EXPECT_EQ(Ring(wall), Moved(kWall, 1, 2));
     EXPECT_EQ(Ring(door), Moved(kDoor, 1, 2));
     EXPECT_EQ(Ring(away), Moved(kDoor, 0, 5)) << "a door in no wall stays";
-    EXPECT_EQ(State().ToolMode, 0);
+    EXPECT_EQ(State().ToolMode, ToolCode{0});
     ASSERT_EQ(History().Count(), 2);
     ASSERT_TRUE(Map().Undo());
     EXPECT_EQ(Ring(door), kDoor);
@@ -136,7 +137,7 @@ TEST_F(WallMoveTool, CutReplacesTheWallByItsPiecesAsOnePairedEdit)
     }
     Select({wall});
     edit->ACT_WALL_BREAKExecute();
-    EXPECT_EQ(editor->project_.armed, std::vector<int>{kToolWallBreak});
+    EXPECT_EQ(editor->project_.armed, std::vector<project::ToolCode>{kToolWallBreak});
     // Two cuts across the wall leave three pieces outside the cutter.
     engine::GeoRegion cutter(Points{{1, -1}, {1.2, -1}, {1.2, 1}, {1, 1}});
     cutter.AddPart(Points{{3, -1}, {3.1, -1}, {3.1, 1}, {3, 1}});
@@ -163,6 +164,18 @@ TEST_F(WallMoveTool, CutReplacesTheWallByItsPiecesAsOnePairedEdit)
     ASSERT_TRUE(Map().Undo());
     EXPECT_EQ(Objects()->RecordCount(), 1);
     EXPECT_EQ(Ring(wall), kWall);
+}
+
+TEST_F(WallMoveTool, AWallThatCannotBeDeletedIsNotCut)
+{
+    const qint64 wall = AddWall(kWall);
+    ASSERT_TRUE(kvz::test::RefuseWrites(*Objects(), kvz::test::Write::Delete, wall));
+    Select({wall});
+    edit->ACT_WALL_BREAKExecute();
+    Hooks(kToolWallBreak).finish(engine::GeoRegion(Points{{1, -1}, {1.2, -1}, {1.2, 1}, {1, 1}}));
+    EXPECT_EQ(Objects()->RecordCount(), 1) << "no pieces beside the whole wall";
+    EXPECT_EQ(Ring(wall), kWall);
+    EXPECT_FALSE(Map().EditHistory() && History().Count() > 0);
 }
 
 TEST_F(WallMoveTool, CutRefusals)

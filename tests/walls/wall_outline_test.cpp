@@ -39,7 +39,7 @@ void ExpectRing(const GeoRegion& region, int i, const Points& expected)
     }
 }
 
-WallToolState Straight(int tool, Point a, Point b, int position, double thickness = 20)
+WallToolState Straight(ToolCode tool, Point a, Point b, int position, double thickness = 20)
 {
     WallToolState s;
     s.ToolMode = tool;
@@ -51,7 +51,7 @@ WallToolState Straight(int tool, Point a, Point b, int position, double thicknes
 }
 
 struct StraightCase {
-    int tool;
+    ToolCode tool;
     int position;
     Points ring;
 };
@@ -109,7 +109,7 @@ TEST(WallOutline, NothingToOutline)
     unset.ToolMode = kToolWall;
     EXPECT_FALSE(WallOutline(nullptr, unset)) << "no tracking points yet";
 
-    WallToolState other = Straight(901, {0, 0}, {4, 0}, 0);
+    WallToolState other = Straight(ToolCode{901}, {0, 0}, {4, 0}, 0);
     EXPECT_FALSE(WallOutline(nullptr, other));
 
     WallToolState round = Straight(kToolRoundWallRadius, {1, 1}, {1, 1}, 0);

@@ -43,7 +43,7 @@ const engine::TextStyle& TrackText()
     return set.TrackTextStyle();
 }
 
-WallToolState Tool(int code, Point a, Point b)
+WallToolState Tool(ToolCode code, Point a, Point b)
 {
     WallToolState s;
     s.ToolMode = code;

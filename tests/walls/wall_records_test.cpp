@@ -78,9 +78,9 @@ TEST(WallRecords, OpeningAndStairsKinds)
     EXPECT_EQ(WindowKindText(10), QStringLiteral("Тонкое"));
     EXPECT_EQ(WindowKindIndexOf(QStringLiteral("Проем")), 0);
     EXPECT_EQ(OpeningKindList(), QStringList({"Невидимый", "Арка", "Заложенный", "Ниша"}));
-    EXPECT_EQ(StairsKindText(601), QStringLiteral("stair_single"));
-    EXPECT_EQ(StairsKindText(603), QStringLiteral("stair_platform"));
-    EXPECT_EQ(StairsKindText(604), QString());
+    EXPECT_EQ(StairsKindText(project::ToolCode{601}), QStringLiteral("stair_single"));
+    EXPECT_EQ(StairsKindText(project::ToolCode{603}), QStringLiteral("stair_platform"));
+    EXPECT_EQ(StairsKindText(project::ToolCode{604}), QString());
 }
 
 TEST(WallRecords, ThicknessIsWholeCentimetresAndNullReadsEmpty)

@@ -72,7 +72,7 @@ TEST_F(WallRoadTest, AWallDrawnByTwoClicksIsOneStepAndTheWallLayerIsRebuilt)
     // The wall command arms the two-point line.
     ASSERT_NE(Action("ACT_WALL_CREATE_SIMPLE"), nullptr);
     Action("ACT_WALL_CREATE_SIMPLE")->trigger();
-    EXPECT_EQ(State().ToolMode, 11);
+    EXPECT_EQ(State().ToolMode, ToolCode{11});
     EXPECT_EQ(Map().Action(), engine::kActionTrackLine);
     EXPECT_EQ(editor.StatusText(kStatusTool), QStringLiteral("Текущий инструмент: Создание стены"));
     EXPECT_TRUE(Action("ACT_WALL_CREATE_SIMPLE")->isChecked());
@@ -137,7 +137,7 @@ TEST_F(WallRoadTest, TypedLengthAndAngleBuildTheWallAndArmTheToolAgain)
     const engine::Rect b = rs->GetGeometry()->Bounds();
     EXPECT_NEAR(b.Top - b.Bottom, 4, 0.3) << "four metres up";
     EXPECT_EQ(Steps(), 1);
-    EXPECT_EQ(State().ToolMode, 11);
+    EXPECT_EQ(State().ToolMode, ToolCode{11});
     EXPECT_TRUE(State().ToolArmed);
     EXPECT_EQ(Map().Action(), engine::kActionTrackLine);
 }

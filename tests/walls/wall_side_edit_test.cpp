@@ -139,7 +139,7 @@ TEST_F(WallSideEditTool, TwoClicksMoveTheSideAndTheDoorFollows)
                             {{"type_", "door"}, {"obj_name", "Распашная"}});
     Select({wall});
     edit->ACT_WALL_GEOM_EDIT3Execute();
-    ASSERT_EQ(editor->project_.armed, std::vector<int>{kToolWallSideEdit});
+    ASSERT_EQ(editor->project_.armed, std::vector<project::ToolCode>{kToolWallSideEdit});
 
     const project::ToolHooks& hooks = Hooks(kToolWallSideEdit);
     hooks.finish(engine::GeoPoint(5, 0.25)); // picks the top side
@@ -164,7 +164,7 @@ TEST_F(WallSideEditTool, TwoClicksMoveTheSideAndTheDoorFollows)
     EXPECT_EQ(Ring(other), (Points{{0, 3}, {10, 3}, {10, 3.2}, {0, 3.2}, {0, 3}}));
     EXPECT_EQ(Field(wall, "perimeter2"), QString()) << "the thickness comes from the geometry";
     EXPECT_EQ(Field(wall, "obj_name"), QString::fromUtf8("Капитальная"));
-    EXPECT_EQ(State().ToolMode, 0) << "the tool ends";
+    EXPECT_EQ(State().ToolMode, ToolCode{0}) << "the tool ends";
     EXPECT_EQ(tracking.Count(), 0);
 
     // The door's points on the moved side followed; a second step holds that.

@@ -4,6 +4,7 @@
 #include "walls/wall_size_dialogs.h"
 
 #include "engine/edit_history.h"
+#include "tests/support/refused_writes.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -172,6 +173,21 @@ TEST_F(SizeDialogs, WallRebuiltAsANewWallReplacingTheOldInAPairedEdit)
     }
 }
 
+TEST_F(SizeDialogs, AWallThatCannotBeDeletedIsNotRebuilt)
+{
+    const qint64 old = AddWall(kWall, QString::fromUtf8("Перегородка"), QStringLiteral("NULL"),
+                               QStringLiteral("20"));
+    ASSERT_TRUE(kvz::test::RefuseWrites(*Objects(), kvz::test::Write::Delete, old));
+    Select({old});
+    OnDialog(Answer({QStringLiteral("30"), QStringLiteral("4")}));
+    edit->ACT_GEOBUILD_WHExecute();
+    EXPECT_EQ(Objects()->RecordCount(), 1) << "no new wall beside the old one";
+    EXPECT_TRUE(Record(old)->RecordCount());
+    EXPECT_EQ(Field(old, "perimeter2"), QStringLiteral("20"));
+    EXPECT_EQ(History().Count(), 0);
+    EXPECT_FALSE(History().CanRedo());
+}
+
 TEST_F(SizeDialogs, AWallKeepsItsFormUnlessItIsAConventionalWall)
 {
     const struct {
@@ -257,7 +273,7 @@ TEST_F(SizeDialogs, OpeningRebuiltOnlyWhenTheNewOneIsPlaced)
         Map().Selection().Clear();
         Map().Selection().Add(id);
     };
-    editor->Tools().Register(301, hooks);
+    editor->Tools().Register(ToolCode{301}, hooks);
     (void)wall;
 
     Select({door});
@@ -308,7 +324,7 @@ TEST_F(SizeDialogs, ARealDoorRebuiltWiderThroughTheDoorTool)
     const qint64 door =
         openings.InsertOpening(walls::OpeningFamily::Door, engine::GeoPoint(1.5, 0.1));
     ASSERT_NE(door, 0);
-    State().ToolMode = 0;
+    State().ToolMode = ToolCode{0};
     State().DoorKindIndex = 1;
     const int steps = History().Count();
 
