@@ -10,6 +10,7 @@
 #include "engine/map_style_dialog.h"
 #include "engine/recordset.h"
 #include "engine/selection.h"
+#include "project/tool_code.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -123,7 +124,7 @@ TEST_F(SnappingTest, EveryToolThatTakesAPointLandsOnTheStoredVertexNearTheCursor
         {"wall",
          [this] {
              EXPECT_TRUE(Run("ACT_WALL_CREATE_SIMPLE"));
-             EXPECT_EQ(State().ToolMode, 11);
+             EXPECT_EQ(State().ToolMode, project::ToolCode{11});
              ClickPixel(NearCorner());
              const Point start = State().TrackStartPoint;
              // The wall stored from there starts on the same point.
@@ -136,8 +137,8 @@ TEST_F(SnappingTest, EveryToolThatTakesAPointLandsOnTheStoredVertexNearTheCursor
         {"column",
          [this] {
              // The column tool, as the palette arms it.
-             form->services().Project().ArmTool(52);
-             EXPECT_EQ(State().ToolMode, 52);
+             form->services().Project().ArmTool(project::kToolColumn);
+             EXPECT_EQ(State().ToolMode, project::ToolCode{52});
              ClickPixel(NearCorner());
              const Point p = TrackedPoint();
              EXPECT_TRUE(Run("ACT_UNDO"));
@@ -146,21 +147,21 @@ TEST_F(SnappingTest, EveryToolThatTakesAPointLandsOnTheStoredVertexNearTheCursor
         {"window",
          [this] {
              EXPECT_TRUE(Run("ACT_CREATE_WND1"));
-             EXPECT_EQ(State().ToolMode, 201);
+             EXPECT_EQ(State().ToolMode, project::ToolCode{201});
              ClickPixel(NearCorner());
              return TrackedPoint();
          }},
         {"polyline",
          [this] {
              EXPECT_TRUE(Run("ACT_CREATE_PLINE"));
-             EXPECT_EQ(State().ToolMode, 911);
+             EXPECT_EQ(State().ToolMode, project::ToolCode{911});
              ClickPixel(NearCorner());
              return State().TrackPoints.Count() > 0 ? State().TrackPoints.Item(1) : Point{NAN, NAN};
          }},
         {"ruler",
          [this] {
              EXPECT_TRUE(Run("ACT_BUILD_RULER"));
-             EXPECT_EQ(State().ToolMode, 909);
+             EXPECT_EQ(State().ToolMode, project::ToolCode{909});
              ClickPixel(NearCorner());
              return State().TrackStartPoint;
          }},
@@ -213,7 +214,7 @@ TEST_F(SnappingTest, EveryToolThatTakesAPointLandsOnTheStoredVertexNearTheCursor
 TEST_F(SnappingTest, ThePreviewsStandWhereTheClickWillLand)
 {
     // The column drawn under the cursor is centred on the corner the cursor is caught by.
-    form->services().Project().ArmTool(52);
+    form->services().Project().ArmTool(project::kToolColumn);
     Hover(NearCorner());
     EXPECT_NEAR(State().TrackStartPoint.X, corner.X, 1e-9);
     EXPECT_NEAR(State().TrackStartPoint.Y, corner.Y, 1e-9);
