@@ -10,6 +10,8 @@
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 
+#include "bench/support/bench_main.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -26,19 +28,6 @@ using namespace engine;
 namespace {
 
 const Rect kWide{-10000000, 10000000, 10000000, -10000000};
-
-void EnsureApplication()
-{
-    static QApplication* app = [] {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "bench_engine";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
 
 QString ResourcesFolder()
 {
@@ -60,7 +49,6 @@ struct Floor {
 
     explicit Floor(int rows, int cols)
     {
-        EnsureApplication();
         ws.Resources().LoadDefaultLibraries(ResourcesFolder());
         ds = ws.CreateDataSource(QDir(dir.path()).filePath("bench.sdb"), "kvz", 14);
         rooms = ds->CreateDataset("object_1", kDatasetMixed, 0, kWide);
@@ -136,8 +124,7 @@ struct Floor {
 
 Floor& TheFloor()
 {
-    static Floor floor(100, 100);
-    return floor;
+    return kvz::bench::Fixture<Floor>(100, 100);
 }
 
 // A full redraw of every layer at full extent from the decoded records (what a pan, a zoom or

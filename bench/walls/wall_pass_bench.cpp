@@ -1,5 +1,6 @@
 // The wall re-combination pass of a floor with 1,000 walls of mixed kinds and materials and
 // 300 openings, beside a bare GEOSUnaryUnion of the same polygons.
+#include "bench/support/bench_main.h"
 #include "engine/dataset.h"
 #include "engine/geometry.h"
 #include "engine/recordset.h"
@@ -92,8 +93,7 @@ struct Floor {
 
 Floor& TheFloor()
 {
-    static Floor floor;
-    return floor;
+    return kvz::bench::Fixture<Floor>();
 }
 
 void RunPass(benchmark::State& state, bool pump)
@@ -206,12 +206,3 @@ void BM_BareGeosUnaryUnionPerGroup(benchmark::State& state)
 BENCHMARK(BM_BareGeosUnaryUnionPerGroup)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
