@@ -4,6 +4,7 @@
 #include "engine/engine_error.h"
 #include "engine/geometry_text.h"
 #include "engine/recordset.h"
+#include "engine/storage.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,7 +95,7 @@ void LayerCache::Clear()
     dataset_ = nullptr;
     theme_ = nullptr;
     modification_ = 0;
-    skipped_ = 0;
+    skipped_.clear();
     problem_.clear();
 }
 
@@ -109,8 +110,18 @@ bool LayerCache::Update(const DatasetPtr& dataset, const QString& themeField)
         return false;
     }
     const quint64 stamp = dataset->ModificationCount();
-    if (valid_ && dataset_ == dataset.get() && modification_ == stamp && themeField_ == themeField)
+    const bool same = valid_ && dataset_ == dataset.get() && themeField_ == themeField;
+    if (same && modification_ == stamp)
         return true;
+    if (same) {
+        // A few records written: only those are read. Many: one pass over the dataset costs
+        // less than reading them one by one.
+        const std::optional<std::vector<qint64>> changed = dataset->ChangedSince(modification_);
+        if (changed && changed->size() <= records_.size() / 4 + 16 && TakeIn(dataset, *changed)) {
+            modification_ = stamp;
+            return true;
+        }
+    }
     if (!Load(dataset, themeField)) {
         valid_ = false;
         return false;
@@ -122,14 +133,61 @@ bool LayerCache::Update(const DatasetPtr& dataset, const QString& themeField)
     return true;
 }
 
+bool LayerCache::Decode(Recordset& rs, CachedRecord& r, bool themeFieldKnown)
+{
+    r.id = rs.GetID();
+    r.geometry = rs.GetGeometry();
+    if (!r.geometry || !BuildShapes(*r.geometry, r.shapes)) {
+        skipped_[r.id] =
+            r.geometry ? QStringLiteral("nothing to draw") : EngineError().Description();
+        return false;
+    }
+    if (!themeField_.isEmpty() && themeFieldKnown)
+        r.themeValue = rs.GetFieldValueText(themeField_);
+    for (const Shape& shape : r.shapes)
+        r.hasText = r.hasText || shape.kind == Shape::Text;
+    const double scale = TextViewScale();
+    r.bounds = ShapesBounds(r.shapes, scale);
+    r.boundsScale = scale;
+    return true;
+}
+
+void LayerCache::SummarizeProblems()
+{
+    problem_.clear();
+    if (!skipped_.empty()) {
+        const auto& [id, why] = *skipped_.begin();
+        const QString first = QStringLiteral("QmID=%1: %2").arg(id).arg(why);
+        problem_ =
+            (skipped_.size() == 1 ? QStringLiteral("1 record skipped (%2)")
+                                  : QStringLiteral("%1 records skipped (%2)").arg(skipped_.size()))
+                .arg(first);
+    }
+    if (!themeFieldKnown_) {
+        if (!problem_.isEmpty())
+            problem_ += QStringLiteral("; ");
+        problem_ += QStringLiteral("the theme field %1 does not exist").arg(themeField_);
+    }
+}
+
+void LayerCache::Reindex()
+{
+    byId_.clear();
+    byId_.reserve(records_.size());
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        byId_.emplace(records_[i].id, i);
+}
+
 bool LayerCache::Load(const DatasetPtr& dataset, const QString& themeField)
 {
     ++loads_;
     records_.clear();
     byId_.clear();
     theme_ = nullptr;
-    skipped_ = 0;
+    skipped_.clear();
     problem_.clear();
+    themeField_ = themeField;
+    themeFieldKnown_ = true;
     // A raster has no records: the renderer draws its picture.
     if (!dataset->IsVector())
         return true;
@@ -138,41 +196,81 @@ bool LayerCache::Load(const DatasetPtr& dataset, const QString& themeField)
         problem_ = EngineError().Description();
         return false;
     }
-    const bool themeFieldKnown =
-        themeField.isEmpty() || dataset->GetFieldInfo(themeField).has_value();
-    const double scale = TextViewScale();
-    QString firstSkip;
+    themeFieldKnown_ = themeField.isEmpty() || dataset->GetFieldInfo(themeField).has_value();
     records_.reserve(static_cast<std::size_t>(rs->RecordCount()));
     for (bool more = rs->MoveFirst(); more; more = rs->MoveNext()) {
         CachedRecord r;
-        r.id = rs->GetID();
-        r.geometry = rs->GetGeometry();
-        if (!r.geometry || !BuildShapes(*r.geometry, r.shapes)) {
-            if (++skipped_ == 1)
-                firstSkip = QStringLiteral("QmID=%1: %2")
-                                .arg(r.id)
-                                .arg(r.geometry ? QStringLiteral("nothing to draw")
-                                                : EngineError().Description());
-            continue;
+        ++recordsRead_;
+        if (Decode(*rs, r, themeFieldKnown_))
+            records_.push_back(std::move(r));
+    }
+    Reindex();
+    SummarizeProblems();
+    return true;
+}
+
+bool LayerCache::TakeIn(const DatasetPtr& dataset, const std::vector<qint64>& ids)
+{
+    if (ids.empty() || !dataset->IsVector())
+        return true;
+    // The ones that still exist, read in order; the others were deleted.
+    const DataSourcePtr source = dataset->LiveDataSource();
+    std::vector<Record> rows;
+    if (!source || !source->impl().ReadRecords(dataset->def(), ids, rows))
+        return false;
+    std::vector<qint64> present;
+    present.reserve(rows.size());
+    for (const Record& row : rows)
+        present.push_back(row.id);
+    std::sort(present.begin(), present.end());
+    RecordsetPtr rs = Recordset::Make(dataset, present);
+    std::vector<CachedRecord> fresh;
+    fresh.reserve(present.size());
+    for (qint64 id : ids)
+        skipped_.erase(id);
+    for (bool more = rs->MoveFirst(); more; more = rs->MoveNext()) {
+        CachedRecord r;
+        ++recordsRead_;
+        if (Decode(*rs, r, themeFieldKnown_)) {
+            r.themePosition = theme_ ? theme_->PositionOf(r.themeValue) : -1;
+            fresh.push_back(std::move(r));
         }
-        if (!themeField.isEmpty() && themeFieldKnown)
-            r.themeValue = rs->GetFieldValueText(themeField);
-        for (const Shape& shape : r.shapes)
-            r.hasText = r.hasText || shape.kind == Shape::Text;
-        r.bounds = ShapesBounds(r.shapes, scale);
-        r.boundsScale = scale;
-        byId_.emplace(r.id, records_.size());
-        records_.push_back(std::move(r));
     }
-    if (skipped_ > 0)
-        problem_ = (skipped_ == 1 ? QStringLiteral("1 record skipped (%2)")
-                                  : QStringLiteral("%1 records skipped (%2)").arg(skipped_))
-                       .arg(firstSkip);
-    if (!themeFieldKnown) {
-        if (!problem_.isEmpty())
-            problem_ += QStringLiteral("; ");
-        problem_ += QStringLiteral("the theme field %1 does not exist").arg(themeField);
+    // In place where the record stays; appended after the last; otherwise merged in order.
+    std::vector<bool> gone(records_.size(), false);
+    for (qint64 id : ids)
+        if (const auto it = byId_.find(id); it != byId_.end())
+            gone[it->second] = true;
+    std::vector<CachedRecord> inserted;
+    for (CachedRecord& r : fresh) {
+        if (const auto it = byId_.find(r.id); it != byId_.end()) {
+            gone[it->second] = false;
+            records_[it->second] = std::move(r);
+        } else if (records_.empty() || r.id > records_.back().id) {
+            byId_.emplace(r.id, records_.size());
+            records_.push_back(std::move(r));
+            gone.push_back(false);
+        } else {
+            inserted.push_back(std::move(r));
+        }
     }
+    if (!inserted.empty() || std::find(gone.begin(), gone.end(), true) != gone.end()) {
+        std::vector<CachedRecord> merged;
+        merged.reserve(records_.size() + inserted.size());
+        auto in = inserted.begin();
+        for (std::size_t i = 0; i < records_.size(); ++i) {
+            if (gone[i])
+                continue;
+            for (; in != inserted.end() && in->id < records_[i].id; ++in)
+                merged.push_back(std::move(*in));
+            merged.push_back(std::move(records_[i]));
+        }
+        for (; in != inserted.end(); ++in)
+            merged.push_back(std::move(*in));
+        records_ = std::move(merged);
+        Reindex();
+    }
+    SummarizeProblems();
     return true;
 }
 

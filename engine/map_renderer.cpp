@@ -143,9 +143,10 @@ Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& 
         }
         LayerCache& cache = layer->Cache();
         const int loads = cache.LoadCount();
+        const qint64 reads = cache.RecordsRead();
         const bool ok = cache.Update(layer->Dataset(), layer->Theme().Expression());
         if (report) {
-            if (cache.LoadCount() != loads)
+            if (cache.LoadCount() != loads || cache.RecordsRead() != reads)
                 ++report->LayersRead;
             if (!cache.Problem().isEmpty())
                 report->Problems << layer->Name() + QStringLiteral(": ") + cache.Problem();

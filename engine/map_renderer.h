@@ -23,7 +23,8 @@ struct RenderReport {
     QStringList Problems;
     int LayersDrawn = 0;
     int RecordsDrawn = 0;
-    // Layers whose dataset was read during this draw (the others came from their caches).
+    // Layers whose dataset was read during this draw, whole or the records written since the
+    // last (the others came from their caches).
     int LayersRead = 0;
 };
 

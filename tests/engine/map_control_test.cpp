@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "engine/geometry_blob.h"
 #include "engine/storage.h"
 
 #include <sqlite3.h>
@@ -252,16 +253,19 @@ TEST_F(MapControlTest, PanZoomAndOverlaysDrawFromTheCacheAndChangesAreReadOnce)
     EXPECT_EQ(layer->Cache().LoadCount(), reads) << "no change of data, no read";
     EXPECT_EQ(map.LastReport().LayersRead, 0);
 
-    // A write changes the dataset's stamp: the next draw reads it once.
+    // A write changes the dataset's stamp: the next draw reads the written record, once.
+    const qint64 records = layer->Cache().RecordsRead();
     AddRecord(d, Box(10, 2, 14, 6, Solid(kGreen)));
     map.Refresh();
     map.MapImage();
-    EXPECT_EQ(layer->Cache().LoadCount(), reads + 1);
+    EXPECT_EQ(layer->Cache().LoadCount(), reads);
+    EXPECT_EQ(layer->Cache().RecordsRead(), records + 1);
     EXPECT_EQ(map.LastReport().LayersRead, 1);
     EXPECT_EQ(layer->Cache().Records().size(), 2u);
     map.Refresh();
     map.MapImage();
-    EXPECT_EQ(layer->Cache().LoadCount(), reads + 1);
+    EXPECT_EQ(layer->Cache().RecordsRead(), records + 1);
+    EXPECT_EQ(map.LastReport().LayersRead, 0);
 }
 
 TEST_F(MapControlTest, AWriteToAnotherDatasetLeavesALayerUnread)
@@ -271,11 +275,125 @@ TEST_F(MapControlTest, AWriteToAnotherDatasetLeavesALayerUnread)
     Layer* r = map.Layers().Add(rooms, true);
     Layer* o = map.Layers().Add(objects, true);
     map.MapImage();
+    const qint64 roomsRead = r->Cache().RecordsRead();
+    const qint64 objectsRead = o->Cache().RecordsRead();
     AddRecord(objects, Box(10, 2, 14, 6, Solid(kGreen)));
     map.Refresh();
     map.MapImage();
+    EXPECT_EQ(r->Cache().RecordsRead(), roomsRead);
+    EXPECT_EQ(o->Cache().RecordsRead(), objectsRead + 1);
     EXPECT_EQ(r->Cache().LoadCount(), 1);
-    EXPECT_EQ(o->Cache().LoadCount(), 2);
+    EXPECT_EQ(o->Cache().LoadCount(), 1);
+}
+
+// The records a layer keeps after each edit equal those of a layer that reads the dataset
+// afresh, and its image the fresh layer's image; only the records written are read again.
+TEST_F(MapControlTest, ALayerTakesInOnlyTheWrittenRecordsAndEqualsAFreshRead)
+{
+    auto d = MakeDataset(QStringLiteral("object_1"));
+    std::vector<qint64> ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back(AddRecord(
+            d, Box(i % 8 * 5, i / 8 * 5, i % 8 * 5 + 4, i / 8 * 5 + 4, Solid(i % 2 ? kRed : kBlue)),
+            i % 3 ? QStringLiteral("wall") : QStringLiteral("door")));
+    Layer* layer = map.Layers().Add(d, true);
+    LayerTheme& theme = layer->Theme();
+    theme.SetExpression(QStringLiteral("type_"));
+    theme.SetItemStyle(theme.AddValue(QStringLiteral("door")), Solid(kGreen));
+    map.MapImage();
+    EditHistory history(ds);
+
+    auto modify = [&](qint64 id, const std::function<void(Recordset&)>& change) {
+        auto rs = d->Query(QStringLiteral("QmID=%1").arg(id));
+        ASSERT_TRUE(rs && rs->MoveFirst() && rs->Edit());
+        change(*rs);
+        ASSERT_TRUE(rs->Update()) << EngineError().Description().toStdString();
+    };
+    auto remove = [&](qint64 id) {
+        auto rs = d->Query(QStringLiteral("QmID=%1").arg(id));
+        ASSERT_TRUE(rs && rs->MoveFirst() && rs->Delete());
+    };
+    const struct {
+        const char* name;
+        int read; // records read again; -1: the whole dataset
+        std::function<void()> edit;
+    } cases[] = {
+        {"a record added after the last", 1,
+         [&] { ids.push_back(AddRecord(d, Box(1, 26, 3, 28, Solid(kRed)), "wall")); }},
+        {"a record moved", 1,
+         [&] {
+             modify(ids[5], [](Recordset& rs) {
+                 GeometryPtr g = rs.GetGeometry();
+                 g->Offset(1.5, 0.5);
+                 rs.SetGeometry(*g);
+             });
+         }},
+        {"a theme value changed", 1,
+         [&] { modify(ids[7], [](Recordset& rs) { rs.SetFieldValue("type_", "door"); }); }},
+        {"a record in the middle deleted", 0,
+         [&] {
+             BatchGuard step(history, kStepPlain);
+             remove(ids[12]);
+             ASSERT_TRUE(step.End());
+         }},
+        {"the delete undone: the record back in its place", 1,
+         [&] { ASSERT_TRUE(history.Undo()); }},
+        {"a delete and a change in one batch", 1,
+         [&] {
+             BatchGuard step(history, kStepPlain);
+             remove(ids[20]);
+             modify(ids[21], [](Recordset& rs) { rs.SetGeometry(Box(0, 0, 1, 1, Solid(kRed))); });
+             ASSERT_TRUE(step.End());
+         }},
+        {"a record made empty, so skipped", 1,
+         [&] { modify(ids[30], [](Recordset& rs) { rs.SetGeometry(GeoRegion()); }); }},
+        {"the skipped one drawn again", 1,
+         [&] {
+             modify(ids[30], [](Recordset& rs) { rs.SetGeometry(Box(30, 0, 31, 1, Solid(kRed))); });
+         }},
+        {"a batch rolled back", -1,
+         [&] {
+             BatchGuard step(history, kStepPlain);
+             remove(ids[2]);
+         }},
+        {"all records deleted", -1, [&] { ASSERT_TRUE(d->DeleteAllRecords()); }},
+        {"the first record of an empty dataset", 1,
+         [&] { AddRecord(d, Box(4, 4, 8, 8, Solid(kRed)), "door"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int loads = layer->Cache().LoadCount();
+        const qint64 reads = layer->Cache().RecordsRead();
+        c.edit();
+        map.Refresh();
+        const QImage kept = map.MapImage().copy();
+        if (c.read >= 0) {
+            EXPECT_EQ(layer->Cache().LoadCount(), loads);
+            EXPECT_EQ(layer->Cache().RecordsRead(), reads + c.read);
+        } else {
+            EXPECT_EQ(layer->Cache().LoadCount(), loads + 1);
+        }
+
+        LayerCache fresh;
+        ASSERT_TRUE(fresh.Update(d, QStringLiteral("type_")));
+        fresh.UpdateThemePositions(theme);
+        const auto& a = layer->Cache().Records();
+        const auto& b = fresh.Records();
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].id, b[i].id) << i;
+            EXPECT_EQ(a[i].themeValue, b[i].themeValue) << a[i].id;
+            EXPECT_EQ(a[i].themePosition, b[i].themePosition) << a[i].id;
+            ASSERT_TRUE(a[i].geometry && b[i].geometry);
+            EXPECT_EQ(EncodeGeometry(*a[i].geometry), EncodeGeometry(*b[i].geometry)) << a[i].id;
+            EXPECT_EQ(layer->Cache().Find(a[i].id), &a[i]);
+        }
+        EXPECT_EQ(layer->Cache().SkippedCount(), fresh.SkippedCount());
+        EXPECT_EQ(layer->Cache().Problem(), fresh.Problem());
+
+        map.Layers().Reset();
+        EXPECT_EQ(map.MapImage(), kept) << "a layer read afresh draws the same image";
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
