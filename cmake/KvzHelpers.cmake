@@ -24,5 +24,7 @@ function(kvz_bench folder)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(bench_${folder} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/support/bench_main.cpp)
   target_include_directories(bench_${folder} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(bench_${folder} PRIVATE ${ARG_LIBS} Qt6::Widgets benchmark::benchmark)
+  target_compile_definitions(bench_${folder} PRIVATE KVZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(bench_${folder} PRIVATE ${ARG_LIBS} kvz_engine Qt6::Widgets
+    benchmark::benchmark)
 endfunction()

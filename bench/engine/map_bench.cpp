@@ -29,15 +29,6 @@ namespace {
 
 const Rect kWide{-10000000, 10000000, 10000000, -10000000};
 
-QString ResourcesFolder()
-{
-    // The libraries are copied beside the programs of the build.
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("../../bin");
-    return QFileInfo::exists(QDir(beside).filePath(kDefaultFillLibraryFile))
-               ? beside
-               : QStringLiteral(KVZ_SOURCE_DIR "/resources");
-}
-
 // A floor plan of rows x cols rooms (regions) with a partition line in each: 2 * rows * cols
 // records, themed on type_ with solid fills, hatches, dashed and wide lines.
 struct Floor {
@@ -49,7 +40,7 @@ struct Floor {
 
     explicit Floor(int rows, int cols)
     {
-        ws.Resources().LoadDefaultLibraries(ResourcesFolder());
+        ws.Resources().LoadDefaultLibraries(kvz::bench::ResourcesFolder());
         ds = ws.CreateDataSource(QDir(dir.path()).filePath("bench.sdb"), "kvz", 14);
         rooms = ds->CreateDataset("object_1", kDatasetMixed, 0, kWide);
         FieldInfo type;

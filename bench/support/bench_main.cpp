@@ -1,6 +1,10 @@
 #include "bench/support/bench_main.h"
 
+#include "engine/resource_library.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +21,14 @@ std::vector<std::function<void()>>& Teardowns()
 }
 
 } // namespace
+
+QString ResourcesFolder()
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("../../bin");
+    return QFileInfo::exists(QDir(beside).filePath(engine::kDefaultFillLibraryFile))
+               ? beside
+               : QStringLiteral(KVZ_SOURCE_DIR "/resources");
+}
 
 void AtTeardown(std::function<void()> teardown)
 {
