@@ -57,9 +57,13 @@ Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& 
                    RenderReport* report = nullptr);
 
 // Draws a prepared frame into image (its size is the view's viewport) over the background
-// colour, in bands drawn in parallel. image must be ARGB32 premultiplied.
+// colour, in horizontal bands of a fixed height drawn side by side on up to threads threads;
+// the image comes out the same on any number of them. threads 0: as many as pay (one for a
+// small frame, up to MapDrawingThreads()).
 void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
-                 const Resources* resources);
+                 const Resources* resources, int threads = 0);
+// The threads a map is drawn on at most (this one included).
+int MapDrawingThreads();
 
 // Draws a prepared frame with any painter (printers, PDF), one band, in the painter's
 // coordinates (pixel x at x + 0.5). The background is not drawn.

@@ -6,6 +6,7 @@
 #include "engine/engine_error.h"
 #include "engine/geometry.h"
 #include "engine/map_control.h"
+#include "engine/map_renderer.h"
 #include "engine/recordset.h"
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
@@ -16,12 +17,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 using namespace engine;
 
@@ -129,10 +132,116 @@ void BM_MapFullRedraw(benchmark::State& state)
     }
     state.counters["records"] = f.map->LastReport().RecordsDrawn;
     state.counters["layers_read"] = f.map->LastReport().LayersRead;
+    state.counters["threads"] = MapDrawingThreads();
 }
 BENCHMARK(BM_MapFullRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A redraw after the dataset changed: all 20,000 records read and decoded again.
+// The same decoded polygons and lines with the same styles, drawn by this thread alone with
+// plain QPainter calls into an image of the same size: what the map's drawing is weighed against.
+// Pens and brushes are made once per style; the points are turned into pixels on every draw.
+void BM_BareQPainterRedraw(benchmark::State& state)
+{
+    Floor& f = TheFloor();
+    f.map->MapImage();
+    Layer* layer = f.map->Layers().Item(1);
+    const ViewTransform view = f.map->View();
+    const double dpi = view.Dpi();
+    struct Paint {
+        QPen pen;
+        QBrush brush;
+    };
+    std::map<std::pair<const Style*, const Style*>, Paint> paints;
+    auto paintOf = [&](const Style& s) {
+        Paint paint;
+        const double width = LineLibrary::PenWidthPixels(s.LineWidth, 1.0, dpi);
+        paint.pen =
+            QPen(ToQColor(s.Color), width, s.LineStyle == kLineDash ? Qt::DashLine : Qt::SolidLine,
+                 Qt::RoundCap, Qt::RoundJoin);
+        paint.pen.setCosmetic(width <= 1.0);
+        if (s.FillStyle == kFillSolid) {
+            paint.brush = QBrush(ToQColor(s.FillColor));
+        } else if (s.FillStyle != kFillNone) {
+            // The library's pattern, drawn once as a tile.
+            QImage tile(64, 64, QImage::Format_ARGB32_Premultiplied);
+            tile.fill(Qt::transparent);
+            QPainter p(&tile);
+            f.ws.Resources().FillLibrary().DrawFill(p, QPolygonF(QRectF(0, 0, 64, 64)), s, 1.0,
+                                                    dpi);
+            paint.brush = QBrush(tile);
+        }
+        return paint;
+    };
+    struct Item {
+        const CachedRecord* record;
+        const Paint* paint;
+    };
+    std::vector<Item> items;
+    for (const CachedRecord& r : layer->Cache().Records()) {
+        const Style* theme = layer->Theme().StyleAt(r.themePosition);
+        const Style* own = r.shapes.front().ownStyle;
+        const Style& style = theme ? *theme : own ? *own : layer->Style();
+        auto [it, made] = paints.try_emplace({theme, own});
+        if (made)
+            it->second = paintOf(style);
+        items.push_back({&r, &it->second});
+    }
+    QImage image(f.map->MapImage().size(), QImage::Format_ARGB32_Premultiplied);
+    QPolygonF pixels;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (const Item& item : items) {
+            for (const Shape& shape : item.record->shapes) {
+                const bool area = shape.kind == Shape::Area;
+                for (const auto& part : shape.parts) {
+                    pixels.resize(static_cast<qsizetype>(part.size()));
+                    for (std::size_t i = 0; i < part.size(); ++i)
+                        pixels[static_cast<qsizetype>(i)] = view.MapToPixel(part[i]);
+                    if (area && item.paint->brush.style() != Qt::NoBrush) {
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(item.paint->brush);
+                        p.drawPolygon(pixels);
+                    }
+                    p.setPen(item.paint->pen);
+                    p.setBrush(Qt::NoBrush);
+                    p.drawPolyline(pixels);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["records"] = static_cast<double>(items.size());
+    state.counters["threads"] = 1;
+}
+BENCHMARK(BM_BareQPainterRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A redraw after one record was written: that record read and decoded again.
+void BM_MapRedrawAfterOneRecordChange(benchmark::State& state)
+{
+    Floor& f = TheFloor();
+    f.map->MapImage();
+    auto rs = f.rooms->Query(QStringLiteral("QmID=5000"));
+    rs->MoveFirst();
+    const GeometryPtr original = rs->GetGeometry();
+    Layer* layer = f.map->Layers().Item(1);
+    const qint64 read = layer->Cache().RecordsRead();
+    int n = 0;
+    for (auto _ : state) {
+        GeometryPtr moved = original->Clone();
+        moved->Offset((n++ % 2) * 0.5, 0);
+        rs->Edit();
+        rs->SetGeometry(*moved);
+        rs->Update();
+        f.map->Refresh();
+        benchmark::DoNotOptimize(f.map->MapImage().constBits());
+    }
+    state.counters["records_read"] = static_cast<double>(layer->Cache().RecordsRead() - read) /
+                                     static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MapRedrawAfterOneRecordChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A redraw after the dataset changed as a whole: all 20,000 records read and decoded again.
 void BM_MapRedrawAfterDataChange(benchmark::State& state)
 {
     Floor& f = TheFloor();

@@ -737,27 +737,57 @@ TEST_F(MapControlTest, BandsDrawnInParallelMatchOneDrawing)
         ASSERT_TRUE(history.EndBatch());
     }
     map.Layers().Add(d, true);
+    // The same records again, see-through, over them.
+    auto over = MakeDataset(QStringLiteral("room_1"));
+    for (int i = 0; i < 40; ++i)
+        AddRecord(over, Box(i % 8 * 5 + 0.3, i / 8 * 6 + 0.2, i % 8 * 5 + 4.1, i / 8 * 6 + 5.3,
+                            Solid(i % 2 ? kGreen : kBlue)));
+    map.Layers().Add(over, true)->SetOpacity(60);
+    map.resize(640, 480);
     const QImage banded = map.MapImage();
     banded.save(kvz::test::outputPath(QStringLiteral("map_bands.png")));
     const Frame frame = PrepareFrame(map.Layers().DrawingOrder(), map.View());
+    // Drawn by one thread, and with a painter on the whole image.
     QImage single(map.size(), QImage::Format_ARGB32_Premultiplied);
-    single.fill(Qt::white);
+    RenderFrame(single, frame, Style(), map.Resources(), 1);
+    ASSERT_GT(MapDrawingThreads(), 1);
+    QImage painted(map.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::white);
     {
-        QPainter p(&single);
+        QPainter p(&painted);
         p.setRenderHint(QPainter::Antialiasing);
         RenderFrame(p, frame, map.Resources());
     }
-    int differ = 0;
-    QImage diff = single;
-    for (int y = 0; y < single.height(); ++y)
-        for (int x = 0; x < single.width(); ++x) {
-            // Letters may round a level or two apart; a seam would be far off.
-            const bool d = !Near(single.pixelColor(x, y), banded.pixelColor(x, y), 6);
-            differ += d;
-            diff.setPixelColor(x, y, d ? Qt::red : Qt::white);
-        }
-    diff.save(kvz::test::outputPath(QStringLiteral("map_bands_diff.png")));
-    EXPECT_EQ(differ, 0);
+    auto differing = [](const QImage& a, const QImage& b, const QString& name, int tolerance) {
+        int differ = 0;
+        QImage diff = a;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const bool d = tolerance == 0
+                                   ? a.pixel(x, y) != b.pixel(x, y)
+                                   : !Near(a.pixelColor(x, y), b.pixelColor(x, y), tolerance);
+                differ += d;
+                diff.setPixelColor(x, y, d ? Qt::red : Qt::white);
+            }
+        diff.save(kvz::test::outputPath(name));
+        return differ;
+    };
+    EXPECT_EQ(differing(single, banded, QStringLiteral("map_bands_diff.png"), 0), 0)
+        << "the bands drawn side by side are pixel for pixel the bands drawn by one thread";
+    // A shape that crosses a band's edge may round a level or two apart from one drawing of the
+    // whole image; a seam or a missing piece would be far off. A see-through layer through a
+    // painter is laid over record by record, so only the opaque drawing is compared with it.
+    map.Layers().Item(1)->SetOpacity(100);
+    map.Refresh();
+    const Frame opaque = PrepareFrame(map.Layers().DrawingOrder(), map.View());
+    painted.fill(Qt::white);
+    {
+        QPainter p(&painted);
+        p.setRenderHint(QPainter::Antialiasing);
+        RenderFrame(p, opaque, map.Resources());
+    }
+    EXPECT_EQ(differing(painted, map.MapImage(), QStringLiteral("map_bands_painter_diff.png"), 6),
+              0);
 }
 
 // ---------------------------------------------------------------------------------------------
