@@ -2,6 +2,8 @@
 
 #include "engine/engine_error.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -61,6 +63,12 @@ bool IsSystemFieldName(const QString& name)
         if (name.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+QString GeometryPathFor(const QString& sdbPath)
+{
+    const QFileInfo fi(sdbPath);
+    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".sdd"));
 }
 
 QString NumberText(double v)

@@ -220,4 +220,7 @@ bool IsSystemFieldName(const QString& name);
 // Text form of stored numbers: "." decimals, shortest exact form.
 QString NumberText(double v);
 
+// The .sdd of a .sdb: the same base name beside it.
+QString GeometryPathFor(const QString& sdbPath);
+
 } // namespace engine
