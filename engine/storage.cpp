@@ -117,6 +117,13 @@ std::optional<std::vector<qint64>> DataSource::Impl::ChangedSince(qint64 dataset
     return ids;
 }
 
+bool DataSource::Impl::RunCached(const char* sql)
+{
+    // Every write of a batch opens and releases a savepoint: prepared once, not parsed each time.
+    auto s = db.Cached(QByteArray(sql));
+    return s && s->Step() == SQLITE_DONE;
+}
+
 bool DataSource::Impl::CheckWritable() const
 {
     if (!open)
@@ -133,7 +140,7 @@ bool DataSource::Impl::BeginWrite()
     const bool outer = writeDepth == 0 && !inBatch;
     if (outer)
         modifiedAtStart = modified;
-    if (!db.Exec(outer ? "BEGIN" : "SAVEPOINT w"))
+    if (!(outer ? db.Exec("BEGIN") : RunCached("SAVEPOINT w")))
         return Fail(SqlError(QStringLiteral("Cannot start writing")), false);
     ++writeDepth;
     return true;
@@ -158,7 +165,7 @@ bool DataSource::Impl::CommitWrite()
         catalogueChanged = false;
         return true;
     }
-    if (!db.Exec("RELEASE w")) {
+    if (!RunCached("RELEASE w")) {
         const QString err = SqlError(QStringLiteral("Cannot store the changes"));
         db.Exec("ROLLBACK TO w");
         db.Exec("RELEASE w");

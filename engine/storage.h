@@ -129,6 +129,9 @@ struct DataSource::Impl {
     bool LoadCatalogue();
     void Close();
 
+    // One statement of our own fixed SQL through the statement cache.
+    bool RunCached(const char* sql);
+
     // Write scopes: one transaction (or a savepoint inside a batch) per engine write.
     bool BeginWrite();
     bool CommitWrite();
