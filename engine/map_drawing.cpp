@@ -551,7 +551,7 @@ void ShapePainter::DrawText(const Shape& s, const Style* override)
         box.translate(-col * w / 2.0, -row * h / 2.0);
         painter_.setTransform(box * base);
         if (!ts.Transparent) {
-            painter_.setPen(Qt::NoPen);
+            painter_.setPen(ThreadNoPen());
             painter_.setBrush(ToQColor(ts.BackColor));
             painter_.drawRect(QRectF(0, 0, w, h));
         }
@@ -574,7 +574,7 @@ void ShapePainter::DrawText(const Shape& s, const Style* override)
             QPen outline(ToQColor(override->Color), 2.0);
             outline.setCosmetic(true);
             painter_.setPen(outline);
-            painter_.setBrush(Qt::NoBrush);
+            painter_.setBrush(ThreadNoBrush());
             painter_.drawRect(QRectF(-1, -1, w + 2, h + 2));
         }
     }

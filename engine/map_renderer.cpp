@@ -105,6 +105,10 @@ void paintBand(QImage& image, const Frame& frame,
 {
     const int width = image.width();
     QPainter painter(&image);
+    // A pen and brush of this thread's own from the start: the painter's default ones are
+    // shared by every thread.
+    painter.setPen(QPen(QColor(Qt::black)));
+    painter.setBrush(ThreadNoBrush());
     painter.setClipRect(QRect(0, y0, width, y1 - y0));
     painter.fillRect(QRect(0, y0, width, y1 - y0), back);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QMutex>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QPolygonF>
 #include <QString>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -193,16 +195,24 @@ private:
         bool operator==(const TileKey&) const = default;
     };
     friend size_t qHash(const TileKey& key, size_t seed) noexcept;
-    // The brush of a fill style; false for none (style 1).
+    // The brush of a fill style; false for none (style 1). Pattern brushes are kept per
+    // thread, each with its own copy of the tile.
     bool brush(QBrush& out, const QPainter& painter, const Style& style, double scale,
                double dpi) const;
     QImage tile(const detail::FillDef& def, int code, const Style& style, double pxPerMm) const;
 
     LibraryEntries<detail::FillDef> entries_;
-    // Rendered pattern tiles.
+    // Rendered pattern tiles; generation_ changes whenever they may have.
     mutable QHash<TileKey, QImage> tiles_;
     mutable QMutex tilesMutex_;
+    std::atomic<quint64> generation_{0};
 };
+
+// A pen and a brush that draw nothing, of this thread's own. Qt's "no" pen and brush (and its
+// default ones) are one object shared by every thread, whose count the bands of a map drawn side
+// by side would otherwise contend for at every shape.
+const QPen& ThreadNoPen();
+const QBrush& ThreadNoBrush();
 
 // The workspace's resources: one library of each kind.
 class Resources {

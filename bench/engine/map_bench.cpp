@@ -136,6 +136,22 @@ void BM_MapFullRedraw(benchmark::State& state)
 }
 BENCHMARK(BM_MapFullRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The map's own drawing of the same frame on one thread: what the bands cost, and how the
+// threads share them.
+void BM_MapRedrawOneThread(benchmark::State& state)
+{
+    Floor& f = TheFloor();
+    f.map->MapImage();
+    const Frame frame = PrepareFrame(f.map->Layers().DrawingOrder(), f.map->View());
+    QImage image(f.map->MapImage().size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        RenderFrame(image, frame, Style(), f.map->Resources(), 1);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["threads"] = 1;
+}
+BENCHMARK(BM_MapRedrawOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // The same decoded polygons and lines with the same styles, drawn by this thread alone with
 // plain QPainter calls into an image of the same size: what the map's drawing is weighed against.
 // Pens and brushes are made once per style; the points are turned into pixels on every draw.
