@@ -61,6 +61,18 @@ void flattenInto(const Geometry& g, int n, bool area, std::vector<std::vector<Po
     }
 }
 
+void SetPartBounds(Shape& s)
+{
+    s.partBounds.clear();
+    s.partBounds.reserve(s.parts.size());
+    for (const auto& part : s.parts) {
+        Rect r = Rect::Empty();
+        for (const Point& p : part)
+            r.Unite(p);
+        s.partBounds.push_back(r);
+    }
+}
+
 void addShapes(const Geometry& g, const Style* inherited, std::vector<Shape>& out, int depth)
 {
     const Style* own = g.GetStyle() ? g.GetStyle() : inherited;
@@ -109,6 +121,7 @@ void addShapes(const Geometry& g, const Style* inherited, std::vector<Shape>& ou
     } else {
         return;
     }
+    SetPartBounds(s);
     out.push_back(std::move(s));
 }
 
@@ -332,6 +345,7 @@ void Flatten(Shape& shape, int n)
         return;
     flattenInto(*shape.curve, n, shape.kind == Shape::Area, shape.parts);
     shape.segments = n;
+    SetPartBounds(shape);
 }
 
 Rect ShapeBounds(const Shape& s, double viewScale)
@@ -445,16 +459,31 @@ void ShapePainter::Draw(const Shape& s, const Style* override, const Style& fall
     }
 }
 
+bool ShapePainter::Hidden(const Shape& s, std::size_t part, const Style& style) const
+{
+    if (visible_.isNull() || s.parts.size() < 2 || part >= s.partBounds.size())
+        return false;
+    const Rect& b = s.partBounds[part];
+    if (b.IsEmpty())
+        return false;
+    const double margin = StyleMarginPixels(s, style, view_, symbolScale_);
+    return !view_.MapToPixelRect(b).adjusted(-margin, -margin, margin, margin).intersects(visible_);
+}
+
 void ShapePainter::DrawArea(const Shape& s, const Style& style)
 {
     const double dpi = view_.Dpi();
     if (style.FillStyle != kFillNone) {
-        rings_.resize(s.parts.size());
-        for (std::size_t i = 0; i < s.parts.size(); ++i)
-            ToPixels(s.parts[i], true, true, rings_[i]);
-        if (rings_.size() == 1) {
+        rings_.clear();
+        for (std::size_t i = 0; i < s.parts.size(); ++i) {
+            if (Hidden(s, i, style))
+                continue;
+            rings_.emplace_back();
+            ToPixels(s.parts[i], true, true, rings_.back());
+        }
+        if (rings_.size() == 1 && s.parts.size() == 1) {
             resources_->FillLibrary().DrawFill(painter_, rings_[0], style, 1.0, dpi);
-        } else {
+        } else if (!rings_.empty()) {
             QPainterPath path;
             path.setFillRule(Qt::OddEvenFill);
             for (const QPolygonF& ring : rings_)
@@ -464,8 +493,10 @@ void ShapePainter::DrawArea(const Shape& s, const Style& style)
     }
     if (style.LineStyle == kLineNone)
         return;
-    for (const auto& part : s.parts) {
-        ToPixels(part, false, true, scratch_);
+    for (std::size_t i = 0; i < s.parts.size(); ++i) {
+        if (Hidden(s, i, style))
+            continue;
+        ToPixels(s.parts[i], false, true, scratch_);
         resources_->LineLibrary().DrawLine(painter_, scratch_, style, 1.0, dpi);
     }
 }
@@ -475,7 +506,10 @@ void ShapePainter::DrawPolyline(const Shape& s, const Style& style)
     if (style.LineStyle == kLineNone)
         return;
     const double dpi = view_.Dpi();
-    for (const auto& part : s.parts) {
+    for (std::size_t k = 0; k < s.parts.size(); ++k) {
+        if (Hidden(s, k, style))
+            continue;
+        const auto& part = s.parts[k];
         scratch_.resize(static_cast<qsizetype>(part.size()));
         bool outside = false;
         for (std::size_t i = 0; i < part.size(); ++i) {

@@ -26,7 +26,7 @@ constexpr int kBandRows = 36;
 constexpr int kMaxThreads = 16;
 // Below this much to draw one thread draws every band: threads would cost more than they give.
 constexpr std::size_t kParallelFromItems = 1500;
-constexpr std::size_t kParallelFromPoints = 20000;
+constexpr std::size_t kParallelFromPoints = 4000;
 // Rows around a band that its shapes are looked for in: a shape whose drawing reaches a pixel
 // or two past the box it was culled by (a symbol's bitmap put on whole pixels) is still drawn
 // into the band it reaches.
@@ -85,6 +85,7 @@ void paintItems(QPainter& painter, const FrameLayer& layer, const std::vector<st
     shapes.SetSymbolScale(layer.symbolScale);
     const Style& fallback = layer.layer->Style();
     if (only) {
+        shapes.SetVisibleRect(band);
         for (std::uint32_t i : *only) {
             const FrameItem& item = layer.items[i];
             shapes.Draw(item.record->shapes, item.theme, fallback);
