@@ -414,7 +414,8 @@ bool ShapePainter::ToPixels(const std::vector<Point>& part, bool fill, bool clos
     bool outside = false;
     for (std::size_t i = 0; i < part.size(); ++i) {
         const QPointF q = view_.MapToPixel(part[i]);
-        outside = outside || !guard_.contains(q);
+        outside = outside || !(q.x() >= guard_.left() && q.x() <= guard_.right() &&
+                               q.y() >= guard_.top() && q.y() <= guard_.bottom());
         out[static_cast<qsizetype>(i)] = q;
     }
     if (outside && closed)
@@ -433,6 +434,22 @@ void ShapePainter::Draw(const std::vector<Shape>& shapes, const Style* override,
 {
     for (const Shape& s : shapes)
         Draw(s, override, fallback);
+}
+
+void ShapePainter::Draw(const std::vector<Shape>& shapes, const Style* override,
+                        const Style& fallback, const std::vector<QRectF>& partPixels)
+{
+    std::size_t offset = 0;
+    for (const Shape& s : shapes) {
+        if (offset + s.parts.size() <= partPixels.size()) {
+            partPixels_ = partPixels.data() + offset;
+            partCount_ = s.parts.size();
+        }
+        offset += s.parts.size();
+        Draw(s, override, fallback);
+        partPixels_ = nullptr;
+        partCount_ = 0;
+    }
 }
 
 void ShapePainter::Draw(const Shape& s, const Style* override, const Style& fallback)
@@ -459,15 +476,10 @@ void ShapePainter::Draw(const Shape& s, const Style* override, const Style& fall
     }
 }
 
-bool ShapePainter::Hidden(const Shape& s, std::size_t part, const Style& style) const
+bool ShapePainter::Hidden(std::size_t part) const
 {
-    if (visible_.isNull() || s.parts.size() < 2 || part >= s.partBounds.size())
-        return false;
-    const Rect& b = s.partBounds[part];
-    if (b.IsEmpty())
-        return false;
-    const double margin = StyleMarginPixels(s, style, view_, symbolScale_);
-    return !view_.MapToPixelRect(b).adjusted(-margin, -margin, margin, margin).intersects(visible_);
+    return partPixels_ && part < partCount_ && !visible_.isNull() &&
+           !partPixels_[part].intersects(visible_);
 }
 
 void ShapePainter::DrawArea(const Shape& s, const Style& style)
@@ -476,7 +488,7 @@ void ShapePainter::DrawArea(const Shape& s, const Style& style)
     if (style.FillStyle != kFillNone) {
         rings_.clear();
         for (std::size_t i = 0; i < s.parts.size(); ++i) {
-            if (Hidden(s, i, style))
+            if (Hidden(i))
                 continue;
             rings_.emplace_back();
             ToPixels(s.parts[i], true, true, rings_.back());
@@ -494,7 +506,7 @@ void ShapePainter::DrawArea(const Shape& s, const Style& style)
     if (style.LineStyle == kLineNone)
         return;
     for (std::size_t i = 0; i < s.parts.size(); ++i) {
-        if (Hidden(s, i, style))
+        if (Hidden(i))
             continue;
         ToPixels(s.parts[i], false, true, scratch_);
         resources_->LineLibrary().DrawLine(painter_, scratch_, style, 1.0, dpi);
@@ -507,7 +519,7 @@ void ShapePainter::DrawPolyline(const Shape& s, const Style& style)
         return;
     const double dpi = view_.Dpi();
     for (std::size_t k = 0; k < s.parts.size(); ++k) {
-        if (Hidden(s, k, style))
+        if (Hidden(k))
             continue;
         const auto& part = s.parts[k];
         scratch_.resize(static_cast<qsizetype>(part.size()));

@@ -73,6 +73,11 @@ public:
     // that lie wholly outside them are left out. They change nothing there: a pixel's fill
     // depends only on the rings around it.
     void SetVisibleRect(const QRectF& pixels) { visible_ = pixels; }
+
+    // Draws shapes whose parts cover partPixels (every part of every shape in turn), leaving
+    // out the parts outside the visible pixels.
+    void Draw(const std::vector<Shape>& shapes, const Style* override, const Style& fallback,
+              const std::vector<QRectF>& partPixels);
     // The selection look: areas and lines take the override (the selection style); symbols
     // keep their own drawing in its colour; texts are lettered in its colour and outlined.
     // Otherwise (themes) texts keep their own text style.
@@ -87,8 +92,8 @@ private:
     void DrawSymbol(const Shape& s, const Style& style);
     void DrawText(const Shape& s, const Style* override);
     bool ToPixels(const std::vector<Point>& part, bool fill, bool closed, QPolygonF& out) const;
-    // A part of a shape of several that lies outside the visible pixels.
-    bool Hidden(const Shape& s, std::size_t part, const Style& style) const;
+    // A part of the shape being drawn that lies outside the visible pixels.
+    bool Hidden(std::size_t part) const;
 
     QPainter& painter_;
     const ViewTransform& view_;
@@ -96,6 +101,8 @@ private:
     double symbolScale_ = 1.0;
     bool selectionLook_ = false;
     QRectF visible_;
+    const QRectF* partPixels_ = nullptr; // of the shape being drawn; null: none known
+    std::size_t partCount_ = 0;
     QRectF guard_;
     std::vector<QPolygonF> rings_;
     QPolygonF scratch_;

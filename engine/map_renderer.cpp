@@ -37,24 +37,21 @@ constexpr int kSheetOverlap = 16;
 // Records of a frame prepared per job.
 constexpr std::size_t kPrepareChunk = 2048;
 
+// The bands run on Qt's global pool: Qt splits a big pattern fill over that pool unless it is
+// drawn on one of its threads, and bands on threads of their own would each wait for the others'
+// pieces there.
 QThreadPool& renderPool()
 {
-    static QThreadPool pool;
-    static const bool configured = [] {
-        pool.setMaxThreadCount(std::clamp(QThread::idealThreadCount() - 1, 1, kMaxThreads - 1));
-        pool.setExpiryTimeout(30000);
-        return true;
-    }();
-    (void)configured;
-    return pool;
+    return *QThreadPool::globalInstance();
 }
 
-// Runs fn(0 .. n-1) on up to threads threads: this one and the pool's, each taking the next job
-// when it is free.
-void forEach(int n, int threads, const std::function<void(int)>& fn)
+// Runs fn(0 .. n-1) on up to threads threads of the pool, each taking the next job when it is
+// free; this thread takes jobs too when withCaller, and otherwise waits. On a thread of the
+// pool itself everything runs here.
+void forEach(int n, int threads, const std::function<void(int)>& fn, bool withCaller = true)
 {
     threads = std::clamp(std::min(threads, n), 1, kMaxThreads);
-    if (threads == 1) {
+    if (threads == 1 || renderPool().contains(QThread::currentThread())) {
         for (int i = 0; i < n; ++i)
             fn(i);
         return;
@@ -64,14 +61,16 @@ void forEach(int n, int threads, const std::function<void(int)>& fn)
         for (int i; (i = next++) < n;)
             fn(i);
     };
+    const int helpers = withCaller ? threads - 1 : threads;
     QSemaphore done;
-    for (int t = 1; t < threads; ++t)
+    for (int t = 0; t < helpers; ++t)
         renderPool().start([&work, &done] {
             work();
             done.release();
         });
-    work();
-    done.acquire(threads - 1);
+    if (withCaller)
+        work();
+    done.acquire(helpers);
 }
 
 void paintItems(QPainter& painter, const FrameLayer& layer, const std::vector<std::uint32_t>* only,
@@ -88,7 +87,10 @@ void paintItems(QPainter& painter, const FrameLayer& layer, const std::vector<st
         shapes.SetVisibleRect(band);
         for (std::uint32_t i : *only) {
             const FrameItem& item = layer.items[i];
-            shapes.Draw(item.record->shapes, item.theme, fallback);
+            if (item.partPixels.empty())
+                shapes.Draw(item.record->shapes, item.theme, fallback);
+            else
+                shapes.Draw(item.record->shapes, item.theme, fallback, item.partPixels);
         }
         return;
     }
@@ -148,7 +150,7 @@ void paintBand(QImage& image, const Frame& frame,
 
 int MapDrawingThreads()
 {
-    return renderPool().maxThreadCount() + 1;
+    return std::clamp(renderPool().maxThreadCount(), 1, kMaxThreads);
 }
 
 QPointF HatchOrigin(const ViewTransform& view)
@@ -238,10 +240,28 @@ Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& 
                 px.adjust(-margin, -margin, margin, margin);
                 if (!px.intersects(viewRect))
                     continue;
-                for (Shape& s : r.shapes)
+                std::size_t parts = 0;
+                for (Shape& s : r.shapes) {
                     if (s.curve)
                         Flatten(s, CurveSegmentsFor(std::max(px.width(), px.height())));
-                items.push_back({&r, themeStyle, px});
+                    parts += s.parts.size();
+                }
+                FrameItem item{&r, themeStyle, px, {}};
+                if (parts > r.shapes.size()) {
+                    item.partPixels.reserve(parts);
+                    for (const Shape& s : r.shapes) {
+                        const double m = StyleMarginPixels(s, ResolveStyle(s, themeStyle, fallback),
+                                                           view, fl.symbolScale);
+                        for (std::size_t p = 0; p < s.parts.size(); ++p) {
+                            const bool known =
+                                p < s.partBounds.size() && !s.partBounds[p].IsEmpty();
+                            item.partPixels.push_back(
+                                known ? view.MapToPixelRect(s.partBounds[p]).adjusted(-m, -m, m, m)
+                                      : px);
+                        }
+                    }
+                }
+                items.push_back(std::move(item));
             }
         });
         std::size_t count = 0;
@@ -304,16 +324,19 @@ void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
     const qsizetype bpl = image.bytesPerLine();
     const QColor back = ToQColor(backStyle.FillColor);
     const QPointF origin = HatchOrigin(frame.view);
-    forEach(bands, threads, [&](int b) {
-        const int y0 = b * kBandRows, y1 = std::min(height, y0 + kBandRows);
-        std::vector<const std::vector<std::uint32_t>*> only(frame.layers.size(), nullptr);
-        for (std::size_t l = 0; l < frame.layers.size(); ++l)
-            if (!byBand[l].empty())
-                only[l] = &byBand[l][static_cast<std::size_t>(b)];
-        // Each band paints through its own image over the shared pixels.
-        QImage shared(bits, width, height, bpl, QImage::Format_ARGB32_Premultiplied);
-        paintBand(shared, frame, only, back, origin, y0, y1, resources);
-    });
+    forEach(
+        bands, threads,
+        [&](int b) {
+            const int y0 = b * kBandRows, y1 = std::min(height, y0 + kBandRows);
+            std::vector<const std::vector<std::uint32_t>*> only(frame.layers.size(), nullptr);
+            for (std::size_t l = 0; l < frame.layers.size(); ++l)
+                if (!byBand[l].empty())
+                    only[l] = &byBand[l][static_cast<std::size_t>(b)];
+            // Each band paints through its own image over the shared pixels.
+            QImage shared(bits, width, height, bpl, QImage::Format_ARGB32_Premultiplied);
+            paintBand(shared, frame, only, back, origin, y0, y1, resources);
+        },
+        false);
 }
 
 void RenderFrame(QPainter& painter, const Frame& frame, const Resources* resources)

@@ -33,6 +33,9 @@ struct FrameItem {
     const CachedRecord* record = nullptr;
     const Style* theme = nullptr; // the theme's style, or null
     QRectF pixels;                // covered pixels, pens and symbols included
+    // For a record of many rings or parts: the pixels of each, shape after shape, so that a
+    // band leaves out those it does not reach. Empty otherwise.
+    std::vector<QRectF> partPixels;
 };
 
 // One visible layer of a frame.
