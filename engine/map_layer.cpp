@@ -1,5 +1,7 @@
 #include "engine/map_layer.h"
 
+#include <QHashFunctions>
+
 #include "engine/dataset.h"
 #include "engine/engine_error.h"
 #include "engine/geometry_text.h"
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace engine {
 
@@ -89,6 +92,8 @@ const engine::Style* LayerTheme::StyleFor(const QString& value) const
 
 void LayerCache::Clear()
 {
+    changedAll_ = true;
+    changed_.clear();
     records_.clear();
     byId_.clear();
     valid_ = false;
@@ -181,6 +186,8 @@ void LayerCache::Reindex()
 bool LayerCache::Load(const DatasetPtr& dataset, const QString& themeField)
 {
     ++loads_;
+    changedAll_ = true;
+    changed_.clear();
     records_.clear();
     byId_.clear();
     theme_ = nullptr;
@@ -243,7 +250,9 @@ bool LayerCache::TakeIn(const DatasetPtr& dataset, const std::vector<qint64>& id
             gone[it->second] = true;
     std::vector<CachedRecord> inserted;
     for (CachedRecord& r : fresh) {
-        if (const auto it = byId_.find(r.id); it != byId_.end()) {
+        const auto it = byId_.find(r.id);
+        NoteChange(it != byId_.end() ? &records_[it->second] : nullptr, &r);
+        if (it != byId_.end()) {
             gone[it->second] = false;
             records_[it->second] = std::move(r);
         } else if (records_.empty() || r.id > records_.back().id) {
@@ -254,6 +263,9 @@ bool LayerCache::TakeIn(const DatasetPtr& dataset, const std::vector<qint64>& id
             inserted.push_back(std::move(r));
         }
     }
+    for (std::size_t i = 0; i < gone.size(); ++i)
+        if (gone[i])
+            NoteChange(&records_[i], nullptr);
     if (!inserted.empty() || std::find(gone.begin(), gone.end(), true) != gone.end()) {
         std::vector<CachedRecord> merged;
         merged.reserve(records_.size() + inserted.size());
@@ -272,6 +284,105 @@ bool LayerCache::TakeIn(const DatasetPtr& dataset, const std::vector<qint64>& id
     }
     SummarizeProblems();
     return true;
+}
+
+bool LayerCache::TakeChanges(std::vector<Rect>& out)
+{
+    const bool known = !changedAll_;
+    if (known)
+        out.insert(out.end(), changed_.begin(), changed_.end());
+    changed_.clear();
+    changedAll_ = false;
+    return known;
+}
+
+namespace {
+
+bool SameStyle(const Style* a, const Style* b)
+{
+    return a == b || (a && b && *a == *b);
+}
+
+size_t PartHash(const std::vector<Point>& part)
+{
+    return qHashBits(part.data(), part.size() * sizeof(Point));
+}
+
+} // namespace
+
+void LayerCache::NoteChange(const CachedRecord* old, const CachedRecord* now)
+{
+    if (changedAll_)
+        return;
+    // A text's box follows the view's scale, which is not known here: the whole layer is drawn
+    // again.
+    if ((old && old->hasText) || (now && now->hasText)) {
+        changedAll_ = true;
+        changed_.clear();
+        return;
+    }
+    auto whole = [&](const CachedRecord* r) {
+        if (r && !r->bounds.IsEmpty())
+            changed_.push_back(r->bounds);
+    };
+    bool same = old && now && old->themeValue == now->themeValue &&
+                old->themePosition == now->themePosition &&
+                old->shapes.size() == now->shapes.size();
+    for (std::size_t k = 0; same && k < old->shapes.size(); ++k) {
+        const Shape& a = old->shapes[k];
+        const Shape& b = now->shapes[k];
+        // A text is measured and lettered whole.
+        same = a.kind == b.kind && a.kind != Shape::Text && SameStyle(a.ownStyle, b.ownStyle) &&
+               !a.curve && !b.curve &&
+               (a.kind == Shape::Area || a.kind == Shape::Polyline || a.parts == b.parts);
+    }
+    if (!same) {
+        whole(old);
+        whole(now);
+        return;
+    }
+    // The same shapes in the same styles: only the rings and parts that are not in both are
+    // drawn differently, as long as those in both keep their order (outlines are drawn one
+    // after another).
+    std::vector<Rect> parts;
+    for (std::size_t k = 0; k < old->shapes.size(); ++k) {
+        const Shape& a = old->shapes[k];
+        const Shape& b = now->shapes[k];
+        if (a.parts == b.parts)
+            continue;
+        std::unordered_multimap<size_t, std::size_t> inA;
+        for (std::size_t i = 0; i < a.parts.size(); ++i)
+            inA.emplace(PartHash(a.parts[i]), i);
+        std::vector<bool> keptA(a.parts.size(), false), keptB(b.parts.size(), false);
+        for (std::size_t j = 0; j < b.parts.size(); ++j) {
+            const auto [from, to] = inA.equal_range(PartHash(b.parts[j]));
+            for (auto it = from; it != to; ++it)
+                if (!keptA[it->second] && a.parts[it->second] == b.parts[j]) {
+                    keptA[it->second] = keptB[j] = true;
+                    break;
+                }
+        }
+        std::vector<const std::vector<Point>*> orderA, orderB;
+        for (std::size_t i = 0; i < a.parts.size(); ++i)
+            if (keptA[i])
+                orderA.push_back(&a.parts[i]);
+            else if (i < a.partBounds.size())
+                parts.push_back(a.partBounds[i]);
+        for (std::size_t j = 0; j < b.parts.size(); ++j)
+            if (keptB[j])
+                orderB.push_back(&b.parts[j]);
+            else if (j < b.partBounds.size())
+                parts.push_back(b.partBounds[j]);
+        bool sameOrder = orderA.size() == orderB.size();
+        for (std::size_t i = 0; sameOrder && i < orderA.size(); ++i)
+            sameOrder = orderA[i] == orderB[i] || *orderA[i] == *orderB[i];
+        if (!sameOrder) {
+            whole(old);
+            whole(now);
+            return;
+        }
+    }
+    changed_.insert(changed_.end(), parts.begin(), parts.end());
 }
 
 const CachedRecord* LayerCache::Find(qint64 id) const

@@ -108,6 +108,11 @@ public:
     // How many records were read, one by one or with the whole dataset.
     qint64 RecordsRead() const { return recordsRead_; }
 
+    // The map areas where the layer's drawing changed since the last call (the parts of records
+    // written, added or deleted), appended to out; false when all of it may have (the layer was
+    // read whole, or cleared).
+    bool TakeChanges(std::vector<Rect>& out);
+
 private:
     bool Load(const DatasetPtr& dataset, const QString& themeField);
     // Reads again the records of these QmIDs (sorted): changed, added or deleted ones.
@@ -116,6 +121,8 @@ private:
     bool Decode(Recordset& rs, CachedRecord& r, bool themeFieldKnown);
     void Reindex();
     void SummarizeProblems();
+    // Notes where a record is drawn differently now (either may be null: added, deleted).
+    void NoteChange(const CachedRecord* old, const CachedRecord* now);
 
     std::vector<CachedRecord> records_;
     std::unordered_map<qint64, std::size_t> byId_;
@@ -131,6 +138,8 @@ private:
     std::map<qint64, QString> skipped_;
     int loads_ = 0;
     qint64 recordsRead_ = 0;
+    std::vector<Rect> changed_;
+    bool changedAll_ = true;
 };
 
 // A dataset shown on a map, named "dataset@alias". Its settings are plain values; changes show

@@ -246,7 +246,7 @@ Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& 
                         Flatten(s, CurveSegmentsFor(std::max(px.width(), px.height())));
                     parts += s.parts.size();
                 }
-                FrameItem item{&r, themeStyle, px, {}};
+                FrameItem item{&r, themeStyle, px, margin, {}};
                 if (parts > r.shapes.size()) {
                     item.partPixels.reserve(parts);
                     for (const Shape& s : r.shapes) {
@@ -279,8 +279,11 @@ Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& 
     return frame;
 }
 
-void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
-                 const Resources* resources, int threads)
+namespace {
+
+void RenderBands(QImage& image, const Frame& frame, const Style& backStyle,
+                 const Resources* resources, int threads, const std::vector<Rect>* changed,
+                 RenderReport* report)
 {
     if (image.isNull())
         return;
@@ -320,13 +323,44 @@ void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
     if (threads <= 0)
         threads =
             items >= kParallelFromItems || points >= kParallelFromPoints ? MapDrawingThreads() : 1;
+    // The bands to draw: all, or those the changes reach.
+    std::vector<int> drawn;
+    if (changed) {
+        double reach = 0.0;
+        for (const FrameLayer& layer : frame.layers)
+            for (const FrameItem& item : layer.items)
+                reach = std::max(reach, item.margin);
+        reach += kBandSlack + 1;
+        std::vector<bool> dirty(static_cast<std::size_t>(bands), false);
+        for (const Rect& r : *changed) {
+            if (r.IsEmpty())
+                continue;
+            const QRectF px = frame.view.MapToPixelRect(r).adjusted(-reach, -reach, reach, reach);
+            if (px.bottom() < -0.5 || px.top() > height - 0.5 || px.right() < -0.5 ||
+                px.left() > width - 0.5)
+                continue;
+            for (int b = bandOf(px.top()), to = bandOf(px.bottom()); b <= to; ++b)
+                dirty[static_cast<std::size_t>(b)] = true;
+        }
+        for (int b = 0; b < bands; ++b)
+            if (dirty[static_cast<std::size_t>(b)])
+                drawn.push_back(b);
+    } else {
+        for (int b = 0; b < bands; ++b)
+            drawn.push_back(b);
+    }
+    if (report) {
+        report->Bands = bands;
+        report->BandsDrawn = static_cast<int>(drawn.size());
+    }
     uchar* bits = image.bits(); // detaches once, before the bands share the buffer
     const qsizetype bpl = image.bytesPerLine();
     const QColor back = ToQColor(backStyle.FillColor);
     const QPointF origin = HatchOrigin(frame.view);
     forEach(
-        bands, threads,
-        [&](int b) {
+        static_cast<int>(drawn.size()), threads,
+        [&](int k) {
+            const int b = drawn[static_cast<std::size_t>(k)];
             const int y0 = b * kBandRows, y1 = std::min(height, y0 + kBandRows);
             std::vector<const std::vector<std::uint32_t>*> only(frame.layers.size(), nullptr);
             for (std::size_t l = 0; l < frame.layers.size(); ++l)
@@ -337,6 +371,20 @@ void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
             paintBand(shared, frame, only, back, origin, y0, y1, resources);
         },
         false);
+}
+
+} // namespace
+
+void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
+                 const Resources* resources, int threads, RenderReport* report)
+{
+    RenderBands(image, frame, backStyle, resources, threads, nullptr, report);
+}
+
+void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
+                 const Resources* resources, const std::vector<Rect>& changed, RenderReport* report)
+{
+    RenderBands(image, frame, backStyle, resources, 0, &changed, report);
 }
 
 void RenderFrame(QPainter& painter, const Frame& frame, const Resources* resources)

@@ -26,6 +26,9 @@ struct RenderReport {
     // Layers whose dataset was read during this draw, whole or the records written since the
     // last (the others came from their caches).
     int LayersRead = 0;
+    // Bands of the image drawn again, of all its bands.
+    int BandsDrawn = 0;
+    int Bands = 0;
 };
 
 // One record of a frame: what draws it and where.
@@ -33,6 +36,7 @@ struct FrameItem {
     const CachedRecord* record = nullptr;
     const Style* theme = nullptr; // the theme's style, or null
     QRectF pixels;                // covered pixels, pens and symbols included
+    double margin = 0.0;          // how far pens and symbols reach past the record's bounds
     // For a record of many rings or parts: the pixels of each, shape after shape, so that a
     // band leaves out those it does not reach. Empty otherwise.
     std::vector<QRectF> partPixels;
@@ -64,7 +68,13 @@ Frame PrepareFrame(const std::vector<Layer*>& bottomToTop, const ViewTransform& 
 // the image comes out the same on any number of them. threads 0: as many as pay (one for a
 // small frame, up to MapDrawingThreads()).
 void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
-                 const Resources* resources, int threads = 0);
+                 const Resources* resources, int threads = 0, RenderReport* report = nullptr);
+// The same, over an image already drawn from the same view and settings: only the bands that
+// the changed map areas reach (pens and symbols included) are drawn again; since each band is
+// drawn on its own, the image is then pixel for pixel what a whole drawing gives.
+void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
+                 const Resources* resources, const std::vector<Rect>& changed,
+                 RenderReport* report = nullptr);
 // The threads a map is drawn on at most (this one included).
 int MapDrawingThreads();
 

@@ -882,12 +882,22 @@ SymbolLibrary::~SymbolLibrary() = default;
 
 bool SymbolLibrary::LoadFromFile(const QString& fullPath, bool replace)
 {
-    return loadLibrary(entries_, fullPath, "SYMBOLS", replace, parseSymbol, -1);
+    const bool loaded = loadLibrary(entries_, fullPath, "SYMBOLS", replace, parseSymbol, -1);
+    if (loaded) {
+        // The symbols drawn before may have another drawing now.
+        QMutexLocker lock(&bitmapsMutex_);
+        bitmaps_.clear();
+        ++generation_;
+    }
+    return loaded;
 }
 
 void SymbolLibrary::Clear()
 {
     entries_.Clear();
+    QMutexLocker lock(&bitmapsMutex_);
+    bitmaps_.clear();
+    ++generation_;
 }
 int SymbolLibrary::Count() const
 {
@@ -1036,12 +1046,17 @@ LineLibrary::~LineLibrary() = default;
 
 bool LineLibrary::LoadFromFile(const QString& fullPath, bool replace)
 {
-    return loadLibrary(entries_, fullPath, "LINES", replace, parseLine, kLastBuiltinLineStyle);
+    const bool loaded =
+        loadLibrary(entries_, fullPath, "LINES", replace, parseLine, kLastBuiltinLineStyle);
+    if (loaded)
+        ++generation_;
+    return loaded;
 }
 
 void LineLibrary::Clear()
 {
     entries_.Clear();
+    ++generation_;
 }
 int LineLibrary::Count() const
 {

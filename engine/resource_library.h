@@ -98,6 +98,8 @@ public:
     // missing or damaged file changes nothing, returns false and says why in EngineError().
     bool LoadFromFile(const QString& fullPath, bool replace = true);
     void Clear();
+    // Changes whenever what the library draws may have.
+    quint64 Generation() const { return generation_; }
 
     int Count() const;
     int CodeAt(int index) const; // 1-based; 0 outside 1..Count
@@ -123,6 +125,7 @@ private:
     friend size_t qHash(const BitmapKey& key, size_t seed) noexcept;
 
     LibraryEntries<detail::SymbolDef> entries_;
+    quint64 generation_ = 0;
     // Symbols drawn once for screen and image painters.
     mutable QHash<BitmapKey, QImage> bitmaps_;
     mutable QMutex bitmapsMutex_;
@@ -138,6 +141,7 @@ public:
 
     bool LoadFromFile(const QString& fullPath, bool replace = true);
     void Clear();
+    quint64 Generation() const { return generation_; }
 
     // Library entries only; the built-in styles 0..5 precede them in every list.
     int Count() const;
@@ -157,6 +161,7 @@ public:
 
 private:
     LibraryEntries<detail::LineDef> entries_;
+    quint64 generation_ = 0;
 };
 
 class FillLibrary {
@@ -166,6 +171,7 @@ public:
 
     bool LoadFromFile(const QString& fullPath, bool replace = true);
     void Clear();
+    quint64 Generation() const { return generation_; }
 
     // Library entries only; the built-in styles 0..7 precede them in every list.
     int Count() const;

@@ -195,12 +195,16 @@ void BM_WallGroupUnions(benchmark::State& state)
 }
 BENCHMARK(BM_WallGroupUnions)->Unit(benchmark::kMillisecond);
 
-// A whole pass of the floor, then a redraw that decodes every record again: what an edit cost
-// when everything was done again.
+// What an edit cost when everything was done again: a whole pass of the floor that empties and
+// refills main_1 (every group united and written), then a redraw that decodes every record.
 void BM_FullPassAndRedraw(benchmark::State& state)
 {
     Floor& floor = TheFloor();
+    const engine::DatasetPtr main = floor.kvz->Datasets().Item(QStringLiteral("main_1"));
     for (auto _ : state) {
+        state.PauseTiming();
+        main->DeleteAllRecords();
+        state.ResumeTiming();
         floor.combiner->ProjectOrFloorChanged();
         floor.combiner->UpdateWalls();
         floor.RedrawAll();

@@ -287,7 +287,8 @@ TEST_F(MapControlTest, AWriteToAnotherDatasetLeavesALayerUnread)
 }
 
 // The records a layer keeps after each edit equal those of a layer that reads the dataset
-// afresh, and its image the fresh layer's image; only the records written are read again.
+// afresh, and its image, drawn again only where the edit reached, is pixel for pixel the image
+// a layer read afresh draws; only the records written are read again.
 TEST_F(MapControlTest, ALayerTakesInOnlyTheWrittenRecordsAndEqualsAFreshRead)
 {
     auto d = MakeDataset(QStringLiteral("object_1"));
@@ -296,6 +297,32 @@ TEST_F(MapControlTest, ALayerTakesInOnlyTheWrittenRecordsAndEqualsAFreshRead)
         ids.push_back(AddRecord(
             d, Box(i % 8 * 5, i / 8 * 5, i % 8 * 5 + 4, i / 8 * 5 + 4, Solid(i % 2 ? kRed : kBlue)),
             i % 3 ? QStringLiteral("wall") : QStringLiteral("door")));
+    // A region of many rings: a frame with rooms as holes; and a line of many parts.
+    GeoRegion lattice(Points{{-5, -5}, {45, -5}, {45, 35}, {-5, 35}});
+    for (int i = 0; i < 12; ++i)
+        lattice.AddPart(Points{
+            {i * 3.5 - 2, 29.5}, {i * 3.5 - 0.5, 29.5}, {i * 3.5 - 0.5, 31}, {i * 3.5 - 2, 31}});
+    Style frameStyle = Solid(0xA0A0A0);
+    frameStyle.FillStyle = 4; // a hatch
+    lattice.SetStyle(frameStyle);
+    const qint64 latticeId = AddRecord(d, lattice, QStringLiteral("frame"));
+    GeoLine dashes;
+    for (int i = 0; i < 10; ++i)
+        dashes.AddPart(Points{{i * 4.0, -3}, {i * 4.0 + 3, -2}});
+    Style dashed;
+    dashed.LineStyle = kLineDash;
+    dashed.LineWidth = 3;
+    dashes.SetStyle(dashed);
+    const qint64 dashesId = AddRecord(d, dashes, QStringLiteral("line"));
+    GeoPoint symbol(30, 27);
+    Style sym;
+    sym.SymbolCode = 36;
+    sym.SymbolSize = 120;
+    symbol.SetStyle(sym);
+    const qint64 symbolId = AddRecord(d, symbol, QStringLiteral("mark"));
+    GeoText label;
+    label.AddPart({QStringLiteral("Комната"), 10, 27, 0});
+    const qint64 labelId = AddRecord(d, label, QStringLiteral("label"));
     Layer* layer = map.Layers().Add(d, true);
     LayerTheme& theme = layer->Theme();
     theme.SetExpression(QStringLiteral("type_"));
@@ -313,14 +340,22 @@ TEST_F(MapControlTest, ALayerTakesInOnlyTheWrittenRecordsAndEqualsAFreshRead)
         auto rs = d->Query(QStringLiteral("QmID=%1").arg(id));
         ASSERT_TRUE(rs && rs->MoveFirst() && rs->Delete());
     };
+    auto moved = [](double dx, double dy) {
+        return [dx, dy](Recordset& rs) {
+            GeometryPtr g = rs.GetGeometry();
+            g->Offset(dx, dy);
+            rs.SetGeometry(*g);
+        };
+    };
     const struct {
         const char* name;
-        int read; // records read again; -1: the whole dataset
+        int read;    // records read again; -1: the whole dataset
+        bool partly; // only the bands the change reaches are drawn again
         std::function<void()> edit;
     } cases[] = {
-        {"a record added after the last", 1,
+        {"a record added after the last", 1, true,
          [&] { ids.push_back(AddRecord(d, Box(1, 26, 3, 28, Solid(kRed)), "wall")); }},
-        {"a record moved", 1,
+        {"a record moved", 1, true,
          [&] {
              modify(ids[5], [](Recordset& rs) {
                  GeometryPtr g = rs.GetGeometry();
@@ -328,36 +363,64 @@ TEST_F(MapControlTest, ALayerTakesInOnlyTheWrittenRecordsAndEqualsAFreshRead)
                  rs.SetGeometry(*g);
              });
          }},
-        {"a theme value changed", 1,
+        {"a theme value changed", 1, true,
          [&] { modify(ids[7], [](Recordset& rs) { rs.SetFieldValue("type_", "door"); }); }},
-        {"a record in the middle deleted", 0,
+        {"a record in the middle deleted", 0, true,
          [&] {
              BatchGuard step(history, kStepPlain);
              remove(ids[12]);
              ASSERT_TRUE(step.End());
          }},
-        {"the delete undone: the record back in its place", 1,
+        {"the delete undone: the record back in its place", 1, true,
          [&] { ASSERT_TRUE(history.Undo()); }},
-        {"a delete and a change in one batch", 1,
+        {"a delete and a change in one batch", 1, true,
          [&] {
              BatchGuard step(history, kStepPlain);
              remove(ids[20]);
              modify(ids[21], [](Recordset& rs) { rs.SetGeometry(Box(0, 0, 1, 1, Solid(kRed))); });
              ASSERT_TRUE(step.End());
          }},
-        {"a record made empty, so skipped", 1,
+        {"a record made empty, so skipped", 1, true,
          [&] { modify(ids[30], [](Recordset& rs) { rs.SetGeometry(GeoRegion()); }); }},
-        {"the skipped one drawn again", 1,
+        {"the skipped one drawn again", 1, true,
          [&] {
              modify(ids[30], [](Recordset& rs) { rs.SetGeometry(Box(30, 0, 31, 1, Solid(kRed))); });
          }},
-        {"a batch rolled back", -1,
+        {"one room of the frame moved", 1, true,
+         [&] {
+             modify(latticeId, [](Recordset& rs) {
+                 auto g = rs.GetGeometry();
+                 auto& r = static_cast<GeoRegion&>(*g);
+                 Points room = r.GetPart(4);
+                 for (Point& p : room.Data())
+                     p.X += 0.7;
+                 r.RemovePart(4);
+                 r.AddPart(room);
+                 rs.SetGeometry(r);
+             });
+         }},
+        {"a part of the dashed line moved", 1, true,
+         [&] {
+             modify(dashesId, [](Recordset& rs) {
+                 auto g = rs.GetGeometry();
+                 auto& line = static_cast<GeoLine&>(*g);
+                 Points part = line.GetPart(3);
+                 for (Point& p : part.Data())
+                     p.Y += 1.5;
+                 line.SetPart(3, part);
+                 rs.SetGeometry(line);
+             });
+         }},
+        {"the symbol moved", 1, true, [&] { modify(symbolId, moved(2, 0)); }},
+        {"the text moved", 1, false, [&] { modify(labelId, moved(0, -3)); }},
+        {"a theme style changed", 0, false, [&] { theme.SetItemStyle(1, Solid(kBlue)); }},
+        {"a batch rolled back", -1, false,
          [&] {
              BatchGuard step(history, kStepPlain);
              remove(ids[2]);
          }},
-        {"all records deleted", -1, [&] { ASSERT_TRUE(d->DeleteAllRecords()); }},
-        {"the first record of an empty dataset", 1,
+        {"all records deleted", -1, false, [&] { ASSERT_TRUE(d->DeleteAllRecords()); }},
+        {"the first record of an empty dataset", 1, true,
          [&] { AddRecord(d, Box(4, 4, 8, 8, Solid(kRed)), "door"); }},
     };
     for (const auto& c : cases) {
@@ -367,6 +430,12 @@ TEST_F(MapControlTest, ALayerTakesInOnlyTheWrittenRecordsAndEqualsAFreshRead)
         c.edit();
         map.Refresh();
         const QImage kept = map.MapImage().copy();
+        if (c.partly) {
+            EXPECT_LT(map.LastReport().BandsDrawn, map.LastReport().Bands);
+            EXPECT_GT(map.LastReport().BandsDrawn, 0);
+        } else {
+            EXPECT_EQ(map.LastReport().BandsDrawn, map.LastReport().Bands);
+        }
         if (c.read >= 0) {
             EXPECT_EQ(layer->Cache().LoadCount(), loads);
             EXPECT_EQ(layer->Cache().RecordsRead(), reads + c.read);
@@ -393,6 +462,7 @@ TEST_F(MapControlTest, ALayerTakesInOnlyTheWrittenRecordsAndEqualsAFreshRead)
 
         map.Layers().Reset();
         EXPECT_EQ(map.MapImage(), kept) << "a layer read afresh draws the same image";
+        EXPECT_EQ(map.LastReport().BandsDrawn, map.LastReport().Bands);
     }
 }
 
