@@ -360,6 +360,15 @@ WallCombiner::Attempt WallCombiner::RunAttempt(const QString& floorArg)
     std::vector<qint64> seen;
     seen.reserve(static_cast<std::size_t>(std::max(n, 0)));
     int read = 0;
+    struct Raw {
+        qint64 id;
+        engine::GeometryPtr geometry;
+        QString material, type, kind;
+    };
+    std::vector<Raw> raws;
+    const QString fieldMaterial = QString::fromLatin1(kFieldField1);
+    const QString fieldType = QString::fromLatin1(kFieldType);
+    const QString fieldKind = QString::fromLatin1(kFieldObjName);
     records->MoveFirst();
     // The text rounds i·100/n − 1 to a whole number: it can change only where twice that value
     // passes a whole number, so it is made again only there.
@@ -382,24 +391,29 @@ WallCombiner::Attempt WallCombiner::RunAttempt(const QString& floorArg)
         if (known(id))
             continue;
         ++read;
-        const engine::GeometryPtr geometry = records->GetGeometry();
+        engine::GeometryPtr geometry = records->GetGeometry();
         if (!geometry && !objects->IsValid())
             return Attempt::Ended;
-        // A record without readable geometry, or of another kind, draws nothing.
-        std::unique_ptr<GeoRegion> region = geometry ? WallRecordRegion(*geometry) : nullptr;
-        if (!region) {
-            changes.emplace_back(id, std::nullopt);
-            continue;
-        }
-        const QString material = FieldText(*records, QString::fromLatin1(kFieldField1));
-        const QString type = FieldText(*records, QString::fromLatin1(kFieldType));
-        const QString kind = FieldText(*records, QString::fromLatin1(kFieldObjName));
-        bool patterned = false;
-        if (material == partition)
-            region = PartitionWallPattern(*region, &patterned);
-        changes.emplace_back(id, FloorState::Input{WallThematicKey(type, kind, material),
-                                                   std::move(*region), patterned ? 2 : 0});
+        raws.push_back({id, std::move(geometry), FieldText(*records, fieldMaterial),
+                        FieldText(*records, fieldType), FieldText(*records, fieldKind)});
     }
+    // The records read are turned into their outlines side by side: a record without readable
+    // geometry, or of another kind, draws nothing.
+    std::vector<std::optional<FloorState::Input>> inputs(raws.size());
+    RunSideBySide(raws.size(), [&](std::size_t k) {
+        const Raw& raw = raws[k];
+        std::unique_ptr<GeoRegion> region =
+            raw.geometry ? WallRecordRegion(*raw.geometry) : nullptr;
+        if (!region)
+            return;
+        bool patterned = false;
+        if (raw.material == partition)
+            region = PartitionWallPattern(*region, &patterned);
+        inputs[k] = FloorState::Input{WallThematicKey(raw.type, raw.kind, raw.material),
+                                      std::move(*region), patterned ? 2 : 0};
+    });
+    for (std::size_t k = 0; k < raws.size(); ++k)
+        changes.emplace_back(raws[k].id, std::move(inputs[k]));
     std::sort(seen.begin(), seen.end());
     for (const auto& [id, input] : state.inputs)
         if (!std::binary_search(seen.begin(), seen.end(), id))

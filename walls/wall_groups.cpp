@@ -134,6 +134,11 @@ template <class Job> void RunJobs(std::size_t n, const Job& job)
 
 } // namespace
 
+void RunSideBySide(std::size_t n, const std::function<void(std::size_t)>& job)
+{
+    RunJobs(n, job);
+}
+
 // A partition's cells are holes of its region. United as holes they make every overlay of the
 // group far slower, so the groups unite the outlines only and cut the cells out afterwards: a
 // cell that no other member of the group overlaps is simply a hole of the union (it lies at

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -49,5 +50,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
+
+// Runs job(0) … job(n - 1) side by side on up to four threads (this one included) and returns
+// when all are done.
+void RunSideBySide(std::size_t n, const std::function<void(std::size_t)>& job);
 
 } // namespace walls
