@@ -276,6 +276,15 @@ void WallCombiner::WallUpdate()
     timer_.start();
 }
 
+void WallCombiner::ProjectOrFloorChanged()
+{
+    ++generation_;
+    // What the last pass kept belongs to the old project or floor; a running pass lets go of it
+    // when it notices the change.
+    if (!inPass_)
+        state_.reset();
+}
+
 void WallCombiner::TimerWallCombineTimer()
 {
     timer_.stop();

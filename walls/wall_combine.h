@@ -74,7 +74,7 @@ public:
     // The project or the shown floor changed (open, close, floor switch, floor deletion): a
     // pass that is running gives up at its next record, and the next pass works the floor
     // whole.
-    void ProjectOrFloorChanged() { ++generation_; }
+    void ProjectOrFloorChanged();
     quint64 Generation() const { return generation_; }
 
     bool IsRunning() const { return inPass_; }
