@@ -121,17 +121,25 @@ Floor& TheFloor()
     return kvz::bench::Fixture<Floor>(100, 100);
 }
 
-// A full redraw of every layer at full extent from the decoded records (what a pan, a zoom or
-// a Refresh without data changes costs).
+// A full redraw of every layer at full extent from the decoded records (what a pan or a zoom
+// costs).
 void BM_MapFullRedraw(benchmark::State& state)
 {
     Floor& f = TheFloor();
+    // A Refresh with nothing changed draws nothing again: the view moves by a pixel and back,
+    // as a pan does, so that every band is drawn.
+    const Point centre = f.map->View().Center();
+    const double pixel = f.map->View().PixelsToUnits(1.0);
+    int n = 0;
     for (auto _ : state) {
+        f.map->SetCenter({centre.X + (n++ % 2) * pixel, centre.Y});
         f.map->Refresh();
         benchmark::DoNotOptimize(f.map->MapImage().constBits());
     }
+    f.map->SetCenter(centre);
     state.counters["records"] = f.map->LastReport().RecordsDrawn;
     state.counters["layers_read"] = f.map->LastReport().LayersRead;
+    state.counters["bands"] = f.map->LastReport().BandsDrawn;
     state.counters["threads"] = MapDrawingThreads();
 }
 BENCHMARK(BM_MapFullRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
