@@ -18,9 +18,13 @@ function(kvz_test folder)
     DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# kvz_bench(<folder> SOURCES ... [LIBS ...]) -> bench_<folder>
+# kvz_bench(<folder> SOURCES ... [LIBS ...]) -> bench_<folder>, with the shared main() of
+# bench/support (the application on its stack, fixtures torn down before it)
 function(kvz_bench folder)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(bench_${folder} ${ARG_SOURCES})
-  target_link_libraries(bench_${folder} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  add_executable(bench_${folder} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/bench/support/bench_main.cpp)
+  target_include_directories(bench_${folder} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(bench_${folder} PRIVATE KVZ_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_link_libraries(bench_${folder} PRIVATE ${ARG_LIBS} kvz_engine Qt6::Widgets
+    benchmark::benchmark)
 endfunction()

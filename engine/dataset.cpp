@@ -45,6 +45,14 @@ quint64 Dataset::ModificationCount() const
     return std::max(it == impl.datasetStamps.end() ? 0 : it->second, impl.allStamp);
 }
 
+std::optional<std::vector<qint64>> Dataset::ChangedSince(quint64 stamp) const
+{
+    const DataSourcePtr ds = ds_.lock();
+    if (!ds || !ds->IsOpen() || deleted)
+        return std::nullopt;
+    return ds->impl().ChangedSince(def_->id, stamp);
+}
+
 DataSourcePtr Dataset::LiveDataSource() const
 {
     DataSourcePtr ds = ds_.lock();

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -53,6 +54,10 @@ public:
     // rolled-back write); readers that keep decoded records compare it. 0 when the dataset is
     // not available.
     quint64 ModificationCount() const;
+    // The QmIDs of the records written, added or deleted since a ModificationCount stamp,
+    // sorted; nullopt when that can no longer be told (the dataset changed as a whole, a write
+    // was rolled back, or the stamp is too old): then every record may have changed.
+    std::optional<std::vector<qint64>> ChangedSince(quint64 stamp) const;
 
     // The records that pass the filter (see engine/filter.h), in the filter's order, then by
     // QmID. withGeometry is a hint only (geometry is read when asked for). With bounds, only
@@ -65,7 +70,8 @@ public:
     RecordsetPtr QueryByBounds(const Rect& rect, const QString& filter = {});
     // Records that pass the filter and stand in the relation to the geometry: 5 and 9 any
     // common point (boundary included), 6 interiors sharing area (see engine/spatial_operator.h).
-    RecordsetPtr QueryByGeometry(const Geometry& geometry, int relation, const QString& filter = {});
+    RecordsetPtr QueryByGeometry(const Geometry& geometry, int relation,
+                                 const QString& filter = {});
 
     bool DeleteAllRecords();
     // Appends a copy of every record of source (geometry and the fields of the same name).

@@ -5,6 +5,12 @@
 #include "engine/raster_store.h"
 #include "engine/storage.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -95,6 +101,87 @@ bool DataSource::Operation44()
     if (impl_->inBatch || impl_->writeDepth > 0)
         return Fail(QStringLiteral("An edit batch of %1 is still open").arg(impl_->alias), false);
     // Every write outside a batch is committed with a full sync already.
+    return true;
+}
+
+bool DataSource::WriteCopy(const QString& path, const std::function<void()>& progress) const
+{
+    const Impl& impl = *impl_;
+    if (!impl.open)
+        return Fail(QStringLiteral("The datasource %1 is closed").arg(impl.alias), false);
+    if (impl.inBatch || impl.writeDepth > 0)
+        return Fail(QStringLiteral("A write of %1 is still open").arg(impl.alias), false);
+    const QString sdb = QFileInfo(path).absoluteFilePath();
+    const QString sdd = GeometryPathFor(sdb);
+    if (QFileInfo::exists(sdb) || QFileInfo::exists(sdd))
+        return Fail(
+            QStringLiteral("The file %1 already exists").arg(QFileInfo::exists(sdb) ? sdb : sdd),
+            false);
+    const QString err = QStringLiteral("Cannot write a copy of %1 to %2").arg(impl.alias, sdb);
+    sql::Db copy;
+    auto failed = [&](const QString& detail) {
+        copy.Close();
+        for (const QString& f : {sdb, sdd}) {
+            QFile::remove(f);
+            QFile::remove(f + QStringLiteral("-journal"));
+        }
+        for (const QString& name :
+             QFileInfo(sdb).dir().entryList({QFileInfo(sdb).fileName() + QStringLiteral("-mj*")},
+                                            QDir::Files | QDir::Hidden))
+            QFile::remove(QFileInfo(sdb).dir().filePath(name));
+        return Fail(err + QStringLiteral(": ") + detail, false);
+    };
+    if (!copy.Open(sdb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX))
+        return failed(copy.LastError());
+    {
+        auto attach = copy.Cached("ATTACH DATABASE ? AS sdd");
+        if (!attach)
+            return failed(copy.LastError());
+        attach->BindText(1, sdd);
+        if (attach->Step() != SQLITE_DONE)
+            return failed(copy.LastError());
+    }
+    // The pages are written without syncs; the commit of the new generation below puts both
+    // files on disk at once.
+    if (!copy.Exec("PRAGMA main.journal_mode = DELETE; PRAGMA sdd.journal_mode = DELETE;"
+                   "PRAGMA main.synchronous = OFF; PRAGMA sdd.synchronous = OFF;"))
+        return failed(copy.LastError());
+    for (const char* schema : {"main", "sdd"}) {
+        sqlite3_backup* backup = sqlite3_backup_init(copy.Raw(), schema, impl.db.Raw(), schema);
+        if (!backup)
+            return failed(copy.LastError());
+        // Pieces of about a sixtieth of the file, so that progress is told often enough.
+        int step = 64;
+        int rc = SQLITE_OK;
+        for (bool first = true; rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+             first = false) {
+            rc = sqlite3_backup_step(backup, step);
+            if (first)
+                step = std::clamp(sqlite3_backup_pagecount(backup) / 60, 8, 1024);
+            if (progress)
+                progress();
+        }
+        const int finished = sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE || finished != SQLITE_OK)
+            return failed(copy.LastError());
+    }
+    const QString generation = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (!copy.Exec("PRAGMA main.synchronous = FULL; PRAGMA sdd.synchronous = FULL; BEGIN"))
+        return failed(copy.LastError());
+    for (const char* schema : {"main", "sdd"}) {
+        auto s = copy.Cached(QByteArray("UPDATE ") + schema +
+                             ".kvz_meta SET value = ? WHERE key = 'generation'");
+        if (!s)
+            return failed(copy.LastError());
+        s->BindText(1, generation);
+        if (s->Step() != SQLITE_DONE || sqlite3_changes(copy.Raw()) != 1)
+            return failed(QStringLiteral("the generation id cannot be written"));
+    }
+    if (!copy.Exec("COMMIT"))
+        return failed(copy.LastError());
+    copy.Close();
+    if (progress)
+        progress();
     return true;
 }
 

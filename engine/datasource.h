@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace engine {
@@ -73,6 +74,13 @@ public:
     bool Operation43();
     // Makes sure everything written is on disk; refused while a history batch is open.
     bool Operation44();
+
+    // Writes a copy of the datasource to path and the .sdd beside it: both files page by page
+    // as they are (every dataset with its records, fields and indexes, in their order), under
+    // a generation id of their own, put on disk. progress is called between pieces of the
+    // copy. Neither file may exist; refused while a write is open. False with an engine error,
+    // and nothing of the copy is left.
+    bool WriteCopy(const QString& path, const std::function<void()>& progress = {}) const;
 
     struct Impl;
     Impl& impl() const { return *impl_; }

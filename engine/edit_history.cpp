@@ -148,18 +148,29 @@ bool EditHistory::BeginNextStep(int kind, const QString& text)
 bool EditHistory::FinishEntries(Step& step, engine::DataSource& ds)
 {
     auto& impl = ds.impl();
+    // What each record of the step is now, read a block of records at a time.
+    std::map<qint64, std::vector<qint64>> idsByDataset;
+    for (const Entry& e : step.entries)
+        idsByDataset[e.datasetId].push_back(e.id);
+    std::map<std::pair<qint64, qint64>, Record> now;
+    for (auto& [datasetId, ids] : idsByDataset) {
+        const DatasetPtr d = impl.FindById(datasetId);
+        if (!d)
+            continue;
+        std::vector<Record> read;
+        if (!impl.ReadRecords(d->def(), ids, read)) {
+            const QString err = EngineError().Description();
+            impl.RollbackBatchTransaction();
+            return Fail(QStringLiteral("The edit batch was rolled back: ") + err, false);
+        }
+        for (Record& r : read)
+            now.emplace(std::make_pair(datasetId, r.id), std::move(r));
+    }
     std::vector<Entry> kept;
     kept.reserve(step.entries.size());
     for (Entry& e : step.entries) {
-        if (DatasetPtr d = impl.FindById(e.datasetId)) {
-            bool ok = false;
-            e.after = impl.ReadRecord(d->def(), e.id, &ok);
-            if (!ok) {
-                const QString err = EngineError().Description();
-                impl.RollbackBatchTransaction();
-                return Fail(QStringLiteral("The edit batch was rolled back: ") + err, false);
-            }
-        }
+        const auto it = now.find({e.datasetId, e.id});
+        e.after = it == now.end() ? std::nullopt : std::optional<Record>(std::move(it->second));
         if (e.before != e.after)
             kept.push_back(std::move(e));
     }

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <numbers>
 
 namespace engine {
@@ -601,8 +603,69 @@ RingFacts FactsOf(const Points& ring)
     return {RingBounds(ring), std::abs(SignedRingArea(ring)), ring.Count() >= 3};
 }
 
-bool InsideWithFacts(const Points& inner, const RingFacts& fi, const Points& outer,
-                     const RingFacts& fo)
+// Locate over a long ring with its edges sorted into horizontal bands: only the edges whose
+// y-span holds the point can touch it or cross its ray, so the answer is Locate's exactly.
+class BandedRing {
+public:
+    explicit BandedRing(const Points& ring) : ring_(ring)
+    {
+        const auto& d = ring.Data();
+        const std::size_t n = d.size();
+        double y1 = d.front().Y;
+        y0_ = y1;
+        for (const Point& p : d) {
+            y0_ = std::min(y0_, p.Y);
+            y1 = std::max(y1, p.Y);
+        }
+        bands_ = static_cast<int>(std::clamp<std::size_t>(n / 4, 1, 4096));
+        step_ = (y1 - y0_) / bands_;
+        if (!(step_ > 0)) {
+            bands_ = 1;
+            step_ = 1.0;
+        }
+        edges_.resize(static_cast<std::size_t>(bands_));
+        for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+            const int from = Band(std::min(d[i].Y, d[j].Y));
+            const int to = Band(std::max(d[i].Y, d[j].Y));
+            for (int b = from; b <= to; ++b)
+                edges_[static_cast<std::size_t>(b)].push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+
+    int Locate(const Point& p) const
+    {
+        const auto& d = ring_.Data();
+        const std::size_t n = d.size();
+        if (!(p.Y >= y0_ && p.Y <= y0_ + step_ * bands_))
+            return -1;
+        bool inside = false;
+        for (std::uint32_t i : edges_[static_cast<std::size_t>(Band(p.Y))]) {
+            const Point& a = d[i];
+            const Point& b = d[i == 0 ? n - 1 : i - 1];
+            if (OnSegment(p, a, b))
+                return 0;
+            if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X)
+                inside = !inside;
+        }
+        return inside ? 1 : -1;
+    }
+
+private:
+    int Band(double y) const
+    {
+        return std::clamp(static_cast<int>((y - y0_) / step_), 0, bands_ - 1);
+    }
+
+    const Points& ring_;
+    double y0_ = 0.0, step_ = 1.0;
+    int bands_ = 1;
+    std::vector<std::vector<std::uint32_t>> edges_;
+};
+
+// Whether inner lies inside outer; locate(p) says where p lies against outer.
+template <class LocateFn>
+bool InsideWithFacts(const Points& inner, const RingFacts& fi, const RingFacts& fo,
+                     const LocateFn& locate)
 {
     if (!fi.usable || !fo.usable)
         return false;
@@ -614,7 +677,7 @@ bool InsideWithFacts(const Points& inner, const RingFacts& fi, const Points& out
         return false;
     bool strictlyInside = false;
     for (const Point& p : inner.Data()) {
-        const int where = Locate(p, outer);
+        const int where = locate(p);
         if (where < 0)
             return false;
         strictlyInside |= where > 0;
@@ -625,7 +688,7 @@ bool InsideWithFacts(const Points& inner, const RingFacts& fi, const Points& out
     const auto& d = inner.Data();
     for (std::size_t i = 1; i < d.size(); ++i) {
         const Point m{(d[i - 1].X + d[i].X) / 2, (d[i - 1].Y + d[i].Y) / 2};
-        const int where = Locate(m, outer);
+        const int where = locate(m);
         if (where != 0)
             return where > 0;
     }
@@ -636,20 +699,78 @@ bool InsideWithFacts(const Points& inner, const RingFacts& fi, const Points& out
 
 bool RingInsideRing(const Points& inner, const Points& outer)
 {
-    return InsideWithFacts(inner, FactsOf(inner), outer, FactsOf(outer));
+    return InsideWithFacts(inner, FactsOf(inner), FactsOf(outer),
+                           [&](const Point& p) { return Locate(p, outer); });
 }
 
 std::vector<int> RingDepths(const std::vector<Points>& rings)
 {
+    const std::size_t n = rings.size();
     std::vector<RingFacts> facts;
-    facts.reserve(rings.size());
-    for (const Points& r : rings)
+    facts.reserve(n);
+    Rect all = Rect::Empty();
+    for (const Points& r : rings) {
         facts.push_back(FactsOf(r));
-    std::vector<int> depth(rings.size(), 0);
-    for (std::size_t i = 0; i < rings.size(); ++i)
-        for (std::size_t j = 0; j < rings.size(); ++j)
-            if (i != j && InsideWithFacts(rings[i], facts[i], rings[j], facts[j]))
-                ++depth[i];
+        if (facts.back().usable)
+            all.Unite(facts.back().bounds);
+    }
+    // Long rings are located against through their bands, built when first needed.
+    constexpr std::size_t kBandedFrom = 64;
+    std::vector<std::unique_ptr<BandedRing>> banded(n);
+    std::vector<int> depth(n, 0);
+    auto count = [&](std::size_t i, std::size_t j) {
+        if (i == j)
+            return;
+        const Points& outer = rings[j];
+        bool inside = false;
+        if (outer.Count() < static_cast<int>(kBandedFrom)) {
+            inside = InsideWithFacts(rings[i], facts[i], facts[j],
+                                     [&](const Point& p) { return Locate(p, outer); });
+        } else {
+            inside = InsideWithFacts(rings[i], facts[i], facts[j], [&](const Point& p) {
+                if (!banded[j])
+                    banded[j] = std::make_unique<BandedRing>(outer);
+                return banded[j]->Locate(p);
+            });
+        }
+        if (inside)
+            ++depth[i];
+    };
+    if (n < 32 || all.IsEmpty()) {
+        for (std::size_t i = 0; i < n; ++i)
+            for (std::size_t j = 0; j < n; ++j)
+                count(i, j);
+        return depth;
+    }
+    // A ring can lie only inside rings whose box holds its box, and each of those covers the
+    // cell of its box's lower left corner: a grid of cells gives the candidates.
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+    const double w = all.Width() > 0 ? all.Width() / side : 1.0;
+    const double h = all.Height() > 0 ? all.Height() / side : 1.0;
+    auto cellX = [&](double x) {
+        return std::clamp(static_cast<int>((x - all.Left) / w), 0, side - 1);
+    };
+    auto cellY = [&](double y) {
+        return std::clamp(static_cast<int>((y - all.Bottom) / h), 0, side - 1);
+    };
+    std::vector<std::vector<std::uint32_t>> cells(static_cast<std::size_t>(side * side));
+    for (std::size_t j = 0; j < n; ++j) {
+        if (!facts[j].usable)
+            continue;
+        const Rect& b = facts[j].bounds;
+        for (int y = cellY(b.Bottom); y <= cellY(b.Top); ++y)
+            for (int x = cellX(b.Left); x <= cellX(b.Right); ++x)
+                cells[static_cast<std::size_t>(y * side + x)].push_back(
+                    static_cast<std::uint32_t>(j));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!facts[i].usable)
+            continue;
+        const Rect& b = facts[i].bounds;
+        for (std::uint32_t j :
+             cells[static_cast<std::size_t>(cellY(b.Bottom) * side + cellX(b.Left))])
+            count(i, j);
+    }
     return depth;
 }
 

@@ -65,6 +65,32 @@ MapControl::MapControl(QWidget* parent)
     SyncViewport();
 }
 
+// Everything a map image depends on besides the records of its layers.
+struct MapControl::DrawnLook {
+    struct LayerLook {
+        const Layer* layer = nullptr;
+        const Dataset* dataset = nullptr;
+        bool visible = false;
+        int opacity = 0;
+        Style style;
+        double symbolScale = 1.0;
+        QString themeField;
+        bool themeInEffect = false;
+        std::vector<std::pair<QString, Style>> theme;
+        bool operator==(const LayerLook&) const = default;
+    };
+    ViewTransform view;
+    QSize size;
+    Style back;
+    const engine::Resources* resources = nullptr;
+    quint64 symbols = 0, lines = 0, fills = 0;
+    double textScale = 0.0;
+    std::vector<LayerLook> layers;
+    // Held, so that a new picture never takes the place of one drawn before.
+    std::vector<std::pair<std::shared_ptr<const RasterPicture>, Rect>> rasters;
+    bool operator==(const DrawnLook&) const = default;
+};
+
 MapControl::~MapControl() = default;
 
 bool MapControl::Connect(Workspace* workspace)
@@ -249,12 +275,50 @@ void MapControl::EnsureMapImage()
     for (const QString& problem : report_.Problems)
         if (!known.contains(problem))
             qWarning().noquote() << "Map:" << problem;
-    if (mapImage_.size() != size)
-        mapImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    RenderFrame(mapImage_, frame, backStyle_, Resources());
+    auto look = std::make_unique<DrawnLook>();
+    look->view = device;
+    look->size = size;
+    look->back = backStyle_;
+    look->resources = Resources();
+    look->symbols = Resources()->SymbolLibrary().Generation();
+    look->lines = Resources()->LineLibrary().Generation();
+    look->fills = Resources()->FillLibrary().Generation();
+    look->textScale = TextViewScale();
+    // Every layer gives up what changed in it since the last image, also when that is not
+    // drawn partly.
+    std::vector<Rect> changed;
+    bool partly = true;
+    for (Layer* layer : layers_.DrawingOrder()) {
+        DrawnLook::LayerLook l{layer,
+                               layer->Dataset().get(),
+                               layer->Visible(),
+                               layer->Opacity(),
+                               layer->Style(),
+                               layer->SymbolScaleAt(device.ViewScale()),
+                               layer->Theme().Expression(),
+                               layer->Theme().InEffect(),
+                               {}};
+        for (int i = 1; i <= layer->Theme().Count(); ++i)
+            l.theme.emplace_back(layer->Theme().ItemValue(i),
+                                 layer->Theme().ItemStyle(i).value_or(Style()));
+        look->layers.push_back(std::move(l));
+        partly = layer->Cache().TakeChanges(changed) && partly;
+    }
+    for (const FrameLayer& layer : frame.layers)
+        look->rasters.emplace_back(layer.raster, layer.rasterBounds);
+    // The image is released by the frame image, so that it is drawn over, not copied first.
+    frameImage_ = QImage();
+    frameValid_ = false;
+    if (partly && drawnLook_ && *drawnLook_ == *look && mapImage_.size() == size) {
+        RenderFrame(mapImage_, frame, backStyle_, Resources(), changed, &report_);
+    } else {
+        if (mapImage_.size() != size)
+            mapImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        RenderFrame(mapImage_, frame, backStyle_, Resources(), 0, &report_);
+    }
+    drawnLook_ = std::move(look);
     mapView_ = device;
     mapValid_ = true;
-    frameValid_ = false;
 }
 
 size_t MapControl::SelectionSignature() const

@@ -332,6 +332,10 @@ private:
     bool mapValid_ = false;
     ViewTransform mapView_;
     RenderReport report_;
+    // What the map image was drawn with besides the records (view, layers, styles, libraries):
+    // while it stays, a redraw draws again only where records changed.
+    struct DrawnLook;
+    std::unique_ptr<DrawnLook> drawnLook_;
 
     QImage frameImage_;
     bool frameValid_ = false;

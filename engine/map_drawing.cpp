@@ -61,6 +61,18 @@ void flattenInto(const Geometry& g, int n, bool area, std::vector<std::vector<Po
     }
 }
 
+void SetPartBounds(Shape& s)
+{
+    s.partBounds.clear();
+    s.partBounds.reserve(s.parts.size());
+    for (const auto& part : s.parts) {
+        Rect r = Rect::Empty();
+        for (const Point& p : part)
+            r.Unite(p);
+        s.partBounds.push_back(r);
+    }
+}
+
 void addShapes(const Geometry& g, const Style* inherited, std::vector<Shape>& out, int depth)
 {
     const Style* own = g.GetStyle() ? g.GetStyle() : inherited;
@@ -109,6 +121,7 @@ void addShapes(const Geometry& g, const Style* inherited, std::vector<Shape>& ou
     } else {
         return;
     }
+    SetPartBounds(s);
     out.push_back(std::move(s));
 }
 
@@ -332,6 +345,7 @@ void Flatten(Shape& shape, int n)
         return;
     flattenInto(*shape.curve, n, shape.kind == Shape::Area, shape.parts);
     shape.segments = n;
+    SetPartBounds(shape);
 }
 
 Rect ShapeBounds(const Shape& s, double viewScale)
@@ -400,7 +414,8 @@ bool ShapePainter::ToPixels(const std::vector<Point>& part, bool fill, bool clos
     bool outside = false;
     for (std::size_t i = 0; i < part.size(); ++i) {
         const QPointF q = view_.MapToPixel(part[i]);
-        outside = outside || !guard_.contains(q);
+        outside = outside || !(q.x() >= guard_.left() && q.x() <= guard_.right() &&
+                               q.y() >= guard_.top() && q.y() <= guard_.bottom());
         out[static_cast<qsizetype>(i)] = q;
     }
     if (outside && closed)
@@ -419,6 +434,22 @@ void ShapePainter::Draw(const std::vector<Shape>& shapes, const Style* override,
 {
     for (const Shape& s : shapes)
         Draw(s, override, fallback);
+}
+
+void ShapePainter::Draw(const std::vector<Shape>& shapes, const Style* override,
+                        const Style& fallback, const std::vector<QRectF>& partPixels)
+{
+    std::size_t offset = 0;
+    for (const Shape& s : shapes) {
+        if (offset + s.parts.size() <= partPixels.size()) {
+            partPixels_ = partPixels.data() + offset;
+            partCount_ = s.parts.size();
+        }
+        offset += s.parts.size();
+        Draw(s, override, fallback);
+        partPixels_ = nullptr;
+        partCount_ = 0;
+    }
 }
 
 void ShapePainter::Draw(const Shape& s, const Style* override, const Style& fallback)
@@ -445,16 +476,26 @@ void ShapePainter::Draw(const Shape& s, const Style* override, const Style& fall
     }
 }
 
+bool ShapePainter::Hidden(std::size_t part) const
+{
+    return partPixels_ && part < partCount_ && !visible_.isNull() &&
+           !partPixels_[part].intersects(visible_);
+}
+
 void ShapePainter::DrawArea(const Shape& s, const Style& style)
 {
     const double dpi = view_.Dpi();
     if (style.FillStyle != kFillNone) {
-        rings_.resize(s.parts.size());
-        for (std::size_t i = 0; i < s.parts.size(); ++i)
-            ToPixels(s.parts[i], true, true, rings_[i]);
-        if (rings_.size() == 1) {
+        rings_.clear();
+        for (std::size_t i = 0; i < s.parts.size(); ++i) {
+            if (Hidden(i))
+                continue;
+            rings_.emplace_back();
+            ToPixels(s.parts[i], true, true, rings_.back());
+        }
+        if (rings_.size() == 1 && s.parts.size() == 1) {
             resources_->FillLibrary().DrawFill(painter_, rings_[0], style, 1.0, dpi);
-        } else {
+        } else if (!rings_.empty()) {
             QPainterPath path;
             path.setFillRule(Qt::OddEvenFill);
             for (const QPolygonF& ring : rings_)
@@ -464,8 +505,10 @@ void ShapePainter::DrawArea(const Shape& s, const Style& style)
     }
     if (style.LineStyle == kLineNone)
         return;
-    for (const auto& part : s.parts) {
-        ToPixels(part, false, true, scratch_);
+    for (std::size_t i = 0; i < s.parts.size(); ++i) {
+        if (Hidden(i))
+            continue;
+        ToPixels(s.parts[i], false, true, scratch_);
         resources_->LineLibrary().DrawLine(painter_, scratch_, style, 1.0, dpi);
     }
 }
@@ -475,7 +518,10 @@ void ShapePainter::DrawPolyline(const Shape& s, const Style& style)
     if (style.LineStyle == kLineNone)
         return;
     const double dpi = view_.Dpi();
-    for (const auto& part : s.parts) {
+    for (std::size_t k = 0; k < s.parts.size(); ++k) {
+        if (Hidden(k))
+            continue;
+        const auto& part = s.parts[k];
         scratch_.resize(static_cast<qsizetype>(part.size()));
         bool outside = false;
         for (std::size_t i = 0; i < part.size(); ++i) {
@@ -551,7 +597,7 @@ void ShapePainter::DrawText(const Shape& s, const Style* override)
         box.translate(-col * w / 2.0, -row * h / 2.0);
         painter_.setTransform(box * base);
         if (!ts.Transparent) {
-            painter_.setPen(Qt::NoPen);
+            painter_.setPen(ThreadNoPen());
             painter_.setBrush(ToQColor(ts.BackColor));
             painter_.drawRect(QRectF(0, 0, w, h));
         }
@@ -574,7 +620,7 @@ void ShapePainter::DrawText(const Shape& s, const Style* override)
             QPen outline(ToQColor(override->Color), 2.0);
             outline.setCosmetic(true);
             painter_.setPen(outline);
-            painter_.setBrush(Qt::NoBrush);
+            painter_.setBrush(ThreadNoBrush());
             painter_.drawRect(QRectF(-1, -1, w + 2, h + 2));
         }
     }

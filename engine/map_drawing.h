@@ -26,6 +26,8 @@ struct Shape {
     const Style* ownStyle = nullptr;
     // Area: rings; Polyline: parts; Symbol: one point. Map units.
     std::vector<std::vector<Point>> parts;
+    // The map bounds of each part.
+    std::vector<Rect> partBounds;
     // Text pieces: the text geometry (owned by the decoded geometry).
     const GeoText* text = nullptr;
     // Curved source and the segment count its parts were made with (0: exact, not curved).
@@ -67,6 +69,15 @@ public:
 
     // Symbols grow with the map by this factor (layers with scalable symbols).
     void SetSymbolScale(double scale) { symbolScale_ = scale > 0 ? scale : 1.0; }
+    // Only these pixels are drawn (a band of the image): the rings and parts of a shape of many
+    // that lie wholly outside them are left out. They change nothing there: a pixel's fill
+    // depends only on the rings around it.
+    void SetVisibleRect(const QRectF& pixels) { visible_ = pixels; }
+
+    // Draws shapes whose parts cover partPixels (every part of every shape in turn), leaving
+    // out the parts outside the visible pixels.
+    void Draw(const std::vector<Shape>& shapes, const Style* override, const Style& fallback,
+              const std::vector<QRectF>& partPixels);
     // The selection look: areas and lines take the override (the selection style); symbols
     // keep their own drawing in its colour; texts are lettered in its colour and outlined.
     // Otherwise (themes) texts keep their own text style.
@@ -81,12 +92,17 @@ private:
     void DrawSymbol(const Shape& s, const Style& style);
     void DrawText(const Shape& s, const Style* override);
     bool ToPixels(const std::vector<Point>& part, bool fill, bool closed, QPolygonF& out) const;
+    // A part of the shape being drawn that lies outside the visible pixels.
+    bool Hidden(std::size_t part) const;
 
     QPainter& painter_;
     const ViewTransform& view_;
     const Resources* resources_;
     double symbolScale_ = 1.0;
     bool selectionLook_ = false;
+    QRectF visible_;
+    const QRectF* partPixels_ = nullptr; // of the shape being drawn; null: none known
+    std::size_t partCount_ = 0;
     QRectF guard_;
     std::vector<QPolygonF> rings_;
     QPolygonF scratch_;

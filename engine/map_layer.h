@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -17,6 +18,7 @@ namespace engine {
 
 class Dataset;
 using DatasetPtr = std::shared_ptr<Dataset>;
+class Recordset;
 
 // A unique-value theme: records whose Expression field holds one of the values are drawn
 // with that value's style instead of their own. Values are 1-based in the order added.
@@ -75,8 +77,9 @@ struct CachedRecord {
 };
 
 // The decoded records of a layer's dataset, in dataset order (later ones are drawn over
-// earlier ones). Read again only when the dataset's modification count or the theme field
-// has changed, so that a pan, a zoom or an overlay never touches the datasets.
+// earlier ones). Nothing is read while the dataset's modification count and the theme field
+// stay, so that a pan, a zoom or an overlay never touches the datasets; after a write only the
+// records written are read again (by QmID), unless the dataset cannot tell which they are.
 class LayerCache {
 public:
     // Brings the cache up to date with the dataset. False (records dropped, Problem() set)
@@ -99,12 +102,27 @@ public:
 
     // Why the last Update failed, or what it skipped; empty when all was well.
     QString Problem() const { return problem_; }
-    int SkippedCount() const { return skipped_; }
-    // How many times the dataset was read.
+    int SkippedCount() const { return static_cast<int>(skipped_.size()); }
+    // How many times the whole dataset was read.
     int LoadCount() const { return loads_; }
+    // How many records were read, one by one or with the whole dataset.
+    qint64 RecordsRead() const { return recordsRead_; }
+
+    // The map areas where the layer's drawing changed since the last call (the parts of records
+    // written, added or deleted), appended to out; false when all of it may have (the layer was
+    // read whole, or cleared).
+    bool TakeChanges(std::vector<Rect>& out);
 
 private:
     bool Load(const DatasetPtr& dataset, const QString& themeField);
+    // Reads again the records of these QmIDs (sorted): changed, added or deleted ones.
+    bool TakeIn(const DatasetPtr& dataset, const std::vector<qint64>& ids);
+    // Decodes the current record; false (and the reason in skipped_) when it draws nothing.
+    bool Decode(Recordset& rs, CachedRecord& r, bool themeFieldKnown);
+    void Reindex();
+    void SummarizeProblems();
+    // Notes where a record is drawn differently now (either may be null: added, deleted).
+    void NoteChange(const CachedRecord* old, const CachedRecord* now);
 
     std::vector<CachedRecord> records_;
     std::unordered_map<qint64, std::size_t> byId_;
@@ -112,11 +130,16 @@ private:
     quint64 modification_ = 0;
     const Dataset* dataset_ = nullptr;
     QString themeField_;
+    bool themeFieldKnown_ = true;
     const LayerTheme* theme_ = nullptr;
     quint64 themeRevision_ = 0;
     QString problem_;
-    int skipped_ = 0;
+    // The records skipped, with why (in dataset order).
+    std::map<qint64, QString> skipped_;
     int loads_ = 0;
+    qint64 recordsRead_ = 0;
+    std::vector<Rect> changed_;
+    bool changedAll_ = true;
 };
 
 // A dataset shown on a map, named "dataset@alias". Its settings are plain values; changes show

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <optional>
 #include <set>
+#include <tuple>
 
 namespace engine {
 
@@ -563,6 +564,20 @@ double resolveDpi(const QPainter& painter, double dpi)
 const QColor kFallbackColor(255, 0, 255);
 
 // Restores what a drawing routine changes on the painter.
+QPen MakeNoPen()
+{
+    QPen pen{QColor(Qt::black)};
+    pen.setStyle(Qt::NoPen);
+    return pen;
+}
+
+QBrush MakeNoBrush()
+{
+    QBrush brush{QColor(Qt::black)};
+    brush.setStyle(Qt::NoBrush);
+    return brush;
+}
+
 class PainterState {
 public:
     explicit PainterState(QPainter& painter)
@@ -662,11 +677,17 @@ QPolygonF offsetPolyline(const QPolygonF& source, double d)
 // better than a smeared 1.2-pixel stroke, and takes the rasteriser's fast path.
 constexpr double kHairlinePixels = 1.5;
 
-void strokePolyline(QPainter& painter, const QPolygonF& line, const QColor& color, double width,
-                    const QVector<qreal>& dashPx)
+// The pen of a stroke, made once per thread and kept: a map draws thousands of lines with a
+// handful of pens, and a pen made anew costs two allocations.
+const QPen& strokePen(const QColor& color, double width, const QVector<qreal>& dashPx)
 {
-    if (width < kHairlinePixels)
-        width = 1.0;
+    using Key = std::tuple<QRgb, double, QVector<qreal>>;
+    thread_local std::map<Key, QPen> pens;
+    const Key key{color.rgba(), width, dashPx};
+    if (const auto it = pens.find(key); it != pens.end())
+        return it->second;
+    if (pens.size() > 256)
+        pens.clear();
     QPen pen(color, width);
     pen.setCosmetic(width <= 1.0);
     if (dashPx.isEmpty()) {
@@ -682,8 +703,16 @@ void strokePolyline(QPainter& painter, const QPolygonF& line, const QColor& colo
             pattern << std::max(len / width, 0.05);
         pen.setDashPattern(pattern);
     }
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
+    return pens.emplace(key, pen).first->second;
+}
+
+void strokePolyline(QPainter& painter, const QPolygonF& line, const QColor& color, double width,
+                    const QVector<qreal>& dashPx)
+{
+    if (width < kHairlinePixels)
+        width = 1.0;
+    // A polyline is never filled: the brush stays as it is.
+    painter.setPen(strokePen(color, width, dashPx));
     painter.drawPolyline(line);
 }
 
@@ -696,7 +725,7 @@ void drawMark(QPainter& painter, MarkKind kind, QPointF p, QPointF u, double siz
     QPen pen(color, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     pen.setCosmetic(width <= 1.0);
     painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
+    painter.setBrush(ThreadNoBrush());
     const double s = size;
     const double halfWidth = s * 0.35;
     const QPointF diagA = (u + n) / std::sqrt(2.0);
@@ -865,8 +894,10 @@ bool SymbolLibrary::LoadFromFile(const QString& fullPath, bool replace)
 {
     const bool loaded = loadLibrary(entries_, fullPath, "SYMBOLS", replace, parseSymbol, -1);
     if (loaded) {
+        // The symbols drawn before may have another drawing now.
         QMutexLocker lock(&bitmapsMutex_);
         bitmaps_.clear();
+        ++generation_;
     }
     if (loaded && replace)
         filePath_ = fullPath;
@@ -876,6 +907,9 @@ bool SymbolLibrary::LoadFromFile(const QString& fullPath, bool replace)
 void SymbolLibrary::Clear()
 {
     entries_.Clear();
+    QMutexLocker lock(&bitmapsMutex_);
+    bitmaps_.clear();
+    ++generation_;
 }
 int SymbolLibrary::Count() const
 {
@@ -914,7 +948,7 @@ void paintSymbol(QPainter& painter, const SymbolDef* def, QPointF centre, double
     t.rotate(-angle);
     t.scale(k, -k);
     painter.setTransform(t);
-    painter.setBrush(Qt::NoBrush);
+    painter.setBrush(ThreadNoBrush());
     if (!def) {
         QPen pen(kFallbackColor, std::max(10.0, 1.5 / k), Qt::SolidLine, Qt::RoundCap);
         painter.setPen(pen);
@@ -947,6 +981,18 @@ bool cachesBitmaps(const QPainter& painter, double side)
 }
 
 } // namespace
+
+const QPen& ThreadNoPen()
+{
+    thread_local const QPen pen = MakeNoPen();
+    return pen;
+}
+
+const QBrush& ThreadNoBrush()
+{
+    thread_local const QBrush brush = MakeNoBrush();
+    return brush;
+}
 
 size_t qHash(const SymbolLibrary::BitmapKey& key, size_t seed) noexcept
 {
@@ -1014,6 +1060,8 @@ bool LineLibrary::LoadFromFile(const QString& fullPath, bool replace)
 {
     const bool loaded =
         loadLibrary(entries_, fullPath, "LINES", replace, parseLine, kLastBuiltinLineStyle);
+    if (loaded)
+        ++generation_;
     if (loaded && replace)
         filePath_ = fullPath;
     return loaded;
@@ -1022,6 +1070,7 @@ bool LineLibrary::LoadFromFile(const QString& fullPath, bool replace)
 void LineLibrary::Clear()
 {
     entries_.Clear();
+    ++generation_;
 }
 int LineLibrary::Count() const
 {
@@ -1121,6 +1170,7 @@ bool FillLibrary::LoadFromFile(const QString& fullPath, bool replace)
     if (loaded) {
         QMutexLocker lock(&tilesMutex_);
         tiles_.clear();
+        ++generation_;
     }
     if (loaded && replace)
         filePath_ = fullPath;
@@ -1130,7 +1180,9 @@ bool FillLibrary::LoadFromFile(const QString& fullPath, bool replace)
 void FillLibrary::Clear()
 {
     entries_.Clear();
+    QMutexLocker lock(&tilesMutex_);
     tiles_.clear();
+    ++generation_;
 }
 
 int FillLibrary::Count() const
@@ -1230,7 +1282,15 @@ bool FillLibrary::brush(QBrush& out, const QPainter& painter, const Style& style
     if (style.FillStyle == kFillNone)
         return false;
     if (style.FillStyle == kFillSolid) {
-        out = QBrush(ToQColor(style.FillColor));
+        // Kept per thread, as the pens of strokes are.
+        thread_local std::map<ColorRef, QBrush> solids;
+        auto it = solids.find(style.FillColor);
+        if (it == solids.end()) {
+            if (solids.size() > 256)
+                solids.clear();
+            it = solids.emplace(style.FillColor, QBrush(ToQColor(style.FillColor))).first;
+        }
+        out = it->second;
         return true;
     }
     const double pxPerMm = resolveDpi(painter, dpi) / 25.4 * scale;
@@ -1244,14 +1304,33 @@ bool FillLibrary::brush(QBrush& out, const QPainter& painter, const Style& style
         def = &fallbackFill();
         code = -1;
     }
-    out = QBrush(tile(*def, code, style, pxPerMm));
+    // The brush of this thread, over its own copy of the tile: a tile shared by the threads
+    // would have its count contended for at every shape.
+    using Key = std::tuple<const FillLibrary*, quint64, int, ColorRef, ColorRef, bool, int>;
+    thread_local std::map<Key, QBrush> brushes;
+    const bool fallback = code < 0;
+    const Key key{this,
+                  generation_.load(),
+                  code,
+                  fallback ? 0u : style.FillColor,
+                  fallback ? 0u : style.FillBackColor,
+                  fallback || style.FillTransparent,
+                  static_cast<int>(std::lround(pxPerMm * 1000))};
+    if (const auto it = brushes.find(key); it != brushes.end()) {
+        out = it->second;
+        return true;
+    }
+    if (brushes.size() > 512)
+        brushes.clear();
+    out = QBrush(tile(*def, code, style, pxPerMm).copy());
+    brushes.emplace(key, out);
     return true;
 }
 
 void FillLibrary::DrawFill(QPainter& painter, const QPainterPath& path, const Style& style,
                            double scale, double dpi) const
 {
-    QBrush b;
+    QBrush b = ThreadNoBrush();
     if (!path.isEmpty() && brush(b, painter, style, scale, dpi))
         painter.fillPath(path, b);
 }
@@ -1259,12 +1338,12 @@ void FillLibrary::DrawFill(QPainter& painter, const QPainterPath& path, const St
 void FillLibrary::DrawFill(QPainter& painter, const QPolygonF& ring, const Style& style,
                            double scale, double dpi) const
 {
-    QBrush b;
+    QBrush b = ThreadNoBrush();
     if (ring.size() < 3 || !brush(b, painter, style, scale, dpi))
         return;
     const QPen pen = painter.pen();
     const QBrush previous = painter.brush();
-    painter.setPen(Qt::NoPen);
+    painter.setPen(ThreadNoPen());
     painter.setBrush(b);
     painter.drawPolygon(ring, Qt::OddEvenFill);
     painter.setPen(pen);

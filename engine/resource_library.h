@@ -8,10 +8,12 @@
 #include <QImage>
 #include <QMutex>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 #include <QPolygonF>
 #include <QString>
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <vector>
@@ -98,6 +100,8 @@ public:
     void Clear();
     // The file the library was last loaded from whole (replace); empty before.
     QString FilePath() const { return filePath_; }
+    // Changes whenever what the library draws may have.
+    quint64 Generation() const { return generation_; }
 
     int Count() const;
     int CodeAt(int index) const; // 1-based; 0 outside 1..Count
@@ -124,6 +128,7 @@ private:
 
     LibraryEntries<detail::SymbolDef> entries_;
     QString filePath_;
+    quint64 generation_ = 0;
     // Symbols drawn once for screen and image painters.
     mutable QHash<BitmapKey, QImage> bitmaps_;
     mutable QMutex bitmapsMutex_;
@@ -140,6 +145,7 @@ public:
     bool LoadFromFile(const QString& fullPath, bool replace = true);
     void Clear();
     QString FilePath() const { return filePath_; }
+    quint64 Generation() const { return generation_; }
 
     // Library entries only; the built-in styles 0..5 precede them in every list.
     int Count() const;
@@ -160,6 +166,7 @@ public:
 private:
     LibraryEntries<detail::LineDef> entries_;
     QString filePath_;
+    quint64 generation_ = 0;
 };
 
 class FillLibrary {
@@ -170,6 +177,7 @@ public:
     bool LoadFromFile(const QString& fullPath, bool replace = true);
     void Clear();
     QString FilePath() const { return filePath_; }
+    quint64 Generation() const { return generation_; }
 
     // Library entries only; the built-in styles 0..7 precede them in every list.
     int Count() const;
@@ -199,16 +207,18 @@ private:
         bool operator==(const TileKey&) const = default;
     };
     friend size_t qHash(const TileKey& key, size_t seed) noexcept;
-    // The brush of a fill style; false for none (style 1).
+    // The brush of a fill style; false for none (style 1). Pattern brushes are kept per
+    // thread, each with its own copy of the tile.
     bool brush(QBrush& out, const QPainter& painter, const Style& style, double scale,
                double dpi) const;
     QImage tile(const detail::FillDef& def, int code, const Style& style, double pxPerMm) const;
 
     LibraryEntries<detail::FillDef> entries_;
     QString filePath_;
-    // Rendered pattern tiles.
+    // Rendered pattern tiles; generation_ changes whenever they may have.
     mutable QHash<TileKey, QImage> tiles_;
     mutable QMutex tilesMutex_;
+    std::atomic<quint64> generation_{0};
 };
 
 // The three kinds of library file.
@@ -217,6 +227,11 @@ enum class LibraryKind { Symbols, Lines, Fills };
 // True when data is a whole library file of that kind the engine would load; otherwise false
 // with the fault in EngineError(), the file named by label.
 bool CheckLibraryText(const QByteArray& data, LibraryKind kind, const QString& label);
+// A pen and a brush that draw nothing, of this thread's own. Qt's "no" pen and brush (and its
+// default ones) are one object shared by every thread, whose count the bands of a map drawn side
+// by side would otherwise contend for at every shape.
+const QPen& ThreadNoPen();
+const QBrush& ThreadNoBrush();
 
 // The workspace's resources: one library of each kind.
 class Resources {

@@ -2,8 +2,12 @@
 
 #include "engine/engine_error.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace engine {
 
@@ -61,6 +65,12 @@ bool IsSystemFieldName(const QString& name)
     return false;
 }
 
+QString GeometryPathFor(const QString& sdbPath)
+{
+    const QFileInfo fi(sdbPath);
+    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".sdd"));
+}
+
 QString NumberText(double v)
 {
     if (v == 0.0)
@@ -71,6 +81,47 @@ QString NumberText(double v)
 QString DataSource::Impl::SqlError(const QString& what) const
 {
     return what + QStringLiteral(": ") + db.LastError();
+}
+
+void DataSource::Impl::RecordChanged(qint64 datasetId, qint64 id)
+{
+    datasetStamps[datasetId] = ++serial;
+    Journal& j = journals[datasetId];
+    if (j.entries.size() >= kJournalLimit) {
+        // Readers that lag this far behind read everything again.
+        const auto keep = j.entries.begin() + static_cast<std::ptrdiff_t>(kJournalLimit / 2);
+        j.since = (keep - 1)->first;
+        j.entries.erase(j.entries.begin(), keep);
+    }
+    j.entries.emplace_back(serial, id);
+}
+
+std::optional<std::vector<qint64>> DataSource::Impl::ChangedSince(qint64 datasetId,
+                                                                  quint64 stamp) const
+{
+    if (stamp < allStamp)
+        return std::nullopt;
+    std::vector<qint64> ids;
+    const auto it = journals.find(datasetId);
+    if (it == journals.end())
+        return ids;
+    const Journal& j = it->second;
+    if (stamp < j.since)
+        return std::nullopt;
+    const auto from = std::upper_bound(j.entries.begin(), j.entries.end(), stamp,
+                                       [](quint64 s, const auto& e) { return s < e.first; });
+    for (auto e = from; e != j.entries.end(); ++e)
+        ids.push_back(e->second);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    return ids;
+}
+
+bool DataSource::Impl::RunCached(const char* sql)
+{
+    // Every write of a batch opens and releases a savepoint: prepared once, not parsed each time.
+    auto s = db.Cached(QByteArray(sql));
+    return s && s->Step() == SQLITE_DONE;
 }
 
 bool DataSource::Impl::CheckWritable() const
@@ -89,7 +140,7 @@ bool DataSource::Impl::BeginWrite()
     const bool outer = writeDepth == 0 && !inBatch;
     if (outer)
         modifiedAtStart = modified;
-    if (!db.Exec(outer ? "BEGIN" : "SAVEPOINT w"))
+    if (!(outer ? db.Exec("BEGIN") : RunCached("SAVEPOINT w")))
         return Fail(SqlError(QStringLiteral("Cannot start writing")), false);
     ++writeDepth;
     return true;
@@ -114,7 +165,7 @@ bool DataSource::Impl::CommitWrite()
         catalogueChanged = false;
         return true;
     }
-    if (!db.Exec("RELEASE w")) {
+    if (!RunCached("RELEASE w")) {
         const QString err = SqlError(QStringLiteral("Cannot store the changes"));
         db.Exec("ROLLBACK TO w");
         db.Exec("RELEASE w");
@@ -408,7 +459,6 @@ bool DataSource::Impl::RecordExists(const DatasetDef& def, qint64 id)
 bool DataSource::Impl::WriteRecord(const DatasetDef& def, Record& rec, bool replace,
                                    bool withGeometry)
 {
-    DatasetChanged(def.id);
     const QString err = QStringLiteral("Cannot write to dataset %1").arg(def.name);
     {
         QByteArray& sql = replace ? def.replaceSql : def.insertSql;
@@ -447,6 +497,7 @@ bool DataSource::Impl::WriteRecord(const DatasetDef& def, Record& rec, bool repl
             return Fail(SqlError(err), false);
         if (rec.id <= 0)
             rec.id = sqlite3_last_insert_rowid(db.Raw());
+        RecordChanged(def.id, rec.id);
     }
     if (!withGeometry)
         return true;
@@ -503,7 +554,7 @@ bool DataSource::Impl::WriteRecord(const DatasetDef& def, Record& rec, bool repl
 
 bool DataSource::Impl::DeleteRecord(const DatasetDef& def, qint64 id)
 {
-    DatasetChanged(def.id);
+    RecordChanged(def.id, id);
     const QString err = QStringLiteral("Cannot delete from dataset %1").arg(def.name);
     const QByteArray statements[] = {"DELETE FROM " + AttrTable(def) + " WHERE QmID = ?",
                                      "DELETE FROM " + GeomTable(def) + " WHERE QmID = ?",

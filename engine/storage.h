@@ -99,6 +99,15 @@ struct DataSource::Impl {
     // (a rollback, a close).
     std::map<qint64, quint64> datasetStamps;
     quint64 allStamp = 0;
+    // The records written since a stamp, so that such readers take in only those: per dataset
+    // id the (stamp, QmID) of each record write in stamp order, and the stamp up to which the
+    // list says nothing (a change of the whole dataset, or entries dropped when it grew long).
+    struct Journal {
+        quint64 since = 0;
+        std::vector<std::pair<quint64, qint64>> entries;
+    };
+    static constexpr std::size_t kJournalLimit = 8192;
+    std::map<qint64, Journal> journals;
 
     // Every dataset object handed out this session, by id; deleted ones stay, marked so.
     std::map<qint64, DatasetPtr> all;
@@ -119,6 +128,9 @@ struct DataSource::Impl {
     bool CheckWritable() const;
     bool LoadCatalogue();
     void Close();
+
+    // One statement of our own fixed SQL through the statement cache.
+    bool RunCached(const char* sql);
 
     // Write scopes: one transaction (or a savepoint inside a batch) per engine write.
     bool BeginWrite();
@@ -163,7 +175,19 @@ struct DataSource::Impl {
         modified = true;
         ++serial;
     }
-    void DatasetChanged(qint64 datasetId) { datasetStamps[datasetId] = ++serial; }
+    // A change of the whole dataset (its fields, all its records).
+    void DatasetChanged(qint64 datasetId)
+    {
+        datasetStamps[datasetId] = ++serial;
+        Journal& j = journals[datasetId];
+        j.entries.clear();
+        j.since = serial;
+    }
+    // A change of one record (written, added or deleted).
+    void RecordChanged(qint64 datasetId, qint64 id);
+    // The QmIDs written in a dataset after the stamp, sorted and unique; nullopt when the
+    // journal cannot tell (read everything again).
+    std::optional<std::vector<qint64>> ChangedSince(qint64 datasetId, quint64 stamp) const;
     void AllChanged() { allStamp = ++serial; }
 };
 
@@ -198,5 +222,8 @@ bool IsSystemFieldName(const QString& name);
 
 // Text form of stored numbers: "." decimals, shortest exact form.
 QString NumberText(double v);
+
+// The .sdd of a .sdb: the same base name beside it.
+QString GeometryPathFor(const QString& sdbPath);
 
 } // namespace engine

@@ -59,12 +59,6 @@ Workspace::~Workspace()
 
 namespace {
 
-QString GeometryPathFor(const QString& sdbPath)
-{
-    const QFileInfo fi(sdbPath);
-    return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".sdd"));
-}
-
 bool IsValidAlias(const QString& alias)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]{1,64}$"));

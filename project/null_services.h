@@ -46,6 +46,7 @@ public:
 class NoWallServices : public WallServices {
 public:
     void WallUpdateMessage() override {}
+    void ProjectOrFloorChanged() override {}
     void ApplyWallThematic(bool, const QString&) override {}
     void RebuildDoorGeometry(engine::Recordset&) override {}
     void RebuildWindowGeometry(engine::Recordset&) override {}

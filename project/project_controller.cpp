@@ -216,6 +216,9 @@ void ProjectController::RefreshMap()
 
 void ProjectController::ClearMapLayers()
 {
+    // Every change of project or floor passes here: what the wall rebuild holds belongs to the
+    // old one.
+    editor_.services().Walls().ProjectOrFloorChanged();
     engine::MapControl* map = editor_.QuonMap();
     if (!map)
         return;

@@ -510,8 +510,10 @@ bool SaveProjectFiles(engine::Workspace& workspace, engine::DataSource& kvz,
     RemoveSaveFiles(target, true, true);
     Step();
 
-    // 1. The new datasource beside the target, every dataset copied and counted.
-    {
+    // 1. The new datasource beside the target: the working files copied page by page, or,
+    // while a write of them is open, every dataset copied one by one.
+    if (!kvz.WriteCopy(newSdb, [] { Step(); })) {
+        RemoveSaveFiles(target, true, false);
         engine::DataSourcePtr save =
             workspace.CreateDataSource(newSdb, QLatin1String(kSaveAlias), kProjectSourceType);
         if (!save)

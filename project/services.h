@@ -135,6 +135,9 @@ public:
 
     // The wall-update message: (re)starts the rebuild of the current floor's wall layer.
     virtual void WallUpdateMessage() = 0;
+    // The project or the shown floor changed (open, new, close, floor switch or deletion): a
+    // rebuild that is running gives up, and the next one works the floor whole.
+    virtual void ProjectOrFloorChanged() = 0;
     virtual void ApplyWallThematic(bool historyMap, const QString& floorSuffix) = 0;
     // Rebuild the symbol of the opening the recordset stands on from its obj_name.
     virtual void RebuildDoorGeometry(engine::Recordset& rs) = 0;

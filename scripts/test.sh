@@ -5,5 +5,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build="${KVZ_BUILD_DIR:-$root/build}"
 cd "$build"
-# Desktop tests drive a real X server with key timing; one retry absorbs a slow moment.
-ctest --output-on-failure --parallel "$(nproc)" --timeout 600 --repeat until-pass:2 "$@"
+ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"

@@ -11,13 +11,15 @@
 #include "walls/wall_thematic.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <thread>
+#include <map>
+#include <optional>
 
 namespace walls {
 
@@ -182,286 +184,6 @@ std::unique_ptr<GeoRegion> PartitionWallPattern(const GeoRegion& input, bool* pa
     return result;
 }
 
-// ---------------------------------------------------------------------------------------------
-
-namespace {
-
-// Positive-area overlap of two boxes: boxes that only touch share nothing.
-bool Overlap(const engine::Rect& a, const engine::Rect& b)
-{
-    return std::min(a.Right, b.Right) > std::max(a.Left, b.Left) &&
-           std::min(a.Top, b.Top) > std::max(a.Bottom, b.Bottom);
-}
-
-bool Finite(const GeoRegion& region)
-{
-    for (const Points& ring : region.Parts())
-        for (const Point& p : ring.Data())
-            if (!std::isfinite(p.X) || !std::isfinite(p.Y))
-                return false;
-    return true;
-}
-
-} // namespace
-
-// A partition's cells are holes of its region. United as holes they make every overlay of the
-// group far slower, so the groups unite the outlines only and cut the cells out afterwards: a
-// cell that no other member of the group overlaps is simply a hole of the union (it lies at
-// least 1 mm inside its own outline); where another member overlaps it, only the part of the
-// cell that no member fills stays a hole. The result is the union of the regions as they are.
-struct WallGroups::Impl {
-    struct Member {
-        GeoRegion outline;
-        std::vector<GeoRegion> cells;
-        engine::Rect bounds;
-    };
-    QHash<QString, int> index;
-    std::vector<std::vector<int>> groups; // member indices by WallGroupWriteOrder
-    std::vector<Member> members;
-
-    std::unique_ptr<GeoRegion> Unite(const std::vector<int>& group) const;
-    std::vector<Points> Holes(const std::vector<int>& group) const;
-};
-
-namespace {
-
-// Groups of more members are united in spatial chunks of about this size, side by side on
-// several threads, and the chunks merged: far quicker than one union of the whole floor.
-constexpr std::size_t kChunk = 256;
-constexpr std::size_t kMaxThreads = 4;
-
-// Runs job(0) … job(n - 1) on up to kMaxThreads threads (this one included).
-template <class Job> void RunJobs(std::size_t n, const Job& job)
-{
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t k; (k = next++) < n;)
-            job(k);
-    };
-    const std::size_t threads =
-        std::min<std::size_t>({n, std::max(1u, std::thread::hardware_concurrency()), kMaxThreads});
-    std::vector<std::jthread> pool;
-    for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
-    work();
-}
-
-} // namespace
-
-WallGroups::WallGroups() : impl_(std::make_unique<Impl>())
-{
-    const QStringList& order = WallGroupWriteOrder();
-    for (int i = 0; i < order.size(); ++i)
-        impl_->index.insert(order[i], i);
-    Clear();
-}
-
-WallGroups::~WallGroups() = default;
-
-void WallGroups::Clear()
-{
-    impl_->groups.assign(static_cast<std::size_t>(WallGroupWriteOrder().size()), {});
-    impl_->members.clear();
-}
-
-bool WallGroups::Add(const GeoRegion& region, const QString& key, int cellsFrom)
-{
-    if (region.IsEmpty() || !Finite(region))
-        return false;
-    Impl::Member member;
-    const int outlineRings = cellsFrom > 1 ? cellsFrom - 1 : region.PartCount();
-    for (int i = 1; i <= region.PartCount(); ++i) {
-        if (i <= outlineRings)
-            member.outline.AddPart(region.GetPart(i));
-        else
-            member.cells.emplace_back(region.GetPart(i));
-    }
-    member.bounds = member.outline.Bounds();
-    const int index = static_cast<int>(impl_->members.size());
-    impl_->members.push_back(std::move(member));
-    impl_->groups.front().push_back(index);
-    const auto it = impl_->index.constFind(key);
-    if (it != impl_->index.constEnd() && *it != 0)
-        impl_->groups[static_cast<std::size_t>(*it)].push_back(index);
-    return true;
-}
-
-std::unique_ptr<GeoRegion> WallGroups::Impl::Unite(const std::vector<int>& group) const
-{
-    engine::RegionUnion unite;
-    std::vector<const GeoRegion*> taken;
-    for (int i : group) {
-        const GeoRegion& outline = members[static_cast<std::size_t>(i)].outline;
-        if (unite.Add(outline))
-            taken.push_back(&outline);
-    }
-    if (taken.empty())
-        return std::make_unique<GeoRegion>();
-    if (std::unique_ptr<GeoRegion> united = unite.Result())
-        return united;
-    // One overlay at a time: a region that breaks it is only missing from the group.
-    GeoRegion acc = *taken.front();
-    for (std::size_t k = 1; k < taken.size(); ++k)
-        acc = acc.Union(taken[k]);
-    return std::make_unique<GeoRegion>(std::move(acc));
-}
-
-std::vector<Points> WallGroups::Impl::Holes(const std::vector<int>& group) const
-{
-    struct Piece {
-        int member;
-        GeoRegion region;
-        engine::Rect bounds;
-    };
-    std::vector<Points> free;
-    std::vector<Piece> joints;
-    for (int i : group) {
-        const Member& m = members[static_cast<std::size_t>(i)];
-        if (m.cells.empty())
-            continue;
-        std::vector<int> near;
-        for (int j : group)
-            if (j != i && Overlap(members[static_cast<std::size_t>(j)].bounds, m.bounds))
-                near.push_back(j);
-        for (const GeoRegion& cell : m.cells) {
-            const engine::Rect cellBounds = cell.Bounds();
-            engine::GeometryPtr left = std::make_unique<GeoRegion>(cell);
-            bool touched = false;
-            for (int j : near) {
-                const Member& other = members[static_cast<std::size_t>(j)];
-                if (!Overlap(other.bounds, cellBounds))
-                    continue;
-                touched = true;
-                // What stays of the cell is what the other member does not fill: outside its
-                // outline, or inside one of its own cells.
-                engine::GeometryPtr rest = engine::SpatialOperator(*left).Difference(other.outline);
-                if (!rest)
-                    break;
-                for (const GeoRegion& otherCell : other.cells) {
-                    if (!Overlap(otherCell.Bounds(), cellBounds))
-                        continue;
-                    engine::GeometryPtr inCell =
-                        engine::SpatialOperator(*left).Intersection(otherCell);
-                    if (inCell && !inCell->IsEmpty())
-                        if (engine::GeometryPtr joined =
-                                engine::SpatialOperator(*rest).Union(*inCell))
-                            rest = std::move(joined);
-                }
-                left = std::move(rest);
-                if (left->IsEmpty())
-                    break;
-            }
-            if (!touched) {
-                free.push_back(cell.GetPart(1));
-            } else if (left && !left->IsEmpty() && left->GeometryType() == engine::kGeoRegion) {
-                auto& piece = static_cast<GeoRegion&>(*left);
-                joints.push_back({i, piece, piece.Bounds()});
-            }
-        }
-    }
-    // Pieces of different members that overlap are united first, so that no two holes overlap.
-    std::vector<bool> clustered(joints.size(), false);
-    for (std::size_t a = 0; a < joints.size(); ++a)
-        for (std::size_t b = a + 1; b < joints.size(); ++b)
-            if (joints[a].member != joints[b].member && Overlap(joints[a].bounds, joints[b].bounds))
-                clustered[a] = clustered[b] = true;
-    engine::RegionUnion cluster;
-    for (std::size_t a = 0; a < joints.size(); ++a) {
-        if (clustered[a])
-            cluster.Add(joints[a].region);
-        else
-            for (const Points& ring : joints[a].region.Parts())
-                free.push_back(ring);
-    }
-    if (cluster.Count() > 0)
-        if (std::unique_ptr<GeoRegion> united = cluster.Result())
-            for (const Points& ring : united->Parts())
-                free.push_back(ring);
-    return free;
-}
-
-std::vector<std::pair<QString, std::unique_ptr<GeoRegion>>> WallGroups::Results() const
-{
-    const Impl& impl = *impl_;
-    // The chunks: the members of each group, big groups cut by the x of their middles.
-    struct Chunk {
-        std::size_t group;
-        std::vector<int> members;
-        std::unique_ptr<GeoRegion> united;
-    };
-    std::vector<Chunk> chunks;
-    std::vector<std::vector<std::size_t>> chunksOf(impl.groups.size());
-    for (std::size_t g = 0; g < impl.groups.size(); ++g) {
-        std::vector<int> members = impl.groups[g];
-        if (members.empty())
-            continue;
-        const std::size_t parts = std::min(kMaxThreads, (members.size() + kChunk - 1) / kChunk);
-        if (parts > 1)
-            std::sort(members.begin(), members.end(), [&](int a, int b) {
-                return impl.members[static_cast<std::size_t>(a)].bounds.CenterPoint().X <
-                       impl.members[static_cast<std::size_t>(b)].bounds.CenterPoint().X;
-            });
-        for (std::size_t p = 0; p < parts; ++p) {
-            const auto from = static_cast<std::ptrdiff_t>(members.size() * p / parts);
-            const auto to = static_cast<std::ptrdiff_t>(members.size() * (p + 1) / parts);
-            chunksOf[g].push_back(chunks.size());
-            chunks.push_back(
-                {g, std::vector<int>(members.begin() + from, members.begin() + to), nullptr});
-        }
-    }
-    std::vector<std::size_t> groups;
-    for (std::size_t g = 0; g < impl.groups.size(); ++g)
-        if (!chunksOf[g].empty())
-            groups.push_back(g);
-
-    // First the chunk unions and, beside them, each group's holes (they need no union); then
-    // the merge of each group's chunks. Each thread has its own GEOS context; the jobs share
-    // nothing but what they read.
-    // The longest job first: the holes of "wall", which has every partition.
-    std::vector<std::vector<Points>> holes(impl.groups.size());
-    RunJobs(chunks.size() + groups.size(), [&](std::size_t k) {
-        if (k == 0 || k > chunks.size()) {
-            const std::size_t g = groups[k == 0 ? 0 : k - chunks.size()];
-            holes[g] = impl.Holes(impl.groups[g]);
-        } else {
-            chunks[k - 1].united = impl.Unite(chunks[k - 1].members);
-        }
-    });
-    std::vector<std::unique_ptr<GeoRegion>> united(impl.groups.size());
-    RunJobs(groups.size(), [&](std::size_t k) {
-        const std::size_t g = groups[k];
-        std::unique_ptr<GeoRegion> whole = std::move(chunks[chunksOf[g].front()].united);
-        if (chunksOf[g].size() > 1) {
-            engine::RegionUnion merge;
-            merge.Add(*whole);
-            for (std::size_t c = 1; c < chunksOf[g].size(); ++c)
-                merge.Add(*chunks[chunksOf[g][c]].united);
-            if (std::unique_ptr<GeoRegion> merged = merge.Result()) {
-                whole = std::move(merged);
-            } else {
-                for (std::size_t c = 1; c < chunksOf[g].size(); ++c)
-                    *whole = whole->Union(chunks[chunksOf[g][c]].united.get());
-            }
-        }
-        if (!whole->IsEmpty()) {
-            for (Points& ring : holes[g]) {
-                // Holes run clockwise, as those of an overlay.
-                if (engine::SignedRingArea(ring) > 0)
-                    std::reverse(ring.Data().begin(), ring.Data().end());
-                whole->AddPart(ring);
-            }
-        }
-        united[g] = std::move(whole);
-    });
-
-    std::vector<std::pair<QString, std::unique_ptr<GeoRegion>>> results;
-    const QStringList& order = WallGroupWriteOrder();
-    for (std::size_t g : groups)
-        if (!united[g]->IsEmpty())
-            results.emplace_back(order[static_cast<int>(g)], std::move(united[g]));
-    return results;
-}
-
 std::unique_ptr<GeoRegion> WallRecordRegion(const engine::Geometry& g)
 {
     switch (g.GeometryType()) {
@@ -491,13 +213,55 @@ WallCombiner::WallCombiner(engine::Workspace& workspace, QObject* parent)
 {
 }
 
+// What the last pass of a floor found: the records it read, their groups, and what it left in
+// main_<floor>. It holds for the same project, floor and datasets only.
+struct WallCombiner::FloorState {
+    struct Input {
+        QString key;
+        GeoRegion region;
+        int cellsFrom = 0;
+        bool operator==(const Input& o) const
+        {
+            return key == o.key && cellsFrom == o.cellsFrom && region.Parts() == o.region.Parts();
+        }
+    };
+    struct Stored {
+        qint64 id = 0;
+        QString key;
+        std::unique_ptr<GeoRegion> region; // null: not a plain region
+        bool plain = true;                 // no field but type_, no style of its own
+    };
+
+    std::weak_ptr<engine::DataSource> kvz;
+    QString floor;
+    quint64 generation = 0;
+    engine::DatasetPtr objects;
+    bool objectsKnown = false;
+    quint64 objectsStamp = 0;
+    std::map<qint64, Input> inputs;
+    WallGroups groups;
+    engine::DatasetPtr main;
+    bool mainKnown = false;
+    quint64 mainStamp = 0;
+    std::vector<Stored> stored; // by QmID
+};
+
 WallCombiner::WallCombiner(std::function<engine::DataSourcePtr()> project, QObject* parent)
-    : QObject(parent), project_(std::move(project)), groups_(std::make_unique<WallGroups>())
+    : QObject(parent), project_(std::move(project))
 {
     timer_.setSingleShot(true);
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, &WallCombiner::TimerWallCombineTimer);
-    Pump = [] { QCoreApplication::processEvents(); };
+    // Pending commands run between records once every few milliseconds: often enough to keep
+    // the window responsive and to let a newer edit restart the pass, without the cost of the
+    // event loop at every record of a pass that has little to read.
+    Pump = [clock = QElapsedTimer()]() mutable {
+        constexpr qint64 kEveryMs = 4;
+        if (clock.isValid() && clock.elapsed() < kEveryMs)
+            return;
+        QCoreApplication::processEvents();
+        clock.start();
+    };
 }
 
 WallCombiner::~WallCombiner() = default;
@@ -510,6 +274,15 @@ void WallCombiner::WallUpdate()
         return;
     }
     timer_.start();
+}
+
+void WallCombiner::ProjectOrFloorChanged()
+{
+    ++generation_;
+    // What the last pass kept belongs to the old project or floor; a running pass lets go of it
+    // when it notices the change.
+    if (!inPass_)
+        state_.reset();
 }
 
 void WallCombiner::TimerWallCombineTimer()
@@ -540,7 +313,6 @@ void WallCombiner::UpdateWalls(const QString& floor)
     restart_ = false;
     running_ = false;
     inPass_ = false;
-    groups_->Clear();
     Progress(QString());
 }
 
@@ -553,17 +325,36 @@ WallCombiner::Attempt WallCombiner::RunAttempt(const QString& floorArg)
     const engine::DataSourcePtr kvz = project_ ? project_() : nullptr;
     if (!kvz || !kvz->IsOpen())
         return Attempt::Ended;
-    groups_->Clear();
     const QString floor =
         floorArg.isEmpty() ? (CurrentFloor ? CurrentFloor() : QString()) : floorArg;
     const quint64 generation = generation_;
     const engine::DatasetPtr objects = kvz->Datasets().Item(QStringLiteral("object_") + floor);
     if (!objects)
         return Attempt::Ended;
+    if (state_ && (state_->kvz.lock() != kvz || state_->floor != floor ||
+                   state_->generation != generation || state_->objects != objects))
+        state_.reset();
+    if (!state_) {
+        state_ = std::make_unique<FloorState>();
+        state_->kvz = kvz;
+        state_->floor = floor;
+        state_->generation = generation;
+        state_->objects = objects;
+    }
+    FloorState& state = *state_;
+    const quint64 stamp = objects->ModificationCount();
     const engine::RecordsetPtr records =
         objects->Query(QStringLiteral("type_='wall' or type_='column'"));
     if (!records)
         return Attempt::Ended;
+    // The records written since the last pass; the others are as it read them.
+    std::optional<std::vector<qint64>> written;
+    if (state.objectsKnown)
+        written = objects->ChangedSince(state.objectsStamp);
+    auto known = [&](qint64 id) {
+        return written && state.inputs.count(id) &&
+               !std::binary_search(written->begin(), written->end(), id);
+    };
 
     // Commands run between records may close the project or leave the floor: what was read
     // then belongs to another state and must not be written anywhere.
@@ -574,9 +365,29 @@ WallCombiner::Attempt WallCombiner::RunAttempt(const QString& floorArg)
 
     const int n = records->RecordCount();
     const QString partition = PartitionMaterial();
+    std::vector<std::pair<qint64, std::optional<FloorState::Input>>> changes;
+    std::vector<qint64> seen;
+    seen.reserve(static_cast<std::size_t>(std::max(n, 0)));
+    int read = 0;
+    struct Raw {
+        qint64 id;
+        engine::GeometryPtr geometry;
+        QString material, type, kind;
+    };
+    std::vector<Raw> raws;
+    const QString fieldMaterial = QString::fromLatin1(kFieldField1);
+    const QString fieldType = QString::fromLatin1(kFieldType);
+    const QString fieldKind = QString::fromLatin1(kFieldObjName);
     records->MoveFirst();
+    // The text rounds i·100/n − 1 to a whole number: it can change only where twice that value
+    // passes a whole number, so it is made again only there.
+    double lastHalves = -1;
     for (int i = 1; !records->IsEOF(); ++i, records->MoveNext()) {
-        Progress(WallUpdateProgressText(i, n));
+        const double halves = std::floor((i * 100.0 / n - 1) * 2);
+        if (halves != lastHalves) {
+            Progress(WallUpdateProgressText(i, n));
+            lastHalves = halves;
+        }
         if (Pump)
             Pump();
         if (!running_)
@@ -584,45 +395,195 @@ WallCombiner::Attempt WallCombiner::RunAttempt(const QString& floorArg)
         if (changed())
             return Attempt::Ended;
 
-        const engine::GeometryPtr geometry = records->GetGeometry();
-        if (!geometry) {
-            if (!objects->IsValid())
-                return Attempt::Ended;
-            continue; // a record without readable geometry draws nothing
-        }
-        std::unique_ptr<GeoRegion> region = WallRecordRegion(*geometry);
-        if (!region)
+        const qint64 id = records->GetID();
+        seen.push_back(id);
+        if (known(id))
             continue;
-        const QString material = FieldText(*records, QString::fromLatin1(kFieldField1));
-        const QString type = FieldText(*records, QString::fromLatin1(kFieldType));
-        const QString kind = FieldText(*records, QString::fromLatin1(kFieldObjName));
-        bool patterned = false;
-        if (material == partition)
-            region = PartitionWallPattern(*region, &patterned);
-        groups_->Add(*region, WallThematicKey(type, kind, material), patterned ? 2 : 0);
+        ++read;
+        engine::GeometryPtr geometry = records->GetGeometry();
+        if (!geometry && !objects->IsValid())
+            return Attempt::Ended;
+        raws.push_back({id, std::move(geometry), FieldText(*records, fieldMaterial),
+                        FieldText(*records, fieldType), FieldText(*records, fieldKind)});
     }
+    // The records read are turned into their outlines side by side: a record without readable
+    // geometry, or of another kind, draws nothing.
+    std::vector<std::optional<FloorState::Input>> inputs(raws.size());
+    RunSideBySide(raws.size(), [&](std::size_t k) {
+        const Raw& raw = raws[k];
+        std::unique_ptr<GeoRegion> region =
+            raw.geometry ? WallRecordRegion(*raw.geometry) : nullptr;
+        if (!region)
+            return;
+        bool patterned = false;
+        if (raw.material == partition)
+            region = PartitionWallPattern(*region, &patterned);
+        inputs[k] = FloorState::Input{WallThematicKey(raw.type, raw.kind, raw.material),
+                                      std::move(*region), patterned ? 2 : 0};
+    });
+    for (std::size_t k = 0; k < raws.size(); ++k)
+        changes.emplace_back(raws[k].id, std::move(inputs[k]));
+    std::sort(seen.begin(), seen.end());
+    for (const auto& [id, input] : state.inputs)
+        if (!std::binary_search(seen.begin(), seen.end(), id))
+            changes.emplace_back(id, std::nullopt);
 
     const engine::DatasetPtr main = kvz->Datasets().Item(QStringLiteral("main_") + floor);
     if (!main)
         return Attempt::Ended;
-    const auto results = groups_->Results();
-    {
-        // One commit: a failure leaves the wall layer as it was, not half written.
-        engine::WriteTransaction transaction(*kvz);
-        if (!transaction.Ok() || !main->DeleteAllRecords())
-            return Attempt::Ended;
-        const engine::RecordsetPtr target = main->Query(QStringLiteral("-1>0"));
-        if (!target)
-            return Attempt::Ended;
-        for (const auto& [key, region] : results)
-            if (AddRecord(*target, *region, {{QString::fromLatin1(kFieldType), key}}) == 0)
-                return Attempt::Ended;
-        if (!transaction.Commit())
-            return Attempt::Ended;
+    for (auto& [id, input] : changes) {
+        const auto it = state.inputs.find(id);
+        if (!input) {
+            if (it != state.inputs.end()) {
+                state.inputs.erase(it);
+                state.groups.Remove(id);
+            }
+        } else if (it == state.inputs.end() || !(it->second == *input)) {
+            (void)state.groups.Put(id, input->region, input->key, input->cellsFrom);
+            state.inputs[id] = std::move(*input);
+        }
     }
-    if (RefreshMap)
+    state.objectsStamp = stamp;
+    state.objectsKnown = true;
+    const auto results = state.groups.Results();
+    report_ = PassReport();
+    report_.recordsRead = read;
+    report_.groupsWorked = state.groups.LastGroupsWorked();
+    report_.unionsWorked = state.groups.LastUnionsWorked();
+    report_.unionsKept = state.groups.LastUnionsKept();
+    if (!WriteWallLayer(state, main, results))
+        return Attempt::Ended;
+    if (report_.recordsWritten > 0 && RefreshMap)
         RefreshMap();
     return restart_ ? Attempt::Restart : Attempt::Done;
+}
+
+bool WallCombiner::WriteWallLayer(
+    FloorState& state, const engine::DatasetPtr& main,
+    const std::vector<std::pair<QString, std::unique_ptr<GeoRegion>>>& results)
+{
+    using Stored = FloorState::Stored;
+    const QString typeField = QString::fromLatin1(kFieldType);
+    // What main_<floor> holds: as the last pass left it, unless something wrote it since.
+    if (!state.mainKnown || state.main != main || main->ModificationCount() != state.mainStamp) {
+        state.mainKnown = false;
+        state.stored.clear();
+        const engine::RecordsetPtr rs = main->Query(QString());
+        if (!rs)
+            return false;
+        QStringList others;
+        const engine::FieldInfos fields = main->GetFieldInfos();
+        for (const engine::FieldInfo& f : fields.Data())
+            if (!f.IsSystem && f.Name.compare(typeField, Qt::CaseInsensitive) != 0)
+                others << f.Name;
+        for (bool more = rs->MoveFirst(); more; more = rs->MoveNext()) {
+            Stored s;
+            s.id = rs->GetID();
+            s.key = FieldText(*rs, typeField);
+            engine::GeometryPtr g = rs->GetGeometry();
+            if (g && g->GeometryType() == engine::kGeoRegion && !g->GetStyle())
+                s.region.reset(static_cast<GeoRegion*>(g.release()));
+            s.plain = s.region != nullptr;
+            for (const QString& f : others)
+                s.plain = s.plain && rs->GetFieldValueText(f) == QLatin1String("NULL");
+            state.stored.push_back(std::move(s));
+        }
+        state.main = main;
+    }
+
+    // Which stored record takes which group: the plain records in their order, so that the
+    // layer keeps the order of the groups; what is left over goes, what is missing is added.
+    std::vector<std::size_t> usable;
+    for (std::size_t k = 0; k < state.stored.size(); ++k)
+        if (state.stored[k].plain)
+            usable.push_back(k);
+    std::vector<std::ptrdiff_t> takes(results.size(), -1); // stored index per result
+    {
+        // Groups that stayed, in order, keep their records (a group that went leaves a gap).
+        std::size_t u = 0;
+        bool subsequence = true;
+        std::vector<std::ptrdiff_t> match(results.size(), -1);
+        for (std::size_t r = 0; r < results.size(); ++r) {
+            while (u < usable.size() && state.stored[usable[u]].key != results[r].first)
+                ++u;
+            if (u == usable.size()) {
+                subsequence = false;
+                break;
+            }
+            match[r] = static_cast<std::ptrdiff_t>(usable[u++]);
+        }
+        if (subsequence) {
+            takes = match;
+        } else {
+            for (std::size_t r = 0; r < results.size() && r < usable.size(); ++r)
+                takes[r] = static_cast<std::ptrdiff_t>(usable[r]);
+        }
+    }
+    std::vector<bool> taken(state.stored.size(), false);
+    for (std::ptrdiff_t t : takes)
+        if (t >= 0)
+            taken[static_cast<std::size_t>(t)] = true;
+
+    std::vector<qint64> deletes;
+    for (std::size_t k = 0; k < state.stored.size(); ++k)
+        if (!taken[k])
+            deletes.push_back(state.stored[k].id);
+    std::vector<std::size_t> updates, adds;
+    for (std::size_t r = 0; r < results.size(); ++r) {
+        if (takes[r] < 0) {
+            adds.push_back(r);
+            continue;
+        }
+        const Stored& s = state.stored[static_cast<std::size_t>(takes[r])];
+        if (s.key != results[r].first || s.region->Parts() != results[r].second->Parts())
+            updates.push_back(r);
+    }
+    report_.recordsWritten = static_cast<int>(deletes.size() + updates.size() + adds.size());
+    if (report_.recordsWritten == 0)
+        return true;
+
+    std::vector<Stored> now(results.size());
+    {
+        // One commit: a failure leaves the wall layer as it was, not half written.
+        const engine::DataSourcePtr kvz = main->LiveDataSource();
+        if (!kvz)
+            return false;
+        engine::WriteTransaction transaction(*kvz);
+        const engine::RecordsetPtr rs = main->Query(QString());
+        state.mainKnown = false;
+        if (!transaction.Ok() || !rs)
+            return false;
+        for (qint64 id : deletes)
+            if (!rs->SeekID(id) || !rs->Delete())
+                return false;
+        for (std::size_t r : updates) {
+            const Stored& s = state.stored[static_cast<std::size_t>(takes[r])];
+            if (!rs->SeekID(s.id) || !rs->Edit())
+                return false;
+            if ((s.key != results[r].first && !rs->SetFieldValue(typeField, results[r].first)) ||
+                !rs->SetGeometry(*results[r].second) || !rs->Update())
+                return false;
+        }
+        for (std::size_t r = 0; r < results.size(); ++r)
+            if (takes[r] >= 0)
+                now[r].id = state.stored[static_cast<std::size_t>(takes[r])].id;
+        for (std::size_t r : adds) {
+            now[r].id = AddRecord(*rs, *results[r].second, {{typeField, results[r].first}});
+            if (now[r].id == 0)
+                return false;
+        }
+        if (!transaction.Commit())
+            return false;
+    }
+    for (std::size_t r = 0; r < results.size(); ++r) {
+        now[r].key = results[r].first;
+        now[r].region = std::make_unique<GeoRegion>(*results[r].second);
+    }
+    std::sort(now.begin(), now.end(), [](const Stored& a, const Stored& b) { return a.id < b.id; });
+    state.stored = std::move(now);
+    state.mainStamp = main->ModificationCount();
+    state.mainKnown = true;
+    return true;
 }
 
 void WallCombiner::Progress(const QString& text)

@@ -3,6 +3,7 @@
 #include "engine/datasource.h"
 #include "engine/geometry.h"
 #include "engine/workspace.h"
+#include "walls/wall_groups.h"
 
 #include <QObject>
 #include <QString>
@@ -21,29 +22,6 @@ namespace walls {
 [[nodiscard]] std::unique_ptr<engine::GeoRegion>
 PartitionWallPattern(const engine::GeoRegion& region, bool* patterned = nullptr);
 
-// The union of every wall group of a floor, built record by record and united once per group.
-class WallGroups {
-public:
-    WallGroups();
-    ~WallGroups();
-    WallGroups(const WallGroups&) = delete;
-    WallGroups& operator=(const WallGroups&) = delete;
-
-    void Clear();
-    // Adds a region to "wall" and to its group (key empty: "wall" only). Rings from cellsFrom
-    // on (a partition pattern's cells, 2) are holes of the region whatever its other rings;
-    // 0: none. False when the region cannot take part; it is then missing from the groups.
-    bool Add(const engine::GeoRegion& region, const QString& key, int cellsFrom = 0);
-    // The non-empty groups in the order the wall layer is written, each the union of its
-    // regions. The unions run on up to four threads and are joined before it returns.
-    [[nodiscard]] std::vector<std::pair<QString, std::unique_ptr<engine::GeoRegion>>>
-    Results() const;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-};
-
 // The outline a wall or column record takes part with: a region as it is, a line as the thin
 // region around it, a rectangle as its region; null for other geometry.
 [[nodiscard]] std::unique_ptr<engine::GeoRegion> WallRecordRegion(const engine::Geometry& g);
@@ -56,6 +34,12 @@ private:
 // that arrives while a pass runs makes it start over from a fresh query, so no edit is missed.
 // Between records the pass lets pending commands run; it gives up when the project or the
 // shown floor changed meanwhile. Never part of the edit history.
+//
+// What a pass of the shown floor found is kept for the next one: it reads again only the
+// records written since (the others are known), works again only the groups they belong to,
+// and writes only the records of main_<floor> whose group came out different, so that an edit
+// costs what it changed. main_<floor> ends as a pass that empties and refills it would leave
+// it. The first pass of a floor, and the first after ProjectOrFloorChanged, works it whole.
 class WallCombiner : public QObject {
     Q_OBJECT
 public:
@@ -72,7 +56,8 @@ public:
     std::function<void(const QString&)> ShowProgress;
     // The main map's Refresh after main_<floor> was written.
     std::function<void()> RefreshMap;
-    // Lets pending commands run between records (the application's event loop by default).
+    // Lets pending commands run between records (by default the application's event loop,
+    // once every few milliseconds).
     std::function<void()> Pump;
     // True while a history batch is open on the project: the pass then waits, so that its
     // writes never become part of an undo step.
@@ -87,8 +72,9 @@ public:
     void UpdateWalls(const QString& floor = {});
 
     // The project or the shown floor changed (open, close, floor switch, floor deletion): a
-    // pass that is running gives up at its next record.
-    void ProjectOrFloorChanged() { ++generation_; }
+    // pass that is running gives up at its next record, and the next pass works the floor
+    // whole.
+    void ProjectOrFloorChanged();
     quint64 Generation() const { return generation_; }
 
     bool IsRunning() const { return inPass_; }
@@ -97,9 +83,23 @@ public:
     // Attempts the last pass made (restarts included).
     int LastPassAttempts() const { return attempts_; }
 
+    // What the last completed attempt did.
+    struct PassReport {
+        int recordsRead = 0;    // wall and column records read and converted
+        int groupsWorked = 0;   // groups whose members changed
+        int unionsWorked = 0;   // unions of their squares worked again
+        int unionsKept = 0;     // and kept
+        int recordsWritten = 0; // records of main_<floor> added, changed or deleted
+    };
+    const PassReport& LastPass() const { return report_; }
+
 private:
     enum class Attempt { Done, Restart, Ended };
+    struct FloorState;
     Attempt RunAttempt(const QString& floor);
+    bool WriteWallLayer(
+        FloorState& state, const engine::DatasetPtr& main,
+        const std::vector<std::pair<QString, std::unique_ptr<engine::GeoRegion>>>& results);
     void Progress(const QString& text);
 
     std::function<engine::DataSourcePtr()> project_;
@@ -110,7 +110,8 @@ private:
     quint64 generation_ = 0;
     int attempts_ = 0;
     QString lastProgress_;
-    std::unique_ptr<WallGroups> groups_;
+    std::unique_ptr<FloorState> state_;
+    PassReport report_;
 };
 
 } // namespace walls

@@ -87,8 +87,7 @@ public:
     WallBuildResult BuildTypedWall(const QString& editWallLen, const QString& editWallAngle);
     WallBuildResult BuildTypedFourWalls(const QString& editSide1, const QString& editSide2);
 
-    // The project or the shown floor changed: a running pass gives up.
-    void ProjectOrFloorChanged();
+    void ProjectOrFloorChanged() override;
     WallCombiner& Combiner() { return *combiner_; }
     // What the snapping of the last preview or build gave the typed-input panel.
     const WallSnap& LastSnap() const { return lastSnap_; }

@@ -5,7 +5,9 @@
 #include "engine/edit_history.h"
 #include "engine/engine_error.h"
 #include "engine/geometry.h"
+#include "engine/geometry_blob.h"
 #include "engine/recordset.h"
+#include "engine/storage.h"
 #include "engine/workspace.h"
 
 #include <QDir>
@@ -13,9 +15,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using namespace engine;
 
@@ -105,6 +109,115 @@ void BM_Add20000InOneBatch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 20000);
 }
 BENCHMARK(BM_Add20000InOneBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same 20,000 rows put into the same tables by SQLite alone, in one transaction of the same
+// files with the same settings: the attribute row (the same fields, area and perimeter), the
+// geometry row with the same encoded blob and bounds, and the same R*Tree entry.
+void BM_BareSqliteInsert20000(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        const QString path = QDir(dir.path()).filePath("kvz.sdb");
+        qint64 dataset = 0;
+        std::vector<int> columns;
+        {
+            Workspace ws;
+            auto ds = ws.CreateDataSource(path, "kvz", 14);
+            auto d = MakeObjectDataset(*ds, QStringLiteral("object_1"));
+            dataset = d->def().id;
+            for (const char* f : {"id_", "type_", "level_", "obj_name", "field1", "perimeter2"})
+                for (const FieldDef& def : d->def().fields)
+                    if (def.name == QLatin1String(f))
+                        columns.push_back(def.column);
+            ws.Datasources().CloseAll();
+        }
+        struct Row {
+            QByteArray blob;
+            Rect bounds;
+            double area, perimeter;
+            QByteArray values[6];
+        };
+        std::vector<Row> rows;
+        for (int i = 0; i < 20000; ++i) {
+            const double x = (i % 200) * 1.5, y = (i / 200) * 1.5;
+            GeoRegion g(Points{{x, y}, {x + 1.2, y}, {x + 1.2, y + 0.2}, {x, y + 0.2}});
+            g.EnsureStyle().Color = 0x202020;
+            rows.push_back({EncodeGeometry(g),
+                            g.Bounds(),
+                            g.Area(),
+                            g.Length(),
+                            {QByteArray::number(1000000 + i), QByteArray(kTypes[i % 10]),
+                             QByteArray("room"), QString::fromUtf8("Капитальная").toUtf8(),
+                             QString::fromUtf8("Кирпич").toUtf8(), QByteArray("25")}});
+        }
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        const QByteArray n = QByteArray::number(dataset);
+        auto exec = [&](const QByteArray& sql) {
+            Check(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK,
+                  sqlite3_errmsg(db));
+        };
+        exec("ATTACH DATABASE '" + QDir(dir.path()).filePath("kvz.sdd").toUtf8() + "' AS sdd");
+        exec("PRAGMA main.journal_mode = DELETE; PRAGMA sdd.journal_mode = DELETE;"
+             "PRAGMA main.synchronous = FULL; PRAGMA sdd.synchronous = FULL;"
+             "PRAGMA main.cache_size = -65536; PRAGMA sdd.cache_size = -65536;");
+        QByteArray attrSql = "INSERT INTO main.a" + n + "(QmID, QmUserID, QmArea, QmPerimeter";
+        QByteArray marks = "NULL, 0, ?, ?";
+        for (int c : columns) {
+            attrSql += ", c" + QByteArray::number(c);
+            marks += ", ?";
+        }
+        attrSql += ") VALUES(" + marks + ")";
+        sqlite3_stmt *attr = nullptr, *geom = nullptr, *tree = nullptr;
+        sqlite3_prepare_v2(db, attrSql.constData(), -1, &attr, nullptr);
+        sqlite3_prepare_v2(
+            db, QByteArray("INSERT INTO sdd.g" + n + " VALUES(?, ?, ?, ?, ?, ?)").constData(), -1,
+            &geom, nullptr);
+        sqlite3_prepare_v2(
+            db, QByteArray("INSERT INTO sdd.r" + n + " VALUES(?, ?, ?, ?, ?)").constData(), -1,
+            &tree, nullptr);
+        state.ResumeTiming();
+
+        exec("BEGIN");
+        for (const Row& r : rows) {
+            sqlite3_bind_double(attr, 1, r.area);
+            sqlite3_bind_double(attr, 2, r.perimeter);
+            for (int k = 0; k < 6; ++k)
+                sqlite3_bind_text(attr, 3 + k, r.values[k].constData(),
+                                  static_cast<int>(r.values[k].size()), SQLITE_STATIC);
+            Check(sqlite3_step(attr) == SQLITE_DONE, "insert attributes");
+            sqlite3_reset(attr);
+            const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+            sqlite3_bind_int64(geom, 1, id);
+            sqlite3_bind_double(geom, 2, r.bounds.Left);
+            sqlite3_bind_double(geom, 3, r.bounds.Bottom);
+            sqlite3_bind_double(geom, 4, r.bounds.Right);
+            sqlite3_bind_double(geom, 5, r.bounds.Top);
+            sqlite3_bind_blob(geom, 6, r.blob.constData(), static_cast<int>(r.blob.size()),
+                              SQLITE_STATIC);
+            Check(sqlite3_step(geom) == SQLITE_DONE, "insert geometry");
+            sqlite3_reset(geom);
+            sqlite3_bind_int64(tree, 1, id);
+            sqlite3_bind_double(tree, 2, r.bounds.Left);
+            sqlite3_bind_double(tree, 3, r.bounds.Right);
+            sqlite3_bind_double(tree, 4, r.bounds.Bottom);
+            sqlite3_bind_double(tree, 5, r.bounds.Top);
+            Check(sqlite3_step(tree) == SQLITE_DONE, "insert tree");
+            sqlite3_reset(tree);
+        }
+        exec("COMMIT");
+
+        state.PauseTiming();
+        sqlite3_finalize(attr);
+        sqlite3_finalize(geom);
+        sqlite3_finalize(tree);
+        sqlite3_close(db);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 20000);
+}
+BENCHMARK(BM_BareSqliteInsert20000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct QueryFixture {
     QTemporaryDir dir;

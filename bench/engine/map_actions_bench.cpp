@@ -10,6 +10,8 @@
 #include "engine/recordset.h"
 #include "engine/workspace.h"
 
+#include "bench/support/bench_main.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
@@ -23,19 +25,6 @@ using namespace engine;
 
 namespace {
 
-void EnsureApplication()
-{
-    static QApplication* app = [] {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "bench_engine";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
-
 struct Plan {
     QTemporaryDir dir;
     Workspace ws;
@@ -46,7 +35,6 @@ struct Plan {
 
     Plan(int rows, int cols)
     {
-        EnsureApplication();
         ds = ws.CreateDataSource(QDir(dir.path()).filePath("bench.sdb"), "kvz", 14);
         const Rect wide{-10000000, 10000000, 10000000, -10000000};
         objects = ds->CreateDataset("object_1", kDatasetMixed, 0, wide);
@@ -95,8 +83,7 @@ struct Plan {
 
 Plan& ThePlan()
 {
-    static Plan plan(100, 100);
-    return plan;
+    return kvz::bench::Fixture<Plan>(100, 100);
 }
 
 // A click in the selection tool: the hit test over every record, the selection, its event.

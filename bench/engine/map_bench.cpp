@@ -6,48 +6,31 @@
 #include "engine/engine_error.h"
 #include "engine/geometry.h"
 #include "engine/map_control.h"
+#include "engine/map_renderer.h"
 #include "engine/recordset.h"
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
+
+#include "bench/support/bench_main.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 
 using namespace engine;
 
 namespace {
 
 const Rect kWide{-10000000, 10000000, 10000000, -10000000};
-
-void EnsureApplication()
-{
-    static QApplication* app = [] {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "bench_engine";
-        static char* argv[] = {name, nullptr};
-        return new QApplication(argc, argv);
-    }();
-    (void)app;
-}
-
-QString ResourcesFolder()
-{
-    // The libraries are copied beside the programs of the build.
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("../../bin");
-    return QFileInfo::exists(QDir(beside).filePath(kDefaultFillLibraryFile))
-               ? beside
-               : QStringLiteral(KVZ_SOURCE_DIR "/resources");
-}
 
 // A floor plan of rows x cols rooms (regions) with a partition line in each: 2 * rows * cols
 // records, themed on type_ with solid fills, hatches, dashed and wide lines.
@@ -60,8 +43,7 @@ struct Floor {
 
     explicit Floor(int rows, int cols)
     {
-        EnsureApplication();
-        ws.Resources().LoadDefaultLibraries(ResourcesFolder());
+        ws.Resources().LoadDefaultLibraries(kvz::bench::ResourcesFolder());
         ds = ws.CreateDataSource(QDir(dir.path()).filePath("bench.sdb"), "kvz", 14);
         rooms = ds->CreateDataset("object_1", kDatasetMixed, 0, kWide);
         FieldInfo type;
@@ -136,25 +118,154 @@ struct Floor {
 
 Floor& TheFloor()
 {
-    static Floor floor(100, 100);
-    return floor;
+    return kvz::bench::Fixture<Floor>(100, 100);
 }
 
-// A full redraw of every layer at full extent from the decoded records (what a pan, a zoom or
-// a Refresh without data changes costs).
+// A full redraw of every layer at full extent from the decoded records (what a pan or a zoom
+// costs).
 void BM_MapFullRedraw(benchmark::State& state)
 {
     Floor& f = TheFloor();
+    // A Refresh with nothing changed draws nothing again: the view moves by a pixel and back,
+    // as a pan does, so that every band is drawn.
+    const Point centre = f.map->View().Center();
+    const double pixel = f.map->View().PixelsToUnits(1.0);
+    int n = 0;
     for (auto _ : state) {
+        f.map->SetCenter({centre.X + (n++ % 2) * pixel, centre.Y});
         f.map->Refresh();
         benchmark::DoNotOptimize(f.map->MapImage().constBits());
     }
+    f.map->SetCenter(centre);
     state.counters["records"] = f.map->LastReport().RecordsDrawn;
     state.counters["layers_read"] = f.map->LastReport().LayersRead;
+    state.counters["bands"] = f.map->LastReport().BandsDrawn;
+    state.counters["threads"] = MapDrawingThreads();
 }
 BENCHMARK(BM_MapFullRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A redraw after the dataset changed: all 20,000 records read and decoded again.
+// The map's own drawing of the same frame on one thread: what the bands cost, and how the
+// threads share them.
+void BM_MapRedrawOneThread(benchmark::State& state)
+{
+    Floor& f = TheFloor();
+    f.map->MapImage();
+    const Frame frame = PrepareFrame(f.map->Layers().DrawingOrder(), f.map->View());
+    QImage image(f.map->MapImage().size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        RenderFrame(image, frame, Style(), f.map->Resources(), 1);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["threads"] = 1;
+}
+BENCHMARK(BM_MapRedrawOneThread)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same decoded polygons and lines with the same styles, drawn by this thread alone with
+// plain QPainter calls into an image of the same size: what the map's drawing is weighed against.
+// Pens and brushes are made once per style; the points are turned into pixels on every draw.
+void BM_BareQPainterRedraw(benchmark::State& state)
+{
+    Floor& f = TheFloor();
+    f.map->MapImage();
+    Layer* layer = f.map->Layers().Item(1);
+    const ViewTransform view = f.map->View();
+    const double dpi = view.Dpi();
+    struct Paint {
+        QPen pen;
+        QBrush brush;
+    };
+    std::map<std::pair<const Style*, const Style*>, Paint> paints;
+    auto paintOf = [&](const Style& s) {
+        Paint paint;
+        const double width = LineLibrary::PenWidthPixels(s.LineWidth, 1.0, dpi);
+        paint.pen =
+            QPen(ToQColor(s.Color), width, s.LineStyle == kLineDash ? Qt::DashLine : Qt::SolidLine,
+                 Qt::RoundCap, Qt::RoundJoin);
+        paint.pen.setCosmetic(width <= 1.0);
+        if (s.FillStyle == kFillSolid) {
+            paint.brush = QBrush(ToQColor(s.FillColor));
+        } else if (s.FillStyle != kFillNone) {
+            // The library's pattern, drawn once as a tile.
+            QImage tile(64, 64, QImage::Format_ARGB32_Premultiplied);
+            tile.fill(Qt::transparent);
+            QPainter p(&tile);
+            f.ws.Resources().FillLibrary().DrawFill(p, QPolygonF(QRectF(0, 0, 64, 64)), s, 1.0,
+                                                    dpi);
+            paint.brush = QBrush(tile);
+        }
+        return paint;
+    };
+    struct Item {
+        const CachedRecord* record;
+        const Paint* paint;
+    };
+    std::vector<Item> items;
+    for (const CachedRecord& r : layer->Cache().Records()) {
+        const Style* theme = layer->Theme().StyleAt(r.themePosition);
+        const Style* own = r.shapes.front().ownStyle;
+        const Style& style = theme ? *theme : own ? *own : layer->Style();
+        auto [it, made] = paints.try_emplace({theme, own});
+        if (made)
+            it->second = paintOf(style);
+        items.push_back({&r, &it->second});
+    }
+    QImage image(f.map->MapImage().size(), QImage::Format_ARGB32_Premultiplied);
+    QPolygonF pixels;
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        for (const Item& item : items) {
+            for (const Shape& shape : item.record->shapes) {
+                const bool area = shape.kind == Shape::Area;
+                for (const auto& part : shape.parts) {
+                    pixels.resize(static_cast<qsizetype>(part.size()));
+                    for (std::size_t i = 0; i < part.size(); ++i)
+                        pixels[static_cast<qsizetype>(i)] = view.MapToPixel(part[i]);
+                    if (area && item.paint->brush.style() != Qt::NoBrush) {
+                        p.setPen(Qt::NoPen);
+                        p.setBrush(item.paint->brush);
+                        p.drawPolygon(pixels);
+                    }
+                    p.setPen(item.paint->pen);
+                    p.setBrush(Qt::NoBrush);
+                    p.drawPolyline(pixels);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.counters["records"] = static_cast<double>(items.size());
+    state.counters["threads"] = 1;
+}
+BENCHMARK(BM_BareQPainterRedraw)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A redraw after one record was written: that record read and decoded again.
+void BM_MapRedrawAfterOneRecordChange(benchmark::State& state)
+{
+    Floor& f = TheFloor();
+    f.map->MapImage();
+    auto rs = f.rooms->Query(QStringLiteral("QmID=5000"));
+    rs->MoveFirst();
+    const GeometryPtr original = rs->GetGeometry();
+    Layer* layer = f.map->Layers().Item(1);
+    const qint64 read = layer->Cache().RecordsRead();
+    int n = 0;
+    for (auto _ : state) {
+        GeometryPtr moved = original->Clone();
+        moved->Offset((n++ % 2) * 0.5, 0);
+        rs->Edit();
+        rs->SetGeometry(*moved);
+        rs->Update();
+        f.map->Refresh();
+        benchmark::DoNotOptimize(f.map->MapImage().constBits());
+    }
+    state.counters["records_read"] = static_cast<double>(layer->Cache().RecordsRead() - read) /
+                                     static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_MapRedrawAfterOneRecordChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A redraw after the dataset changed as a whole: all 20,000 records read and decoded again.
 void BM_MapRedrawAfterDataChange(benchmark::State& state)
 {
     Floor& f = TheFloor();

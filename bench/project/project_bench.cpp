@@ -4,6 +4,7 @@
 #include "tests/project/project_fixture.h"
 
 #include "app/main_form.h"
+#include "bench/support/bench_main.h"
 #include "common/global_var.h"
 #include "common/messages.h"
 #include "project/action_registry.h"
@@ -39,12 +40,6 @@ struct Fixture {
 
     Fixture()
     {
-        if (!std::getenv("QT_QPA_PLATFORM"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        static int argc = 1;
-        static char name[] = "bench_project";
-        static char* argv[] = {name, nullptr};
-        static QApplication app(argc, argv);
         QDir().mkpath(dir.filePath(QStringLiteral("prog")));
         qputenv("QUONKVZRU_PROGRAM_DIR", dir.filePath(QStringLiteral("prog")).toUtf8());
         common::InitGlobalVar();
@@ -56,11 +51,12 @@ struct Fixture {
         {
             engine::Workspace ws;
             QDir().mkpath(dir.filePath(QStringLiteral("made")));
-            const engine::DataSourcePtr made = kvz::test::MakeProject(
-                ws, dir.filePath(QStringLiteral("made/house.sdb")), kFloors, kRecords,
-                QStringLiteral("made"));
-            if (!made || !project::SaveProjectFiles(ws, *made, project::DatPathFor(made->FilePath()),
-                                                    project, QString())) {
+            const engine::DataSourcePtr made =
+                kvz::test::MakeProject(ws, dir.filePath(QStringLiteral("made/house.sdb")), kFloors,
+                                       kRecords, QStringLiteral("made"));
+            if (!made ||
+                !project::SaveProjectFiles(ws, *made, project::DatPathFor(made->FilePath()),
+                                           project, QString())) {
                 std::fprintf(stderr, "cannot make the project: %s\n",
                              qPrintable(common::LastError()));
                 std::abort();
@@ -87,8 +83,7 @@ struct Fixture {
 
 Fixture& Get()
 {
-    static Fixture f;
-    return f;
+    return kvz::bench::Fixture<Fixture>();
 }
 
 void BM_OpenProject(benchmark::State& state)
@@ -97,9 +92,8 @@ void BM_OpenProject(benchmark::State& state)
     for (auto _ : state)
         f.Open();
     state.counters["records"] = kFloors * kRecords;
-    state.counters["MB"] = (QFileInfo(f.project).size() +
-                            QFileInfo(project::SddPathFor(f.project)).size()) /
-                           1e6;
+    state.counters["MB"] =
+        (QFileInfo(f.project).size() + QFileInfo(project::SddPathFor(f.project)).size()) / 1e6;
 }
 BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->Iterations(5);
 

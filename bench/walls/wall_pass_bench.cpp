@@ -1,15 +1,20 @@
 // The wall re-combination pass of a floor with 1,000 walls of mixed kinds and materials and
-// 300 openings, beside a bare GEOSUnaryUnion of the same polygons.
+// 300 openings: whole and after one edit, each up to the map image of the floor, beside the
+// bare group unions and a bare GEOSUnaryUnion of the same polygons.
+#include "bench/support/bench_main.h"
 #include "engine/dataset.h"
+#include "engine/edit_history.h"
 #include "engine/geometry.h"
+#include "engine/map_control.h"
 #include "engine/recordset.h"
+#include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "project/project_datasets.h"
+#include "styles/style_set.h"
 #include "walls/wall_combine.h"
 #include "walls/wall_records.h"
 #include "walls/wall_thematic.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -26,47 +31,53 @@ using engine::Points;
 namespace {
 
 const char16_t* const kKinds[] = {u"", u"Капитальная", u"Перегородка", u"Неполная"};
+constexpr int kColumns = 20, kRows = 24;
+constexpr double kW = 4, kH = 3, kT = 0.1;
+
+FieldValues WallFields(std::size_t i)
+{
+    return {{kFieldId, QString::number(1000000 + i)},
+            {kFieldType, QString::fromLatin1(kTypeWall)},
+            {kFieldObjName, QString::fromUtf16(kKinds[i % 4])},
+            {kFieldField1, WallMaterialText(static_cast<int>(i % 12))},
+            {kFieldPerimeter2, QStringLiteral("20")}};
+}
 
 // The floor: 1,000 walls 0.2 m thick on a grid of 4 x 3 m rooms, overlapping at their joints as
 // drawn walls do, with kinds and materials taken in turn (one in twelve a partition, so with its
-// block pattern), and 300 doors and windows set into them.
+// block pattern), and 300 doors and windows set into them; shown as the program shows a floor,
+// the wall layer under the object layer, at full extent in a 1920 x 1080 view.
 struct Floor {
     QTemporaryDir dir;
     engine::Workspace workspace;
     engine::DataSourcePtr kvz;
+    engine::DatasetPtr objects;
     std::vector<GeoRegion> walls;
+    std::unique_ptr<engine::MapControl> map;
+    std::unique_ptr<WallCombiner> combiner;
 
     Floor()
     {
+        workspace.Resources().LoadDefaultLibraries(kvz::bench::ResourcesFolder());
         kvz = workspace.CreateDataSource(QDir(dir.path()).filePath(QStringLiteral("bench.sdb")),
                                          QStringLiteral("kvz"));
         project::CreateFloorDatasets(*kvz, 1);
-        const int columns = 20, rows = 24;
-        const double w = 4, h = 3, t = 0.1;
         auto add = [&](double x0, double y0, double x1, double y1) {
             if (walls.size() < 1000)
                 walls.emplace_back(Points{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
         };
-        for (int r = 0; r <= rows; ++r)
-            for (int c = 0; c < columns; ++c)
-                add(c * w - t, r * h - t, (c + 1) * w + t, r * h + t);
-        for (int c = 0; c <= columns; ++c)
-            for (int r = 0; r < rows; ++r)
-                add(c * w - t, r * h - t, c * w + t, (r + 1) * h + t);
+        for (int r = 0; r <= kRows; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                add(c * kW - kT, r * kH - kT, (c + 1) * kW + kT, r * kH + kT);
+        for (int c = 0; c <= kColumns; ++c)
+            for (int r = 0; r < kRows; ++r)
+                add(c * kW - kT, r * kH - kT, c * kW + kT, (r + 1) * kH + kT);
 
-        engine::DatasetPtr objects = kvz->Datasets().Item(QStringLiteral("object_1"));
+        objects = kvz->Datasets().Item(QStringLiteral("object_1"));
         engine::WriteTransaction transaction(*kvz);
         engine::RecordsetPtr rs = OpenAddRecordset(*objects);
-        for (std::size_t i = 0; i < walls.size(); ++i) {
-            const QString kind = QString::fromUtf16(kKinds[i % 4]);
-            const QString material = WallMaterialText(static_cast<int>(i % 12));
-            AddRecord(*rs, walls[i],
-                      {{kFieldId, QString::number(1000000 + i)},
-                       {kFieldType, QString::fromLatin1(kTypeWall)},
-                       {kFieldObjName, kind},
-                       {kFieldField1, material},
-                       {kFieldPerimeter2, QStringLiteral("20")}});
-        }
+        for (std::size_t i = 0; i < walls.size(); ++i)
+            AddRecord(*rs, walls[i], WallFields(i));
         for (int i = 0; i < 300; ++i) {
             const GeoRegion& wall = walls[static_cast<std::size_t>(i * 3)];
             const engine::Rect b = wall.Bounds();
@@ -77,6 +88,25 @@ struct Floor {
                        {kFieldObjName, i % 2 ? DoorKindText(1) : WindowKindText(2)}});
         }
         transaction.Commit();
+
+        map = std::make_unique<engine::MapControl>();
+        map->resize(1920, 1080);
+        map->Connect(&workspace);
+        engine::Layer* wallLayer =
+            map->Layers().Add(kvz->Datasets().Item(QStringLiteral("main_1")), true);
+        styles::StyleSet styles;
+        styles::InitDefaultStyles(styles);
+        FillWallTheme(wallLayer->Theme(), styles.WallThematicBaseStyle(), styles.WallMaterialColors,
+                      WallThematicOptions());
+        map->Layers().Add(objects, true);
+        map->Layers().SetEditableLayer(QStringLiteral("object_1@kvz"));
+
+        combiner = std::make_unique<WallCombiner>(workspace);
+        combiner->CurrentFloor = [] { return QStringLiteral("1"); };
+        combiner->RefreshMap = [this] { map->Refresh(); };
+        combiner->UpdateWalls();
+        map->ViewEntire();
+        map->MapImage();
     }
 
     // The regions the pass unites: each outline, partitions with their cells.
@@ -88,42 +118,65 @@ struct Floor {
                                            : std::make_unique<GeoRegion>(walls[i]));
         return regions;
     }
+
+    // A redraw that decodes every record of the floor's layers again.
+    void RedrawAll()
+    {
+        for (int i = 1; i <= map->Layers().Count(); ++i)
+            map->Layers().Item(i)->Cache().Invalidate();
+        map->Refresh();
+        benchmark::DoNotOptimize(map->MapImage().constBits());
+    }
 };
 
 Floor& TheFloor()
 {
-    static Floor floor;
-    return floor;
+    return kvz::bench::Fixture<Floor>();
 }
 
-void RunPass(benchmark::State& state, bool pump)
+void Counters(benchmark::State& state, const WallCombiner& combiner)
 {
-    Floor& floor = TheFloor();
-    WallCombiner combiner(floor.workspace);
-    combiner.CurrentFloor = [] { return QStringLiteral("1"); };
-    if (!pump)
-        combiner.Pump = nullptr;
-    for (auto _ : state)
-        combiner.UpdateWalls();
-    state.counters["groups"] =
-        static_cast<double>(floor.kvz->Datasets().Item(QStringLiteral("main_1"))->RecordCount());
+    const WallCombiner::PassReport& pass = combiner.LastPass();
+    state.counters["records_read"] = pass.recordsRead;
+    state.counters["groups"] = pass.groupsWorked;
+    state.counters["unions_worked"] = pass.unionsWorked;
+    state.counters["unions_kept"] = pass.unionsKept;
+    state.counters["records_written"] = pass.recordsWritten;
 }
 
-// The whole pass: query, conversion, partition patterns, 44 group unions, the write of main_1,
-// the event pump between records.
+// The whole pass of a floor as after opening the project or switching floors: every record
+// read, 44 groups united, main_1 compared with what it holds (and here found current).
 void BM_WallPass(benchmark::State& state)
 {
-    RunPass(state, true);
+    Floor& floor = TheFloor();
+    WallCombiner& combiner = *floor.combiner;
+    for (auto _ : state) {
+        combiner.ProjectOrFloorChanged();
+        combiner.UpdateWalls();
+    }
+    Counters(state, combiner);
 }
 BENCHMARK(BM_WallPass)->Unit(benchmark::kMillisecond);
 
-void BM_WallPassWithoutPump(benchmark::State& state)
+// The same when main_1 lost its records: every group written again.
+void BM_WallPassWritingEveryGroup(benchmark::State& state)
 {
-    RunPass(state, false);
+    Floor& floor = TheFloor();
+    WallCombiner& combiner = *floor.combiner;
+    const engine::DatasetPtr main = floor.kvz->Datasets().Item(QStringLiteral("main_1"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        main->DeleteAllRecords();
+        state.ResumeTiming();
+        combiner.ProjectOrFloorChanged();
+        combiner.UpdateWalls();
+    }
+    Counters(state, combiner);
 }
-BENCHMARK(BM_WallPassWithoutPump)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WallPassWritingEveryGroup)->Unit(benchmark::kMillisecond);
 
-// Only the group unions of the pass ("wall" and each group), on regions already read.
+// Only the group unions of the pass ("wall" and each group) on regions already read, united
+// from nothing.
 void BM_WallGroupUnions(benchmark::State& state)
 {
     const auto regions = TheFloor().PassRegions();
@@ -141,6 +194,75 @@ void BM_WallGroupUnions(benchmark::State& state)
     }
 }
 BENCHMARK(BM_WallGroupUnions)->Unit(benchmark::kMillisecond);
+
+// What an edit cost when everything was done again: a whole pass of the floor that empties and
+// refills main_1 (every group united and written), then a redraw that decodes every record.
+void BM_FullPassAndRedraw(benchmark::State& state)
+{
+    Floor& floor = TheFloor();
+    const engine::DatasetPtr main = floor.kvz->Datasets().Item(QStringLiteral("main_1"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        main->DeleteAllRecords();
+        state.ResumeTiming();
+        floor.combiner->ProjectOrFloorChanged();
+        floor.combiner->UpdateWalls();
+        floor.RedrawAll();
+    }
+    Counters(state, *floor.combiner);
+}
+BENCHMARK(BM_FullPassAndRedraw)->Unit(benchmark::kMillisecond);
+
+// One wall drawn across a room, as the wall tool stores it (one step of the history), then the
+// pass and the map until its image is ready; the 10 ms of the pass's timer are not counted.
+// Kinds and materials change from one wall to the next. The wall is taken away again outside
+// the measured time.
+void BM_OneWallEditToScreen(benchmark::State& state)
+{
+    Floor& floor = TheFloor();
+    WallCombiner& combiner = *floor.combiner;
+    engine::MapControl& map = *floor.map;
+    combiner.UpdateWalls();
+    map.MapImage();
+    engine::EditHistory* history = map.EditHistory();
+    std::size_t n = 0;
+    qint64 mapRead = 0;
+    WallCombiner::PassReport pass;
+    for (auto _ : state) {
+        const int c = static_cast<int>(n * 7 % kColumns), r = static_cast<int>(n * 5 % kRows);
+        const double x = c * kW + kW / 2;
+        const GeoRegion wall(Points{
+            {x - kT, r * kH}, {x + kT, r * kH}, {x + kT, (r + 1) * kH}, {x - kT, (r + 1) * kH}});
+        const qint64 read = map.Layers().Item(1)->Cache().RecordsRead() +
+                            map.Layers().Item(2)->Cache().RecordsRead();
+        {
+            engine::BatchGuard step(*history, engine::kStepPlain);
+            engine::RecordsetPtr rs = OpenAddRecordset(*floor.objects);
+            AddRecord(*rs, wall, WallFields(n++));
+            step.End();
+        }
+        map.Refresh();
+        combiner.UpdateWalls();
+        benchmark::DoNotOptimize(map.MapImage().constBits());
+        pass = combiner.LastPass();
+        mapRead += map.Layers().Item(1)->Cache().RecordsRead() +
+                   map.Layers().Item(2)->Cache().RecordsRead() - read;
+
+        state.PauseTiming();
+        history->Undo();
+        combiner.UpdateWalls();
+        map.MapImage();
+        state.ResumeTiming();
+    }
+    state.counters["map_records_read"] =
+        static_cast<double>(mapRead) / static_cast<double>(state.iterations());
+    state.counters["records_read"] = pass.recordsRead;
+    state.counters["groups"] = pass.groupsWorked;
+    state.counters["unions_worked"] = pass.unionsWorked;
+    state.counters["unions_kept"] = pass.unionsKept;
+    state.counters["records_written"] = pass.recordsWritten;
+}
+BENCHMARK(BM_OneWallEditToScreen)->Unit(benchmark::kMillisecond);
 
 GEOSGeometry* Ring(GEOSContextHandle_t ctx, const Points& ring)
 {
@@ -206,12 +328,3 @@ void BM_BareGeosUnaryUnionPerGroup(benchmark::State& state)
 BENCHMARK(BM_BareGeosUnaryUnionPerGroup)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -12,6 +12,9 @@
 #include "project/floor_dialogs.h"
 #include "project/house_prop.h"
 #include "project/action_names.h"
+#include "walls/wall_combine.h"
+#include "walls/wall_records.h"
+#include "walls/wall_tools.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -893,6 +896,94 @@ TEST_F(LifecycleTest, SwitchingFloorsShowsTheirLayersAndState)
     EXPECT_FALSE(map->Layers().Item(QStringLiteral("grid_top@kvz"))->Visible());
     EXPECT_TRUE(LayerNames(map).contains(QStringLiteral("object_99@kvz")));
     EXPECT_EQ(pc->FloorSuffix(), QStringLiteral("99"));
+}
+
+// Every change of project or floor reaches the wall rebuild: a rebuild running meanwhile gives
+// up and writes nothing, and the next one works the floor whole.
+TEST_F(LifecycleTest, TheWallRebuildLetsGoOfAProjectOrFloorThatChanged)
+{
+    pc->ACT_FILE_NEWExecute();
+    pc->AddFloor(U("А"), QStringLiteral("2"), QString(), QStringLiteral("2"), QStringLiteral("1"),
+                 QStringLiteral("0"), QString());
+    ASSERT_NE(form->WallTools(), nullptr);
+    walls::WallCombiner& combiner = form->WallTools()->Combiner();
+    const engine::DataSourcePtr kvz = form->Workspace()->Datasources().Item(QStringLiteral("kvz"));
+    ASSERT_TRUE(kvz);
+    {
+        engine::RecordsetPtr rs =
+            walls::OpenAddRecordset(*kvz->Datasets().Item(QStringLiteral("object_1")));
+        for (int i = 0; i < 5; ++i)
+            ASSERT_NE(walls::AddRecord(
+                          *rs,
+                          engine::GeoRegion(engine::Points{
+                              {i * 4.0, 0}, {i * 4.0 + 4, 0}, {i * 4.0 + 4, 0.2}, {i * 4.0, 0.2}}),
+                          {{"type_", "wall"}, {"field1", U("Кирпич")}}),
+                      0);
+    }
+    const QString floor1 = Combo()->currentText();
+    const QString floor2 = U("А; 2-й этаж; 1 кв");
+    auto main1 = [&] { return kvz->Datasets().Item(QStringLiteral("main_1"))->RecordCount(); };
+
+    // A floor switch while the rebuild reads the records.
+    int pumps = 0;
+    combiner.Pump = [&] {
+        if (++pumps == 2)
+            Combo()->setCurrentIndex(Combo()->findText(floor2));
+    };
+    quint64 generation = combiner.Generation();
+    combiner.UpdateWalls();
+    EXPECT_GT(combiner.Generation(), generation);
+    EXPECT_EQ(main1(), 0) << "the rebuild of floor 1 gave up";
+    EXPECT_EQ(combiner.LastPassAttempts(), 1);
+
+    // Back on floor 1 it works the floor whole, then only what changed.
+    combiner.Pump = nullptr;
+    Combo()->setCurrentIndex(Combo()->findText(floor1));
+    combiner.UpdateWalls();
+    EXPECT_EQ(main1(), 2);
+    EXPECT_EQ(combiner.LastPass().recordsRead, 5);
+    combiner.UpdateWalls();
+    EXPECT_EQ(combiner.LastPass().recordsRead, 0);
+
+    // A floor switch and back, a floor deleted, a new and an opened project, a closed one:
+    // each drops what the rebuild knew.
+    QString saved;
+    const struct {
+        const char* what;
+        std::function<void()> before, change;
+    } changes[] = {
+        {"switch", [] {},
+         [&] {
+             Combo()->setCurrentIndex(Combo()->findText(floor2));
+             Combo()->setCurrentIndex(Combo()->findText(floor1));
+         }},
+        {"delete", [&] { Combo()->setCurrentIndex(Combo()->findText(floor2)); },
+         [&] {
+             pc->DeleteCurrentFloor();
+             EXPECT_EQ(Combo()->findText(floor2), -1);
+         }},
+        {"new", [] {}, [&] { pc->ACT_FILE_NEWExecute(); }},
+        {"open", [&] { saved = SavedNewProject(QStringLiteral("walls.sdb")); },
+         [&] {
+             State().LastProjectPath = saved;
+             pc->ACT_FILE_OPENExecute(false);
+             EXPECT_EQ(State().ProjectFileName, saved);
+         }},
+        {"close", [] {}, [&] { pc->CloseProject(); }},
+    };
+    // Confirmations are given; the current project is not saved first.
+    answer = [](const common::MessageRequest& r) {
+        return (r.buttons & common::mbNo)    ? int(common::mrNo)
+               : (r.buttons & common::mbYes) ? int(common::mrYes)
+                                             : int(common::mrOk);
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.before();
+        generation = combiner.Generation();
+        c.change();
+        EXPECT_GT(combiner.Generation(), generation);
+    }
 }
 
 TEST_F(LifecycleTest, AShownFloorGetsTheCurrentSymbolCodes)

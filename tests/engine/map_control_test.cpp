@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include "engine/geometry_blob.h"
 #include "engine/storage.h"
 
 #include <sqlite3.h>
@@ -252,16 +253,19 @@ TEST_F(MapControlTest, PanZoomAndOverlaysDrawFromTheCacheAndChangesAreReadOnce)
     EXPECT_EQ(layer->Cache().LoadCount(), reads) << "no change of data, no read";
     EXPECT_EQ(map.LastReport().LayersRead, 0);
 
-    // A write changes the dataset's stamp: the next draw reads it once.
+    // A write changes the dataset's stamp: the next draw reads the written record, once.
+    const qint64 records = layer->Cache().RecordsRead();
     AddRecord(d, Box(10, 2, 14, 6, Solid(kGreen)));
     map.Refresh();
     map.MapImage();
-    EXPECT_EQ(layer->Cache().LoadCount(), reads + 1);
+    EXPECT_EQ(layer->Cache().LoadCount(), reads);
+    EXPECT_EQ(layer->Cache().RecordsRead(), records + 1);
     EXPECT_EQ(map.LastReport().LayersRead, 1);
     EXPECT_EQ(layer->Cache().Records().size(), 2u);
     map.Refresh();
     map.MapImage();
-    EXPECT_EQ(layer->Cache().LoadCount(), reads + 1);
+    EXPECT_EQ(layer->Cache().RecordsRead(), records + 1);
+    EXPECT_EQ(map.LastReport().LayersRead, 0);
 }
 
 TEST_F(MapControlTest, AWriteToAnotherDatasetLeavesALayerUnread)
@@ -271,11 +275,195 @@ TEST_F(MapControlTest, AWriteToAnotherDatasetLeavesALayerUnread)
     Layer* r = map.Layers().Add(rooms, true);
     Layer* o = map.Layers().Add(objects, true);
     map.MapImage();
+    const qint64 roomsRead = r->Cache().RecordsRead();
+    const qint64 objectsRead = o->Cache().RecordsRead();
     AddRecord(objects, Box(10, 2, 14, 6, Solid(kGreen)));
     map.Refresh();
     map.MapImage();
+    EXPECT_EQ(r->Cache().RecordsRead(), roomsRead);
+    EXPECT_EQ(o->Cache().RecordsRead(), objectsRead + 1);
     EXPECT_EQ(r->Cache().LoadCount(), 1);
-    EXPECT_EQ(o->Cache().LoadCount(), 2);
+    EXPECT_EQ(o->Cache().LoadCount(), 1);
+}
+
+// The records a layer keeps after each edit equal those of a layer that reads the dataset
+// afresh, and its image, drawn again only where the edit reached, is pixel for pixel the image
+// a layer read afresh draws; only the records written are read again.
+TEST_F(MapControlTest, ALayerTakesInOnlyTheWrittenRecordsAndEqualsAFreshRead)
+{
+    auto d = MakeDataset(QStringLiteral("object_1"));
+    std::vector<qint64> ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back(AddRecord(
+            d, Box(i % 8 * 5, i / 8 * 5, i % 8 * 5 + 4, i / 8 * 5 + 4, Solid(i % 2 ? kRed : kBlue)),
+            i % 3 ? QStringLiteral("wall") : QStringLiteral("door")));
+    // A region of many rings: a frame with rooms as holes; and a line of many parts.
+    GeoRegion lattice(Points{{-5, -5}, {45, -5}, {45, 35}, {-5, 35}});
+    for (int i = 0; i < 12; ++i)
+        lattice.AddPart(Points{
+            {i * 3.5 - 2, 29.5}, {i * 3.5 - 0.5, 29.5}, {i * 3.5 - 0.5, 31}, {i * 3.5 - 2, 31}});
+    Style frameStyle = Solid(0xA0A0A0);
+    frameStyle.FillStyle = 4; // a hatch
+    lattice.SetStyle(frameStyle);
+    const qint64 latticeId = AddRecord(d, lattice, QStringLiteral("frame"));
+    GeoLine dashes;
+    for (int i = 0; i < 10; ++i)
+        dashes.AddPart(Points{{i * 4.0, -3}, {i * 4.0 + 3, -2}});
+    Style dashed;
+    dashed.LineStyle = kLineDash;
+    dashed.LineWidth = 3;
+    dashes.SetStyle(dashed);
+    const qint64 dashesId = AddRecord(d, dashes, QStringLiteral("line"));
+    GeoPoint symbol(30, 27);
+    Style sym;
+    sym.SymbolCode = 36;
+    sym.SymbolSize = 120;
+    symbol.SetStyle(sym);
+    const qint64 symbolId = AddRecord(d, symbol, QStringLiteral("mark"));
+    GeoText label;
+    label.AddPart({QStringLiteral("Комната"), 10, 27, 0});
+    const qint64 labelId = AddRecord(d, label, QStringLiteral("label"));
+    Layer* layer = map.Layers().Add(d, true);
+    LayerTheme& theme = layer->Theme();
+    theme.SetExpression(QStringLiteral("type_"));
+    theme.SetItemStyle(theme.AddValue(QStringLiteral("door")), Solid(kGreen));
+    map.MapImage();
+    EditHistory history(ds);
+
+    auto modify = [&](qint64 id, const std::function<void(Recordset&)>& change) {
+        auto rs = d->Query(QStringLiteral("QmID=%1").arg(id));
+        ASSERT_TRUE(rs && rs->MoveFirst() && rs->Edit());
+        change(*rs);
+        ASSERT_TRUE(rs->Update()) << EngineError().Description().toStdString();
+    };
+    auto remove = [&](qint64 id) {
+        auto rs = d->Query(QStringLiteral("QmID=%1").arg(id));
+        ASSERT_TRUE(rs && rs->MoveFirst() && rs->Delete());
+    };
+    auto moved = [](double dx, double dy) {
+        return [dx, dy](Recordset& rs) {
+            GeometryPtr g = rs.GetGeometry();
+            g->Offset(dx, dy);
+            rs.SetGeometry(*g);
+        };
+    };
+    const struct {
+        const char* name;
+        int read;    // records read again; -1: the whole dataset
+        bool partly; // only the bands the change reaches are drawn again
+        std::function<void()> edit;
+    } cases[] = {
+        {"a record added after the last", 1, true,
+         [&] { ids.push_back(AddRecord(d, Box(1, 26, 3, 28, Solid(kRed)), "wall")); }},
+        {"a record moved", 1, true,
+         [&] {
+             modify(ids[5], [](Recordset& rs) {
+                 GeometryPtr g = rs.GetGeometry();
+                 g->Offset(1.5, 0.5);
+                 rs.SetGeometry(*g);
+             });
+         }},
+        {"a theme value changed", 1, true,
+         [&] { modify(ids[7], [](Recordset& rs) { rs.SetFieldValue("type_", "door"); }); }},
+        {"a record in the middle deleted", 0, true,
+         [&] {
+             BatchGuard step(history, kStepPlain);
+             remove(ids[12]);
+             ASSERT_TRUE(step.End());
+         }},
+        {"the delete undone: the record back in its place", 1, true,
+         [&] { ASSERT_TRUE(history.Undo()); }},
+        {"a delete and a change in one batch", 1, true,
+         [&] {
+             BatchGuard step(history, kStepPlain);
+             remove(ids[20]);
+             modify(ids[21], [](Recordset& rs) { rs.SetGeometry(Box(0, 0, 1, 1, Solid(kRed))); });
+             ASSERT_TRUE(step.End());
+         }},
+        {"a record made empty, so skipped", 1, true,
+         [&] { modify(ids[30], [](Recordset& rs) { rs.SetGeometry(GeoRegion()); }); }},
+        {"the skipped one drawn again", 1, true,
+         [&] {
+             modify(ids[30], [](Recordset& rs) { rs.SetGeometry(Box(30, 0, 31, 1, Solid(kRed))); });
+         }},
+        {"one room of the frame moved", 1, true,
+         [&] {
+             modify(latticeId, [](Recordset& rs) {
+                 auto g = rs.GetGeometry();
+                 auto& r = static_cast<GeoRegion&>(*g);
+                 Points room = r.GetPart(4);
+                 for (Point& p : room.Data())
+                     p.X += 0.7;
+                 r.RemovePart(4);
+                 r.AddPart(room);
+                 rs.SetGeometry(r);
+             });
+         }},
+        {"a part of the dashed line moved", 1, true,
+         [&] {
+             modify(dashesId, [](Recordset& rs) {
+                 auto g = rs.GetGeometry();
+                 auto& line = static_cast<GeoLine&>(*g);
+                 Points part = line.GetPart(3);
+                 for (Point& p : part.Data())
+                     p.Y += 1.5;
+                 line.SetPart(3, part);
+                 rs.SetGeometry(line);
+             });
+         }},
+        {"the symbol moved", 1, true, [&] { modify(symbolId, moved(2, 0)); }},
+        {"the text moved", 1, false, [&] { modify(labelId, moved(0, -3)); }},
+        {"a theme style changed", 0, false, [&] { theme.SetItemStyle(1, Solid(kBlue)); }},
+        {"a batch rolled back", -1, false,
+         [&] {
+             BatchGuard step(history, kStepPlain);
+             remove(ids[2]);
+         }},
+        {"all records deleted", -1, false, [&] { ASSERT_TRUE(d->DeleteAllRecords()); }},
+        {"the first record of an empty dataset", 1, true,
+         [&] { AddRecord(d, Box(4, 4, 8, 8, Solid(kRed)), "door"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int loads = layer->Cache().LoadCount();
+        const qint64 reads = layer->Cache().RecordsRead();
+        c.edit();
+        map.Refresh();
+        const QImage kept = map.MapImage().copy();
+        if (c.partly) {
+            EXPECT_LT(map.LastReport().BandsDrawn, map.LastReport().Bands);
+            EXPECT_GT(map.LastReport().BandsDrawn, 0);
+        } else {
+            EXPECT_EQ(map.LastReport().BandsDrawn, map.LastReport().Bands);
+        }
+        if (c.read >= 0) {
+            EXPECT_EQ(layer->Cache().LoadCount(), loads);
+            EXPECT_EQ(layer->Cache().RecordsRead(), reads + c.read);
+        } else {
+            EXPECT_EQ(layer->Cache().LoadCount(), loads + 1);
+        }
+
+        LayerCache fresh;
+        ASSERT_TRUE(fresh.Update(d, QStringLiteral("type_")));
+        fresh.UpdateThemePositions(theme);
+        const auto& a = layer->Cache().Records();
+        const auto& b = fresh.Records();
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].id, b[i].id) << i;
+            EXPECT_EQ(a[i].themeValue, b[i].themeValue) << a[i].id;
+            EXPECT_EQ(a[i].themePosition, b[i].themePosition) << a[i].id;
+            ASSERT_TRUE(a[i].geometry && b[i].geometry);
+            EXPECT_EQ(EncodeGeometry(*a[i].geometry), EncodeGeometry(*b[i].geometry)) << a[i].id;
+            EXPECT_EQ(layer->Cache().Find(a[i].id), &a[i]);
+        }
+        EXPECT_EQ(layer->Cache().SkippedCount(), fresh.SkippedCount());
+        EXPECT_EQ(layer->Cache().Problem(), fresh.Problem());
+
+        map.Layers().Reset();
+        EXPECT_EQ(map.MapImage(), kept) << "a layer read afresh draws the same image";
+        EXPECT_EQ(map.LastReport().BandsDrawn, map.LastReport().Bands);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -619,27 +807,57 @@ TEST_F(MapControlTest, BandsDrawnInParallelMatchOneDrawing)
         ASSERT_TRUE(history.EndBatch());
     }
     map.Layers().Add(d, true);
+    // The same records again, see-through, over them.
+    auto over = MakeDataset(QStringLiteral("room_1"));
+    for (int i = 0; i < 40; ++i)
+        AddRecord(over, Box(i % 8 * 5 + 0.3, i / 8 * 6 + 0.2, i % 8 * 5 + 4.1, i / 8 * 6 + 5.3,
+                            Solid(i % 2 ? kGreen : kBlue)));
+    map.Layers().Add(over, true)->SetOpacity(60);
+    map.resize(640, 480);
     const QImage banded = map.MapImage();
     banded.save(kvz::test::outputPath(QStringLiteral("map_bands.png")));
     const Frame frame = PrepareFrame(map.Layers().DrawingOrder(), map.View());
+    // Drawn by one thread, and with a painter on the whole image.
     QImage single(map.size(), QImage::Format_ARGB32_Premultiplied);
-    single.fill(Qt::white);
+    RenderFrame(single, frame, Style(), map.Resources(), 1);
+    ASSERT_GT(MapDrawingThreads(), 1);
+    QImage painted(map.size(), QImage::Format_ARGB32_Premultiplied);
+    painted.fill(Qt::white);
     {
-        QPainter p(&single);
+        QPainter p(&painted);
         p.setRenderHint(QPainter::Antialiasing);
         RenderFrame(p, frame, map.Resources());
     }
-    int differ = 0;
-    QImage diff = single;
-    for (int y = 0; y < single.height(); ++y)
-        for (int x = 0; x < single.width(); ++x) {
-            // Letters may round a level or two apart; a seam would be far off.
-            const bool d = !Near(single.pixelColor(x, y), banded.pixelColor(x, y), 6);
-            differ += d;
-            diff.setPixelColor(x, y, d ? Qt::red : Qt::white);
-        }
-    diff.save(kvz::test::outputPath(QStringLiteral("map_bands_diff.png")));
-    EXPECT_EQ(differ, 0);
+    auto differing = [](const QImage& a, const QImage& b, const QString& name, int tolerance) {
+        int differ = 0;
+        QImage diff = a;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const bool d = tolerance == 0
+                                   ? a.pixel(x, y) != b.pixel(x, y)
+                                   : !Near(a.pixelColor(x, y), b.pixelColor(x, y), tolerance);
+                differ += d;
+                diff.setPixelColor(x, y, d ? Qt::red : Qt::white);
+            }
+        diff.save(kvz::test::outputPath(name));
+        return differ;
+    };
+    EXPECT_EQ(differing(single, banded, QStringLiteral("map_bands_diff.png"), 0), 0)
+        << "the bands drawn side by side are pixel for pixel the bands drawn by one thread";
+    // A shape that crosses a band's edge may round a level or two apart from one drawing of the
+    // whole image; a seam or a missing piece would be far off. A see-through layer through a
+    // painter is laid over record by record, so only the opaque drawing is compared with it.
+    map.Layers().Item(1)->SetOpacity(100);
+    map.Refresh();
+    const Frame opaque = PrepareFrame(map.Layers().DrawingOrder(), map.View());
+    painted.fill(Qt::white);
+    {
+        QPainter p(&painted);
+        p.setRenderHint(QPainter::Antialiasing);
+        RenderFrame(p, opaque, map.Resources());
+    }
+    EXPECT_EQ(differing(painted, map.MapImage(), QStringLiteral("map_bands_painter_diff.png"), 6),
+              0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "common/global_var.h"
 #include "common/text_file.h"
+#include "engine/edit_history.h"
 #include "engine/engine_error.h"
 #include "project/project_files.h"
 
@@ -10,8 +11,13 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <map>
+#include <vector>
 
 using namespace project;
 using kvz::test::DigestOf;
@@ -116,6 +122,117 @@ TEST_F(SaveFilesTest, ASavedProjectOpensWithEverythingAndLeavesNothingBehind)
     // The working copy is still open and unchanged.
     EXPECT_TRUE(kvz->IsOpen());
     EXPECT_EQ(ws.Datasources().Count(), 1);
+}
+
+// Every table of one SQLite file with every row, as raw values (blobs byte for byte).
+std::map<QString, std::vector<QList<QVariant>>> TablesOf(const QString& file)
+{
+    std::map<QString, std::vector<QList<QVariant>>> tables;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    auto rows = [&](const QByteArray& sql) {
+        std::vector<QList<QVariant>> out;
+        sqlite3_stmt* s = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr), SQLITE_OK)
+            << sql.constData();
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QList<QVariant> row;
+            for (int c = 0; c < sqlite3_column_count(s); ++c) {
+                switch (sqlite3_column_type(s, c)) {
+                case SQLITE_INTEGER:
+                    row << QVariant(static_cast<qint64>(sqlite3_column_int64(s, c)));
+                    break;
+                case SQLITE_FLOAT:
+                    row << QVariant(sqlite3_column_double(s, c));
+                    break;
+                case SQLITE_NULL:
+                    row << QVariant();
+                    break;
+                default:
+                    row << QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(s, c)),
+                                               sqlite3_column_bytes(s, c)));
+                }
+            }
+            out.push_back(row);
+        }
+        sqlite3_finalize(s);
+        return out;
+    };
+    // The schema itself is a table too.
+    tables[QStringLiteral("sqlite_master")] =
+        rows("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY name");
+    for (const auto& row : tables[QStringLiteral("sqlite_master")]) {
+        if (row[0].toByteArray() != "table")
+            continue;
+        const QByteArray name = row[1].toByteArray();
+        const bool withoutRowid = row[3].toByteArray().contains("WITHOUT ROWID");
+        tables[QString::fromUtf8(name)] =
+            rows("SELECT * FROM \"" + name + "\"" + (withoutRowid ? "" : " ORDER BY rowid"));
+    }
+    sqlite3_close(db);
+    return tables;
+}
+
+// The saved pair is the working pair, table by table, row by row, blob by blob: only the
+// generation id that ties the two files together is their own.
+TEST_F(SaveFilesTest, ASavedProjectIsItsWorkingCopyTableByTable)
+{
+    // Records changed and deleted, a dataset deleted and one made after it, so that the files
+    // hold free pages, gaps in the ids and indexes.
+    ASSERT_TRUE(kvz::test::AddRecords(*kvz, 2, 30));
+    {
+        engine::RecordsetPtr rs =
+            kvz->Datasets().Item(QStringLiteral("object_2"))->Query(QStringLiteral("QmID<=10"));
+        ASSERT_TRUE(rs && rs->DeleteRecords());
+    }
+    ASSERT_TRUE(kvz->DeleteDataset(QStringLiteral("x_3")));
+    ASSERT_TRUE(kvz->CreateDataset(QStringLiteral("extra"), engine::kDatasetMixed, 0,
+                                   engine::Rect{-1e7, 1e7, 1e7, -1e7}));
+    ASSERT_TRUE(SaveProjectFiles(ws, *kvz, DatPathFor(work), target, QString()))
+        << common::LastError().toStdString();
+    for (const auto& [from, to] :
+         {std::pair{work, target}, std::pair{SddPathFor(work), SddPathFor(target)}}) {
+        SCOPED_TRACE(to.toStdString());
+        auto a = TablesOf(from);
+        auto b = TablesOf(to);
+        // The generation row of kvz_meta differs, and it is the same in both saved files.
+        auto generation = [](std::vector<QList<QVariant>>& meta) {
+            QByteArray value;
+            for (auto it = meta.begin(); it != meta.end(); ++it)
+                if ((*it)[0].toByteArray() == "generation") {
+                    value = (*it)[1].toByteArray();
+                    meta.erase(it);
+                    break;
+                }
+            return value;
+        };
+        const QByteArray workGeneration = generation(a[QStringLiteral("kvz_meta")]);
+        const QByteArray savedGeneration = generation(b[QStringLiteral("kvz_meta")]);
+        EXPECT_FALSE(savedGeneration.isEmpty());
+        EXPECT_NE(savedGeneration, workGeneration);
+        EXPECT_EQ(savedGeneration, engine::FileGenerationId(target).value_or(QString()).toUtf8());
+        ASSERT_EQ(a.size(), b.size());
+        for (const auto& [table, rows] : a) {
+            SCOPED_TRACE(table.toStdString());
+            ASSERT_TRUE(b.count(table));
+            ASSERT_EQ(rows.size(), b.at(table).size());
+            for (std::size_t r = 0; r < rows.size(); ++r)
+                ASSERT_EQ(rows[r], b.at(table)[r]) << "row " << r;
+        }
+    }
+    EXPECT_GT(TablesOf(SddPathFor(target)).size(), 40u);
+
+    // While a write of the working copy is open the datasets are copied one by one, and the
+    // saved project still holds every one of them.
+    {
+        engine::EditHistory history(kvz);
+        engine::BatchGuard step(history, engine::kStepPlain);
+        const QString second = dir.filePath(QStringLiteral("out/second.sdb"));
+        ASSERT_TRUE(SaveProjectFiles(ws, *kvz, DatPathFor(work), second, QString()))
+            << common::LastError().toStdString();
+        EXPECT_EQ(DigestOf(second), DigestOf(ws, *kvz));
+    }
 }
 
 TEST_F(SaveFilesTest, SavingOverAProjectKeepsItsBackup)

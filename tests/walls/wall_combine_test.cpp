@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
+#include <set>
 
 using namespace walls;
 using engine::GeoRegion;
@@ -523,6 +525,126 @@ TEST_F(WallPassTest, UnreadableRecordIsLeftOut)
     const auto groups = MainGroups();
     ASSERT_EQ(groups.size(), 2u);
     EXPECT_NEAR(groups.at("wall")->Area(), 0.8, 1e-9);
+}
+
+// --------------------------------------------------------------- the pass after a change
+
+// The wall layer as a multiset of (type_, geometry), QmID and order aside.
+struct LayerRecord {
+    QString key;
+    std::unique_ptr<engine::Geometry> geometry;
+};
+
+std::vector<LayerRecord> LayerOf(const engine::DatasetPtr& main)
+{
+    std::vector<LayerRecord> out;
+    engine::RecordsetPtr rs = main->Query(QString());
+    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
+        out.push_back({rs->GetFieldValueText(QStringLiteral("type_")), rs->GetGeometry()});
+    std::sort(out.begin(), out.end(),
+              [](const LayerRecord& a, const LayerRecord& b) { return a.key < b.key; });
+    return out;
+}
+
+// Random adds, moves, deletes and changes of material and kind, a few at a time: after each
+// round the pass that takes in only the change leaves main_1 exactly as a pass over the whole
+// floor leaves it, and it read only the records written.
+TEST_F(WallPassTest, AfterRandomEditsThePassEqualsAWholePass)
+{
+    const QString kinds[] = {QString(), QStringLiteral("Капитальная"),
+                             QStringLiteral("Перегородка"), QStringLiteral("Неполная")};
+    const QString materials[] = {QString(),
+                                 QStringLiteral("Бетон"),
+                                 QStringLiteral("Кирпич"),
+                                 QStringLiteral("Перегородка"),
+                                 QStringLiteral("Облицовка"),
+                                 QStringLiteral("Ракушняк")};
+    std::mt19937 random(20240611);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    // A floor of rooms 4 x 3 m, walls 0.2 m thick, some turned, some partitions, columns.
+    std::vector<qint64> ids;
+    auto addWall = [&] {
+        const double x = pick(12) * 4.0, y = pick(12) * 3.0;
+        GeoRegion wall = pick(2) ? Box(x - 0.1, y - 0.1, x + 4.1, y + 0.1)
+                                 : Box(x - 0.1, y - 0.1, x + 0.1, y + 3.1);
+        if (pick(8) == 0)
+            wall.Rotate({x, y}, 10.0 + pick(60));
+        const char* type = pick(10) == 0 ? "column" : "wall";
+        if (type[0] == 'c')
+            wall = Box(x - 0.2, y - 0.2, x + 0.2, y + 0.2);
+        ids.push_back(Add(wall, {{"type_", QString::fromLatin1(type)},
+                                 {"obj_name", kinds[pick(4)]},
+                                 {"field1", materials[pick(6)]},
+                                 {"id_", QStringLiteral("1000000")}}));
+    };
+    for (int i = 0; i < 300; ++i)
+        addWall();
+    combiner->Pump = nullptr;
+    combiner->UpdateWalls();
+    ASSERT_EQ(combiner->LastPass().recordsRead, 300);
+
+    int kept = 0, worked = 0;
+    for (int round = 0; round < 30; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const int edits = 1 + pick(4);
+        std::set<qint64> written;
+        for (int e = 0; e < edits; ++e) {
+            const int what = pick(5);
+            if (what == 0 || ids.empty()) {
+                addWall();
+                written.insert(ids.back());
+                continue;
+            }
+            const std::size_t k = static_cast<std::size_t>(pick(static_cast<int>(ids.size())));
+            engine::RecordsetPtr rs = Objects()->Query(QStringLiteral("QmID=%1").arg(ids[k]));
+            ASSERT_TRUE(rs && rs->MoveFirst());
+            written.insert(ids[k]);
+            if (what == 1) {
+                ASSERT_TRUE(rs->Delete());
+                ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(k));
+                continue;
+            }
+            ASSERT_TRUE(rs->Edit());
+            if (what == 2) {
+                engine::GeometryPtr g = rs->GetGeometry();
+                g->Offset(pick(9) * 0.5 - 2, pick(7) * 0.5 - 1.5);
+                ASSERT_TRUE(rs->SetGeometry(*g));
+            } else if (what == 3) {
+                ASSERT_TRUE(rs->SetFieldValue(QStringLiteral("field1"), materials[pick(6)]));
+            } else {
+                ASSERT_TRUE(rs->SetFieldValue(QStringLiteral("obj_name"), kinds[pick(4)]));
+            }
+            ASSERT_TRUE(rs->Update());
+        }
+        combiner->UpdateWalls();
+        EXPECT_EQ(combiner->LastPass().recordsRead,
+                  static_cast<int>(std::count_if(written.begin(), written.end(), [&](qint64 id) {
+                      return std::find(ids.begin(), ids.end(), id) != ids.end();
+                  })));
+        EXPECT_LE(combiner->LastPass().groupsWorked, 4 * edits + 1);
+        kept += combiner->LastPass().unionsKept;
+        worked += combiner->LastPass().unionsWorked;
+        const std::vector<LayerRecord> after = LayerOf(Main());
+
+        WallCombiner whole(workspace);
+        whole.CurrentFloor = [this] { return floor; };
+        whole.Pump = nullptr;
+        whole.UpdateWalls();
+        EXPECT_EQ(whole.LastPass().recordsRead, static_cast<int>(ids.size()));
+        EXPECT_EQ(whole.LastPass().recordsWritten, 0) << "the whole pass found main_1 current";
+        const std::vector<LayerRecord> expected = LayerOf(Main());
+        ASSERT_EQ(after.size(), expected.size());
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(expected[i].key.toStdString());
+            ASSERT_EQ(after[i].key, expected[i].key);
+            ASSERT_TRUE(after[i].geometry && expected[i].geometry);
+            ASSERT_EQ(after[i].geometry->GeometryType(), engine::kGeoRegion);
+            ASSERT_EQ(expected[i].geometry->GeometryType(), engine::kGeoRegion);
+            EXPECT_EQ(static_cast<const GeoRegion&>(*after[i].geometry).Parts(),
+                      static_cast<const GeoRegion&>(*expected[i].geometry).Parts());
+        }
+    }
+    EXPECT_GT(kept, 2 * worked) << "most unions were kept from one pass to the next";
 }
 
 TEST(WallRecordRegion, LinesAndRectanglesTakePart)
