@@ -21,11 +21,14 @@
 #include "project/tool_table.h"
 #include "project/undo_step.h"
 #include "walls/wall_preview.h"
+#include "project/action_names.h"
 
 #include <QApplication>
 #include <QCursor>
 
 namespace annotation {
+
+using namespace project::action_names;
 
 namespace {
 
@@ -67,7 +70,7 @@ bool IsRealId(const QString& id)
 }
 
 struct Command {
-    const char* action;
+    ActionName action;
     const char* caption;
     const char* hint;
     const char* menu;
@@ -75,24 +78,24 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"ACT_DIST_CREATE", "Проставить промеры", "Проставить промеры для всех помещений", "MENU_ROOM",
+    {ACT_DIST_CREATE, "Проставить промеры", "Проставить промеры для всех помещений", "MENU_ROOM",
      nullptr},
-    {"ACT_DIST_CREATE_SELECT", "Проставить промеры для выделенного помещ.",
+    {ACT_DIST_CREATE_SELECT, "Проставить промеры для выделенного помещ.",
      "Проставить промеры для выделенных помещений", "MENU_ROOM", nullptr},
-    {"ACT_DIST_CLEAR", "Очистить все промеры", nullptr, "MENU_ROOM", nullptr},
-    {"ACT_ROOM_CONTROL_LINE", "Контрольный замер по линии", nullptr, "MENU_ROOM", nullptr},
-    {"ACT_ROOM_CONTROL_CLEAR", "Очистить замеры", nullptr, "MENU_ROOM", nullptr},
-    {"ACT_GEOBUILD_DIST_IN", "Проставить промеры внутри", nullptr, "MENU_GEOBUILD",
+    {ACT_DIST_CLEAR, "Очистить все промеры", nullptr, "MENU_ROOM", nullptr},
+    {ACT_ROOM_CONTROL_LINE, "Контрольный замер по линии", nullptr, "MENU_ROOM", nullptr},
+    {ACT_ROOM_CONTROL_CLEAR, "Очистить замеры", nullptr, "MENU_ROOM", nullptr},
+    {ACT_GEOBUILD_DIST_IN, "Проставить промеры внутри", nullptr, "MENU_GEOBUILD",
      "TOOLBAR_GEOBUILD"},
-    {"ACT_GEOBUILD_DIST_OUT", "Проставить промеры снаружи", nullptr, "MENU_GEOBUILD",
+    {ACT_GEOBUILD_DIST_OUT, "Проставить промеры снаружи", nullptr, "MENU_GEOBUILD",
      "TOOLBAR_GEOBUILD"},
-    {"ACT_GEOBUILD_NUMERIC", "Показать нумерацию узлов", nullptr, "MENU_GEOBUILD",
+    {ACT_GEOBUILD_NUMERIC, "Показать нумерацию узлов", nullptr, "MENU_GEOBUILD",
      "TOOLBAR_GEOBUILD"},
-    {"ACT_GEOBUILD_LEN", "Показать длины сторон", nullptr, "MENU_GEOBUILD", "TOOLBAR_GEOBUILD"},
-    {"ACT_GEOBUILD_SQ", "Показать площадь", nullptr, "MENU_GEOBUILD", "TOOLBAR_GEOBUILD"},
-    {"ACT_GEOBUILD_COSMO_CLEAR", "Очистить временные построения", nullptr, "MENU_GEOBUILD",
+    {ACT_GEOBUILD_LEN, "Показать длины сторон", nullptr, "MENU_GEOBUILD", "TOOLBAR_GEOBUILD"},
+    {ACT_GEOBUILD_SQ, "Показать площадь", nullptr, "MENU_GEOBUILD", "TOOLBAR_GEOBUILD"},
+    {ACT_GEOBUILD_COSMO_CLEAR, "Очистить временные построения", nullptr, "MENU_GEOBUILD",
      "TOOLBAR_GEOBUILD"},
-    {"ACT_GEOBUILD_COSMO_SAVE", "Сохранить временные построения в промеры", nullptr,
+    {ACT_GEOBUILD_COSMO_SAVE, "Сохранить временные построения в промеры", nullptr,
      "MENU_GEOBUILD", "TOOLBAR_GEOBUILD"},
 };
 
@@ -114,26 +117,26 @@ engine::GeometryPtr CombinedWithColumns(engine::Dataset& objects, engine::Geomet
 void LabelTools::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
-    const std::map<QString, std::function<void()>> run = {
-        {QStringLiteral("ACT_DIST_CREATE"), [this] { ACT_DIST_CREATEExecute(); }},
-        {QStringLiteral("ACT_DIST_CREATE_SELECT"), [this] { ACT_DIST_CREATE_SELECTExecute(); }},
-        {QStringLiteral("ACT_DIST_CLEAR"), [this] { ACT_DIST_CLEARExecute(); }},
-        {QStringLiteral("ACT_ROOM_CONTROL_LINE"), [this] { ACT_ROOM_CONTROL_LINEExecute(); }},
-        {QStringLiteral("ACT_ROOM_CONTROL_CLEAR"), [this] { ACT_ROOM_CONTROL_CLEARExecute(); }},
-        {QStringLiteral("ACT_GEOBUILD_DIST_IN"), [this] { ACT_GEOBUILD_DIST_INExecute(); }},
-        {QStringLiteral("ACT_GEOBUILD_DIST_OUT"), [this] { ACT_GEOBUILD_DIST_OUTExecute(); }},
-        {QStringLiteral("ACT_GEOBUILD_NUMERIC"), [this] { ACT_GEOBUILD_NUMERICExecute(); }},
-        {QStringLiteral("ACT_GEOBUILD_LEN"), [this] { ACT_GEOBUILD_LENExecute(); }},
-        {QStringLiteral("ACT_GEOBUILD_SQ"), [this] { ACT_GEOBUILD_SQExecute(); }},
-        {QStringLiteral("ACT_GEOBUILD_COSMO_CLEAR"), [this] { ACT_GEOBUILD_COSMO_CLEARExecute(); }},
-        {QStringLiteral("ACT_GEOBUILD_COSMO_SAVE"), [this] { ACT_GEOBUILD_COSMO_SAVEExecute(); }},
+    const std::map<ActionName, std::function<void()>> run = {
+        {ACT_DIST_CREATE, [this] { ACT_DIST_CREATEExecute(); }},
+        {ACT_DIST_CREATE_SELECT, [this] { ACT_DIST_CREATE_SELECTExecute(); }},
+        {ACT_DIST_CLEAR, [this] { ACT_DIST_CLEARExecute(); }},
+        {ACT_ROOM_CONTROL_LINE, [this] { ACT_ROOM_CONTROL_LINEExecute(); }},
+        {ACT_ROOM_CONTROL_CLEAR, [this] { ACT_ROOM_CONTROL_CLEARExecute(); }},
+        {ACT_GEOBUILD_DIST_IN, [this] { ACT_GEOBUILD_DIST_INExecute(); }},
+        {ACT_GEOBUILD_DIST_OUT, [this] { ACT_GEOBUILD_DIST_OUTExecute(); }},
+        {ACT_GEOBUILD_NUMERIC, [this] { ACT_GEOBUILD_NUMERICExecute(); }},
+        {ACT_GEOBUILD_LEN, [this] { ACT_GEOBUILD_LENExecute(); }},
+        {ACT_GEOBUILD_SQ, [this] { ACT_GEOBUILD_SQExecute(); }},
+        {ACT_GEOBUILD_COSMO_CLEAR, [this] { ACT_GEOBUILD_COSMO_CLEARExecute(); }},
+        {ACT_GEOBUILD_COSMO_SAVE, [this] { ACT_GEOBUILD_COSMO_SAVEExecute(); }},
     };
     for (const Command& c : kCommands) {
-        const QString name = QString::fromLatin1(c.action);
+        const ActionName name = c.action;
         project::ActionEntry entry{.name = name, .caption = U(c.caption)};
         if (c.hint)
             entry.hint = U(c.hint);
-        if (name == QLatin1String("ACT_ROOM_CONTROL_LINE")) {
+        if (name == ACT_ROOM_CONTROL_LINE) {
             entry.checkable = true;
             entry.group = QStringLiteral("MapTools");
         }

@@ -18,10 +18,13 @@
 #include "project/services.h"
 #include "project/tool_table.h"
 #include "project/undo_step.h"
+#include "project/action_names.h"
 
 #include <QAction>
 
 namespace annotation {
+
+using namespace project::action_names;
 namespace {
 
 using ops::IsWallRecord;
@@ -30,16 +33,14 @@ using ops::U;
 
 const char* const kNotApplicableOperation = "К этим объектам операция неприменима.";
 
-void SetEnabled(project::Editor& editor, const char* name, bool enabled)
+void SetEnabled(project::Editor& editor, ActionName name, bool enabled)
 {
-    if (QAction* a = editor.Actions().Action(QString::fromLatin1(name)))
-        a->setEnabled(enabled);
+    editor.Actions().SetEnabled(name, enabled);
 }
 
-void SetChecked(project::Editor& editor, const char* name, bool checked)
+void SetChecked(project::Editor& editor, ActionName name, bool checked)
 {
-    if (QAction* a = editor.Actions().Action(QString::fromLatin1(name)))
-        a->setChecked(checked);
+    editor.Actions().SetChecked(name, checked);
 }
 
 } // namespace
@@ -51,102 +52,102 @@ GeometryOperations::~GeometryOperations() = default;
 void GeometryOperations::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
-    const auto add = [&](const char* name, const char* caption, auto execute,
+    const auto add = [&](ActionName name, const char* caption, auto execute,
                          bool checkable = false) {
         return actions.Add(
-            {.name = QString::fromLatin1(name), .caption = U(caption), .checkable = checkable},
+            {.name = name, .caption = U(caption), .checkable = checkable},
             execute);
     };
     add(
-        "ACT_ANALYSE_TARGET", "Фиксировать изменяемый объект",
+        ACT_ANALYSE_TARGET, "Фиксировать изменяемый объект",
         [this] { ACT_ANALYSE_TARGETExecute(); }, true);
-    add("ACT_ANALYSE_TOLINE", "В линию (регион, дугу и т.п.)",
+    add(ACT_ANALYSE_TOLINE, "В линию (регион, дугу и т.п.)",
         [this] { ACT_ANALYSE_TOLINEExecute(); });
-    add("ACT_ANALYSE_TOREGION", "В регион (линию, круг, прямоугольник и т.п.)",
+    add(ACT_ANALYSE_TOREGION, "В регион (линию, круг, прямоугольник и т.п.)",
         [this] { ACT_ANALYSE_TOREGIONExecute(); });
-    add("ACT_ANALYSE_JOIN", "Объединить части (с фиксированным объектом)",
+    add(ACT_ANALYSE_JOIN, "Объединить части (с фиксированным объектом)",
         [this] { ACT_ANALYSE_JOINExecute(); });
-    add("ACT_ANALYSE_REMOVE", "Удалить часть (у фиксированного объекта)",
+    add(ACT_ANALYSE_REMOVE, "Удалить часть (у фиксированного объекта)",
         [this] { ACT_ANALYSE_REMOVEExecute(); });
-    add("ACT_GEOBUILD_UNION", "Соединить в один многоугольник",
+    add(ACT_GEOBUILD_UNION, "Соединить в один многоугольник",
         [this] { ACT_GEOBUILD_UNIONExecute(); });
-    add("ACT_GEOBUILD_GROUP", "Группировать объекты", [this] { ACT_GEOBUILD_GROUPExecute(); });
-    add("ACT_GEOBUILD_UNGROUP", "Разгруппировать объекты",
+    add(ACT_GEOBUILD_GROUP, "Группировать объекты", [this] { ACT_GEOBUILD_GROUPExecute(); });
+    add(ACT_GEOBUILD_UNGROUP, "Разгруппировать объекты",
         [this] { ACT_GEOBUILD_UNGROUPExecute(); });
-    add("ACT_GEOBUILD_FLIP", "Зеркальное отражение", [this] { ACT_GEOBUILD_FLIPExecute(); });
-    add("ACT_GEOBUILD_ROTATE", "Повернуть объект (указать угол)",
+    add(ACT_GEOBUILD_FLIP, "Зеркальное отражение", [this] { ACT_GEOBUILD_FLIPExecute(); });
+    add(ACT_GEOBUILD_ROTATE, "Повернуть объект (указать угол)",
         [this] { ACT_GEOBUILD_ROTATEExecute(); });
-    add("ACT_GEOBUILD_SCALE", "Отмасштабировать объекты", [this] { ACT_GEOBUILD_SCALEExecute(); });
-    add("ACT_FLOOR_ROTATE180", "Развернуть план на 180/90 град",
+    add(ACT_GEOBUILD_SCALE, "Отмасштабировать объекты", [this] { ACT_GEOBUILD_SCALEExecute(); });
+    add(ACT_FLOOR_ROTATE180, "Развернуть план на 180/90 град",
         [this] { ACT_FLOOR_ROTATE180Execute(); });
-    add("ACT_GEOBUILD_DEL_DUB", "Удалить дубликаты объектов",
+    add(ACT_GEOBUILD_DEL_DUB, "Удалить дубликаты объектов",
         [this] { ACT_GEOBUILD_DEL_DUBExecute(); });
-    add("ACT_GEOBUILD_OBJS_FOREGROUND", "Объекты на передний план",
+    add(ACT_GEOBUILD_OBJS_FOREGROUND, "Объекты на передний план",
         [this] { ACT_GEOBUILD_OBJS_FOREGROUNDExecute(); });
-    add("ACT_GEOBUILD_DIRECTION", "Смена направления обхода",
+    add(ACT_GEOBUILD_DIRECTION, "Смена направления обхода",
         [this] { ACT_GEOBUILD_DIRECTIONExecute(); });
-    add("ACT_GEOBUILD_DIRECT_INVERT", "Инвентировать направление",
+    add(ACT_GEOBUILD_DIRECT_INVERT, "Инвентировать направление",
         [this] { ACT_GEOBUILD_DIRECT_INVERTExecute(); });
     // Tab over the map runs it by name; it has no menu item.
-    add("ACT_INVERT_COMMON", "", [this] { ACT_INVERT_COMMONExecute(); });
+    add(ACT_INVERT_COMMON, "", [this] { ACT_INVERT_COMMONExecute(); });
     if (QAction* fix = add(
-            "ACT_GEOBUILD_FIX_XY", "Фиксировать горизонталь/вертикаль",
+            ACT_GEOBUILD_FIX_XY, "Фиксировать горизонталь/вертикаль",
             [this] { ACT_GEOBUILD_FIX_XYExecute(); }, true))
         fix->setShortcut(QKeySequence(Qt::Key_F8));
-    actions.Add({.name = QStringLiteral("ACT_BUILD_RULER"),
+    actions.Add({.name = ACT_BUILD_RULER,
                  .caption = U("Линейка"),
                  .shortcut = QKeySequence(Qt::Key_F1),
                  .checkable = true,
                  .group = QStringLiteral("MapTools")},
                 [this] { ACT_BUILD_RULERExecute(); });
-    add("ACT_GEOBUILD_OBJCONVERT", "Сконвертировать в типовый объект",
+    add(ACT_GEOBUILD_OBJCONVERT, "Сконвертировать в типовый объект",
         [this] { ACT_GEOBUILD_OBJCONVERTExecute(); });
-    add("ACT_TEXT_EDIT", "Редактировать текст", [this] { ACT_TEXT_EDITExecute(); });
-    add("ACT_OBJ_COPY", "Копировать", [this] { ACT_OBJ_COPYExecute(false); });
+    add(ACT_TEXT_EDIT, "Редактировать текст", [this] { ACT_TEXT_EDITExecute(); });
+    add(ACT_OBJ_COPY, "Копировать", [this] { ACT_OBJ_COPYExecute(false); });
     // The history map's copy; the main form may have made it already.
-    if (!actions.Action(QStringLiteral("ACT_OBJ_COPYHIST")))
-        add("ACT_OBJ_COPYHIST", "Копировать", [this] { ACT_OBJ_COPYExecute(true); });
-    add("ACT_OBJ_PASTE", "Вставить", [this] { ACT_OBJ_PASTEExecute(); });
-    add("ACT_OBJ_PASTE_CENTER", "Вставить в центр окна", [this] { ACT_OBJ_PASTE_CENTERExecute(); });
-    add("ACT_OBJ_DEL", "Удалить", [this] { ACT_OBJ_DELExecute(); });
+    if (!actions.Has(ACT_OBJ_COPYHIST))
+        add(ACT_OBJ_COPYHIST, "Копировать", [this] { ACT_OBJ_COPYExecute(true); });
+    add(ACT_OBJ_PASTE, "Вставить", [this] { ACT_OBJ_PASTEExecute(); });
+    add(ACT_OBJ_PASTE_CENTER, "Вставить в центр окна", [this] { ACT_OBJ_PASTE_CENTERExecute(); });
+    add(ACT_OBJ_DEL, "Удалить", [this] { ACT_OBJ_DELExecute(); });
 
-    SetEnabled(editor_, "ACT_ANALYSE_JOIN", false);
-    SetEnabled(editor_, "ACT_ANALYSE_REMOVE", false);
+    SetEnabled(editor_, ACT_ANALYSE_JOIN, false);
+    SetEnabled(editor_, ACT_ANALYSE_REMOVE, false);
 
-    for (const char* name : {"ACT_ANALYSE_TOLINE",
-                             "ACT_ANALYSE_TOREGION",
-                             "ACT_ANALYSE_TARGET",
-                             "ACT_ANALYSE_JOIN",
-                             "ACT_ANALYSE_REMOVE",
-                             "-",
-                             "ACT_GEOBUILD_UNION",
-                             "ACT_GEOBUILD_GROUP",
-                             "ACT_GEOBUILD_UNGROUP",
-                             "-",
-                             "ACT_GEOBUILD_FLIP",
-                             "ACT_GEOBUILD_ROTATE",
-                             "ACT_GEOBUILD_SCALE",
-                             "-",
-                             "ACT_GEOBUILD_FIX_XY",
-                             "ACT_GEOBUILD_DIRECTION",
-                             "ACT_GEOBUILD_OBJS_FOREGROUND",
-                             "ACT_GEOBUILD_DEL_DUB",
-                             "-",
-                             "ACT_TEXT_EDIT"})
-        actions.PlaceInMenu(QStringLiteral("MENU_GEOBUILD"), QString::fromLatin1(name));
-    for (const char* name :
-         {"ACT_ANALYSE_TOLINE", "ACT_ANALYSE_TOREGION", "ACT_ANALYSE_TARGET", "ACT_ANALYSE_JOIN",
-          "ACT_ANALYSE_REMOVE", "ACT_GEOBUILD_GROUP", "ACT_GEOBUILD_UNGROUP", "ACT_GEOBUILD_FLIP",
-          "ACT_GEOBUILD_ROTATE", "ACT_GEOBUILD_FIX_XY", "ACT_GEOBUILD_DIRECTION",
-          "ACT_GEOBUILD_OBJS_FOREGROUND", "ACT_GEOBUILD_OBJCONVERT", "ACT_TEXT_EDIT"})
-        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_GEOBUILD"), QString::fromLatin1(name));
-    for (const char* name :
-         {"ACT_OBJ_COPY", "ACT_OBJ_PASTE", "ACT_OBJ_PASTE_CENTER", "ACT_OBJ_DEL"}) {
-        actions.PlaceInMenu(QStringLiteral("MENU_EDIT"), QString::fromLatin1(name));
-        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_EDIT"), QString::fromLatin1(name));
+    for (ActionName name : {ACT_ANALYSE_TOLINE,
+                             ACT_ANALYSE_TOREGION,
+                             ACT_ANALYSE_TARGET,
+                             ACT_ANALYSE_JOIN,
+                             ACT_ANALYSE_REMOVE,
+                             kMenuSeparator,
+                             ACT_GEOBUILD_UNION,
+                             ACT_GEOBUILD_GROUP,
+                             ACT_GEOBUILD_UNGROUP,
+                             kMenuSeparator,
+                             ACT_GEOBUILD_FLIP,
+                             ACT_GEOBUILD_ROTATE,
+                             ACT_GEOBUILD_SCALE,
+                             kMenuSeparator,
+                             ACT_GEOBUILD_FIX_XY,
+                             ACT_GEOBUILD_DIRECTION,
+                             ACT_GEOBUILD_OBJS_FOREGROUND,
+                             ACT_GEOBUILD_DEL_DUB,
+                             kMenuSeparator,
+                             ACT_TEXT_EDIT})
+        actions.PlaceInMenu(QStringLiteral("MENU_GEOBUILD"), name);
+    for (ActionName name :
+         {ACT_ANALYSE_TOLINE, ACT_ANALYSE_TOREGION, ACT_ANALYSE_TARGET, ACT_ANALYSE_JOIN,
+          ACT_ANALYSE_REMOVE, ACT_GEOBUILD_GROUP, ACT_GEOBUILD_UNGROUP, ACT_GEOBUILD_FLIP,
+          ACT_GEOBUILD_ROTATE, ACT_GEOBUILD_FIX_XY, ACT_GEOBUILD_DIRECTION,
+          ACT_GEOBUILD_OBJS_FOREGROUND, ACT_GEOBUILD_OBJCONVERT, ACT_TEXT_EDIT})
+        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_GEOBUILD"), name);
+    for (ActionName name :
+         {ACT_OBJ_COPY, ACT_OBJ_PASTE, ACT_OBJ_PASTE_CENTER, ACT_OBJ_DEL}) {
+        actions.PlaceInMenu(QStringLiteral("MENU_EDIT"), name);
+        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_EDIT"), name);
     }
-    actions.PlaceInMenu(QStringLiteral("MENU_LAYERS"), QStringLiteral("ACT_FLOOR_ROTATE180"));
-    actions.PlaceInMenu(QStringLiteral("MENU_CREATE"), QStringLiteral("ACT_BUILD_RULER"));
+    actions.PlaceInMenu(QStringLiteral("MENU_LAYERS"), ACT_FLOOR_ROTATE180);
+    actions.PlaceInMenu(QStringLiteral("MENU_CREATE"), ACT_BUILD_RULER);
 }
 
 void GeometryOperations::RegisterTools()
@@ -241,9 +242,9 @@ void GeometryOperations::SetTarget(qint64 id, const engine::DatasetPtr& dataset)
             if (!target || !target->IsValid())
                 SetTarget(0, nullptr);
         });
-    SetChecked(editor_, "ACT_ANALYSE_TARGET", targetId_ != 0);
-    SetEnabled(editor_, "ACT_ANALYSE_JOIN", targetId_ != 0);
-    SetEnabled(editor_, "ACT_ANALYSE_REMOVE", targetId_ != 0);
+    SetChecked(editor_, ACT_ANALYSE_TARGET, targetId_ != 0);
+    SetEnabled(editor_, ACT_ANALYSE_JOIN, targetId_ != 0);
+    SetEnabled(editor_, ACT_ANALYSE_REMOVE, targetId_ != 0);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,7 +257,7 @@ void GeometryOperations::ACT_ANALYSE_TARGETExecute()
         SetTarget(0, nullptr);
         return;
     }
-    SetChecked(editor_, "ACT_ANALYSE_TARGET", false);
+    SetChecked(editor_, ACT_ANALYSE_TARGET, false);
     engine::MapControl* map = Map();
     if (!map)
         return;

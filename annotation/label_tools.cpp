@@ -22,6 +22,7 @@
 #include "project/project_datasets.h"
 #include "project/tool_table.h"
 #include "project/undo_step.h"
+#include "project/action_names.h"
 
 #include <QDialog>
 #include <QRadioButton>
@@ -29,6 +30,8 @@
 #include <QWidget>
 
 namespace annotation {
+
+using namespace project::action_names;
 
 namespace {
 
@@ -344,7 +347,7 @@ void LabelTools::CreateMapLabel(const engine::Geometry& tracked)
     if (!map)
         return;
     const auto toSelect = [this] {
-        editor_.Actions().Execute(QStringLiteral("ACT_TOOL_SELECT"));
+        editor_.Actions().Execute(ACT_TOOL_SELECT);
         RefreshMap();
     };
     const engine::DatasetPtr dataset = map->Selection().Dataset();

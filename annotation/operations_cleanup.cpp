@@ -20,12 +20,15 @@
 #include "project/services.h"
 #include "project/undo_step.h"
 #include "styles/style_codec.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QHash>
 #include <QSet>
 
 namespace annotation {
+
+using namespace project::action_names;
 namespace {
 
 using ops::kNotApplicable;
@@ -295,8 +298,7 @@ void GeometryOperations::ACT_BUILD_RULERExecute()
     project::Services& s = editor_.services();
     s.Project().ArmTool(project::kToolRuler);
     editor_.State().ToolMode = project::kToolRuler;
-    if (QAction* a = editor_.Actions().Action(QStringLiteral("ACT_BUILD_RULER")))
-        a->setChecked(true);
+    editor_.Actions().SetChecked(ACT_BUILD_RULER, true);
     if (engine::MapControl* map = Map()) {
         map->SetTrackingColor(0x0000FF);
         map->SetFixedActionCursor(false);

@@ -40,6 +40,7 @@
 #include "walls/wall_edit_tools.h"
 #include "walls/wall_palette.h"
 #include "walls/wall_tools.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -76,6 +77,8 @@ static void InitAppResources()
 }
 
 namespace app {
+
+using namespace project::action_names;
 namespace {
 
 const QString kInterface = QString::fromLatin1(kInterfaceSection);
@@ -162,9 +165,9 @@ constexpr PageEntry kObjectPages[] = {
 };
 
 // Buttons of the tool bar in the status bar, in order.
-constexpr const char* kStatusToolButtons[] = {
-    "ACT_FILE_SAVE",           "ACT_TOOL_SELECT", "ACT_TOOL_PAN",         "ACT_TOOL_ZOOM_IN",
-    "TOOL_TOOL_ZOOM_STANDART", "ACT_BUILD_RULER", "ACT_OPPTS_PT_BY_DIST",
+constexpr ActionName kStatusToolButtons[] = {
+    ACT_FILE_SAVE,           ACT_TOOL_SELECT, ACT_TOOL_PAN,         ACT_TOOL_ZOOM_IN,
+    TOOL_TOOL_ZOOM_STANDART, ACT_BUILD_RULER, ACT_OPPTS_PT_BY_DIST,
 };
 
 QWidget* MakePage(const QString& name)
@@ -196,24 +199,25 @@ int CircleRoundFromText(const QString& stored)
 
 const std::vector<ToggleOption>& ToggleOptions()
 {
+    // Some keys are the command's name.
     static const std::vector<ToggleOption> options = {
-        {"ACT_OO_PRIMARY", "OOPrimary", "Приоритет создания отчетов в OpenOffice", "", false},
-        {"ACT_ROOM_PRINT", "RoomPrint", "Выводить границы помещений на печать", "", false},
-        {"ACT_CAPITAL_NOBOLD", "CapitalNoBold", "Капитальные стены без обводки",
+        {ACT_OO_PRIMARY, "OOPrimary", "Приоритет создания отчетов в OpenOffice", "", false},
+        {ACT_ROOM_PRINT, "RoomPrint", "Выводить границы помещений на печать", "", false},
+        {ACT_CAPITAL_NOBOLD, "CapitalNoBold", "Капитальные стены без обводки",
          "Капитальные стены без жирной обводки", true},
-        {"ACT_SINC_TEXT_FORMULA", "SincTextFormula",
+        {ACT_SINC_TEXT_FORMULA, "SincTextFormula",
          "При изменении промеров исправить формулу и площ.", "", true},
-        {"ACT_TRACKING_INFO_SHOW", "ACT_TRACKING_INFO_SHOW", "Отображать промеры при построениях",
+        {ACT_TRACKING_INFO_SHOW, ACT_TRACKING_INFO_SHOW.Latin1(), "Отображать промеры при построениях",
          "", true},
-        {"ACT_SETT_SNAP", "ACT_SETT_SNAP", "Отображать привязки к объектам", "", true},
-        {"ACT_SETT_MARGIN_PAN", "ACT_SETT_MARGIN_PAN", "Использовать авто прокрутку окна", "",
+        {ACT_SETT_SNAP, ACT_SETT_SNAP.Latin1(), "Отображать привязки к объектам", "", true},
+        {ACT_SETT_MARGIN_PAN, ACT_SETT_MARGIN_PAN.Latin1(), "Использовать авто прокрутку окна", "",
          false},
-        {"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_DELETE_ONEXIT",
+        {ACT_CASHE_NO_DELETE_ONEXIT, ACT_CASHE_NO_DELETE_ONEXIT.Latin1(),
          "Не удалять кэш после закрытия проекта", "", true},
-        {"ACT_CASHE_NO_COPIES", "ACT_CASHE_NO_COPIES", "Не создавать кэш копий проектов", "",
+        {ACT_CASHE_NO_COPIES, ACT_CASHE_NO_COPIES.Latin1(), "Не создавать кэш копий проектов", "",
          false},
-        {"ACT_BIGFONT", "BIGFONT", "Увеличенный шрифт форм", "", false},
-        {"ACT_TRACKING_ANGLE_SHOW", "ACT_TRACKING_ANGLE_SHOW",
+        {ACT_BIGFONT, "BIGFONT", "Увеличенный шрифт форм", "", false},
+        {ACT_TRACKING_ANGLE_SHOW, ACT_TRACKING_ANGLE_SHOW.Latin1(),
          "Отображать внутр.угол при построениях", "", false},
     };
     return options;
@@ -432,7 +436,7 @@ QWidget* MainForm::SidePage(const QString& name)
 
 void MainForm::CreateShellActions()
 {
-    actions_->Add({.name = QStringLiteral("ACT_EXIT"),
+    actions_->Add({.name = ACT_EXIT,
                    .caption = QString::fromUtf8("Выход"),
                    .shortcut = QKeySequence(QStringLiteral("Alt+F4")),
                    .icon = style()->standardIcon(QStyle::SP_DialogCloseButton)},
@@ -444,39 +448,38 @@ void MainForm::CreateShellActions()
 void MainForm::CreateOptionActions()
 {
     for (const ToggleOption& option : ToggleOptions()) {
-        project::ActionEntry entry;
-        entry.name = QString::fromLatin1(option.action);
-        entry.caption = QString::fromUtf8(option.caption);
-        entry.hint = QString::fromUtf8(option.hint);
-        entry.checkable = true;
-        entry.checked = option.design;
-        const QString name = entry.name;
+        const project::ActionEntry entry{.name = option.action,
+                                         .caption = QString::fromUtf8(option.caption),
+                                         .hint = QString::fromUtf8(option.hint),
+                                         .checkable = true,
+                                         .checked = option.design};
+        const ActionName name = option.action;
         const char* key = option.key;
         actions_->Add(entry, [this, name, key] {
             const bool checked = actions_->Action(name)->isChecked();
-            if (name == QLatin1String("ACT_OO_PRIMARY"))
+            if (name == ACT_OO_PRIMARY)
                 state_.ReportsPreferOpenOffice = checked;
-            else if (name == QLatin1String("ACT_TRACKING_INFO_SHOW"))
+            else if (name == ACT_TRACKING_INFO_SHOW)
                 state_.TrackingInfoShow = checked;
-            else if (name == QLatin1String("ACT_SETT_SNAP"))
+            else if (name == ACT_SETT_SNAP)
                 ApplySnapping(checked);
-            else if (name == QLatin1String("ACT_SETT_MARGIN_PAN"))
+            else if (name == ACT_SETT_MARGIN_PAN)
                 ApplyMarginPan(checked);
             WriteToggle(key, checked);
-            if (name == QLatin1String("ACT_CAPITAL_NOBOLD"))
+            if (name == ACT_CAPITAL_NOBOLD)
                 services_.Walls().ApplyWallThematic(false, QStringLiteral("-1"));
-            else if (name == QLatin1String("ACT_BIGFONT"))
+            else if (name == ACT_BIGFONT)
                 common::ShowMessage(QString::fromUtf8(
                     "Изменения вступят в силу при следующей загрузке программы."));
         });
     }
-    actions_->Add({.name = QStringLiteral("ACT_CIRCLE_ROUND"),
+    actions_->Add({.name = ACT_CIRCLE_ROUND,
                    .caption = QString::fromUtf8("Точность загрубления окружности")},
                   [this] { ACT_CIRCLE_ROUNDExecute(); });
     actions_->Add(
-        {.name = QStringLiteral("ACT_BACK_COLOR"), .caption = QString::fromUtf8("Цвет фона карты")},
+        {.name = ACT_BACK_COLOR, .caption = QString::fromUtf8("Цвет фона карты")},
         [this] { ACT_BACK_COLORExecute(); });
-    actions_->Add({.name = QStringLiteral("ACT_SNAPSETT"),
+    actions_->Add({.name = ACT_SNAPSETT,
                    .caption = QString::fromUtf8("Настройки привязок")},
                   [this] { ACT_SNAPSETTExecute(); });
 }
@@ -488,7 +491,7 @@ void MainForm::WriteToggle(const char* key, bool checked)
 
 void MainForm::UpdateCircleRoundCaption()
 {
-    if (QAction* a = actions_->Action(QStringLiteral("ACT_CIRCLE_ROUND")))
+    if (QAction* a = actions_->Action(ACT_CIRCLE_ROUND))
         a->setText(QString::fromUtf8("Точность загрубления окружности (") +
                    QString::number(state_.CircleRoundPrecision) + QLatin1Char(')'));
 }
@@ -519,27 +522,27 @@ void MainForm::ACT_CIRCLE_ROUNDExecute()
 
 void MainForm::ApplyInterfaceSettings()
 {
-    auto toggle = [this](const char* action, const char* key) {
-        QAction* a = actions_->Action(QString::fromLatin1(action));
+    auto toggle = [this](ActionName action, const char* key) {
+        QAction* a = actions_->Action(action);
         if (const std::optional<bool> value = InterfaceToggle(ReadInterface(key)); a && value)
             a->setChecked(*value);
         return a && a->isChecked();
     };
     if (const auto color = styles::StringToColor(ReadInterface("BackColor")))
         SetMapBackColor(*color);
-    state_.ReportsPreferOpenOffice = toggle("ACT_OO_PRIMARY", "OOPrimary");
-    toggle("ACT_ROOM_PRINT", "RoomPrint");
+    state_.ReportsPreferOpenOffice = toggle(ACT_OO_PRIMARY, "OOPrimary");
+    toggle(ACT_ROOM_PRINT, "RoomPrint");
     state_.CircleRoundPrecision = CircleRoundFromText(ReadInterface("QuonCircleRound"));
     UpdateCircleRoundCaption();
-    toggle("ACT_CAPITAL_NOBOLD", "CapitalNoBold");
-    toggle("ACT_SINC_TEXT_FORMULA", "SincTextFormula");
-    state_.TrackingInfoShow = toggle("ACT_TRACKING_INFO_SHOW", "ACT_TRACKING_INFO_SHOW");
-    ApplySnapping(toggle("ACT_SETT_SNAP", "ACT_SETT_SNAP"));
-    ApplyMarginPan(toggle("ACT_SETT_MARGIN_PAN", "ACT_SETT_MARGIN_PAN"));
-    toggle("ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_DELETE_ONEXIT");
-    toggle("ACT_CASHE_NO_COPIES", "ACT_CASHE_NO_COPIES");
-    toggle("ACT_BIGFONT", "BIGFONT");
-    toggle("ACT_TRACKING_ANGLE_SHOW", "ACT_TRACKING_ANGLE_SHOW");
+    toggle(ACT_CAPITAL_NOBOLD, "CapitalNoBold");
+    toggle(ACT_SINC_TEXT_FORMULA, "SincTextFormula");
+    state_.TrackingInfoShow = toggle(ACT_TRACKING_INFO_SHOW, ACT_TRACKING_INFO_SHOW.Latin1());
+    ApplySnapping(toggle(ACT_SETT_SNAP, ACT_SETT_SNAP.Latin1()));
+    ApplyMarginPan(toggle(ACT_SETT_MARGIN_PAN, ACT_SETT_MARGIN_PAN.Latin1()));
+    toggle(ACT_CASHE_NO_DELETE_ONEXIT, ACT_CASHE_NO_DELETE_ONEXIT.Latin1());
+    toggle(ACT_CASHE_NO_COPIES, ACT_CASHE_NO_COPIES.Latin1());
+    toggle(ACT_BIGFONT, "BIGFONT");
+    toggle(ACT_TRACKING_ANGLE_SHOW, ACT_TRACKING_ANGLE_SHOW.Latin1());
 }
 
 void MainForm::ACT_BACK_COLORExecute()
@@ -561,28 +564,28 @@ void MainForm::ACT_BACK_COLORExecute()
 void MainForm::PlaceShellActions()
 {
     // After the controllers, so that the shell's commands close their menus.
-    const auto place = [this](const char* menu, std::initializer_list<const char*> names) {
-        for (const char* name : names)
-            actions_->PlaceInMenu(QString::fromLatin1(menu), QString::fromLatin1(name));
+    const auto place = [this](const char* menu, std::initializer_list<ActionName> names) {
+        for (ActionName name : names)
+            actions_->PlaceInMenu(QString::fromLatin1(menu), name);
     };
     QMenu* file = actions_->Menu(QStringLiteral("MENU_FILE"));
     file->addSeparator();
     file->addMenu(menuFileLast_);
-    place("MENU_FILE", {"-", "ACT_EXIT"});
+    place("MENU_FILE", {kMenuSeparator, ACT_EXIT});
 
     QMenu* settings = actions_->Menu(QStringLiteral("MENU_SETT"));
     settings->addSeparator();
-    place("MENU_SETT", {"ACT_TRACKING_INFO_SHOW", "ACT_TRACKING_ANGLE_SHOW", "ACT_SETT_SNAP",
-                        "ACT_SNAPSETT", "ACT_SETT_MARGIN_PAN", "ACT_CAPITAL_NOBOLD",
-                        "ACT_SINC_TEXT_FORMULA", "-", "ACT_ROOM_PRINT", "ACT_OO_PRIMARY", "-",
-                        "ACT_BACK_COLOR", "ACT_CIRCLE_ROUND", "ACT_BIGFONT", "-"});
+    place("MENU_SETT", {ACT_TRACKING_INFO_SHOW, ACT_TRACKING_ANGLE_SHOW, ACT_SETT_SNAP,
+                        ACT_SNAPSETT, ACT_SETT_MARGIN_PAN, ACT_CAPITAL_NOBOLD,
+                        ACT_SINC_TEXT_FORMULA, kMenuSeparator, ACT_ROOM_PRINT, ACT_OO_PRIMARY, kMenuSeparator,
+                        ACT_BACK_COLOR, ACT_CIRCLE_ROUND, ACT_BIGFONT, kMenuSeparator});
     settings->addMenu(menuCashe_);
-    place("MENU_CASHE", {"ACT_CASHE_NO_DELETE_ONEXIT", "ACT_CASHE_NO_COPIES", "-", "ACT_CASHE_SIZE",
-                         "ACT_CASHE_CLEAR_ALL", "ACT_CASHE_OPEN"});
-    place("MENU_SETT", {"-", "ACT_SETT_TEMPL_PATH", "ACT_FILE_SINC_STYLE_QUONMAP_MAPINFO"});
+    place("MENU_CASHE", {ACT_CASHE_NO_DELETE_ONEXIT, ACT_CASHE_NO_COPIES, kMenuSeparator, ACT_CASHE_SIZE,
+                         ACT_CASHE_CLEAR_ALL, ACT_CASHE_OPEN});
+    place("MENU_SETT", {kMenuSeparator, ACT_SETT_TEMPL_PATH, ACT_FILE_SINC_STYLE_QUONMAP_MAPINFO});
 
     place("MENU_HELP",
-          {"ACT_MANUAL", "ACT_HOTKEY", "-", "ACT_UPDATE", "ACT_INSTALL_UA", "-", "ACT_ABOUT"});
+          {ACT_MANUAL, ACT_HOTKEY, kMenuSeparator, ACT_UPDATE, ACT_INSTALL_UA, kMenuSeparator, ACT_ABOUT});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -853,8 +856,8 @@ engine::Workspace* MainForm::Workspace()
 
 void MainForm::BuildStatusToolBar()
 {
-    for (const char* name : kStatusToolButtons)
-        actions_->PlaceOnToolBar(QStringLiteral("TOOLBAR_TOOL"), QString::fromLatin1(name));
+    for (ActionName name : kStatusToolButtons)
+        actions_->PlaceOnToolBar(QStringLiteral("TOOLBAR_TOOL"), name);
     // The panel takes the bar's size: a status bar only as high as its text squeezes the
     // pictures to half their size and pushes the last button behind the overflow arrow.
     QToolBar* bar = actions_->ToolBar(QStringLiteral("TOOLBAR_TOOL"));
@@ -985,11 +988,11 @@ void MainForm::closeEvent(QCloseEvent* event)
 bool MainForm::FormCloseQuery()
 {
     // Ends any running tool.
-    actions_->Execute(QStringLiteral("ACT_TOOL_SELECT"));
+    actions_->Execute(ACT_TOOL_SELECT);
     if (!services_.Project().FormCloseQuery())
         return false;
     const QString session = common::GlobalVar().Settings.SessionDir;
-    const QAction* keep = actions_->Action(QStringLiteral("ACT_CASHE_NO_DELETE_ONEXIT"));
+    const QAction* keep = actions_->Action(ACT_CASHE_NO_DELETE_ONEXIT);
     if (!session.isEmpty() && keep && !keep->isChecked()) {
         const QString kept = project::KeepWorkingReports(
             session, state_.ProjectFileName,
@@ -1011,7 +1014,7 @@ bool MainForm::FormCloseQuery()
 
 void MainForm::FormClose()
 {
-    WriteToggle("BIGFONT", actions_->Action(QStringLiteral("ACT_BIGFONT"))->isChecked());
+    WriteToggle("BIGFONT", actions_->Action(ACT_BIGFONT)->isChecked());
     setAcceptDrops(false);
     DisconnectEngineControls();
 }

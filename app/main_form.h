@@ -6,6 +6,7 @@
 #include "project/services.h"
 
 #include "engine/style.h"
+#include "project/action_names.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -47,6 +48,8 @@ class WallTools;
 
 namespace app {
 
+using namespace project::action_names;
+
 // Keys of section INTERFACE of settings.dat.
 inline constexpr char kInterfaceSection[] = "INTERFACE";
 
@@ -58,7 +61,7 @@ inline constexpr char kInterfaceSection[] = "INTERFACE";
 
 // The option toggles of the main window: action, INTERFACE key, caption, hint, design state.
 struct ToggleOption {
-    const char* action;
+    ActionName action;
     const char* key;
     const char* caption;
     const char* hint;

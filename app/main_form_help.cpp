@@ -8,12 +8,15 @@
 #include "common/shell_routines.h"
 #include "common/small_dialogs.h"
 #include "project/action_registry.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QDir>
 #include <QStyle>
 
 namespace app {
+
+using namespace project::action_names;
 
 QStringList HotkeyList()
 {
@@ -59,32 +62,30 @@ QStringList HotkeyList()
 
 void MainForm::CreateHelpActions()
 {
-    const auto add = [this](const char* name, const char* caption, QStyle::StandardPixmap icon,
+    const auto add = [this](ActionName name, const char* caption, QStyle::StandardPixmap icon,
                             std::function<void()> command) {
-        project::ActionEntry entry;
-        entry.name = QString::fromLatin1(name);
-        entry.caption = QString::fromUtf8(caption);
+        project::ActionEntry entry{.name = name, .caption = QString::fromUtf8(caption)};
         if (icon != QStyle::SP_CustomBase)
             entry.icon = style()->standardIcon(icon);
         actions_->Add(entry, std::move(command));
     };
-    add("ACT_ABOUT", "О программе", QStyle::SP_MessageBoxInformation,
+    add(ACT_ABOUT, "О программе", QStyle::SP_MessageBoxInformation,
         [] { common::ShowAboutBox(common::MainCaption()); });
-    add("ACT_HOTKEY", "Сочетание клавиш", QStyle::SP_CustomBase, [] {
+    add(ACT_HOTKEY, "Сочетание клавиш", QStyle::SP_CustomBase, [] {
         common::ShowTextDialog(QString::fromUtf8("Сочетания клавиш программы"),
                                HotkeyList().join(QLatin1Char('\r')), false, true);
     });
-    add("ACT_MANUAL", "Руководство", QStyle::SP_DialogHelpButton, [this] {
+    add(ACT_MANUAL, "Руководство", QStyle::SP_DialogHelpButton, [this] {
         common::ShellOpen(this, ReadOnlyResource(QString::fromUtf8("quonkvzru, руководство.pdf")));
     });
-    add("ACT_SETT_TEMPL_PATH", "Открыть папку с шаблонами", QStyle::SP_DirOpenIcon,
+    add(ACT_SETT_TEMPL_PATH, "Открыть папку с шаблонами", QStyle::SP_DirOpenIcon,
         [this] { common::ShellOpen(this, common::GlobalVar().Settings.TemplatesDir); });
     // The maker's download pages do not exist for this build: the commands say so.
-    add("ACT_UPDATE", "Обновить программу", QStyle::SP_CustomBase,
+    add(ACT_UPDATE, "Обновить программу", QStyle::SP_CustomBase,
         [] { common::ShowInfo(common::UpdateUnavailableText()); });
-    add("ACT_INSTALL_UA", "Скачать украинскую версию", QStyle::SP_CustomBase,
+    add(ACT_INSTALL_UA, "Скачать украинскую версию", QStyle::SP_CustomBase,
         [] { common::ShowInfo(common::UkrainianEditionUnavailableText()); });
-    add("ACT_FILE_SINC_STYLE_QUONMAP_MAPINFO", "Синхронизация стилей Quonmap-Mapinfo",
+    add(ACT_FILE_SINC_STYLE_QUONMAP_MAPINFO, "Синхронизация стилей Quonmap-Mapinfo",
         QStyle::SP_CustomBase, [] {
             // Started without waiting; a failure to start is not reported.
             common::RunProgram(

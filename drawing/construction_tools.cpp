@@ -27,6 +27,7 @@
 #include "project/project_datasets.h"
 #include "project/tool_table.h"
 #include "project/undo_step.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QDialog>
@@ -34,7 +35,11 @@
 #include <QLabel>
 #include <QToolBar>
 
+#include <optional>
+
 namespace drawing {
+
+using namespace project::action_names;
 namespace {
 
 QString U(const char* text)
@@ -44,26 +49,26 @@ QString U(const char* text)
 
 struct RefTool {
     ToolCode code;
-    const char* action;
+    ActionName action;
     const char* caption;
     const char* hint;
 };
 
 constexpr RefTool kRefTools[] = {
-    {kToolRefPoint, "ACT_OPPTS_PT_CREATE", "Создать точку", "Создать точку"},
-    {kToolRefPointByDistance, "ACT_OPPTS_PT_BY_DIST", "Точку на расстояние",
+    {kToolRefPoint, ACT_OPPTS_PT_CREATE, "Создать точку", "Создать точку"},
+    {kToolRefPointByDistance, ACT_OPPTS_PT_BY_DIST, "Точку на расстояние",
      "Точку на расстояние (по двум точкам)"},
-    {kToolRefPointMiddle, "ACT_OPPTS_MIDDLEPOINT", "Выделение средней точки",
+    {kToolRefPointMiddle, ACT_OPPTS_MIDDLEPOINT, "Выделение средней точки",
      "Выделение средней точки (по двум точкам)"},
-    {kToolRefPointNotchByAngle, "ACT_OPPTS_NOTCHBYANG", "Угловые засечки",
+    {kToolRefPointNotchByAngle, ACT_OPPTS_NOTCHBYANG, "Угловые засечки",
      "Угловые засечки (по двум точкам, направляющей и углам)"},
-    {kToolRefPointNotchByLine, "ACT_OPPTS_NOTCHBYLINE", "Линейные засечки",
+    {kToolRefPointNotchByLine, ACT_OPPTS_NOTCHBYLINE, "Линейные засечки",
      "Линейные засечки (по двум точкам, направляющей и длинам)"},
-    {kToolRefPointPerpendicular, "ACT_OPPTS_PERPENDICULAR", "Построение перпендикуляров",
+    {kToolRefPointPerpendicular, ACT_OPPTS_PERPENDICULAR, "Построение перпендикуляров",
      "Построение перпендикуляров (по двум точкам, направляющей и длинам)"},
-    {kToolRefPointSurvey, "ACT_OPPTS_SURVEY", "Прямая геосъемка",
+    {kToolRefPointSurvey, ACT_OPPTS_SURVEY, "Прямая геосъемка",
      "Прямая геосъемка (по точке, направляющей, углу и длине)"},
-    {kToolRefPointPolar, "ACT_OPPTS_POLAR", "Полярные координаты", "Полярные координаты"},
+    {kToolRefPointPolar, ACT_OPPTS_POLAR, "Полярные координаты", "Полярные координаты"},
 };
 
 bool IsReferencePointTool(ToolCode code)
@@ -72,13 +77,13 @@ bool IsReferencePointTool(ToolCode code)
                      code) != std::end(project::kRefPointTools);
 }
 
-const char* RefToolAction(ToolCode code)
+std::optional<ActionName> RefToolAction(ToolCode code)
 {
     for (const RefTool& t : kRefTools) {
         if (t.code == code)
             return t.action;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // One pick of a tool: the picked point (1..3) a click fills and the marker step it draws.
@@ -145,20 +150,20 @@ ConstructionTools::~ConstructionTools()
 void ConstructionTools::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
-    const auto add = [&actions](const char* name, const char* caption, const char* hint,
+    const auto add = [&actions](ActionName name, const char* caption, const char* hint,
                                 std::function<void()> run, bool tool = false) {
-        return actions.Add({.name = QString::fromLatin1(name),
+        return actions.Add({.name = name,
                             .caption = QString::fromUtf8(caption),
                             .hint = hint ? QString::fromUtf8(hint) : QString(),
                             .checkable = tool,
                             .group = tool ? QStringLiteral("MapTools") : QString()},
                            std::move(run));
     };
-    const auto menu = [&actions](const char* menuName, const char* action) {
-        actions.PlaceInMenu(QString::fromLatin1(menuName), QString::fromLatin1(action));
+    const auto menu = [&actions](const char* menuName, ActionName action) {
+        actions.PlaceInMenu(QString::fromLatin1(menuName), action);
     };
-    const auto bar = [&actions](const char* barName, const char* action) {
-        actions.PlaceOnToolBar(QString::fromLatin1(barName), QString::fromLatin1(action));
+    const auto bar = [&actions](const char* barName, ActionName action) {
+        actions.PlaceOnToolBar(QString::fromLatin1(barName), action);
     };
 
     if (QToolBar* bar = actions.ToolBar(QStringLiteral("TOOLBAR_OPPT")))
@@ -170,71 +175,71 @@ void ConstructionTools::CreateActions()
         menu("MENU_OPPTS", t.action);
         bar("TOOLBAR_OPPT", t.action);
     }
-    add("ACT_OPPTS_BYOBJ", "Опорные точки по узлам объекта", nullptr,
+    add(ACT_OPPTS_BYOBJ, "Опорные точки по узлам объекта", nullptr,
         [this] { ACT_OPPTS_BYOBJExecute(); });
-    add("ACT_OPPTS_PREV", "Построить предыдущие опорные точки", nullptr,
+    add(ACT_OPPTS_PREV, "Построить предыдущие опорные точки", nullptr,
         [this] { ACT_OPPTS_PREVExecute(); });
-    add("ACT_OPPTS_CLEAR", "Удалить опорные точки", nullptr, [this] { ACT_OPPTS_CLEARExecute(); });
-    actions.Add({.name = QStringLiteral("ACT_OPPTS_SHOW"),
+    add(ACT_OPPTS_CLEAR, "Удалить опорные точки", nullptr, [this] { ACT_OPPTS_CLEARExecute(); });
+    actions.Add({.name = ACT_OPPTS_SHOW,
                  .caption = U("Отображать опорные точки"),
                  .checkable = true,
                  .checked = true},
                 [this] { ACT_OPPTS_SHOWExecute(); });
     // Only its check mark counts: the selection event reads it.
-    actions.Add({.name = QStringLiteral("ACT_OPPTS_EDITABLE"),
+    actions.Add({.name = ACT_OPPTS_EDITABLE,
                  .caption = U("Слой опорных точек редактируемый"),
                  .checkable = true,
                  .checked = true},
                 [] {});
-    menu("MENU_OPPTS", "-");
-    for (const char* name :
-         {"ACT_OPPTS_BYOBJ", "ACT_OPPTS_PREV", "ACT_OPPTS_CLEAR", "ACT_OPPTS_SHOW"})
+    menu("MENU_OPPTS", kMenuSeparator);
+    for (ActionName name :
+         {ACT_OPPTS_BYOBJ, ACT_OPPTS_PREV, ACT_OPPTS_CLEAR, ACT_OPPTS_SHOW})
         menu("MENU_OPPTS", name);
-    bar("TOOLBAR_OPPT", "ACT_OPPTS_BYOBJ");
-    bar("TOOLBAR_OPPT", "-");
-    for (const char* name : {"ACT_OPPTS_PREV", "ACT_OPPTS_CLEAR", "ACT_OPPTS_SHOW"})
+    bar("TOOLBAR_OPPT", ACT_OPPTS_BYOBJ);
+    bar("TOOLBAR_OPPT", kMenuSeparator);
+    for (ActionName name : {ACT_OPPTS_PREV, ACT_OPPTS_CLEAR, ACT_OPPTS_SHOW})
         bar("TOOLBAR_OPPT", name);
-    menu("MENU_SETT", "ACT_OPPTS_EDITABLE");
+    menu("MENU_SETT", ACT_OPPTS_EDITABLE);
 
     add(
-        "ACT_GEOBUILD_MOVE", "Точное перемещение", nullptr, [this] { ACT_GEOBUILD_MOVEExecute(); },
+        ACT_GEOBUILD_MOVE, "Точное перемещение", nullptr, [this] { ACT_GEOBUILD_MOVEExecute(); },
         true);
-    add("ACT_GEOBUILD_CLONE", "Клонирование объектов", nullptr,
+    add(ACT_GEOBUILD_CLONE, "Клонирование объектов", nullptr,
         [this] { ACT_GEOBUILD_CLONEExecute(); });
     add(
-        "ACT_GEOBUILD_ROTATE_TOLINE", "Повернуть к горизонтали", nullptr,
+        ACT_GEOBUILD_ROTATE_TOLINE, "Повернуть к горизонтали", nullptr,
         [this] { ACT_GEOBUILD_ROTATE_TOLINEExecute(); }, true);
     add(
-        "ACT_GEOBUILD_ROTATE_BY3PT", "Повернуть по трем точкам",
+        ACT_GEOBUILD_ROTATE_BY3PT, "Повернуть по трем точкам",
         "Повернуть по трем точкам (центр, откуда, куда)",
         [this] { ACT_GEOBUILD_ROTATE_BY3PTExecute(); }, true);
     add(
-        "ACT_ANALYSE_SPLIT_LINE", "Разделить линию по узлу", nullptr,
+        ACT_ANALYSE_SPLIT_LINE, "Разделить линию по узлу", nullptr,
         [this] { ACT_ANALYSE_SPLIT_LINEExecute(); }, true);
-    add("ACT_GEO_EDIT", "Информация об объекте", "Информация об объекте (координаты, стиль)",
+    add(ACT_GEO_EDIT, "Информация об объекте", "Информация об объекте (координаты, стиль)",
         [this] { ACT_GEO_EDITExecute(); });
-    add("ACT_GEOBUILD_MANUAL", "Построение по координатам", nullptr,
+    add(ACT_GEOBUILD_MANUAL, "Построение по координатам", nullptr,
         [this] { ACT_GEOBUILD_MANUALExecute(); });
-    for (const char* name : {"ACT_GEOBUILD_MOVE", "ACT_GEOBUILD_CLONE",
-                             "ACT_GEOBUILD_ROTATE_TOLINE", "ACT_GEOBUILD_ROTATE_BY3PT",
-                             "ACT_ANALYSE_SPLIT_LINE", "ACT_GEO_EDIT", "ACT_GEOBUILD_MANUAL"}) {
+    for (ActionName name : {ACT_GEOBUILD_MOVE, ACT_GEOBUILD_CLONE,
+                             ACT_GEOBUILD_ROTATE_TOLINE, ACT_GEOBUILD_ROTATE_BY3PT,
+                             ACT_ANALYSE_SPLIT_LINE, ACT_GEO_EDIT, ACT_GEOBUILD_MANUAL}) {
         menu("MENU_GEOBUILD", name);
         bar("TOOLBAR_GEOBUILD", name);
     }
 
-    add("ACT_GEOBUILD_POINT_FROM_FILE_NXY", "Импортировать пикеты", nullptr,
+    add(ACT_GEOBUILD_POINT_FROM_FILE_NXY, "Импортировать пикеты", nullptr,
         [this] { ACT_GEOBUILD_POINT_FROM_FILE_NXYExecute(); });
-    add("ACT_GEOBUILD_POINT_TO_FILE_NXY", "Сохранить пикеты", nullptr,
+    add(ACT_GEOBUILD_POINT_TO_FILE_NXY, "Сохранить пикеты", nullptr,
         [this] { ACT_GEOBUILD_POINT_TO_FILE_NXYExecute(); });
-    add("ACT_GEOBUILD_POINT_RENAME", "Изменить имя пикета", nullptr,
+    add(ACT_GEOBUILD_POINT_RENAME, "Изменить имя пикета", nullptr,
         [this] { ACT_GEOBUILD_POINT_RENAMEExecute(); });
     // In the main menu under "Геодезия", and after a separator at the very end of the
     // geometry operations, whichever commands are placed there later.
-    actions.PlaceAtMenuEnd(QStringLiteral("MENU_GEOBUILD"), QStringLiteral("-"));
-    for (const char* name : {"ACT_GEOBUILD_POINT_FROM_FILE_NXY", "ACT_GEOBUILD_POINT_TO_FILE_NXY",
-                             "ACT_GEOBUILD_POINT_RENAME"}) {
+    actions.PlaceAtMenuEnd(QStringLiteral("MENU_GEOBUILD"), kMenuSeparator);
+    for (ActionName name : {ACT_GEOBUILD_POINT_FROM_FILE_NXY, ACT_GEOBUILD_POINT_TO_FILE_NXY,
+                             ACT_GEOBUILD_POINT_RENAME}) {
         menu("MENU_GEODESY", name);
-        actions.PlaceAtMenuEnd(QStringLiteral("MENU_GEOBUILD"), QString::fromLatin1(name));
+        actions.PlaceAtMenuEnd(QStringLiteral("MENU_GEOBUILD"), name);
     }
 }
 
@@ -325,9 +330,9 @@ int ConstructionTools::RunDialog(QDialog& dialog)
     return dialog.exec();
 }
 
-bool ConstructionTools::RunAction(const char* name)
+bool ConstructionTools::RunAction(ActionName name)
 {
-    return editor_.Actions().Execute(QString::fromLatin1(name));
+    return editor_.Actions().Execute(name);
 }
 
 void ConstructionTools::RefreshPanels()
@@ -363,10 +368,8 @@ bool ConstructionTools::EndAddStep(project::UndoStep& step, const engine::Record
 void ConstructionTools::ArmReferencePointTool(ToolCode code)
 {
     editor_.services().Project().ArmTool(code);
-    if (const char* name = RefToolAction(code)) {
-        if (QAction* a = editor_.Actions().Action(QString::fromLatin1(name)))
-            a->setChecked(true);
-    }
+    if (const std::optional<ActionName> name = RefToolAction(code))
+        editor_.Actions().SetChecked(*name, true);
 }
 
 bool ConstructionTools::StoreReferencePoint(double x, double y, bool clearSelection)
@@ -464,8 +467,8 @@ void ConstructionTools::ACT_OPPTS_PREVExecute()
     project::MainState& s = editor_.State();
     editor_.services().Project().ResetTool();
     s.ToolMode = LastConstructionTool;
-    if (QAction* a = editor_.Actions().Action(QString::fromLatin1(RefToolAction(s.ToolMode))))
-        a->setChecked(true);
+    if (const std::optional<ActionName> name = RefToolAction(s.ToolMode))
+        editor_.Actions().SetChecked(*name, true);
     ReferencePointReplay();
 }
 
@@ -714,7 +717,7 @@ void ConstructionTools::ACT_OPPTS_CLEARExecute()
 
 void ConstructionTools::ACT_OPPTS_SHOWExecute()
 {
-    const QAction* show = editor_.Actions().Action(QStringLiteral("ACT_OPPTS_SHOW"));
+    const QAction* show = editor_.Actions().Action(ACT_OPPTS_SHOW);
     if (engine::MapControl* map = Map()) {
         engine::Layer* layer =
             map->Layers().Item(QStringLiteral("x_") + Floor() + QLatin1Char('@') +

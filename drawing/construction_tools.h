@@ -10,6 +10,7 @@
 #include "engine/geometry.h"
 #include "engine/geometry_text.h"
 #include "project/services.h"
+#include "project/action_names.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +36,7 @@ namespace drawing {
 // The tools are named by the project's tool codes.
 using project::ToolCode;
 using namespace project::tool_codes;
+using namespace project::action_names;
 
 class TFormGeoBuild;
 class TFormGeoBuildManual;
@@ -121,7 +123,7 @@ private:
     void RearmLater();
     int RunDialog(QDialog& dialog);
     bool ChooseFile(bool save, QString& path, int& filter);
-    bool RunAction(const char* name);
+    bool RunAction(ActionName name);
     bool SelectionOnFloor(bool& empty);
     void RefreshPanels();
     // A refused arming leaves the tool that runs ticked, not the refused command.

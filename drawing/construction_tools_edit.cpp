@@ -27,14 +27,18 @@
 #include "project/main_state.h"
 #include "project/object_id.h"
 #include "project/project_datasets.h"
+#include "project/tool_controller.h"
 #include "project/tool_table.h"
 #include "project/undo_step.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 
 namespace drawing {
+
+using namespace project::action_names;
 namespace {
 
 QString U(const char* text)
@@ -61,10 +65,9 @@ bool FirstSegment(const engine::Geometry& tracked, engine::Point& p1, engine::Po
     return true;
 }
 
-void SetChecked(project::Editor& editor, const char* name)
+void SetChecked(project::Editor& editor, ActionName name)
 {
-    if (QAction* a = editor.Actions().Action(QString::fromLatin1(name)))
-        a->setChecked(true);
+    editor.Actions().SetChecked(name, true);
 }
 
 QString FieldText(const engine::Recordset& rs, const char* field)
@@ -154,16 +157,7 @@ void ConstructionTools::RefuseCopies(project::UndoStep& step)
 
 void ConstructionTools::RestoreToolTick()
 {
-    const char* name = "ACT_TOOL_NULL";
-    if (const project::ToolEntry* entry = editor_.Tools().Find(editor_.State().ToolMode);
-        entry && entry->facts.action && editor_.State().ToolMode != kToolNone) {
-        name = entry->facts.action;
-    } else if (engine::MapControl* map = Map();
-               map && (map->Action() == engine::kActionSelect ||
-                       map->Action() == engine::kActionProgramSelect)) {
-        name = "ACT_TOOL_SELECT";
-    }
-    SetChecked(editor_, name);
+    project::RestoreToolTick(editor_);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -179,7 +173,7 @@ void ConstructionTools::ACT_GEOBUILD_MOVEExecute()
     }
     BindMap();
     editor_.services().Project().ArmTool(kToolPreciseMove);
-    SetChecked(editor_, "ACT_GEOBUILD_MOVE");
+    SetChecked(editor_, ACT_GEOBUILD_MOVE);
 }
 
 void ConstructionTools::PreciseMove(const engine::Geometry& tracked)
@@ -235,7 +229,7 @@ void ConstructionTools::PreciseMove(const engine::Geometry& tracked)
         }
         step.End();
     }
-    RunAction("ACT_TOOL_SELECT");
+    RunAction(ACT_TOOL_SELECT);
     map->Refresh();
     editor_.services().Project().UpdateSelectionActions(true);
     editor_.services().Rooms().ShowObjectInfo(false, false);
@@ -385,7 +379,7 @@ bool ConstructionTools::RotateSelection(const engine::Point& centre, double angl
 void ConstructionTools::ACT_GEOBUILD_ROTATE_TOLINEExecute()
 {
     editor_.services().Project().ArmTool(kToolRotateToLine);
-    SetChecked(editor_, "ACT_GEOBUILD_ROTATE_TOLINE");
+    SetChecked(editor_, ACT_GEOBUILD_ROTATE_TOLINE);
 }
 
 void ConstructionTools::RotateToHorizontal(const engine::Geometry& tracked)
@@ -414,7 +408,7 @@ void ConstructionTools::RotateToHorizontal(const engine::Geometry& tracked)
         return;
     bool walls = false;
     RotateSelection(bounds.CenterPoint(), -alpha, walls);
-    RunAction("ACT_TOOL_SELECT");
+    RunAction(ACT_TOOL_SELECT);
     RefreshMap();
     if (walls)
         editor_.services().Walls().WallUpdateMessage();
@@ -429,7 +423,7 @@ void ConstructionTools::ACT_GEOBUILD_ROTATE_BY3PTExecute()
         return;
     }
     editor_.services().Project().ArmTool(kToolRotateBy3Points);
-    SetChecked(editor_, "ACT_GEOBUILD_ROTATE_BY3PT");
+    SetChecked(editor_, ACT_GEOBUILD_ROTATE_BY3PT);
     common::ShowBalloonHint(U("Информация"), U("Укажите точки: центр поворота, откуда и куда."), 1,
                             Map());
 }
@@ -465,7 +459,7 @@ void ConstructionTools::RotateBy3Points(const engine::Geometry& tracked)
     bool walls = false;
     RotateSelection(s.PickedPoint1, *angle.angle, walls);
     editor_.services().Project().StartTimerTrackerClear();
-    RunAction("ACT_TOOL_SELECT");
+    RunAction(ACT_TOOL_SELECT);
     RefreshMap();
     if (walls)
         editor_.services().Walls().WallUpdateMessage();
@@ -499,7 +493,7 @@ void ConstructionTools::ACT_ANALYSE_SPLIT_LINEExecute()
         return;
     }
     editor_.services().Project().ArmTool(kToolSplitLine);
-    SetChecked(editor_, "ACT_ANALYSE_SPLIT_LINE");
+    SetChecked(editor_, ACT_ANALYSE_SPLIT_LINE);
 }
 
 void ConstructionTools::SplitLineAtNode(const engine::Geometry& tracked)
@@ -512,7 +506,7 @@ void ConstructionTools::SplitLineAtNode(const engine::Geometry& tracked)
     engine::RecordsetPtr records = selection.ToRecordset(false);
     const engine::GeometryPtr g = records ? records->GetGeometry() : nullptr;
     if (!dataset || !g || g->GeometryType() != engine::kGeoLine) {
-        RunAction("ACT_TOOL_SELECT");
+        RunAction(ACT_TOOL_SELECT);
         map->Refresh();
         return;
     }
@@ -520,7 +514,7 @@ void ConstructionTools::SplitLineAtNode(const engine::Geometry& tracked)
     const LineSplit split = SplitLineAtVertex(line, tracked.InnerPoint());
     if (!split.Ok()) {
         Refuse(split.refusal);
-        RunAction("ACT_TOOL_SELECT");
+        RunAction(ACT_TOOL_SELECT);
         map->Refresh();
         return;
     }
@@ -550,7 +544,7 @@ void ConstructionTools::SplitLineAtNode(const engine::Geometry& tracked)
             !records->Delete() || !step.End())
             return;
     }
-    RunAction("ACT_TOOL_SELECT");
+    RunAction(ACT_TOOL_SELECT);
     selection.Clear();
     selection.SetDataset(dataset);
     selection.Add(lastId);

@@ -9,6 +9,7 @@
 #include "project/editor.h"
 #include "project/main_state.h"
 #include "project/tool_table.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QIcon>
@@ -17,9 +18,10 @@
 #include <QPixmap>
 
 #include <cmath>
-#include <cstring>
 
 namespace drawing {
+
+using namespace project::action_names;
 namespace {
 
 using S = DefaultStyle;
@@ -27,42 +29,42 @@ using S = DefaultStyle;
 std::vector<DrawingCommand> MakeCommands()
 {
     return {
-        {"ACT_CREATE_SYMBOL", "Создать символ", "Создание точки", kToolNone,
+        {ACT_CREATE_SYMBOL, "Создать символ", "Создание точки", kToolNone,
          engine::kActionPointSymbol, S::Symbol},
-        {"ACT_CREATE_PLINE", "Создать линию", "Создание линии", kToolPolyline, -1, S::Line},
-        {"ACT_CREATE_ARC", "Создать дугу", "Создание дуги", kToolArc, -1, S::None},
-        {"ACT_CREATE_LINE_ROUND", "Создать закругленную линию", "Создание кривой", kToolNone,
+        {ACT_CREATE_PLINE, "Создать линию", "Создание линии", kToolPolyline, -1, S::Line},
+        {ACT_CREATE_ARC, "Создать дугу", "Создание дуги", kToolArc, -1, S::None},
+        {ACT_CREATE_LINE_ROUND, "Создать закругленную линию", "Создание кривой", kToolNone,
          engine::kActionCurve, S::Line},
-        {"ACT_CREATE_PAR", "Создать параллельные линии", "Создание параллельных линий", kToolNone,
+        {ACT_CREATE_PAR, "Создать параллельные линии", "Создание параллельных линий", kToolNone,
          engine::kActionParallelLines, S::Line},
-        {"ACT_CREATE_RECT", "Создать прямоугольник", "Создание прямоугольника", kToolRectangle, -1,
+        {ACT_CREATE_RECT, "Создать прямоугольник", "Создание прямоугольника", kToolRectangle, -1,
          S::Region},
-        {"ACT_CREATE_RECT_ROUND", "Создать скругленный прямоугольник",
+        {ACT_CREATE_RECT_ROUND, "Создать скругленный прямоугольник",
          "Создание скругленного прямоугольника", kToolNone, engine::kActionRoundRectangle,
          S::Region},
-        {"ACT_CREATE_PARALELORGAM", "Создать параллелограм", "Создание параллелограмма", kToolNone,
+        {ACT_CREATE_PARALELORGAM, "Создать параллелограм", "Создание параллелограмма", kToolNone,
          engine::kActionParallelogram, S::Region},
-        {"ACT_CREATE_REGION", "Создать многоугольник", "Создание многоугольника", kToolPolygon, -1,
+        {ACT_CREATE_REGION, "Создать многоугольник", "Создание многоугольника", kToolPolygon, -1,
          S::Region},
-        {"ACT_CREATE_CIRCLE_CENTER", "Создать круг из центра", "Создание круга по радиусу",
+        {ACT_CREATE_CIRCLE_CENTER, "Создать круг из центра", "Создание круга по радиусу",
          kToolCircleCentre, -1, S::Region},
-        {"ACT_CREATE_CIRCLE_SIDE", "Создать круг от стороны", "Создание круга по диагонали",
+        {ACT_CREATE_CIRCLE_SIDE, "Создать круг от стороны", "Создание круга по диагонали",
          kToolCircleSide, -1, S::Region},
-        {"ACT_CREATE_ELLIPSE", "Создать овал", "Создание овала", kToolNone, engine::kActionOval,
+        {ACT_CREATE_ELLIPSE, "Создать овал", "Создание овала", kToolNone, engine::kActionOval,
          S::Region},
-        {"ACT_CREATE_TEXT", "Создать текст", "Создание текста", kToolNone, engine::kActionText,
+        {ACT_CREATE_TEXT, "Создать текст", "Создание текста", kToolNone, engine::kActionText,
          S::Text},
-        {"ACT_CREATE_ORTO", "Создать орто объект", "Создание орто объекта", kToolOrtho, -1,
+        {ACT_CREATE_ORTO, "Создать орто объект", "Создание орто объекта", kToolOrtho, -1,
          S::Region},
-        {"ACT_CREATE_DIRECTION", "Создать направление", "Создание направления", kToolDirection, -1,
+        {ACT_CREATE_DIRECTION, "Создать направление", "Создание направления", kToolDirection, -1,
          S::Direction},
-        {"ACT_CREATE_ARROW", "Создать вынос", "Создание выноса", kToolLeader, -1, S::Leader},
-        {"ACT_CREATE_DIST", "Создать расстояние", "Создание промера", kToolDistance, -1, S::None},
+        {ACT_CREATE_ARROW, "Создать вынос", "Создание выноса", kToolLeader, -1, S::Leader},
+        {ACT_CREATE_DIST, "Создать расстояние", "Создание промера", kToolDistance, -1, S::None},
     };
 }
 
 // A small picture of what the command draws, so that the tool bar stays narrow.
-QIcon CommandIcon(const char* action)
+QIcon CommandIcon(ActionName action)
 {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
@@ -71,7 +73,6 @@ QIcon CommandIcon(const char* action)
     const QColor ink(40, 40, 40);
     const QColor fill(225, 238, 255);
     p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const QString a = QString::fromLatin1(action).mid(11); // after "ACT_CREATE_"
     const auto arrowHead = [&p, &ink](QPointF tip, QPointF from) {
         const double angle = std::atan2(tip.y() - from.y(), tip.x() - from.x());
         QPainterPath head;
@@ -83,62 +84,62 @@ QIcon CommandIcon(const char* action)
         p.drawPath(head);
         p.setBrush(Qt::NoBrush);
     };
-    if (a == QLatin1String("SYMBOL")) {
+    if (action == ACT_CREATE_SYMBOL) {
         p.setBrush(ink);
         p.drawEllipse(QPointF(16, 16), 5, 5);
-    } else if (a == QLatin1String("PLINE")) {
+    } else if (action == ACT_CREATE_PLINE) {
         p.drawPolyline(QPolygonF{{4, 26}, {12, 8}, {20, 22}, {28, 6}});
-    } else if (a == QLatin1String("ARC")) {
+    } else if (action == ACT_CREATE_ARC) {
         p.drawArc(QRectF(4, 8, 24, 32), 0, 180 * 16);
-    } else if (a == QLatin1String("LINE_ROUND")) {
+    } else if (action == ACT_CREATE_LINE_ROUND) {
         QPainterPath curve;
         curve.moveTo(4, 24);
         curve.cubicTo(10, 2, 20, 34, 28, 8);
         p.drawPath(curve);
-    } else if (a == QLatin1String("PAR")) {
+    } else if (action == ACT_CREATE_PAR) {
         p.drawLine(QPointF(4, 12), QPointF(28, 4));
         p.drawLine(QPointF(4, 28), QPointF(28, 20));
-    } else if (a == QLatin1String("RECT")) {
+    } else if (action == ACT_CREATE_RECT) {
         p.setBrush(fill);
         p.drawRect(QRectF(5, 8, 22, 16));
-    } else if (a == QLatin1String("RECT_ROUND")) {
+    } else if (action == ACT_CREATE_RECT_ROUND) {
         p.setBrush(fill);
         p.drawRoundedRect(QRectF(5, 8, 22, 16), 5, 5);
-    } else if (a == QLatin1String("PARALELORGAM")) {
+    } else if (action == ACT_CREATE_PARALELORGAM) {
         p.setBrush(fill);
         p.drawPolygon(QPolygonF{{4, 24}, {10, 8}, {28, 8}, {22, 24}});
-    } else if (a == QLatin1String("REGION")) {
+    } else if (action == ACT_CREATE_REGION) {
         p.setBrush(fill);
         p.drawPolygon(QPolygonF{{4, 26}, {8, 6}, {20, 12}, {28, 4}, {26, 26}});
-    } else if (a == QLatin1String("CIRCLE_CENTER")) {
+    } else if (action == ACT_CREATE_CIRCLE_CENTER) {
         p.setBrush(fill);
         p.drawEllipse(QPointF(16, 16), 12, 12);
         p.drawLine(QPointF(16, 16), QPointF(28, 16));
-    } else if (a == QLatin1String("CIRCLE_SIDE")) {
+    } else if (action == ACT_CREATE_CIRCLE_SIDE) {
         p.setBrush(fill);
         p.drawEllipse(QPointF(16, 16), 12, 12);
         p.drawLine(QPointF(4, 16), QPointF(28, 16));
-    } else if (a == QLatin1String("ELLIPSE")) {
+    } else if (action == ACT_CREATE_ELLIPSE) {
         p.setBrush(fill);
         p.drawEllipse(QPointF(16, 16), 13, 8);
-    } else if (a == QLatin1String("TEXT")) {
+    } else if (action == ACT_CREATE_TEXT) {
         QFont font = p.font();
         font.setPixelSize(22);
         font.setBold(true);
         p.setFont(font);
         p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("T"));
-    } else if (a == QLatin1String("ORTO")) {
+    } else if (action == ACT_CREATE_ORTO) {
         p.setBrush(fill);
         p.drawPolygon(QPolygonF{{4, 28}, {4, 6}, {16, 6}, {16, 16}, {28, 16}, {28, 28}});
-    } else if (a == QLatin1String("DIRECTION")) {
+    } else if (action == ACT_CREATE_DIRECTION) {
         p.drawLine(QPointF(4, 26), QPointF(26, 8));
         arrowHead({27, 7}, {4, 26});
-    } else if (a == QLatin1String("ARROW")) {
+    } else if (action == ACT_CREATE_ARROW) {
         p.drawLine(QPointF(4, 26), QPointF(16, 10));
         p.drawLine(QPointF(16, 10), QPointF(28, 10));
         p.setBrush(ink);
         p.drawEllipse(QPointF(4, 26), 2.5, 2.5);
-    } else if (a == QLatin1String("DIST")) {
+    } else if (action == ACT_CREATE_DIST) {
         p.drawLine(QPointF(5, 20), QPointF(27, 20));
         p.drawLine(QPointF(5, 12), QPointF(5, 26));
         p.drawLine(QPointF(27, 12), QPointF(27, 26));
@@ -149,10 +150,10 @@ QIcon CommandIcon(const char* action)
     return QIcon(pixmap);
 }
 
-const DrawingCommand* FindCommand(const char* action)
+const DrawingCommand* FindCommand(ActionName action)
 {
     for (const DrawingCommand& c : DrawingCommands())
-        if (std::strcmp(c.action, action) == 0)
+        if (c.action == action)
             return &c;
     return nullptr;
 }
@@ -169,19 +170,19 @@ void DrawingTools::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
     for (const DrawingCommand& c : DrawingCommands()) {
-        const char* name = c.action;
+        const ActionName name = c.action;
         // The distance tool's command may come with the construction tools as well.
-        if (actions.Action(QString::fromLatin1(name)))
+        if (actions.Has(name))
             continue;
         // One group with the other tools: exactly one tool is ticked.
-        actions.Add({.name = QString::fromLatin1(name),
+        actions.Add({.name = name,
                      .caption = QString::fromUtf8(c.caption),
                      .icon = CommandIcon(name),
                      .checkable = true,
                      .group = QStringLiteral("MapTools")},
                     [this, name] { ArmCommand(name); });
-        actions.PlaceInMenu(QStringLiteral("MENU_CREATE"), QString::fromLatin1(name));
-        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_CREATE"), QString::fromLatin1(name));
+        actions.PlaceInMenu(QStringLiteral("MENU_CREATE"), name);
+        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_CREATE"), name);
     }
 }
 
@@ -190,38 +191,38 @@ void DrawingTools::RegisterTools()
     project::ToolTable& table = editor_.Tools();
     using G = const engine::Geometry&;
     using P = project::TFormAskParams&;
-    const auto arm = [this](const char* action) { return [this, action] { ArmCommand(action); }; };
+    const auto arm = [this](ActionName action) { return [this, action] { ArmCommand(action); }; };
     table.Register(kToolOrtho,
-                   {.arm = arm("ACT_CREATE_ORTO"),
+                   {.arm = arm(ACT_CREATE_ORTO),
                     .rightFinish = [this] { FinishOrto(); },
                     .preview = [this](bool final, double x, double y) { PreviewOrto(final, x, y); },
                     .typed = [this](P) { AddOrtoVertexFromParams(); }});
-    table.Register(kToolPolyline, {.arm = arm("ACT_CREATE_PLINE"),
+    table.Register(kToolPolyline, {.arm = arm(ACT_CREATE_PLINE),
                                    .rightFinish = [this] { FinishPolyline(); },
                                    .preview = [this](bool final, double x,
                                                      double y) { PreviewPolyline(final, x, y); },
                                    .typed = [this](P) { AddPolylineVertexFromParams(); }});
-    table.Register(kToolPolygon, {.arm = arm("ACT_CREATE_REGION"),
+    table.Register(kToolPolygon, {.arm = arm(ACT_CREATE_REGION),
                                   .rightFinish = [this] { FinishPolygon(); },
                                   .preview = [this](bool final, double x,
                                                     double y) { PreviewPolygon(final, x, y); },
                                   .typed = [this](P) { AddPolylineVertexFromParams(); }});
-    table.Register(kToolArc, {.arm = arm("ACT_CREATE_ARC"),
+    table.Register(kToolArc, {.arm = arm(ACT_CREATE_ARC),
                               .finish = [this](G g) { FinishArc(g); },
                               .preview = [this](bool, double x, double y) { PreviewArc(x, y); }});
     table.Register(kToolRectangle,
-                   {.arm = arm("ACT_CREATE_RECT"), .typed = [this](P) { CreateRectFromParams(); }});
-    table.Register(kToolCircleCentre, {.arm = arm("ACT_CREATE_CIRCLE_CENTER"),
+                   {.arm = arm(ACT_CREATE_RECT), .typed = [this](P) { CreateRectFromParams(); }});
+    table.Register(kToolCircleCentre, {.arm = arm(ACT_CREATE_CIRCLE_CENTER),
                                        .typed = [this](P) { CreateCircleByCentreFromParams(); }});
-    table.Register(kToolCircleSide, {.arm = arm("ACT_CREATE_CIRCLE_SIDE"),
+    table.Register(kToolCircleSide, {.arm = arm(ACT_CREATE_CIRCLE_SIDE),
                                      .typed = [this](P) { CreateCircleBySideFromParams(); }});
-    table.Register(kToolDirection, {.arm = arm("ACT_CREATE_DIRECTION"),
+    table.Register(kToolDirection, {.arm = arm(ACT_CREATE_DIRECTION),
                                     .typed = [this](P) { CreateDirectionFromParams(); }});
-    table.Register(kToolLeader, {.arm = arm("ACT_CREATE_ARROW"),
+    table.Register(kToolLeader, {.arm = arm(ACT_CREATE_ARROW),
                                  .typed = [this](P) { CreateArrowFromParams(); }});
 }
 
-void DrawingTools::ArmCommand(const char* action)
+void DrawingTools::ArmCommand(ActionName action)
 {
     if (const DrawingCommand* command = FindCommand(action))
         ArmDrawingCommand(*command);

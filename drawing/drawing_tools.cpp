@@ -25,6 +25,7 @@
 #include "project/project_datasets.h"
 #include "project/undo_step.h"
 #include "walls/wall_preview.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QLabel>
@@ -33,6 +34,8 @@
 #include <cmath>
 
 namespace drawing {
+
+using namespace project::action_names;
 namespace {
 
 using engine::Point;
@@ -92,16 +95,14 @@ project::TFormAskParams* DrawingTools::Panel() const
     return editor_.services().Project().AskParamsForm();
 }
 
-bool DrawingTools::Checked(const char* action) const
+bool DrawingTools::Checked(ActionName action) const
 {
-    const QAction* a = editor_.Actions().Action(QString::fromLatin1(action));
-    return a && a->isChecked();
+    return editor_.Actions().IsChecked(action);
 }
 
-void DrawingTools::SetChecked(const char* action)
+void DrawingTools::SetChecked(ActionName action)
 {
-    if (QAction* a = editor_.Actions().Action(QString::fromLatin1(action)))
-        a->setChecked(true);
+    editor_.Actions().SetChecked(action, true);
 }
 
 engine::Style DrawingTools::StyleOf(DefaultStyle kind) const
@@ -174,7 +175,7 @@ void DrawingTools::EnsureRecordInitializer()
 }
 
 bool DrawingTools::StoreFreeObject(engine::Geometry& geometry, const engine::Style& style,
-                                   bool selectAndShow, const char* action)
+                                   bool selectAndShow, ActionName action)
 {
     engine::MapControl* map = Map();
     engine::Workspace* ws = editor_.Workspace();
@@ -223,7 +224,7 @@ bool DrawingTools::StoreFreeObject(engine::Geometry& geometry, const engine::Sty
     return true;
 }
 
-void DrawingTools::Restart(const char* action)
+void DrawingTools::Restart(ActionName action)
 {
     ClearTracking();
     if (engine::MapControl* map = Map())
@@ -308,7 +309,7 @@ void DrawingTools::PreviewVertices(bool polygon, bool add, double x, double y)
         return;
     }
     const Point v = vertices.Item(n);
-    const bool fix = Checked("ACT_GEOBUILD_FIX_XY");
+    const bool fix = Checked(ACT_GEOBUILD_FIX_XY);
     const Point next = fix ? SnapToAxis(v, c) : c;
     Points figure = vertices;
     figure.Add(next);
@@ -325,7 +326,7 @@ void DrawingTools::PreviewVertices(bool polygon, bool add, double x, double y)
     else
         AddTracking(engine::GeoLine(figure), QString::fromLatin1(kTagPolyline));
     WriteSegment(v, next);
-    if (!fix && n >= 2 && Checked("ACT_TRACKING_ANGLE_SHOW")) {
+    if (!fix && n >= 2 && Checked(ACT_TRACKING_ANGLE_SHOW)) {
         if (auto label = walls::InnerAngleText(v, next, vertices.Item(n - 1),
                                                s.StyleSet.TrackingTextStyle()))
             tracking.Add(*label, nullptr, QString());
@@ -363,7 +364,7 @@ void DrawingTools::PreviewOrto(bool final, double x, double y)
             vertices.Add(c);
         return;
     }
-    const bool fix = n == 1 && Checked("ACT_GEOBUILD_FIX_XY");
+    const bool fix = n == 1 && Checked(ACT_GEOBUILD_FIX_XY);
     const std::optional<Point> next = OrthoNextVertex(vertices, c, fix);
     if (!next)
         return;
@@ -426,10 +427,10 @@ void DrawingTools::FinishPolyline()
     const Points& vertices = editor_.State().TrackPoints;
     if (vertices.Count() >= 2) {
         engine::GeoLine line(vertices);
-        if (StoreFreeObject(line, StyleOf(DefaultStyle::Line), true, "ACT_CREATE_PLINE"))
+        if (StoreFreeObject(line, StyleOf(DefaultStyle::Line), true, ACT_CREATE_PLINE))
             return;
     }
-    Restart("ACT_CREATE_PLINE");
+    Restart(ACT_CREATE_PLINE);
 }
 
 void DrawingTools::FinishPolygon()
@@ -437,20 +438,20 @@ void DrawingTools::FinishPolygon()
     const Points& vertices = editor_.State().TrackPoints;
     if (vertices.Count() >= 3) {
         engine::GeoRegion region(vertices);
-        if (StoreFreeObject(region, StyleOf(DefaultStyle::Region), true, "ACT_CREATE_REGION"))
+        if (StoreFreeObject(region, StyleOf(DefaultStyle::Region), true, ACT_CREATE_REGION))
             return;
     }
-    Restart("ACT_CREATE_REGION");
+    Restart(ACT_CREATE_REGION);
 }
 
 void DrawingTools::FinishOrto()
 {
     if (const std::optional<Points> ring = OrthoClosingRing(editor_.State().TrackPoints)) {
         engine::GeoRegion region(*ring);
-        if (StoreFreeObject(region, StyleOf(DefaultStyle::Region), true, "ACT_CREATE_ORTO"))
+        if (StoreFreeObject(region, StyleOf(DefaultStyle::Region), true, ACT_CREATE_ORTO))
             return;
     }
-    Restart("ACT_CREATE_ORTO");
+    Restart(ACT_CREATE_ORTO);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -484,7 +485,7 @@ void DrawingTools::FinishArc(const engine::Geometry& tracked)
         return;
     }
     s.PickedPoint3 = k;
-    if (!StoreFreeObject(*arc, StyleOf(DefaultStyle::Region), true, "ACT_CREATE_ARC"))
+    if (!StoreFreeObject(*arc, StyleOf(DefaultStyle::Region), true, ACT_CREATE_ARC))
         s.PickedPoint3 = UnsetPoint();
 }
 
@@ -557,7 +558,7 @@ bool DrawingTools::TypedValue(const QString& text, double& value) const
 }
 
 void DrawingTools::StoreTypedShape(engine::Geometry& geometry, const engine::Style& style,
-                                   const char* action)
+                                   ActionName action)
 {
     if (engine::MapControl* map = Map())
         map->Refresh();
@@ -576,7 +577,7 @@ void DrawingTools::CreateRectFromParams()
     if (!ring)
         return;
     engine::GeoRegion region(*ring);
-    StoreTypedShape(region, StyleOf(DefaultStyle::Region), "ACT_CREATE_RECT");
+    StoreTypedShape(region, StyleOf(DefaultStyle::Region), ACT_CREATE_RECT);
 }
 
 void DrawingTools::CreateCircleByCentreFromParams()
@@ -586,7 +587,7 @@ void DrawingTools::CreateCircleByCentreFromParams()
     if (!p || !TypedValue(p->EditCircleHeight->text(), r) || !(r > 0))
         return;
     engine::GeoCircle circle(editor_.State().ShapeStartPoint, r);
-    StoreTypedShape(circle, StyleOf(DefaultStyle::Region), "ACT_CREATE_CIRCLE_CENTER");
+    StoreTypedShape(circle, StyleOf(DefaultStyle::Region), ACT_CREATE_CIRCLE_CENTER);
 }
 
 void DrawingTools::CreateCircleBySideFromParams()
@@ -600,7 +601,7 @@ void DrawingTools::CreateCircleBySideFromParams()
     if (!c)
         return;
     engine::GeoCircle circle(c->centre, c->radius);
-    StoreTypedShape(circle, StyleOf(DefaultStyle::Region), "ACT_CREATE_CIRCLE_SIDE");
+    StoreTypedShape(circle, StyleOf(DefaultStyle::Region), ACT_CREATE_CIRCLE_SIDE);
 }
 
 void DrawingTools::CreateDirectionFromParams()
@@ -614,8 +615,8 @@ void DrawingTools::CreateDirectionFromParams()
         return;
     engine::GeoLine line(DirectionLine(editor_.State().ShapeStartPoint, length, angle));
     StoreTypedShape(line, map->CurStyle(),
-                    editor_.State().ToolMode == kToolLeader ? "ACT_CREATE_ARROW"
-                                                            : "ACT_CREATE_DIRECTION");
+                    editor_.State().ToolMode == kToolLeader ? ACT_CREATE_ARROW
+                                                            : ACT_CREATE_DIRECTION);
 }
 
 void DrawingTools::CreateArrowFromParams()

@@ -8,6 +8,7 @@
 #include "engine/geometry_types.h"
 #include "engine/style.h"
 #include "project/services.h"
+#include "project/action_names.h"
 
 #include <QObject>
 #include <QPointer>
@@ -31,6 +32,7 @@ namespace drawing {
 // The tools are named by the project's tool codes.
 using project::ToolCode;
 using namespace project::tool_codes;
+using namespace project::action_names;
 
 // Line-style codes that draw the arrow head of a direction and the end of a leader.
 inline constexpr int kDirectionLineStyle = 142;
@@ -47,7 +49,7 @@ enum class DefaultStyle { None, Symbol, Line, Region, Text, Direction, Leader };
 // One drawing command: its action, caption, status text, tool code (0 for the shapes the map
 // draws and adds itself), the map Action of those, and the style it draws with.
 struct DrawingCommand {
-    const char* action;
+    ActionName action;
     const char* caption;
     const char* status;
     ToolCode code;
@@ -69,7 +71,7 @@ public:
     // The routines of the tool codes 905, 911, 912, 915, 916 and 920-923.
     void RegisterTools();
     // Arms the command's tool as its action does.
-    void ArmCommand(const char* action);
+    void ArmCommand(ActionName action);
 
     // DrawingServices.
     void FinishArc(const engine::Geometry& tracked) override;
@@ -99,16 +101,16 @@ public:
     // command's tool armed afresh. False, nothing stored and the tool left as it is, when the
     // dataset is missing or the engine refuses the record.
     bool StoreFreeObject(engine::Geometry& geometry, const engine::Style& style, bool selectAndShow,
-                         const char* action);
+                         ActionName action);
 
 private:
     [[nodiscard]] engine::MapControl* Map() const;
     [[nodiscard]] project::TFormAskParams* Panel() const;
-    [[nodiscard]] bool Checked(const char* action) const;
+    [[nodiscard]] bool Checked(ActionName action) const;
     [[nodiscard]] engine::Style StyleOf(DefaultStyle kind) const;
     void ArmDrawingCommand(const DrawingCommand& command);
     void EnsureRecordInitializer();
-    void SetChecked(const char* action);
+    void SetChecked(ActionName action);
     void ClearTracking();
     void AddTracking(const engine::Geometry& geometry, const QString& tag);
     void AddLengthLabel(const engine::Point& from, const engine::Point& to);
@@ -116,11 +118,11 @@ private:
     void AddTypedVertex(bool ortho);
     void WriteSegment(const engine::Point& from, const engine::Point& to);
     // The finish of the right-button tools: the tracking layer cleared and the tool armed again.
-    void Restart(const char* action);
+    void Restart(ActionName action);
     // The first point of a typed shape, with its panel value; false when either is missing.
     bool TypedValue(const QString& text, double& value) const;
     void StoreTypedShape(engine::Geometry& geometry, const engine::Style& style,
-                         const char* action);
+                         ActionName action);
 
     project::Editor& editor_;
     QPointer<engine::MapControl> initializedMap_;

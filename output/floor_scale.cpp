@@ -7,10 +7,13 @@
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/main_state.h"
+#include "project/action_names.h"
 
 #include <QDir>
 
 namespace output {
+
+using namespace project::action_names;
 
 int FloorScaleAt(int index)
 {
@@ -22,12 +25,12 @@ int FloorScaleAt(int index)
 void FloorScaleCommand::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
-    actions.Add({.name = QStringLiteral("ACT_FLOOR_SCALE"),
+    actions.Add({.name = ACT_FLOOR_SCALE,
                  .caption = QStringLiteral("Печатный масштаб текущего слоя"),
-                 .icon = PreviewIcon(QStringLiteral("ACT_FLOOR_SCALE"))},
+                 .icon = PreviewIcon(ACT_FLOOR_SCALE)},
                 [this] { ACT_FLOOR_SCALEExecute(); });
-    actions.PlaceInMenu(QStringLiteral("MENU_LAYERS"), QStringLiteral("ACT_FLOOR_SCALE"));
-    actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_FLOOR"), QStringLiteral("ACT_FLOOR_SCALE"));
+    actions.PlaceInMenu(QStringLiteral("MENU_LAYERS"), ACT_FLOOR_SCALE);
+    actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_FLOOR"), ACT_FLOOR_SCALE);
 }
 
 void FloorScaleCommand::ACT_FLOOR_SCALEExecute()

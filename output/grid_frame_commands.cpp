@@ -10,24 +10,27 @@
 #include "output/grid_frame_form.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
+#include "project/action_names.h"
 
 #include <QAction>
 
 namespace output {
 
+using namespace project::action_names;
+
 namespace {
 
 struct ShowRow {
-    const char* name;
+    ActionName name;
     const char* caption;
     int side;
 };
 
 // The captions hold two blanks where the menu of the program has them.
-constexpr ShowRow kShowActions[] = {{"ACT_CELL_SHOW_UP", "Сетка сверху", kGridTop},
-                                    {"ACT_CELL_SHOW_DOWN", "Сетка  снизу", kGridBottom},
-                                    {"ACT_CELL_SHOW_LEFT", "Сетка  слева", kGridLeft},
-                                    {"ACT_CELL_SHOW_RIGHT", "Сетка  справа", kGridRight}};
+constexpr ShowRow kShowActions[] = {{ACT_CELL_SHOW_UP, "Сетка сверху", kGridTop},
+                                    {ACT_CELL_SHOW_DOWN, "Сетка  снизу", kGridBottom},
+                                    {ACT_CELL_SHOW_LEFT, "Сетка  слева", kGridLeft},
+                                    {ACT_CELL_SHOW_RIGHT, "Сетка  справа", kGridRight}};
 
 } // namespace
 
@@ -49,17 +52,17 @@ void GridFrameCommands::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
     const QString menu = QStringLiteral("MENU_SETKA");
-    actions.Add({.name = QStringLiteral("ACT_CELL_CREATE"),
+    actions.Add({.name = ACT_CELL_CREATE,
                  .caption = QStringLiteral("Создать"),
                  .hint = QStringLiteral("Создать конструкторскую сетку")},
                 [this] { ACT_CELL_CREATEExecute(); });
-    actions.Add({.name = QStringLiteral("ACT_CELL_DEL"), .caption = QStringLiteral("Удалить")},
+    actions.Add({.name = ACT_CELL_DEL, .caption = QStringLiteral("Удалить")},
                 [this] { ACT_CELL_DELExecute(); });
-    actions.PlaceInMenu(menu, QStringLiteral("ACT_CELL_CREATE"));
-    actions.PlaceInMenu(menu, QStringLiteral("ACT_CELL_DEL"));
-    actions.PlaceInMenu(menu, QStringLiteral("-"));
+    actions.PlaceInMenu(menu, ACT_CELL_CREATE);
+    actions.PlaceInMenu(menu, ACT_CELL_DEL);
+    actions.PlaceInMenu(menu, kMenuSeparator);
     for (const ShowRow& row : kShowActions) {
-        const QString name = QString::fromLatin1(row.name);
+        const ActionName name = row.name;
         const int side = row.side;
         actions.Add(
             {.name = name,

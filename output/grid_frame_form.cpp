@@ -10,6 +10,7 @@
 #include "project/editor.h"
 #include "project/main_state.h"
 #include "project/services.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +31,8 @@
 #include <QVBoxLayout>
 
 namespace output {
+
+using namespace project::action_names;
 
 namespace {
 
@@ -289,10 +292,9 @@ void TFormSetka::BCreateClick()
     }
     if (engine::MapControl* map = editor_.QuonMap())
         map->Refresh();
-    for (const char* name :
-         {"ACT_CELL_SHOW_UP", "ACT_CELL_SHOW_DOWN", "ACT_CELL_SHOW_LEFT", "ACT_CELL_SHOW_RIGHT"})
-        if (QAction* a = editor_.Actions().Action(QString::fromLatin1(name)))
-            a->setChecked(true);
+    for (ActionName name :
+         {ACT_CELL_SHOW_UP, ACT_CELL_SHOW_DOWN, ACT_CELL_SHOW_LEFT, ACT_CELL_SHOW_RIGHT})
+        editor_.Actions().SetChecked(name, true);
     done(common::mrYes);
 }
 

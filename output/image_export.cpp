@@ -10,6 +10,7 @@
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/services.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,14 +21,15 @@
 
 namespace output {
 
+using namespace project::action_names;
+
 namespace {
 
 const QString kSaveError = QStringLiteral("Ошибка сохранения изображения\r");
 
 bool RoomPrintChecked(project::Editor& editor)
 {
-    const QAction* a = editor.Actions().Action(QStringLiteral("ACT_ROOM_PRINT"));
-    return a && a->isChecked();
+    return editor.Actions().IsChecked(ACT_ROOM_PRINT);
 }
 
 class WaitCursor {

@@ -10,27 +10,30 @@
 #include "output/underlay_manager.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
+#include "project/action_names.h"
 
 namespace output {
+
+using namespace project::action_names;
 
 void OutputManager::CreateExportActions()
 {
     project::ActionRegistry& a = editor_.Actions();
-    const auto add = [&](const char* name, const char* caption, void (OutputManager::*handler)()) {
-        a.Add({.name = QString::fromLatin1(name), .caption = QString::fromUtf8(caption)},
+    const auto add = [&](ActionName name, const char* caption, void (OutputManager::*handler)()) {
+        a.Add({.name = name, .caption = QString::fromUtf8(caption)},
               [this, handler] { (this->*handler)(); });
-        a.PlaceInMenu(QStringLiteral("MENU_FILE"), QString::fromLatin1(name));
+        a.PlaceInMenu(QStringLiteral("MENU_FILE"), name);
     };
-    a.PlaceInMenu(QStringLiteral("MENU_FILE"), QStringLiteral("-"));
-    add("ACT_FILE_EXPORT_IMAGE", "Экспорт в графический файл (как картинка)",
+    a.PlaceInMenu(QStringLiteral("MENU_FILE"), kMenuSeparator);
+    add(ACT_FILE_EXPORT_IMAGE, "Экспорт в графический файл (как картинка)",
         &OutputManager::ACT_FILE_EXPORT_IMAGEExecute);
-    add("ACT_FILE_EXPORT_IMAGEHIGH", "Экспорт в графический файл (tiff с высоким dpi)",
+    add(ACT_FILE_EXPORT_IMAGEHIGH, "Экспорт в графический файл (tiff с высоким dpi)",
         &OutputManager::ACT_FILE_EXPORT_IMAGEHIGHExecute);
-    add("ACT_FILE_EXPORT_TAB", "Экспорт в Mapinfo tab (как вектор)",
+    add(ACT_FILE_EXPORT_TAB, "Экспорт в Mapinfo tab (как вектор)",
         &OutputManager::ACT_FILE_EXPORT_TABExecute);
-    add("ACT_FILE_EXPORT_DXF", "Экспорт в AutoCAD dxf (как вектор)",
+    add(ACT_FILE_EXPORT_DXF, "Экспорт в AutoCAD dxf (как вектор)",
         &OutputManager::ACT_FILE_EXPORT_DXFExecute);
-    add("ACT_FILE_EXPORT_RASTRE", "Экспорт привязки Mapinfo tab для подложки  ",
+    add(ACT_FILE_EXPORT_RASTRE, "Экспорт привязки Mapinfo tab для подложки  ",
         &OutputManager::ACT_FILE_EXPORT_RASTREExecute);
     underlay_->CreateActions();
 }

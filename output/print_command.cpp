@@ -14,12 +14,15 @@
 #include "project/editor.h"
 #include "project/main_state.h"
 #include "project/services.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
 
 namespace output {
+
+using namespace project::action_names;
 
 namespace {
 
@@ -70,10 +73,10 @@ TFormPrintPreview& PrintCommand::FormPrintPreview()
 void PrintCommand::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
-    actions.Add({.name = QStringLiteral("ACT_PRINT"), .caption = QStringLiteral("Печать планов")},
+    actions.Add({.name = ACT_PRINT, .caption = QStringLiteral("Печать планов")},
                 [this] { ACT_PRINTExecute(); });
-    actions.PlaceInMenu(QStringLiteral("MENU_REP"), QStringLiteral("-"));
-    actions.PlaceInMenu(QStringLiteral("MENU_REP"), QStringLiteral("ACT_PRINT"));
+    actions.PlaceInMenu(QStringLiteral("MENU_REP"), kMenuSeparator);
+    actions.PlaceInMenu(QStringLiteral("MENU_REP"), ACT_PRINT);
     FormPrintPreview();
 }
 
@@ -84,7 +87,7 @@ void PrintCommand::ACT_PRINTExecute()
     if (!map || !workspace)
         return;
     const QString floor = editor_.services().Project().FloorSuffix(QString());
-    const QAction* roomPrint = editor_.Actions().Action(QStringLiteral("ACT_ROOM_PRINT"));
+    const QAction* roomPrint = editor_.Actions().Action(ACT_ROOM_PRINT);
 
     // Steps 1-3. Nothing is hidden unless every layer is there.
     OutputLayerHiding hiding;

@@ -9,6 +9,7 @@
 #include "engine/layout_control.h"
 #include "output/print_preview_icons.h"
 #include "project/action_registry.h"
+#include "project/form_action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,10 +34,12 @@
 
 namespace output {
 
+using namespace project::action_names;
+
 namespace {
 
 struct ActionRow {
-    const char* name;
+    ActionName name;
     const char* caption;
     const char* hint; // null: the caption
     QKeySequence shortcut;
@@ -51,8 +54,8 @@ QString Text(const char* utf8)
 }
 
 // The template commands that need a list selection.
-constexpr const char* kSelectionCommands[] = {"ACT_TEMPL_COPYAS", "ACT_TEMPL_DEL", "ACT_TEMPL_ARC",
-                                              "ACT_TEMPL_PARAMS"};
+constexpr ActionName kSelectionCommands[] = {ACT_TEMPL_COPYAS, ACT_TEMPL_DEL, ACT_TEMPL_ARC,
+                                              ACT_TEMPL_PARAMS};
 
 constexpr char kArchiveMark[] = "(архив)";
 
@@ -88,9 +91,8 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     layout_->SetGridSpacing(10);
     layout_->SetPageBreak(false);
     layout_->SetGridSnapable(false);
-    Action(QStringLiteral("ACT_TEMPL_SETT_GRIDSNAP"))->setChecked(layout_->GridSnapable());
-    Action(QStringLiteral("ACT_TEMPL_SETT_PRINTBREAK"))->setChecked(layout_->PageBreak());
-    currentTool_ = QStringLiteral("ACT_SELECT");
+    Action(ACT_TEMPL_SETT_GRIDSNAP)->setChecked(layout_->GridSnapable());
+    Action(ACT_TEMPL_SETT_PRINTBREAK)->setChecked(layout_->PageBreak());
     common::EnlargeFontIfBig(this);
 
     // What the control changes by itself that no mouse release or key reports (a shape
@@ -112,7 +114,7 @@ TFormPrintPreview::~TFormPrintPreview()
     history_->ClearHistory();
 }
 
-QAction* TFormPrintPreview::Action(const QString& name) const
+QAction* TFormPrintPreview::Action(ActionName name) const
 {
     return actions_->Action(name);
 }
@@ -129,157 +131,155 @@ void TFormPrintPreview::CreateActions()
 {
     const ActionRow rows[] = {
         // Templates, page, printing.
-        {"ACT_PRINT", "Печать", "Печать", QKeySequence(Qt::CTRL | Qt::Key_P)},
-        {"ACT_PASE_SETT", "Настройка страницы", "Настройка страницы/ Формат, поля", {}},
-        {"ACT_TEMPL_SETT", "Свойства шаблона", "Свойства шаблона/ Формат, внешний вид", {}},
-        {"ACT_TEMPL_SETT_GRIDSNAP",
+        {ACT_PRINT, "Печать", "Печать", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {ACT_PASE_SETT, "Настройка страницы", "Настройка страницы/ Формат, поля", {}},
+        {ACT_TEMPL_SETT, "Свойства шаблона", "Свойства шаблона/ Формат, внешний вид", {}},
+        {ACT_TEMPL_SETT_GRIDSNAP,
          "Привязка к сетке",
          "Привязка к сетке и направляющим",
          {},
          true},
-        {"ACT_TEMPL_SETT_PRINTBREAK",
+        {ACT_TEMPL_SETT_PRINTBREAK,
          "Печатать листы частями",
          "Печатать листы частями (при необходимости)",
          {},
          true},
-        {"ACT_ENTIRE", "Показать полностью", "Показать полотно полностью", {}},
-        {"ACT_ACTUAL", "Показать полотно в оригинальном виде", nullptr, {}},
-        {"ACT_TEMPL_NEW", "Новый шаблон", nullptr, {}},
-        {"ACT_TEMPL_SAVE", "Сохранить шаблон", nullptr, {}},
-        {"ACT_TEMPL_COPYAS", "Копировать шаблон", nullptr, {}},
-        {"ACT_TEMPL_DEL", "Удалить шаблон", nullptr, {}},
-        {"ACT_TEMPL_ARC", "Изменение архивности", "Изменение архивности шаблона", {}},
-        {"ACT_TEMPL_PARAMS",
+        {ACT_ENTIRE, "Показать полностью", "Показать полотно полностью", {}},
+        {ACT_ACTUAL, "Показать полотно в оригинальном виде", nullptr, {}},
+        {ACT_TEMPL_NEW, "Новый шаблон", nullptr, {}},
+        {ACT_TEMPL_SAVE, "Сохранить шаблон", nullptr, {}},
+        {ACT_TEMPL_COPYAS, "Копировать шаблон", nullptr, {}},
+        {ACT_TEMPL_DEL, "Удалить шаблон", nullptr, {}},
+        {ACT_TEMPL_ARC, "Изменение архивности", "Изменение архивности шаблона", {}},
+        {ACT_TEMPL_PARAMS,
          "Редактировать параметры",
          "Режим редактирования параметров шаблона",
          {}},
-        {"ACT_TEMPL_EXPORT",
+        {ACT_TEMPL_EXPORT,
          "Экспорт в графический файл",
          "Экспорт в графический файл/ Сохранить картинку",
          {}},
-        {"ACT_REFRESH", "Обновить вид", nullptr, {}},
+        {ACT_REFRESH, "Обновить вид", nullptr, {}},
         // History and clipboard.
-        {"ACT_UNDO", "Отменить", nullptr, {}},
-        {"ACT_REDO", "Повторить", nullptr, {}},
-        {"ACT_COPY", "Копировать", nullptr, QKeySequence(Qt::CTRL | Qt::Key_C)},
-        {"ACT_PASTE", "Вставить", nullptr, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {ACT_UNDO, "Отменить", nullptr, {}},
+        {ACT_REDO, "Повторить", nullptr, {}},
+        {ACT_COPY, "Копировать", nullptr, QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {ACT_PASTE, "Вставить", nullptr, QKeySequence(Qt::CTRL | Qt::Key_V)},
         // Tools: mutually exclusive.
-        {"ACT_SELECT", "Выделение", nullptr, {}, true, true, "LytTools"},
-        {"ACT_ZOOMOUT", "Уменьшить", nullptr, {}, true, false, "LytTools"},
-        {"ACT_ZOOMIN", "Увеличить", nullptr, {}, true, false, "LytTools"},
-        {"ACT_PAN", "Перемещение", nullptr, {}, true, false, "LytTools"},
-        {"ACT_ADD_LINE", "Добавить линию", nullptr, {}, true, false, "LytTools"},
-        {"ACT_CREATE_RECT", "Создать прямоугольник", nullptr, {}, true, false, "LytTools"},
-        {"ACT_CREATE_ELLIPSE", "Создать эллипс", nullptr, {}, true, false, "LytTools"},
-        {"ACT_CREATE_REGION", "Создать регион", nullptr, {}, true, false, "LytTools"},
-        {"ACT_CREATE_POLY", "Создать полилинию", nullptr, {}, true, false, "LytTools"},
-        {"ACT_ADD_TEXT", "Добавить текст", nullptr, {}, true, false, "LytTools"},
-        {"ACT_CREATE_MAP", "Добавить карту", nullptr, {}, true, false, "LytTools"},
-        {"ACT_ADD_DIRECTION",
+        {ACT_SELECT, "Выделение", nullptr, {}, true, true, "LytTools"},
+        {ACT_ZOOMOUT, "Уменьшить", nullptr, {}, true, false, "LytTools"},
+        {ACT_ZOOMIN, "Увеличить", nullptr, {}, true, false, "LytTools"},
+        {ACT_PAN, "Перемещение", nullptr, {}, true, false, "LytTools"},
+        {ACT_ADD_LINE, "Добавить линию", nullptr, {}, true, false, "LytTools"},
+        {ACT_CREATE_RECT, "Создать прямоугольник", nullptr, {}, true, false, "LytTools"},
+        {ACT_CREATE_ELLIPSE, "Создать эллипс", nullptr, {}, true, false, "LytTools"},
+        {ACT_CREATE_REGION, "Создать регион", nullptr, {}, true, false, "LytTools"},
+        {ACT_CREATE_POLY, "Создать полилинию", nullptr, {}, true, false, "LytTools"},
+        {ACT_ADD_TEXT, "Добавить текст", nullptr, {}, true, false, "LytTools"},
+        {ACT_CREATE_MAP, "Добавить карту", nullptr, {}, true, false, "LytTools"},
+        {ACT_ADD_DIRECTION,
          "Добавить направление север-юг",
          nullptr,
          {},
          true,
          false,
          "LytTools"},
-        {"ACT_ADD_PT", "Добавить точку", nullptr, {}, true, false, "LytTools"},
-        {"ACT_ADD_PICT", "Добавить картинку", nullptr, {}, true, false, "LytTools"},
-        {"ACT_MAP_PAN", "Перемещение", nullptr, {}, true, false, "LytTools"},
-        {"ACT_MAP_ZOOMIN", "Увеличить", nullptr, {}, true, false, "LytTools"},
-        {"ACT_MAP_ZOOMOUT", "Уменьшать", nullptr, {}, true, false, "LytTools"},
-        {"ACT_MAP_ZOOMFREE", "Зумирование", nullptr, {}, true, false, "LytTools"},
+        {ACT_ADD_PT, "Добавить точку", nullptr, {}, true, false, "LytTools"},
+        {ACT_ADD_PICT, "Добавить картинку", nullptr, {}, true, false, "LytTools"},
+        {ACT_MAP_PAN, "Перемещение", nullptr, {}, true, false, "LytTools"},
+        {ACT_MAP_ZOOMIN, "Увеличить", nullptr, {}, true, false, "LytTools"},
+        {ACT_MAP_ZOOMOUT, "Уменьшать", nullptr, {}, true, false, "LytTools"},
+        {ACT_MAP_ZOOMFREE, "Зумирование", nullptr, {}, true, false, "LytTools"},
         // Element commands.
-        {"ACT_INFO", "Информация про объект", nullptr, {}},
-        {"ACT_OBJ_SIZE", "Размер объекта", nullptr, {}},
-        {"ACT_OBJ_STYLE", "Стиль объекта", "Стиль объекта (применить для всех выделенных)", {}},
-        {"ACT_SELECT_ALL", "Выделить все", nullptr, QKeySequence(Qt::CTRL | Qt::Key_A)},
-        {"ACT_DELETE", "Удалить", nullptr, {}},
-        {"ACT_OBJ_GROUP", "Группировать", nullptr, {}},
-        {"ACT_OBJ_UNGROUP", "Разгруппировать", nullptr, {}},
-        {"ACT_ALIGN_TOP", "Выровнять по верхнему краю", nullptr, {}},
-        {"ACT_ALIGN_BOTTOM", "Выровнять по нижнему краю", nullptr, {}},
-        {"ACT_ALIGN_LEFT", "Выровнять по левому краю", nullptr, {}},
-        {"ACT_ALIGN_RIGHT", "Выровнять по правому краю", nullptr, {}},
-        {"ACT_SAME_WIDTH", "К одной ширине", nullptr, {}},
-        {"ACT_SAME_HEIGHT", "К одной высоте", nullptr, {}},
-        {"ACT_CENTER_VERT", "Центрировать по вертикали", nullptr, {}},
-        {"ACT_CENTER_HOR", "Центрировать по горизонтали", nullptr, {}},
-        {"ACT_ADD_RULER", "Создать направляющую", nullptr, {}},
-        {"ACT_ZOOMINPLUS", "", nullptr, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)},
-        {"ACT_ZOOMOUTMINUS", "", nullptr, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)},
-        {"ACT_MAP_ZOOMSTANDART", "Стандартный масштаб", nullptr, {}},
+        {ACT_INFO, "Информация про объект", nullptr, {}},
+        {ACT_OBJ_SIZE, "Размер объекта", nullptr, {}},
+        {ACT_OBJ_STYLE, "Стиль объекта", "Стиль объекта (применить для всех выделенных)", {}},
+        {ACT_SELECT_ALL, "Выделить все", nullptr, QKeySequence(Qt::CTRL | Qt::Key_A)},
+        {ACT_DELETE, "Удалить", nullptr, {}},
+        {ACT_OBJ_GROUP, "Группировать", nullptr, {}},
+        {ACT_OBJ_UNGROUP, "Разгруппировать", nullptr, {}},
+        {ACT_ALIGN_TOP, "Выровнять по верхнему краю", nullptr, {}},
+        {ACT_ALIGN_BOTTOM, "Выровнять по нижнему краю", nullptr, {}},
+        {ACT_ALIGN_LEFT, "Выровнять по левому краю", nullptr, {}},
+        {ACT_ALIGN_RIGHT, "Выровнять по правому краю", nullptr, {}},
+        {ACT_SAME_WIDTH, "К одной ширине", nullptr, {}},
+        {ACT_SAME_HEIGHT, "К одной высоте", nullptr, {}},
+        {ACT_CENTER_VERT, "Центрировать по вертикали", nullptr, {}},
+        {ACT_CENTER_HOR, "Центрировать по горизонтали", nullptr, {}},
+        {ACT_ADD_RULER, "Создать направляющую", nullptr, {}},
+        {ACT_ZOOMINPLUS, "", nullptr, QKeySequence(Qt::KeypadModifier | Qt::Key_Plus)},
+        {ACT_ZOOMOUTMINUS, "", nullptr, QKeySequence(Qt::KeypadModifier | Qt::Key_Minus)},
+        {ACT_MAP_ZOOMSTANDART, "Стандартный масштаб", nullptr, {}},
     };
 
-    std::map<QString, std::function<void()>> commands = {
-        {"ACT_PRINT", [this] { ACT_PRINTExecute(); }},
-        {"ACT_PASE_SETT", [this] { ACT_PASE_SETTExecute(); }},
-        {"ACT_TEMPL_SETT", [this] { ACT_TEMPL_SETTExecute(); }},
-        {"ACT_TEMPL_SETT_GRIDSNAP",
+    std::map<ActionName, std::function<void()>> commands = {
+        {ACT_PRINT, [this] { ACT_PRINTExecute(); }},
+        {ACT_PASE_SETT, [this] { ACT_PASE_SETTExecute(); }},
+        {ACT_TEMPL_SETT, [this] { ACT_TEMPL_SETTExecute(); }},
+        {ACT_TEMPL_SETT_GRIDSNAP,
          [this] {
              layout_->SetGridSnapable(
-                 Action(QStringLiteral("ACT_TEMPL_SETT_GRIDSNAP"))->isChecked());
+                 Action(ACT_TEMPL_SETT_GRIDSNAP)->isChecked());
          }},
-        {"ACT_TEMPL_SETT_PRINTBREAK",
+        {ACT_TEMPL_SETT_PRINTBREAK,
          [this] {
              layout_->SetPageBreak(
-                 Action(QStringLiteral("ACT_TEMPL_SETT_PRINTBREAK"))->isChecked());
+                 Action(ACT_TEMPL_SETT_PRINTBREAK)->isChecked());
          }},
-        {"ACT_ENTIRE",
+        {ACT_ENTIRE,
          [this] {
              layout_->ViewEntire();
              Refresh();
          }},
-        {"ACT_ACTUAL",
+        {ACT_ACTUAL,
          [this] {
              layout_->SetViewScale(1.0);
              Refresh();
          }},
-        {"ACT_TEMPL_NEW", [this] { ACT_TEMPL_NEWExecute(); }},
-        {"ACT_TEMPL_SAVE", [this] { ACT_TEMPL_SAVEExecute(); }},
-        {"ACT_TEMPL_COPYAS", [this] { ACT_TEMPL_COPYASExecute(); }},
-        {"ACT_TEMPL_DEL", [this] { ACT_TEMPL_DELExecute(); }},
-        {"ACT_TEMPL_ARC", [this] { ACT_TEMPL_ARCExecute(); }},
-        {"ACT_TEMPL_PARAMS", [this] { ACT_TEMPL_PARAMSExecute(); }},
-        {"ACT_TEMPL_EXPORT", [this] { ACT_TEMPL_EXPORTExecute(); }},
-        {"ACT_REFRESH", [this] { ACT_REFRESHExecute(true); }},
-        {"ACT_UNDO", [this] { ACT_UNDOExecute(); }},
-        {"ACT_REDO", [this] { ACT_REDOExecute(); }},
-        {"ACT_COPY", [this] { ACT_COPYExecute(); }},
-        {"ACT_PASTE", [this] { ACT_PASTEExecute(); }},
-        {"ACT_INFO", [this] { ACT_INFOExecute(); }},
-        {"ACT_OBJ_SIZE", [this] { ACT_OBJ_SIZEExecute(); }},
-        {"ACT_OBJ_STYLE", [this] { ACT_OBJ_STYLEExecute(); }},
-        {"ACT_SELECT_ALL",
+        {ACT_TEMPL_NEW, [this] { ACT_TEMPL_NEWExecute(); }},
+        {ACT_TEMPL_SAVE, [this] { ACT_TEMPL_SAVEExecute(); }},
+        {ACT_TEMPL_COPYAS, [this] { ACT_TEMPL_COPYASExecute(); }},
+        {ACT_TEMPL_DEL, [this] { ACT_TEMPL_DELExecute(); }},
+        {ACT_TEMPL_ARC, [this] { ACT_TEMPL_ARCExecute(); }},
+        {ACT_TEMPL_PARAMS, [this] { ACT_TEMPL_PARAMSExecute(); }},
+        {ACT_TEMPL_EXPORT, [this] { ACT_TEMPL_EXPORTExecute(); }},
+        {ACT_REFRESH, [this] { ACT_REFRESHExecute(true); }},
+        {ACT_UNDO, [this] { ACT_UNDOExecute(); }},
+        {ACT_REDO, [this] { ACT_REDOExecute(); }},
+        {ACT_COPY, [this] { ACT_COPYExecute(); }},
+        {ACT_PASTE, [this] { ACT_PASTEExecute(); }},
+        {ACT_INFO, [this] { ACT_INFOExecute(); }},
+        {ACT_OBJ_SIZE, [this] { ACT_OBJ_SIZEExecute(); }},
+        {ACT_OBJ_STYLE, [this] { ACT_OBJ_STYLEExecute(); }},
+        {ACT_SELECT_ALL,
          [this] {
              layout_->Selection().SelectAll();
              layout_->Refresh();
          }},
-        {"ACT_DELETE", [this] { ACT_DELETEExecute(); }},
-        {"ACT_OBJ_GROUP", [this] { ACT_OBJ_GROUPExecute(); }},
-        {"ACT_OBJ_UNGROUP", [this] { ACT_OBJ_UNGROUPExecute(); }},
-        {"ACT_ADD_RULER", [this] { ACT_ADD_RULERExecute(); }},
-        {"ACT_ZOOMINPLUS", [this] { ZoomStep(true); }},
-        {"ACT_ZOOMOUTMINUS", [this] { ZoomStep(false); }},
-        {"ACT_MAP_ZOOMSTANDART", [] {}},
+        {ACT_DELETE, [this] { ACT_DELETEExecute(); }},
+        {ACT_OBJ_GROUP, [this] { ACT_OBJ_GROUPExecute(); }},
+        {ACT_OBJ_UNGROUP, [this] { ACT_OBJ_UNGROUPExecute(); }},
+        {ACT_ADD_RULER, [this] { ACT_ADD_RULERExecute(); }},
+        {ACT_ZOOMINPLUS, [this] { ZoomStep(true); }},
+        {ACT_ZOOMOUTMINUS, [this] { ZoomStep(false); }},
+        {ACT_MAP_ZOOMSTANDART, [] {}},
     };
-    for (const char* align :
-         {"ACT_ALIGN_TOP", "ACT_ALIGN_BOTTOM", "ACT_ALIGN_LEFT", "ACT_ALIGN_RIGHT",
-          "ACT_SAME_WIDTH", "ACT_SAME_HEIGHT", "ACT_CENTER_VERT", "ACT_CENTER_HOR"}) {
-        const QString name = QString::fromLatin1(align);
-        commands[name] = [this, name] { AlignCommand(name); };
+    for (ActionName align :
+         {ACT_ALIGN_TOP, ACT_ALIGN_BOTTOM, ACT_ALIGN_LEFT, ACT_ALIGN_RIGHT,
+          ACT_SAME_WIDTH, ACT_SAME_HEIGHT, ACT_CENTER_VERT, ACT_CENTER_HOR}) {
+        commands[align] = [this, align] { AlignCommand(align); };
     }
 
     for (const ActionRow& row : rows) {
-        const QString name = QString::fromLatin1(row.name);
-        project::ActionEntry entry;
-        entry.name = name;
-        entry.caption = Text(row.caption);
-        entry.hint = Text(row.hint);
-        entry.shortcut = row.shortcut;
-        entry.icon = PreviewIcon(name);
-        entry.checkable = row.checkable;
-        entry.checked = row.checked;
-        entry.group = Text(row.group);
+        const ActionName name = row.name;
+        const project::ActionEntry entry{.name = name,
+                                         .caption = Text(row.caption),
+                                         .hint = Text(row.hint),
+                                         .shortcut = row.shortcut,
+                                         .icon = PreviewIcon(name),
+                                         .checkable = row.checkable,
+                                         .checked = row.checked,
+                                         .group = Text(row.group)};
         std::function<void()> command;
         if (row.group)
             command = [this, name] { SetTool(name); };
@@ -288,11 +288,11 @@ void TFormPrintPreview::CreateActions()
         actions_->Add(entry, std::move(command));
     }
     // The keypad keys work wherever the focus is in the window.
-    for (const char* n : {"ACT_ZOOMINPLUS", "ACT_ZOOMOUTMINUS"})
-        Action(QString::fromLatin1(n))->setShortcutContext(Qt::WindowShortcut);
-    for (const char* n : {"ACT_TEMPL_SAVE", "ACT_TEMPL_COPYAS", "ACT_TEMPL_DEL", "ACT_TEMPL_ARC",
-                          "ACT_TEMPL_PARAMS"})
-        Action(QString::fromLatin1(n))->setEnabled(false);
+    for (ActionName n : {ACT_ZOOMINPLUS, ACT_ZOOMOUTMINUS})
+        Action(n)->setShortcutContext(Qt::WindowShortcut);
+    for (ActionName n : {ACT_TEMPL_SAVE, ACT_TEMPL_COPYAS, ACT_TEMPL_DEL, ACT_TEMPL_ARC,
+                          ACT_TEMPL_PARAMS})
+        Action(n)->setEnabled(false);
 }
 
 void TFormPrintPreview::BuildWindow()
@@ -301,12 +301,12 @@ void TFormPrintPreview::BuildWindow()
     root->setContentsMargins(2, 2, 2, 2);
     root->setSpacing(2);
 
-    auto place = [this](QToolBar* bar, std::initializer_list<const char*> names) {
-        for (const char* n : names) {
-            if (QString::fromLatin1(n) == QLatin1String("-"))
+    auto place = [this](QToolBar* bar, std::initializer_list<ActionName> names) {
+        for (ActionName n : names) {
+            if (n == kMenuSeparator)
                 bar->addSeparator();
             else
-                bar->addAction(Action(QString::fromLatin1(n)));
+                bar->addAction(Action(n));
         }
     };
     auto caption = [](QToolBar* bar, const char* text) {
@@ -320,21 +320,21 @@ void TFormPrintPreview::BuildWindow()
     top->setObjectName(QStringLiteral("ToolBarTop"));
     top->setIconSize(QSize(24, 24));
     caption(top, "Шаблон:");
-    place(top, {"ACT_PRINT", "ACT_PASE_SETT", "ACT_TEMPL_SETT", "ACT_TEMPL_EXPORT", "ACT_ADD_RULER",
-                "-"});
+    place(top, {ACT_PRINT, ACT_PASE_SETT, ACT_TEMPL_SETT, ACT_TEMPL_EXPORT, ACT_ADD_RULER,
+                kMenuSeparator});
     auto* settingsMenu = new QMenu(this);
-    settingsMenu->addAction(Action(QStringLiteral("ACT_TEMPL_SETT_GRIDSNAP")));
-    settingsMenu->addAction(Action(QStringLiteral("ACT_TEMPL_SETT_PRINTBREAK")));
+    settingsMenu->addAction(Action(ACT_TEMPL_SETT_GRIDSNAP));
+    settingsMenu->addAction(Action(ACT_TEMPL_SETT_PRINTBREAK));
     settingsMenu->addSeparator();
-    settingsMenu->addAction(Action(QStringLiteral("ACT_TEMPL_SETT")));
+    settingsMenu->addAction(Action(ACT_TEMPL_SETT));
     if (auto* button = qobject_cast<QToolButton*>(
-            top->widgetForAction(Action(QStringLiteral("ACT_TEMPL_SETT"))))) {
+            top->widgetForAction(Action(ACT_TEMPL_SETT)))) {
         button->setMenu(settingsMenu);
         button->setPopupMode(QToolButton::MenuButtonPopup);
     }
     caption(top, "Инструменты:");
-    place(top, {"ACT_SELECT", "ACT_ZOOMIN", "ACT_ZOOMOUT", "ACT_PAN", "ACT_ENTIRE", "ACT_ACTUAL",
-                "ACT_REFRESH"});
+    place(top, {ACT_SELECT, ACT_ZOOMIN, ACT_ZOOMOUT, ACT_PAN, ACT_ENTIRE, ACT_ACTUAL,
+                ACT_REFRESH});
     actions_->AddToolBar(QStringLiteral("TOOLBAR_TOP"), top);
     root->addWidget(top);
 
@@ -343,13 +343,13 @@ void TFormPrintPreview::BuildWindow()
     second->setObjectName(QStringLiteral("ToolBarOperations"));
     second->setIconSize(QSize(24, 24));
     top = second;
-    place(top, {"ACT_UNDO", "ACT_REDO", "-"});
+    place(top, {ACT_UNDO, ACT_REDO, kMenuSeparator});
     caption(top, "Операции:");
-    place(top, {"ACT_COPY", "ACT_PASTE", "ACT_DELETE", "ACT_OBJ_GROUP", "ACT_OBJ_UNGROUP",
-                "ACT_INFO", "ACT_OBJ_SIZE", "ACT_OBJ_STYLE", "-"});
+    place(top, {ACT_COPY, ACT_PASTE, ACT_DELETE, ACT_OBJ_GROUP, ACT_OBJ_UNGROUP,
+                ACT_INFO, ACT_OBJ_SIZE, ACT_OBJ_STYLE, kMenuSeparator});
     caption(top, "В карте:");
-    place(top, {"ACT_MAP_ZOOMIN", "ACT_MAP_ZOOMOUT", "ACT_MAP_ZOOMFREE", "ACT_MAP_PAN",
-                "ACT_MAP_ZOOMSTANDART"});
+    place(top, {ACT_MAP_ZOOMIN, ACT_MAP_ZOOMOUT, ACT_MAP_ZOOMFREE, ACT_MAP_PAN,
+                ACT_MAP_ZOOMSTANDART});
     popupMenuZoom_ = new QMenu(this);
     popupMenuZoom_->setObjectName(QStringLiteral("PopupMenuZoom"));
     for (int denominator : {50, 100, 200, 500, 1000, 2000}) {
@@ -362,7 +362,7 @@ void TFormPrintPreview::BuildWindow()
     reset->setData(0);
     connect(reset, &QAction::triggered, this, [this] { ScaleItemClick(0); });
     if (auto* button = qobject_cast<QToolButton*>(
-            top->widgetForAction(Action(QStringLiteral("ACT_MAP_ZOOMSTANDART"))))) {
+            top->widgetForAction(Action(ACT_MAP_ZOOMSTANDART)))) {
         button->setMenu(popupMenuZoom_);
         button->setPopupMode(QToolButton::InstantPopup);
     }
@@ -401,10 +401,10 @@ void TFormPrintPreview::BuildWindow()
     auto* templates = new QToolBar(QStringLiteral("Шаблоны"));
     templates->setObjectName(QStringLiteral("ToolBarTemplates"));
     templates->setIconSize(QSize(24, 24));
-    for (const char* n : {"ACT_TEMPL_NEW", "ACT_TEMPL_SAVE", "ACT_TEMPL_COPYAS", "ACT_TEMPL_DEL",
-                          "ACT_TEMPL_ARC", "ACT_TEMPL_PARAMS"}) {
-        templates->addAction(Action(QString::fromLatin1(n)));
-        listBoxTempl_->addAction(Action(QString::fromLatin1(n)));
+    for (ActionName n : {ACT_TEMPL_NEW, ACT_TEMPL_SAVE, ACT_TEMPL_COPYAS, ACT_TEMPL_DEL,
+                          ACT_TEMPL_ARC, ACT_TEMPL_PARAMS}) {
+        templates->addAction(Action(n));
+        listBoxTempl_->addAction(Action(n));
     }
     actions_->AddToolBar(QStringLiteral("TOOLBAR_TEMPLATES"), templates);
     leftLayout->addWidget(templates);
@@ -415,9 +415,9 @@ void TFormPrintPreview::BuildWindow()
     tools->setObjectName(QStringLiteral("ToolBarCreate"));
     tools->setOrientation(Qt::Vertical);
     tools->setIconSize(QSize(24, 24));
-    place(tools, {"ACT_ADD_LINE", "ACT_CREATE_RECT", "ACT_CREATE_ELLIPSE", "ACT_CREATE_REGION",
-                  "ACT_CREATE_POLY", "ACT_ADD_TEXT", "ACT_CREATE_MAP", "ACT_ADD_DIRECTION",
-                  "ACT_ADD_PT", "ACT_ADD_PICT"});
+    place(tools, {ACT_ADD_LINE, ACT_CREATE_RECT, ACT_CREATE_ELLIPSE, ACT_CREATE_REGION,
+                  ACT_CREATE_POLY, ACT_ADD_TEXT, ACT_CREATE_MAP, ACT_ADD_DIRECTION,
+                  ACT_ADD_PT, ACT_ADD_PICT});
     actions_->AddToolBar(QStringLiteral("TOOLBAR_CREATE"), tools);
     body->addWidget(tools);
     auto* right = new QVBoxLayout;
@@ -437,20 +437,19 @@ void TFormPrintPreview::BuildWindow()
     // bars alone.
     popupMenuObj_ = new QMenu(this);
     popupMenuObj_->setObjectName(QStringLiteral("PopupMenuObj"));
-    for (const char* n :
-         {"ACT_INFO", "-", "ACT_COPY", "ACT_PASTE", "ACT_DELETE", "-", "ACT_ALIGN_TOP",
-          "ACT_ALIGN_BOTTOM", "ACT_ALIGN_LEFT", "ACT_ALIGN_RIGHT", "ACT_SAME_WIDTH",
-          "ACT_SAME_HEIGHT", "ACT_CENTER_VERT", "ACT_CENTER_HOR"}) {
-        const QString name = QString::fromLatin1(n);
-        if (name == QLatin1String("-")) {
+    for (ActionName n :
+         {ACT_INFO, kMenuSeparator, ACT_COPY, ACT_PASTE, ACT_DELETE, kMenuSeparator, ACT_ALIGN_TOP,
+          ACT_ALIGN_BOTTOM, ACT_ALIGN_LEFT, ACT_ALIGN_RIGHT, ACT_SAME_WIDTH,
+          ACT_SAME_HEIGHT, ACT_CENTER_VERT, ACT_CENTER_HOR}) {
+        if (n == kMenuSeparator) {
             popupMenuObj_->addSeparator();
             continue;
         }
-        QAction* source = Action(name);
+        QAction* source = Action(n);
         QAction* item = popupMenuObj_->addAction(source->icon(), source->text());
-        item->setObjectName(QStringLiteral("POPUP_") + name.mid(4));
-        item->setData(name);
-        connect(item, &QAction::triggered, this, [this, name] { actions_->Execute(name); });
+        item->setObjectName(QStringLiteral("POPUP_") + n.ToString().mid(4));
+        item->setData(n.ToString());
+        connect(item, &QAction::triggered, this, [this, n] { actions_->Execute(n); });
     }
 
     // The designer's size at least; larger where the screen has room for the tool bars.
@@ -526,8 +525,8 @@ void TFormPrintPreview::CheckBoxShowArcClick()
 
 void TFormPrintPreview::TemplateSelectionCommands(bool enabled)
 {
-    for (const char* n : kSelectionCommands)
-        Action(QString::fromLatin1(n))->setEnabled(enabled);
+    for (ActionName n : kSelectionCommands)
+        Action(n)->setEnabled(enabled);
 }
 
 void TFormPrintPreview::AddTemplateItem(const QString& fileName)
@@ -554,10 +553,10 @@ void TFormPrintPreview::OpenWithTemplate(const QString& fileName, bool refresh)
     if (refresh)
         ACT_REFRESHExecute(false);
     else
-        actions_->Execute(QStringLiteral("ACT_REFRESH"));
-    actions_->Execute(QStringLiteral("ACT_SELECT"));
+        actions_->Execute(ACT_REFRESH);
+    actions_->Execute(ACT_SELECT);
     history_->InvalidateTemplateHistory(TemplatePath());
-    Action(QStringLiteral("ACT_TEMPL_SAVE"))->setEnabled(false);
+    Action(ACT_TEMPL_SAVE)->setEnabled(false);
     history_->TakeBaseline();
     history_->PushHistory(TemplatePath());
 }
@@ -579,7 +578,7 @@ void TFormPrintPreview::CenterMapElements()
 void TFormPrintPreview::ListBoxTemplClick()
 {
     // Opening a template replaces the layout on the page: edits not saved are asked about.
-    if (Action(QStringLiteral("ACT_TEMPL_SAVE"))->isEnabled() &&
+    if (Action(ACT_TEMPL_SAVE)->isEnabled() &&
         common::AskConfirm(QStringLiteral("Изменения шаблона не сохранены и будут потеряны.\r"
                                           "Продолжить?"),
                            common::mbYes | common::mbNo) != common::mrYes) {
@@ -599,10 +598,10 @@ void TFormPrintPreview::ListBoxTemplClick()
         return;
     openedTemplate_ = listBoxTempl_->currentItem()->text();
     OpenWithTemplate(TemplatePath(), false);
-    Action(QStringLiteral("ACT_TEMPL_COPYAS"))->setEnabled(true);
-    Action(QStringLiteral("ACT_TEMPL_SAVE"))->setEnabled(false);
-    for (const char* n : {"ACT_TEMPL_DEL", "ACT_TEMPL_ARC", "ACT_TEMPL_PARAMS"})
-        Action(QString::fromLatin1(n))->setEnabled(true);
+    Action(ACT_TEMPL_COPYAS)->setEnabled(true);
+    Action(ACT_TEMPL_SAVE)->setEnabled(false);
+    for (ActionName n : {ACT_TEMPL_DEL, ACT_TEMPL_ARC, ACT_TEMPL_PARAMS})
+        Action(n)->setEnabled(true);
 }
 
 void TFormPrintPreview::ACT_TEMPL_PARAMSExecute()
@@ -650,7 +649,7 @@ void TFormPrintPreview::ACT_TEMPL_NEWExecute()
     layout_->Refresh();
     AddTemplateItem(fileName);
     history_->InvalidateTemplateHistory(TemplatePath());
-    Action(QStringLiteral("ACT_TEMPL_SAVE"))->setEnabled(false);
+    Action(ACT_TEMPL_SAVE)->setEnabled(false);
     history_->TakeBaseline();
     history_->PushHistory(TemplatePath());
 }
@@ -668,7 +667,7 @@ void TFormPrintPreview::ACT_TEMPL_COPYASExecute()
     }
     AddTemplateItem(fileName);
     history_->InvalidateTemplateHistory(TemplatePath());
-    Action(QStringLiteral("ACT_TEMPL_SAVE"))->setEnabled(false);
+    Action(ACT_TEMPL_SAVE)->setEnabled(false);
 }
 
 void TFormPrintPreview::ACT_TEMPL_SAVEExecute()
@@ -686,7 +685,7 @@ void TFormPrintPreview::ACT_TEMPL_SAVEExecute()
         common::ShowError(QString(), engine::EngineError().Description());
         return;
     }
-    Action(QStringLiteral("ACT_TEMPL_SAVE"))->setEnabled(false);
+    Action(ACT_TEMPL_SAVE)->setEnabled(false);
 }
 
 void TFormPrintPreview::ACT_TEMPL_DELExecute()
@@ -750,7 +749,7 @@ void TFormPrintPreview::ACT_REFRESHExecute(bool full)
 
 void TFormPrintPreview::ACT_PRINTExecute()
 {
-    actions_->Execute(QStringLiteral("ACT_SELECT"));
+    actions_->Execute(ACT_SELECT);
     if (layout_->Page().Option8() == engine::kLandscape)
         common::ShowMessage(QStringLiteral("Ориентация листа - \"альбомная\". Проверьте этот "
                                            "параметр в настройках принтера."));
@@ -776,7 +775,7 @@ void TFormPrintPreview::ACT_TEMPL_SETTExecute()
 
 void TFormPrintPreview::EditCommitted()
 {
-    Action(QStringLiteral("ACT_TEMPL_SAVE"))->setEnabled(true);
+    Action(ACT_TEMPL_SAVE)->setEnabled(true);
     history_->TakeBaseline();
     history_->PushHistory(TemplatePath());
 }
@@ -787,7 +786,7 @@ void TFormPrintPreview::ACT_UNDOExecute()
         return;
     history_->RestoreHistory(history_->HistoryIndex());
     layout_->Refresh();
-    Action(QStringLiteral("ACT_TEMPL_SAVE"))->setEnabled(true);
+    Action(ACT_TEMPL_SAVE)->setEnabled(true);
     history_->TakeBaseline();
 }
 
@@ -797,7 +796,7 @@ void TFormPrintPreview::ACT_REDOExecute()
         return;
     history_->RestoreHistory(history_->HistoryIndex());
     layout_->Refresh();
-    Action(QStringLiteral("ACT_TEMPL_SAVE"))->setEnabled(true);
+    Action(ACT_TEMPL_SAVE)->setEnabled(true);
     history_->TakeBaseline();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/map_control.h"
 #include "output/layout_history.h"
 #include "output/print_parameters.h"
+#include "project/form_action_names.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -39,6 +40,8 @@ class TFormDialog;
 
 namespace output {
 
+using namespace project::action_names;
+
 // Texts of the preview shown in more than one place.
 inline constexpr char kSelectObjectsText[] = "Выделите объекты.";
 
@@ -58,7 +61,7 @@ public:
     bool PlaceholdersReplaced() const { return placeholdersReplaced_; }
     LayoutHistory& History() { return *history_; }
     project::ActionRegistry& Actions() const { return *actions_; }
-    QAction* Action(const QString& name) const;
+    QAction* Action(ActionName name) const;
     QListWidget* ListBoxTempl() const { return listBoxTempl_; }
     QCheckBox* CheckBoxShowArc() const { return checkBoxShowArc_; }
     QMenu* PopupMenuObj() const { return popupMenuObj_; }
@@ -78,8 +81,8 @@ public:
     void ACT_REFRESHExecute(bool full);
 
     // The tool switch (8.105): a page tool, or a map tool for the one selected map element.
-    void SetTool(const QString& actionName);
-    QString CurrentTool() const { return currentTool_; }
+    void SetTool(ActionName actionName);
+    ActionName CurrentTool() const { return currentTool_; }
 
     // The event routing of the page, attached while the print command shows the preview.
     void AttachMessageHook();
@@ -118,7 +121,7 @@ public:
     void ACT_OBJ_UNGROUPExecute();
     void ACT_ADD_RULERExecute();
     // One of the eight alignment and size operations.
-    void AlignCommand(const QString& actionName);
+    void AlignCommand(ActionName actionName);
     // A scale item of "Стандартный масштаб": a denominator, or 0 for "Сброс карты в нач.вид".
     void ScaleItemClick(int denominator);
     void ZoomStep(bool in);
@@ -142,7 +145,7 @@ private:
     void TemplateSelectionCommands(bool enabled);
     void Refresh();
     common::TFormDialog& Dialog() const;
-    bool IsToolChecked(const char* name) const;
+    bool IsToolChecked(ActionName name) const;
     bool OverPage(QPoint globalPos) const;
 
     engine::LayoutControl* layout_ = nullptr;
@@ -158,7 +161,7 @@ private:
 
     PrintParameters params_;
     bool placeholdersReplaced_ = false;
-    QString currentTool_;
+    ActionName currentTool_ = ACT_SELECT;
     int rulerOrientation_ = 0;
     double rulerPosition_ = 0.0;
     qint64 lastWheelTick_ = -1000000;

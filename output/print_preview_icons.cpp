@@ -1,14 +1,20 @@
 #include "output/print_preview_icons.h"
 
+#include "project/form_action_names.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
 #include <functional>
-#include <map>
+#include <utility>
+#include <vector>
 
 namespace output {
+
+using namespace project::action_names;
 
 namespace {
 
@@ -77,10 +83,10 @@ void Page(QPainter& p)
     p.drawPath(path);
 }
 
-const std::map<QString, Drawer>& Drawers()
+const std::vector<std::pair<ActionName, Drawer>>& Drawers()
 {
-    static const std::map<QString, Drawer> drawers = {
-        {QStringLiteral("ACT_SELECT"),
+    static const std::vector<std::pair<ActionName, Drawer>> drawers = {
+        {ACT_SELECT,
          [](QPainter& p) {
              QPainterPath arrow;
              arrow.moveTo(6, 3);
@@ -95,78 +101,78 @@ const std::map<QString, Drawer>& Drawers()
              p.setBrush(Qt::white);
              p.drawPath(arrow);
          }},
-        {QStringLiteral("ACT_ZOOMIN"), [](QPainter& p) { Lens(p, true); }},
-        {QStringLiteral("ACT_ZOOMOUT"), [](QPainter& p) { Lens(p, false); }},
-        {QStringLiteral("ACT_PAN"), [](QPainter& p) { Hand(p, kInk); }},
-        {QStringLiteral("ACT_ENTIRE"),
+        {ACT_ZOOMIN, [](QPainter& p) { Lens(p, true); }},
+        {ACT_ZOOMOUT, [](QPainter& p) { Lens(p, false); }},
+        {ACT_PAN, [](QPainter& p) { Hand(p, kInk); }},
+        {ACT_ENTIRE,
          [](QPainter& p) {
              Page(p);
              p.setPen(QPen(kBlue, 1.5));
              p.drawRect(QRectF(1.5, 1.5, 21, 21));
          }},
-        {QStringLiteral("ACT_ACTUAL"),
+        {ACT_ACTUAL,
          [](QPainter& p) {
              Page(p);
              Letters(p, QStringLiteral("1:1"), kBlue, 8);
          }},
-        {QStringLiteral("ACT_REFRESH"),
+        {ACT_REFRESH,
          [](QPainter& p) {
              p.setPen(QPen(kGreen, 2.2));
              p.drawArc(QRectF(4, 4, 16, 16), 30 * 16, 300 * 16);
              p.setBrush(kGreen);
              p.drawPolygon(QPolygonF({QPointF(19, 3), QPointF(21, 10), QPointF(14, 9)}));
          }},
-        {QStringLiteral("ACT_ADD_LINE"),
+        {ACT_ADD_LINE,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 2));
              p.drawLine(QPointF(4, 20), QPointF(20, 4));
          }},
-        {QStringLiteral("ACT_CREATE_RECT"),
+        {ACT_CREATE_RECT,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.6));
              p.drawRect(QRectF(3.5, 6.5, 17, 11));
          }},
-        {QStringLiteral("ACT_CREATE_ELLIPSE"),
+        {ACT_CREATE_ELLIPSE,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.6));
              p.drawEllipse(QRectF(3, 6, 18, 12));
          }},
-        {QStringLiteral("ACT_CREATE_REGION"),
+        {ACT_CREATE_REGION,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.4));
              p.setBrush(QColor(200, 220, 250));
              p.drawPolygon(
                  QPolygonF({QPointF(3, 18), QPointF(7, 4), QPointF(20, 8), QPointF(16, 20)}));
          }},
-        {QStringLiteral("ACT_CREATE_POLY"),
+        {ACT_CREATE_POLY,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.8));
              p.drawPolyline(
                  QPolygonF({QPointF(3, 19), QPointF(8, 6), QPointF(14, 16), QPointF(21, 4)}));
          }},
-        {QStringLiteral("ACT_ADD_TEXT"),
+        {ACT_ADD_TEXT,
          [](QPainter& p) { Letters(p, QStringLiteral("T"), kInk, 18); }},
-        {QStringLiteral("ACT_CREATE_MAP"),
+        {ACT_CREATE_MAP,
          [](QPainter& p) {
              MapFrame(p);
              p.setPen(QPen(kInk, 1.2));
              p.drawRect(QRectF(6.5, 8.5, 6, 5));
              p.drawRect(QRectF(12.5, 8.5, 5, 8));
          }},
-        {QStringLiteral("ACT_ADD_DIRECTION"),
+        {ACT_ADD_DIRECTION,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.6));
              p.drawLine(QPointF(12, 21), QPointF(12, 7));
              p.setBrush(kInk);
              p.drawPolygon(QPolygonF({QPointF(12, 2), QPointF(8, 10), QPointF(16, 10)}));
          }},
-        {QStringLiteral("ACT_ADD_PT"),
+        {ACT_ADD_PT,
          [](QPainter& p) {
              p.setPen(Qt::NoPen);
              p.setBrush(kInk);
              p.drawEllipse(QRectF(8, 8, 8, 8));
          }},
-        {QStringLiteral("ACT_ADD_PICT"),
+        {ACT_ADD_PICT,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.2));
              p.setBrush(QColor(235, 245, 255));
@@ -178,39 +184,39 @@ const std::map<QString, Drawer>& Drawers()
              p.setPen(Qt::NoPen);
              p.drawEllipse(QRectF(15, 6, 4, 4));
          }},
-        {QStringLiteral("ACT_MAP_PAN"),
+        {ACT_MAP_PAN,
          [](QPainter& p) {
              MapFrame(p);
              Hand(p, kGreen);
          }},
-        {QStringLiteral("ACT_MAP_ZOOMIN"),
+        {ACT_MAP_ZOOMIN,
          [](QPainter& p) {
              MapFrame(p);
              Letters(p, QStringLiteral("+"), kGreen, 16);
          }},
-        {QStringLiteral("ACT_MAP_ZOOMOUT"),
+        {ACT_MAP_ZOOMOUT,
          [](QPainter& p) {
              MapFrame(p);
              Letters(p, QStringLiteral("−"), kGreen, 16);
          }},
-        {QStringLiteral("ACT_MAP_ZOOMFREE"),
+        {ACT_MAP_ZOOMFREE,
          [](QPainter& p) {
              MapFrame(p);
              p.setPen(QPen(kGreen, 1.2, Qt::DashLine));
              p.setBrush(Qt::NoBrush);
              p.drawRect(QRectF(7.5, 8.5, 9, 7));
          }},
-        {QStringLiteral("ACT_MAP_ZOOMSTANDART"),
+        {ACT_MAP_ZOOMSTANDART,
          [](QPainter& p) {
              MapFrame(p);
              Letters(p, QStringLiteral("1:N"), kGreen, 8);
          }},
-        {QStringLiteral("ACT_FLOOR_SCALE"),
+        {ACT_FLOOR_SCALE,
          [](QPainter& p) {
              Page(p);
              Letters(p, QStringLiteral("1:N"), kRed, 8);
          }},
-        {QStringLiteral("ACT_PRINT"),
+        {ACT_PRINT,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.2));
              p.setBrush(Qt::white);
@@ -220,18 +226,18 @@ const std::map<QString, Drawer>& Drawers()
              p.setBrush(Qt::white);
              p.drawRect(QRectF(7.5, 15.5, 9, 6));
          }},
-        {QStringLiteral("ACT_PASE_SETT"),
+        {ACT_PASE_SETT,
          [](QPainter& p) {
              Page(p);
              p.setPen(QPen(kBlue, 1, Qt::DotLine));
              p.drawRect(QRectF(7.5, 5.5, 9, 13));
          }},
-        {QStringLiteral("ACT_TEMPL_SETT"),
+        {ACT_TEMPL_SETT,
          [](QPainter& p) {
              Page(p);
              Letters(p, QStringLiteral("A4"), kBlue, 8);
          }},
-        {QStringLiteral("ACT_TEMPL_EXPORT"),
+        {ACT_TEMPL_EXPORT,
          [](QPainter& p) {
              Page(p);
              p.setPen(QPen(kGreen, 2));
@@ -239,34 +245,34 @@ const std::map<QString, Drawer>& Drawers()
              p.drawLine(QPointF(21, 14), QPointF(17, 10));
              p.drawLine(QPointF(21, 14), QPointF(17, 18));
          }},
-        {QStringLiteral("ACT_ADD_RULER"),
+        {ACT_ADD_RULER,
          [](QPainter& p) {
              p.setPen(QPen(kBlue, 1.5, Qt::DashLine));
              p.drawLine(QPointF(12, 2), QPointF(12, 22));
              p.drawLine(QPointF(2, 12), QPointF(22, 12));
          }},
-        {QStringLiteral("ACT_UNDO"),
+        {ACT_UNDO,
          [](QPainter& p) {
              p.setPen(QPen(kBlue, 2.2));
              p.drawArc(QRectF(6, 6, 14, 12), 90 * 16, -200 * 16);
              p.setBrush(kBlue);
              p.drawPolygon(QPolygonF({QPointF(3, 7), QPointF(10, 3), QPointF(10, 11)}));
          }},
-        {QStringLiteral("ACT_REDO"),
+        {ACT_REDO,
          [](QPainter& p) {
              p.setPen(QPen(kBlue, 2.2));
              p.drawArc(QRectF(4, 6, 14, 12), 90 * 16, 200 * 16);
              p.setBrush(kBlue);
              p.drawPolygon(QPolygonF({QPointF(21, 7), QPointF(14, 3), QPointF(14, 11)}));
          }},
-        {QStringLiteral("ACT_COPY"),
+        {ACT_COPY,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.2));
              p.setBrush(Qt::white);
              p.drawRect(QRectF(3.5, 3.5, 11, 13));
              p.drawRect(QRectF(9.5, 7.5, 11, 13));
          }},
-        {QStringLiteral("ACT_PASTE"),
+        {ACT_PASTE,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.2));
              p.setBrush(QColor(220, 190, 140));
@@ -274,13 +280,13 @@ const std::map<QString, Drawer>& Drawers()
              p.setBrush(Qt::white);
              p.drawRect(QRectF(10.5, 9.5, 10, 12));
          }},
-        {QStringLiteral("ACT_DELETE"),
+        {ACT_DELETE,
          [](QPainter& p) {
              p.setPen(QPen(kRed, 2.6));
              p.drawLine(QPointF(5, 5), QPointF(19, 19));
              p.drawLine(QPointF(19, 5), QPointF(5, 19));
          }},
-        {QStringLiteral("ACT_OBJ_GROUP"),
+        {ACT_OBJ_GROUP,
          [](QPainter& p) {
              p.setPen(QPen(kBlue, 1, Qt::DashLine));
              p.drawRect(QRectF(1.5, 1.5, 21, 21));
@@ -288,20 +294,20 @@ const std::map<QString, Drawer>& Drawers()
              p.drawRect(QRectF(4.5, 4.5, 8, 8));
              p.drawEllipse(QRectF(10, 10, 10, 10));
          }},
-        {QStringLiteral("ACT_OBJ_UNGROUP"),
+        {ACT_OBJ_UNGROUP,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.2));
              p.drawRect(QRectF(2.5, 2.5, 8, 8));
              p.drawEllipse(QRectF(12, 12, 10, 10));
          }},
-        {QStringLiteral("ACT_INFO"),
+        {ACT_INFO,
          [](QPainter& p) {
              p.setPen(Qt::NoPen);
              p.setBrush(kBlue);
              p.drawEllipse(QRectF(2, 2, 20, 20));
              Letters(p, QStringLiteral("i"), Qt::white, 15);
          }},
-        {QStringLiteral("ACT_OBJ_SIZE"),
+        {ACT_OBJ_SIZE,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.2));
              p.drawRect(QRectF(4.5, 8.5, 12, 12));
@@ -310,7 +316,7 @@ const std::map<QString, Drawer>& Drawers()
              p.drawLine(QPointF(21, 3), QPointF(15, 3));
              p.drawLine(QPointF(21, 3), QPointF(21, 9));
          }},
-        {QStringLiteral("ACT_OBJ_STYLE"),
+        {ACT_OBJ_STYLE,
          [](QPainter& p) {
              p.setPen(Qt::NoPen);
              p.setBrush(kRed);
@@ -320,12 +326,12 @@ const std::map<QString, Drawer>& Drawers()
              p.setBrush(kBlue);
              p.drawEllipse(QRectF(7, 11, 10, 10));
          }},
-        {QStringLiteral("ACT_TEMPL_NEW"),
+        {ACT_TEMPL_NEW,
          [](QPainter& p) {
              Page(p);
              Letters(p, QStringLiteral("+"), kGreen, 14);
          }},
-        {QStringLiteral("ACT_TEMPL_SAVE"),
+        {ACT_TEMPL_SAVE,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.2));
              p.setBrush(kBlue);
@@ -334,19 +340,19 @@ const std::map<QString, Drawer>& Drawers()
              p.drawRect(QRectF(7.5, 3.5, 9, 6));
              p.drawRect(QRectF(6.5, 13.5, 11, 7));
          }},
-        {QStringLiteral("ACT_TEMPL_COPYAS"),
+        {ACT_TEMPL_COPYAS,
          [](QPainter& p) {
              Page(p);
              Letters(p, QStringLiteral("2"), kBlue, 12);
          }},
-        {QStringLiteral("ACT_TEMPL_DEL"),
+        {ACT_TEMPL_DEL,
          [](QPainter& p) {
              Page(p);
              p.setPen(QPen(kRed, 2.2));
              p.drawLine(QPointF(8, 9), QPointF(16, 17));
              p.drawLine(QPointF(16, 9), QPointF(8, 17));
          }},
-        {QStringLiteral("ACT_TEMPL_ARC"),
+        {ACT_TEMPL_ARC,
          [](QPainter& p) {
              p.setPen(QPen(kInk, 1.2));
              p.setBrush(QColor(230, 200, 130));
@@ -354,7 +360,7 @@ const std::map<QString, Drawer>& Drawers()
              p.drawRect(QRectF(2.5, 4.5, 19, 4));
              p.drawLine(QPointF(9, 12), QPointF(15, 12));
          }},
-        {QStringLiteral("ACT_TEMPL_PARAMS"),
+        {ACT_TEMPL_PARAMS,
          [](QPainter& p) {
              Page(p);
              Letters(p, QStringLiteral("{}"), kBlue, 10);
@@ -365,10 +371,12 @@ const std::map<QString, Drawer>& Drawers()
 
 } // namespace
 
-QIcon PreviewIcon(const QString& actionName)
+QIcon PreviewIcon(ActionName action)
 {
-    const auto it = Drawers().find(actionName);
-    if (it == Drawers().end())
+    const auto& drawers = Drawers();
+    const auto it = std::find_if(drawers.begin(), drawers.end(),
+                                 [action](const auto& d) { return d.first == action; });
+    if (it == drawers.end())
         return QIcon();
     QPixmap pixmap(kSide, kSide);
     pixmap.fill(Qt::transparent);

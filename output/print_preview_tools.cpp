@@ -11,6 +11,7 @@
 #include "engine/workspace.h"
 #include "project/action_registry.h"
 #include "styles/style_codec.h"
+#include "project/form_action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,47 +26,49 @@
 
 namespace output {
 
+using namespace project::action_names;
+
 namespace {
 
 struct ToolRow {
-    const char* name;
+    ActionName name;
     int lytAction; // 0: a map tool
     int mapTool;
 };
 
 constexpr ToolRow kTools[] = {
-    {"ACT_SELECT", engine::kLytActionSelect, 0},
-    {"ACT_ZOOMOUT", engine::kLytActionZoomOut, 0},
-    {"ACT_ZOOMIN", engine::kLytActionZoomIn, 0},
-    {"ACT_PAN", engine::kLytActionPan, 0},
-    {"ACT_ADD_LINE", engine::kLytActionLine, 0},
-    {"ACT_CREATE_RECT", engine::kLytActionRectangle, 0},
-    {"ACT_CREATE_ELLIPSE", engine::kLytActionEllipse, 0},
-    {"ACT_CREATE_REGION", engine::kLytActionRegion, 0},
-    {"ACT_CREATE_POLY", engine::kLytActionPolyline, 0},
-    {"ACT_ADD_TEXT", engine::kLytActionText, 0},
-    {"ACT_CREATE_MAP", engine::kLytActionMap, 0},
-    {"ACT_ADD_DIRECTION", engine::kLytActionDirection, 0},
-    {"ACT_ADD_PT", engine::kLytActionPoint, 0},
-    {"ACT_ADD_PICT", engine::kLytActionPicture, 0},
-    {"ACT_MAP_PAN", 0, engine::kLytMapPan},
-    {"ACT_MAP_ZOOMIN", 0, engine::kLytMapZoomIn},
-    {"ACT_MAP_ZOOMOUT", 0, engine::kLytMapZoomOut},
-    {"ACT_MAP_ZOOMFREE", 0, engine::kLytMapZoomFree},
+    {ACT_SELECT, engine::kLytActionSelect, 0},
+    {ACT_ZOOMOUT, engine::kLytActionZoomOut, 0},
+    {ACT_ZOOMIN, engine::kLytActionZoomIn, 0},
+    {ACT_PAN, engine::kLytActionPan, 0},
+    {ACT_ADD_LINE, engine::kLytActionLine, 0},
+    {ACT_CREATE_RECT, engine::kLytActionRectangle, 0},
+    {ACT_CREATE_ELLIPSE, engine::kLytActionEllipse, 0},
+    {ACT_CREATE_REGION, engine::kLytActionRegion, 0},
+    {ACT_CREATE_POLY, engine::kLytActionPolyline, 0},
+    {ACT_ADD_TEXT, engine::kLytActionText, 0},
+    {ACT_CREATE_MAP, engine::kLytActionMap, 0},
+    {ACT_ADD_DIRECTION, engine::kLytActionDirection, 0},
+    {ACT_ADD_PT, engine::kLytActionPoint, 0},
+    {ACT_ADD_PICT, engine::kLytActionPicture, 0},
+    {ACT_MAP_PAN, 0, engine::kLytMapPan},
+    {ACT_MAP_ZOOMIN, 0, engine::kLytMapZoomIn},
+    {ACT_MAP_ZOOMOUT, 0, engine::kLytMapZoomOut},
+    {ACT_MAP_ZOOMFREE, 0, engine::kLytMapZoomFree},
 };
 
-const ToolRow* FindTool(const QString& name)
+const ToolRow* FindTool(ActionName name)
 {
     for (const ToolRow& t : kTools)
-        if (name == QLatin1String(t.name))
+        if (name == t.name)
             return &t;
     return nullptr;
 }
 
 // Drawing tools, during which a right click belongs to the drawing.
-constexpr const char* kDrawingTools[] = {"ACT_CREATE_POLY", "ACT_CREATE_REGION",  "ACT_CREATE_MAP",
-                                         "ACT_CREATE_RECT", "ACT_CREATE_ELLIPSE", "ACT_ADD_TEXT",
-                                         "ACT_ADD_LINE",    "ACT_ADD_PICT"};
+constexpr ActionName kDrawingTools[] = {ACT_CREATE_POLY, ACT_CREATE_REGION,  ACT_CREATE_MAP,
+                                         ACT_CREATE_RECT, ACT_CREATE_ELLIPSE, ACT_ADD_TEXT,
+                                         ACT_ADD_LINE,    ACT_ADD_PICT};
 
 QString TextSignature(const engine::LytText& t)
 {
@@ -83,20 +86,19 @@ constexpr qint64 kWheelQuietMs = 1000;
 // ---------------------------------------------------------------------------------------------
 // Tools
 
-bool TFormPrintPreview::IsToolChecked(const char* name) const
+bool TFormPrintPreview::IsToolChecked(ActionName name) const
 {
-    const QAction* a = Action(QString::fromLatin1(name));
-    return a && a->isChecked();
+    return actions_->IsChecked(name);
 }
 
-void TFormPrintPreview::SetTool(const QString& actionName)
+void TFormPrintPreview::SetTool(ActionName actionName)
 {
     const ToolRow* tool = FindTool(actionName);
     if (!tool)
         return;
-    const QString before = currentTool_.isEmpty() ? QStringLiteral("ACT_SELECT") : currentTool_;
+    const ActionName before = currentTool_;
     for (const ToolRow& t : kTools)
-        Action(QString::fromLatin1(t.name))->setChecked(actionName == QLatin1String(t.name));
+        Action(t.name)->setChecked(actionName == t.name);
     currentTool_ = actionName;
     if (tool->lytAction != 0)
         layout_->SetLytAction(tool->lytAction);
@@ -116,7 +118,7 @@ void TFormPrintPreview::SetTool(const QString& actionName)
             // Back to the tool before; when that was a map tool too, to the selection tool,
             // which would otherwise be tried again without end.
             const ToolRow* previous = FindTool(before);
-            SetTool(previous && previous->mapTool == 0 ? before : QStringLiteral("ACT_SELECT"));
+            SetTool(previous && previous->mapTool == 0 ? before : ACT_SELECT);
             return;
         }
     }
@@ -150,7 +152,7 @@ void TFormPrintPreview::ScaleItemClick(int denominator)
     else
         map->ViewEntire();
     layout_->Refresh();
-    actions_->Execute(QStringLiteral("ACT_REFRESH"));
+    actions_->Execute(ACT_REFRESH);
     EditCommitted();
 }
 
@@ -191,23 +193,23 @@ void TFormPrintPreview::ACT_OBJ_UNGROUPExecute()
     EditCommitted();
 }
 
-void TFormPrintPreview::AlignCommand(const QString& name)
+void TFormPrintPreview::AlignCommand(ActionName name)
 {
     engine::LytSelection& s = layout_->Selection();
     if (s.Count() == 0)
         return;
-    const std::pair<const char*, void (engine::LytSelection::*)()> ops[] = {
-        {"ACT_ALIGN_TOP", &engine::LytSelection::AlignTop},
-        {"ACT_ALIGN_BOTTOM", &engine::LytSelection::AlignBottom},
-        {"ACT_ALIGN_LEFT", &engine::LytSelection::AlignLeft},
-        {"ACT_ALIGN_RIGHT", &engine::LytSelection::AlignRight},
-        {"ACT_SAME_WIDTH", &engine::LytSelection::SameWidth},
-        {"ACT_SAME_HEIGHT", &engine::LytSelection::SameHeight},
-        {"ACT_CENTER_VERT", &engine::LytSelection::CenterVertical},
-        {"ACT_CENTER_HOR", &engine::LytSelection::CenterHorizontal},
+    const std::pair<ActionName, void (engine::LytSelection::*)()> ops[] = {
+        {ACT_ALIGN_TOP, &engine::LytSelection::AlignTop},
+        {ACT_ALIGN_BOTTOM, &engine::LytSelection::AlignBottom},
+        {ACT_ALIGN_LEFT, &engine::LytSelection::AlignLeft},
+        {ACT_ALIGN_RIGHT, &engine::LytSelection::AlignRight},
+        {ACT_SAME_WIDTH, &engine::LytSelection::SameWidth},
+        {ACT_SAME_HEIGHT, &engine::LytSelection::SameHeight},
+        {ACT_CENTER_VERT, &engine::LytSelection::CenterVertical},
+        {ACT_CENTER_HOR, &engine::LytSelection::CenterHorizontal},
     };
     for (const auto& [n, op] : ops) {
-        if (name == QLatin1String(n)) {
+        if (name == n) {
             (s.*op)();
             layout_->Refresh();
             EditCommitted();
@@ -371,7 +373,7 @@ void TFormPrintPreview::PopupMenuObjPopup()
     for (QAction* item : popupMenuObj_->actions()) {
         if (item->isSeparator())
             continue;
-        item->setEnabled(item->data().toString() == QLatin1String("ACT_PASTE")
+        item->setEnabled(item->data().toString() == ACT_PASTE.View()
                              ? history_->ClipboardCount() > 0
                              : any);
     }
@@ -436,8 +438,8 @@ bool TFormPrintPreview::ApplicationEvents1Message(QObject* watched, QEvent* even
         if (delta == 0)
             return false;
         lastWheelTick_ = QDateTime::currentMSecsSinceEpoch();
-        actions_->Execute(delta < 1 ? QStringLiteral("ACT_ZOOMOUTMINUS")
-                                    : QStringLiteral("ACT_ZOOMINPLUS"));
+        actions_->Execute(delta < 1 ? ACT_ZOOMOUTMINUS
+                                    : ACT_ZOOMINPLUS);
         return true;
     }
     if (type == QEvent::KeyPress) {
@@ -452,8 +454,8 @@ bool TFormPrintPreview::ApplicationEvents1Message(QObject* watched, QEvent* even
         }
         if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up ||
             key == Qt::Key_Down) {
-            if (!IsToolChecked("ACT_ZOOMIN") && !IsToolChecked("ACT_ZOOMOUT") &&
-                !IsToolChecked("ACT_PAN") && history_->LayoutChanged())
+            if (!IsToolChecked(ACT_ZOOMIN) && !IsToolChecked(ACT_ZOOMOUT) &&
+                !IsToolChecked(ACT_PAN) && history_->LayoutChanged())
                 EditCommitted();
         }
         return false;
@@ -465,27 +467,27 @@ bool TFormPrintPreview::ApplicationEvents1Message(QObject* watched, QEvent* even
     if (!OverPage(global))
         return false;
     if (type == QEvent::MouseButtonDblClick) {
-        if (mouse->button() != Qt::LeftButton || !IsToolChecked("ACT_SELECT"))
+        if (mouse->button() != Qt::LeftButton || !IsToolChecked(ACT_SELECT))
             return false;
         if (QDateTime::currentMSecsSinceEpoch() - lastWheelTick_ < kWheelQuietMs)
             return false;
         if (layout_->Selection().Count() > 0) {
-            actions_->Execute(QStringLiteral("ACT_INFO"));
+            actions_->Execute(ACT_INFO);
             return true;
         }
         return false;
     }
     // A button released.
     if (mouse->button() == Qt::RightButton) {
-        for (const char* tool : kDrawingTools)
+        for (ActionName tool : kDrawingTools)
             if (IsToolChecked(tool))
                 return false;
         PopupMenuObjPopup();
         popupMenuObj_->popup(global);
         return true;
     }
-    if (mouse->button() == Qt::LeftButton && !IsToolChecked("ACT_ZOOMIN") &&
-        !IsToolChecked("ACT_ZOOMOUT") && !IsToolChecked("ACT_PAN") && history_->LayoutChanged())
+    if (mouse->button() == Qt::LeftButton && !IsToolChecked(ACT_ZOOMIN) &&
+        !IsToolChecked(ACT_ZOOMOUT) && !IsToolChecked(ACT_PAN) && history_->LayoutChanged())
         EditCommitted();
     return false;
 }

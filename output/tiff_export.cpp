@@ -12,6 +12,7 @@
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/services.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QDir>
@@ -21,6 +22,8 @@
 #include <cmath>
 
 namespace output {
+
+using namespace project::action_names;
 
 namespace {
 
@@ -80,7 +83,7 @@ bool TiffExport::ExportTo(project::Editor& editor, const QString& fileName)
     if (!map || !ws)
         return false;
     const QString suffix = editor.services().Project().FloorSuffix();
-    const QAction* roomPrint = editor.Actions().Action(QStringLiteral("ACT_ROOM_PRINT"));
+    const QAction* roomPrint = editor.Actions().Action(ACT_ROOM_PRINT);
     OutputLayerHiding hiding;
     hiding.HideAvailable(*map, suffix, roomPrint && roomPrint->isChecked());
     // Symbols grow with the map from its current scale while it is drawn larger.

@@ -12,6 +12,7 @@
 #include "project/action_pictures.h"
 #include "project/editor.h"
 #include "project/main_state.h"
+#include "project/form_action_names.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -32,6 +33,8 @@
 #include <cmath>
 
 namespace output {
+
+using namespace project::action_names;
 
 namespace {
 
@@ -65,10 +68,10 @@ UnderlayImportDialog::UnderlayImportDialog(project::Editor& editor, QWidget* par
     auto* toolbar = new QToolBar(QStringLiteral("ToolBarMain"));
     root->addWidget(toolbar);
     auto* tools = new QActionGroup(this);
-    const auto tool = [&](const char* name, const char* caption, const char* hint, int action,
+    const auto tool = [&](ActionName name, const char* caption, const char* hint, int action,
                           bool checkable) {
         QAction* a = toolbar->addAction(QString::fromUtf8(caption));
-        a->setObjectName(QString::fromLatin1(name));
+        a->setObjectName(name.ToString());
         project::GiveActionPicture(a);
         a->setToolTip(QString::fromUtf8(hint ? hint : caption));
         if (checkable) {
@@ -79,21 +82,21 @@ UnderlayImportDialog::UnderlayImportDialog(project::Editor& editor, QWidget* par
             connect(a, &QAction::triggered, this, [this, action] { SetAction(action); });
         return a;
     };
-    toolSelect_ = tool("TOOL_TOOL_SELECT", "Выделение", nullptr, engine::kActionProgramSelect,
+    toolSelect_ = tool(TOOL_TOOL_SELECT, "Выделение", nullptr, engine::kActionProgramSelect,
                        true);
-    tool("TOOL_TOOL_PAN", "Ладошка", nullptr, engine::kActionPan, true);
-    tool("TOOL_TOOL_ZOOM_IN", "Увеличить", nullptr, engine::kActionZoomIn, true);
-    tool("TOOL_TOOL_ZOOM_OUT", "Уменьшить", nullptr, engine::kActionZoomOut, true);
-    tool("TOOL_TOOL_ZOOM_FREE", "Своб.масштаб", "Свободное увеличение", engine::kActionFreeZoom,
+    tool(TOOL_TOOL_PAN, "Ладошка", nullptr, engine::kActionPan, true);
+    tool(TOOL_TOOL_ZOOM_IN, "Увеличить", nullptr, engine::kActionZoomIn, true);
+    tool(TOOL_TOOL_ZOOM_OUT, "Уменьшить", nullptr, engine::kActionZoomOut, true);
+    tool(TOOL_TOOL_ZOOM_FREE, "Своб.масштаб", "Свободное увеличение", engine::kActionFreeZoom,
          true);
-    QAction* entire = tool("TOOL_ENTIRE", "Показ.целиком", "Показать целиком", -1, false);
+    QAction* entire = tool(TOOL_ENTIRE, "Показ.целиком", "Показать целиком", -1, false);
     connect(entire, &QAction::triggered, this, [this] {
         map_->ViewEntire();
         map_->Refresh();
     });
-    QAction* refresh = tool("TOOL_REFRESH", "Обновить", "Обновить карту", -1, false);
+    QAction* refresh = tool(TOOL_REFRESH, "Обновить", "Обновить карту", -1, false);
     connect(refresh, &QAction::triggered, this, [this] { map_->Refresh(); });
-    toolVertex_ = tool("TOOL_VERTEX_EDIT", "Ред.узлы", "Редактировать узлы",
+    toolVertex_ = tool(TOOL_VERTEX_EDIT, "Ред.узлы", "Редактировать узлы",
                        engine::kActionVertexEdit, true);
     toolSelect_->setChecked(true);
 

@@ -23,6 +23,7 @@
 #include "project/main_state.h"
 #include "project/project_datasets.h"
 #include "project/services.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,8 @@
 #include <QThread>
 
 namespace output {
+
+using namespace project::action_names;
 
 namespace {
 
@@ -186,43 +189,43 @@ UnderlayManager::~UnderlayManager()
 void UnderlayManager::CreateActions()
 {
     project::ActionRegistry& a = editor_.Actions();
-    const auto add = [&](const char* name, const char* caption, auto handler) {
-        a.Add({.name = QString::fromLatin1(name), .caption = QString::fromUtf8(caption)},
+    const auto add = [&](ActionName name, const char* caption, auto handler) {
+        a.Add({.name = name, .caption = QString::fromUtf8(caption)},
               [this, handler] { (this->*handler)(); });
     };
-    add("ACT_FILE_ADDCREATE", "Создать слой подложки", &UnderlayManager::ACT_FILE_ADDCREATEExecute);
-    add("ACT_FILE_ADDOPEN", "Открыть слой подложки", &UnderlayManager::ACT_FILE_ADDOPENExecute);
-    add("ACT_FILE_ADDCLOSE", "Закрыть слой подложки", &UnderlayManager::ACT_FILE_ADDCLOSEExecute);
-    add("ACT_FILE_ADDREGISTER", "Подстройка подложки",
+    add(ACT_FILE_ADDCREATE, "Создать слой подложки", &UnderlayManager::ACT_FILE_ADDCREATEExecute);
+    add(ACT_FILE_ADDOPEN, "Открыть слой подложки", &UnderlayManager::ACT_FILE_ADDOPENExecute);
+    add(ACT_FILE_ADDCLOSE, "Закрыть слой подложки", &UnderlayManager::ACT_FILE_ADDCLOSEExecute);
+    add(ACT_FILE_ADDREGISTER, "Подстройка подложки",
         &UnderlayManager::ACT_FILE_ADDREGISTERExecute);
-    add("ACT_IMAGE_MOVE_FROM_TO", "Инструмент перемещения подложки по двум точкам",
+    add(ACT_IMAGE_MOVE_FROM_TO, "Инструмент перемещения подложки по двум точкам",
         &UnderlayManager::ACT_IMAGE_MOVE_FROM_TOExecute);
-    add("ACT_IMAGE_MOVE_TO_TOP", "Инструмент перемещения подложки по верхне-левому углу",
+    add(ACT_IMAGE_MOVE_TO_TOP, "Инструмент перемещения подложки по верхне-левому углу",
         &UnderlayManager::ACT_IMAGE_MOVE_TO_TOPExecute);
     const QString hint = QStringLiteral("В черновом режиме подложка скрывается");
-    a.Add({.name = QStringLiteral("ACT_SETT_HIDE_ADDFILE"),
+    a.Add({.name = ACT_SETT_HIDE_ADDFILE,
            .caption = QStringLiteral("Черновой режим (для подложки) /скрыть"),
            .hint = hint,
            .shortcut = QKeySequence(Qt::Key_F11),
            .checkable = true},
           [this] { ACT_SETT_HIDE_ADDFILEExecute(); });
-    a.Add({.name = QStringLiteral("ACT_SETT_OPAQUE_ADDFILE"),
+    a.Add({.name = ACT_SETT_OPAQUE_ADDFILE,
            .caption = QStringLiteral("Полупрозрачный режим (для подложки)"),
            .hint = hint,
            .shortcut = QKeySequence(Qt::Key_F10),
            .checkable = true},
           [this] { ACT_SETT_OPAQUE_ADDFILEExecute(); });
-    for (const char* name :
-         {"-", "ACT_FILE_ADDCREATE", "ACT_FILE_ADDOPEN", "ACT_FILE_ADDCLOSE", "ACT_FILE_ADDREGISTER"})
-        a.PlaceInMenu(QStringLiteral("MENU_FILE"), QString::fromLatin1(name));
-    for (const char* name : {"ACT_FILE_ADDCREATE", "ACT_FILE_ADDOPEN", "ACT_FILE_ADDCLOSE"})
-        a.PlaceOnToolBar(QStringLiteral("TOOLBAR_FILE"), QString::fromLatin1(name));
-    for (const char* name : {"-", "ACT_SETT_HIDE_ADDFILE", "ACT_SETT_OPAQUE_ADDFILE"})
-        a.PlaceInMenu(QStringLiteral("MENU_SETT"), QString::fromLatin1(name));
-    a.PlaceOnToolBar(QStringLiteral("TOOLBAR_VIEW"), QStringLiteral("ACT_SETT_OPAQUE_ADDFILE"));
+    for (ActionName name :
+         {kMenuSeparator, ACT_FILE_ADDCREATE, ACT_FILE_ADDOPEN, ACT_FILE_ADDCLOSE, ACT_FILE_ADDREGISTER})
+        a.PlaceInMenu(QStringLiteral("MENU_FILE"), name);
+    for (ActionName name : {ACT_FILE_ADDCREATE, ACT_FILE_ADDOPEN, ACT_FILE_ADDCLOSE})
+        a.PlaceOnToolBar(QStringLiteral("TOOLBAR_FILE"), name);
+    for (ActionName name : {kMenuSeparator, ACT_SETT_HIDE_ADDFILE, ACT_SETT_OPAQUE_ADDFILE})
+        a.PlaceInMenu(QStringLiteral("MENU_SETT"), name);
+    a.PlaceOnToolBar(QStringLiteral("TOOLBAR_VIEW"), ACT_SETT_OPAQUE_ADDFILE);
     // Both modes wait for an underlay.
-    for (const char* name : {"ACT_SETT_HIDE_ADDFILE", "ACT_SETT_OPAQUE_ADDFILE"})
-        if (QAction* action = a.Action(QString::fromLatin1(name)))
+    for (ActionName name : {ACT_SETT_HIDE_ADDFILE, ACT_SETT_OPAQUE_ADDFILE})
+        if (QAction* action = a.Action(name))
             action->setEnabled(false);
 }
 
@@ -760,7 +763,7 @@ void UnderlayManager::ACT_SETT_HIDE_ADDFILEExecute()
 {
     if (!IsOpen())
         return;
-    const QAction* action = editor_.Actions().Action(QStringLiteral("ACT_SETT_HIDE_ADDFILE"));
+    const QAction* action = editor_.Actions().Action(ACT_SETT_HIDE_ADDFILE);
     if (engine::Layer* layer = UnderlayLayer())
         layer->SetVisible(!(action && action->isChecked()));
     RefreshMap();
@@ -778,7 +781,7 @@ void UnderlayManager::ACT_SETT_OPAQUE_ADDFILEExecute()
         common::ShowMessage(QStringLiteral("Неприменимо. Подложка не растровая"));
         return;
     }
-    const QAction* action = editor_.Actions().Action(QStringLiteral("ACT_SETT_OPAQUE_ADDFILE"));
+    const QAction* action = editor_.Actions().Action(ACT_SETT_OPAQUE_ADDFILE);
     engine::MapControl* map = editor_.QuonMap();
     if (action && action->isChecked()) {
         layer->SetOpacity(50);

@@ -3,12 +3,15 @@
 #include "common/form_font.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
+#include "project/action_names.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace output {
+
+using namespace project::action_names;
 
 namespace {
 
@@ -33,9 +36,9 @@ UnderlayRegisterWindow::UnderlayRegisterWindow(project::Editor& editor, QWidget*
     layout->addWidget(moveFromTo_);
     layout->addWidget(moveToTop_);
     connect(moveFromTo_, &QPushButton::clicked, this,
-            [this] { editor_.Actions().Execute(QStringLiteral("ACT_IMAGE_MOVE_FROM_TO")); });
+            [this] { editor_.Actions().Execute(ACT_IMAGE_MOVE_FROM_TO); });
     connect(moveToTop_, &QPushButton::clicked, this,
-            [this] { editor_.Actions().Execute(QStringLiteral("ACT_IMAGE_MOVE_TO_TOP")); });
+            [this] { editor_.Actions().Execute(ACT_IMAGE_MOVE_TO_TOP); });
     common::EnlargeFontIfBig(this);
     resize(400, 78);
     move(gPosition);
@@ -60,7 +63,7 @@ QPoint UnderlayRegisterWindow::RememberedPosition()
 void UnderlayRegisterWindow::closeEvent(QCloseEvent* event)
 {
     // Closing goes back to the selection tool; the window is always let close.
-    editor_.Actions().Execute(QStringLiteral("ACT_TOOL_SELECT"));
+    editor_.Actions().Execute(ACT_TOOL_SELECT);
     gPosition = pos();
     gOpen = false;
     event->accept();

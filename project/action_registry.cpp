@@ -16,7 +16,15 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <ostream>
+
 namespace project {
+
+std::ostream& operator<<(std::ostream& out, ActionName name)
+{
+    return out << name.Latin1();
+}
+
 namespace {
 
 bool HasCommands(const QWidget* container)
@@ -30,14 +38,18 @@ bool HasCommands(const QWidget* container)
 
 } // namespace
 
-ActionRegistry::ActionRegistry(QWidget* owner) : QObject(owner), owner_(owner) {}
+ActionRegistry::ActionRegistry(QWidget* owner, ActionSet set)
+    : QObject(owner), owner_(owner), set_(set)
+{
+}
 
 ActionRegistry::~ActionRegistry() = default;
 
 QAction* ActionRegistry::Add(const ActionEntry& entry, std::function<void()> execute)
 {
-    if (entry.name.isEmpty() || actions_.contains(entry.name)) {
-        qWarning("ActionRegistry: action name %s is empty or taken", qPrintable(entry.name));
+    const QString name = entry.name.ToString();
+    if (actions_.contains(name)) {
+        qWarning("ActionRegistry: action name %s is taken", entry.name.Latin1());
         return nullptr;
     }
     // The table's picture before the controller's own, so that every form's commands look
@@ -46,7 +58,7 @@ QAction* ActionRegistry::Add(const ActionEntry& entry, std::function<void()> exe
     if (icon.isNull())
         icon = entry.icon;
     auto* action = new QAction(icon, entry.caption, owner_);
-    action->setObjectName(entry.name);
+    action->setObjectName(name);
     const QString hint = entry.hint.isEmpty() ? entry.caption : entry.hint;
     action->setToolTip(hint);
     action->setStatusTip(hint);
@@ -68,15 +80,28 @@ QAction* ActionRegistry::Add(const ActionEntry& entry, std::function<void()> exe
     }
     if (owner_)
         owner_->addAction(action);
-    actions_.insert(entry.name, action);
-    commands_.insert(entry.name, std::move(execute));
+    actions_.insert(name, action);
+    commands_.insert(name, std::move(execute));
     connect(action, &QAction::triggered, this, [this, action] { Run(action); });
     return action;
 }
 
-QAction* ActionRegistry::Action(const QString& name) const
+bool ActionRegistry::Has(ActionName name) const
 {
-    return actions_.value(name, nullptr);
+    return actions_.contains(name.View());
+}
+
+QAction* ActionRegistry::Find(ActionName name) const
+{
+    QAction* action = actions_.value(name.View(), nullptr);
+    if (!action && set_ == ActionSet::Complete)
+        qWarning("%s %s", kUnknownActionWarning, name.Latin1());
+    return action;
+}
+
+QAction* ActionRegistry::Action(ActionName name) const
+{
+    return Find(name);
 }
 
 QStringList ActionRegistry::ActionNames() const
@@ -86,13 +111,37 @@ QStringList ActionRegistry::ActionNames() const
     return names;
 }
 
-bool ActionRegistry::Execute(const QString& name)
+bool ActionRegistry::Execute(ActionName name)
 {
-    QAction* action = Action(name);
+    QAction* action = Find(name);
     if (!action || !action->isEnabled())
         return false;
     action->trigger();
     return true;
+}
+
+bool ActionRegistry::IsChecked(ActionName name) const
+{
+    const QAction* action = Find(name);
+    return action && action->isChecked();
+}
+
+bool ActionRegistry::IsEnabled(ActionName name) const
+{
+    const QAction* action = Find(name);
+    return action && action->isEnabled();
+}
+
+void ActionRegistry::SetChecked(ActionName name, bool checked)
+{
+    if (QAction* action = Find(name))
+        action->setChecked(checked);
+}
+
+void ActionRegistry::SetEnabled(ActionName name, bool enabled)
+{
+    if (QAction* action = Find(name))
+        action->setEnabled(enabled);
 }
 
 void ActionRegistry::Run(QAction* action)
@@ -129,32 +178,33 @@ QToolBar* ActionRegistry::ToolBar(const QString& name) const
     return toolBars_.value(name, nullptr);
 }
 
-bool ActionRegistry::PlaceInMenu(const QString& menuName, const QString& actionName)
+bool ActionRegistry::PlaceInMenu(const QString& menuName, ActionName actionName)
 {
     QMenu* menu = Menu(menuName);
     if (!menu)
         return false;
     QAction* end = menuEnds_.value(menuName, nullptr);
-    if (actionName == QLatin1String("-")) {
+    if (actionName == kMenuSeparator) {
         menu->insertSeparator(end);
         return true;
     }
-    QAction* action = Action(actionName);
+    QAction* action = Find(actionName);
     if (!action)
         return false;
     menu->insertAction(end, action);
     return true;
 }
 
-bool ActionRegistry::PlaceAtMenuEnd(const QString& menuName, const QString& actionName)
+bool ActionRegistry::PlaceAtMenuEnd(const QString& menuName, ActionName actionName)
 {
     QMenu* menu = Menu(menuName);
     if (!menu)
         return false;
-    QAction* action = actionName == QLatin1String("-") ? menu->addSeparator() : Action(actionName);
+    const bool separator = actionName == kMenuSeparator;
+    QAction* action = separator ? menu->addSeparator() : Find(actionName);
     if (!action)
         return false;
-    if (actionName != QLatin1String("-"))
+    if (!separator)
         menu->addAction(action);
     if (!menuEnds_.contains(menuName))
         menuEnds_.insert(menuName, action);
@@ -200,16 +250,16 @@ QIcon CaptionBadge(const QString& caption)
 
 } // namespace
 
-bool ActionRegistry::PlaceOnToolBar(const QString& toolBarName, const QString& actionName)
+bool ActionRegistry::PlaceOnToolBar(const QString& toolBarName, ActionName actionName)
 {
     QToolBar* toolBar = ToolBar(toolBarName);
     if (!toolBar)
         return false;
-    if (actionName == QLatin1String("-")) {
+    if (actionName == kMenuSeparator) {
         toolBar->addSeparator();
         return true;
     }
-    QAction* action = Action(actionName);
+    QAction* action = Find(actionName);
     if (!action)
         return false;
     if (action->icon().isNull() && !action->text().isEmpty()) {

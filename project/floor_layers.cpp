@@ -67,7 +67,7 @@ std::vector<LayerEntry> FloorLayerPlan(const QStringList& datasetNames, int floo
 }
 
 std::vector<LayerEntry> FloorSwitchPlan(const QStringList& datasetNames, int floor,
-                                       bool showReferencePoints)
+                                        bool showReferencePoints)
 {
     static const char* const kinds[] = {"main", "room", "object", "x", "cosmetic"};
     std::vector<LayerEntry> plan;

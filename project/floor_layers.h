@@ -37,7 +37,7 @@ struct LayerEntry {
 // The layers of a floor switch: main_n, room_n, object_n, x_n, cosmetic_n in this order, where
 // present; x_n visible only when reference points are shown.
 [[nodiscard]] std::vector<LayerEntry> FloorSwitchPlan(const QStringList& datasetNames, int floor,
-                                                     bool showReferencePoints);
+                                                      bool showReferencePoints);
 // The grid frame: the four line and four text datasets that exist, added at the bottom; their
 // styles keep what they have and get the side colours (ApplyGridSideStyle).
 [[nodiscard]] std::vector<LayerEntry> GridLayerPlan(const QStringList& datasetNames, bool visible);

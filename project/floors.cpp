@@ -2,6 +2,7 @@
 
 #include "common/ini_file.h"
 #include "common/text_routines.h"
+#include "project/action_names.h"
 #include "project/project_datasets.h"
 
 #include <QFileInfo>
@@ -13,11 +14,11 @@ namespace project {
 namespace {
 
 constexpr SpecialFloorInfo kSpecialFloors[] = {
-    {kSiteFloor, "межевой план", "абрис", "ACT_ABRIS_ADD", "Добавить межевой план",
+    {kSiteFloor, "межевой план", "абрис", ACT_ABRIS_ADD, "Добавить межевой план",
      "Слой межевой уже существует."},
-    {kPrint1Floor, "план для печати 1", "для архитектуры", "ACT_ARCHI_ADD",
+    {kPrint1Floor, "план для печати 1", "для архитектуры", ACT_ARCHI_ADD,
      "Добавить план для печати 1", "Слой печати 1 уже существует."},
-    {kPrint2Floor, "план для печати 2", "сводный", "ACT_SVODNIY_ADD", "Добавить план для печати 2",
+    {kPrint2Floor, "план для печати 2", "сводный", ACT_SVODNIY_ADD, "Добавить план для печати 2",
      "Слой печати 2 уже существует."},
 };
 

@@ -5,6 +5,7 @@
 // the .dat file; the project controller keeps the list and the chooser.
 
 #include "engine/datasource.h"
+#include "project/action_names.h"
 #include "project/main_state.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ struct SpecialFloorInfo {
     int number;
     const char* caption;    // in the chooser and in FLOORREC::Etazh in memory
     const char* storedWord; // Etazh as the .dat stores it
-    const char* addAction;
+    ActionName addAction;
     const char* addCaption;
     const char* existsText; // the refusal of a second one
 };

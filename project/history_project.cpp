@@ -11,6 +11,7 @@
 #include "engine/recordset.h"
 #include "engine/selection.h"
 #include "engine/workspace.h"
+#include "project/action_names.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/floor_layers.h"
@@ -73,33 +74,33 @@ HistoryProject::~HistoryProject() = default;
 void HistoryProject::CreateActions()
 {
     ActionRegistry& actions = editor_.Actions();
-    const auto add = [&](const char* name, const char* caption, std::function<void()> run,
-                         bool enabled) {
-        if (QAction* a = actions.Add({.name = QString::fromLatin1(name), .caption = U(caption)},
+    const auto add = [&](ActionName name, const char* caption, std::function<void()> run,
+                         bool enabled, bool checkable = false) {
+        if (QAction* a = actions.Add({.name = name, .caption = U(caption), .checkable = checkable},
                                      std::move(run)))
             a->setEnabled(enabled);
     };
     add(
-        "ACT_FILE_HISTORYOPEN", "Открыть историю", [this] { ACT_FILE_HISTORYOPENExecute(); }, true);
+        ACT_FILE_HISTORYOPEN, "Открыть историю", [this] { ACT_FILE_HISTORYOPENExecute(); }, true);
     add(
-        "ACT_FILE_HISTORYCLOSE", "Закрыть историю", [this] { CloseHistory(); }, false);
+        ACT_FILE_HISTORYCLOSE, "Закрыть историю", [this] { CloseHistory(); }, false);
     add(
-        "ACT_FILE_HISTORYCLOSE2", "Закрыть окно истории", [this] { CloseHistory(); }, true);
+        ACT_FILE_HISTORYCLOSE2, "Закрыть окно истории", [this] { CloseHistory(); }, true);
     add(
-        "ACT_FILE_HISTORY_SHOWHIDE", "Скрыть историю",
-        [this] { ACT_FILE_HISTORY_SHOWHIDEExecute(); }, false);
+        ACT_FILE_HISTORY_SHOWHIDE, "Скрыть историю", [this] { ACT_FILE_HISTORY_SHOWHIDEExecute(); },
+        false);
     add(
-        "ACT_ENTIREHIST", "Показать карту полностью",
+        ACT_ENTIREHIST, "Показать карту полностью",
         [this] { editor_.services().Project().ZoomToHistoryExtent(); }, true);
     add(
-        "ACT_REFRESHHIST", "Обновить карту",
+        ACT_REFRESHHIST, "Обновить карту",
         [this] {
             if (engine::MapControl* map = editor_.QuonMapHist())
                 map->Refresh();
         },
         true);
     add(
-        "ACT_GEO_EDITHIST", "Информация об объекте",
+        ACT_GEO_EDITHIST, "Информация об объекте",
         [this] {
             engine::MapControl* map = editor_.QuonMapHist();
             if (!map || map->Selection().Count() != 1)
@@ -113,23 +114,31 @@ void HistoryProject::CreateActions()
         },
         false);
     add(
-        "ACT_TOOL_ZOOM_STANDARTHIST", "Задать масштаб",
+        ACT_TOOL_ZOOM_STANDARTHIST, "Задать масштаб",
         [this] {
             ProjectServices& p = editor_.services().Project();
             p.SetHistMapScale(editor_.State().IsSpecialFloor ? 500 : 100);
         },
         true);
-    for (int scale : {50, 100, 200, 500, 1000, 2000, 5000}) {
-        const QString name = QStringLiteral("POPUP_ZOOMTO_%1_HIST").arg(scale);
+    add(
+        ACT_EXPLHIST_CREATE, "Структура объектов", [this] { ACT_EXPLHIST_CREATEExecute(); }, true,
+        true);
+    const struct {
+        int scale;
+        ActionName name;
+    } scales[] = {{50, POPUP_ZOOMTO_50_HIST},     {100, POPUP_ZOOMTO_100_HIST},
+                  {200, POPUP_ZOOMTO_200_HIST},   {500, POPUP_ZOOMTO_500_HIST},
+                  {1000, POPUP_ZOOMTO_1000_HIST}, {2000, POPUP_ZOOMTO_2000_HIST},
+                  {5000, POPUP_ZOOMTO_5000_HIST}};
+    for (const auto& [scale, name] : scales) {
         actions.Add({.name = name, .caption = QStringLiteral("1:%1").arg(scale)}, [this, scale] {
             editor_.services().Project().SetHistMapScale(scale);
             if (engine::MapControl* map = editor_.QuonMapHist())
                 map->Refresh();
         });
     }
-    for (const char* name :
-         {"ACT_FILE_HISTORYOPEN", "ACT_FILE_HISTORYCLOSE", "ACT_FILE_HISTORY_SHOWHIDE"})
-        actions.PlaceInMenu(QStringLiteral("MENU_FILE"), QString::fromLatin1(name));
+    for (ActionName name : {ACT_FILE_HISTORYOPEN, ACT_FILE_HISTORYCLOSE, ACT_FILE_HISTORY_SHOWHIDE})
+        actions.PlaceInMenu(QStringLiteral("MENU_FILE"), name);
 }
 
 void HistoryProject::BindMap()
@@ -148,10 +157,9 @@ void HistoryProject::BindMap()
     }
 }
 
-void HistoryProject::SetEnabled(const char* action, bool enabled)
+void HistoryProject::SetEnabled(ActionName action, bool enabled)
 {
-    if (QAction* a = editor_.Actions().Action(QString::fromLatin1(action)))
-        a->setEnabled(enabled);
+    editor_.Actions().SetEnabled(action, enabled);
 }
 
 void HistoryProject::ShowPanel(bool visible)
@@ -234,11 +242,11 @@ bool HistoryProject::OpenHistory(const QString& file)
     ShowPanel(true);
     state.HistoryOpen = true;
     state.HistoryFileName = file;
-    SetEnabled("ACT_FILE_HISTORYCLOSE", true);
-    SetEnabled("ACT_FILE_HISTORY_SHOWHIDE", true);
-    SetEnabled("ACT_FILE_HISTORYOPEN", false);
-    SetEnabled("ACT_GEO_EDITHIST", false);
-    SetEnabled("ACT_OBJ_COPYHIST", false);
+    SetEnabled(ACT_FILE_HISTORYCLOSE, true);
+    SetEnabled(ACT_FILE_HISTORY_SHOWHIDE, true);
+    SetEnabled(ACT_FILE_HISTORYOPEN, false);
+    SetEnabled(ACT_GEO_EDITHIST, false);
+    SetEnabled(ACT_OBJ_COPYHIST, false);
 
     engine::Style selection;
     selection.Color = 255;
@@ -326,8 +334,7 @@ void HistoryProject::CloseHistory()
         BusyGuard busy(state);
         if (QWidget* panel = StructurePanel())
             panel->hide();
-        if (QAction* a = editor_.Actions().Action(QStringLiteral("ACT_EXPLHIST_CREATE")))
-            a->setChecked(false);
+        editor_.Actions().SetChecked(ACT_EXPLHIST_CREATE, false);
         if (engine::MapControl* map = editor_.QuonMapHist()) {
             map->Selection().Clear();
             map->Layers().Reset();
@@ -341,10 +348,10 @@ void HistoryProject::CloseHistory()
         ShowPanel(false);
         state.HistoryOpen = false;
         state.HistoryFileName.clear();
-        SetEnabled("ACT_FILE_HISTORYCLOSE", false);
-        SetEnabled("ACT_FILE_HISTORY_SHOWHIDE", false);
-        SetEnabled("ACT_FILE_HISTORYOPEN", true);
-        if (QAction* a = editor_.Actions().Action(QStringLiteral("ACT_FILE_HISTORY_SHOWHIDE")))
+        SetEnabled(ACT_FILE_HISTORYCLOSE, false);
+        SetEnabled(ACT_FILE_HISTORY_SHOWHIDE, false);
+        SetEnabled(ACT_FILE_HISTORYOPEN, true);
+        if (QAction* a = editor_.Actions().Action(ACT_FILE_HISTORY_SHOWHIDE))
             a->setText(U("Скрыть историю"));
         state.FloorListHist.clear();
         if (QComboBox* combo = editor_.ComboFloorHist()) {
@@ -363,7 +370,7 @@ QWidget* HistoryProject::StructurePanel() const
 
 void HistoryProject::ACT_EXPLHIST_CREATEExecute()
 {
-    QAction* a = editor_.Actions().Action(QStringLiteral("ACT_EXPLHIST_CREATE"));
+    QAction* a = editor_.Actions().Action(ACT_EXPLHIST_CREATE);
     if (!a)
         return;
     if (a->isChecked()) {
@@ -380,7 +387,7 @@ void HistoryProject::ACT_EXPLHIST_CREATEExecute()
 
 void HistoryProject::ACT_FILE_HISTORY_SHOWHIDEExecute()
 {
-    QAction* a = editor_.Actions().Action(QStringLiteral("ACT_FILE_HISTORY_SHOWHIDE"));
+    QAction* a = editor_.Actions().Action(ACT_FILE_HISTORY_SHOWHIDE);
     if (!a)
         return;
     if (a->text() != U("Скрыть историю")) {
@@ -404,7 +411,7 @@ void HistoryProject::HistActionChanged()
     hist->SetAction(engine::kActionProgramSelect);
     if (engine::MapControl* map = editor_.QuonMap())
         map->SetAction(engine::kActionProgramSelect);
-    if (QAction* select = editor_.Actions().Action(QStringLiteral("ACT_TOOL_SELECT")))
+    if (QAction* select = editor_.Actions().Action(ACT_TOOL_SELECT))
         select->setChecked(true);
     hist->Refresh();
     if (engine::MapControl* map = editor_.QuonMap())
@@ -437,8 +444,8 @@ void HistoryProject::HistMouseUp()
     if (!map)
         return;
     const int count = map->Selection().Count();
-    SetEnabled("ACT_GEO_EDITHIST", count == 1);
-    SetEnabled("ACT_OBJ_COPYHIST", count > 0);
+    SetEnabled(ACT_GEO_EDITHIST, count == 1);
+    SetEnabled(ACT_OBJ_COPYHIST, count > 0);
     Services& s = editor_.services();
     s.Rooms().ShowObjectInfo(false, true);
     s.Rooms().ShowMaterialPanel(true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/action_names.h"
+
 #include <QObject>
 #include <QString>
 
@@ -56,7 +58,7 @@ public:
     void HistActionChanged();
 
 private:
-    void SetEnabled(const char* action, bool enabled);
+    void SetEnabled(ActionName action, bool enabled);
     [[nodiscard]] QWidget* StructurePanel() const;
     void ShowPanel(bool visible);
     void FillComboFloorHist(int selectNumber);

@@ -11,6 +11,7 @@
 #include "engine/map_control.h"
 #include "engine/recordset.h"
 #include "engine/workspace.h"
+#include "project/action_names.h"
 #include "project/action_registry.h"
 #include "project/calculator_dialog.h"
 #include "project/editor.h"
@@ -192,7 +193,7 @@ void ApplySnapSetting(Editor& editor, engine::MapControl* map)
 {
     if (!map)
         return;
-    const QAction* snap = editor.Actions().Action(QStringLiteral("ACT_SETT_SNAP"));
+    const QAction* snap = editor.Actions().Action(ACT_SETT_SNAP);
     ApplySnapRule(map->SnapOption(), !snap || snap->isChecked());
 }
 
@@ -229,8 +230,8 @@ void MapViewController::CreateActions()
 {
     ActionRegistry& actions = editor_.Actions();
     const QString tools = QStringLiteral("MapTools");
-    const auto tool = [&](const char* name, const char* caption, char icon, auto execute) {
-        actions.Add({.name = QString::fromLatin1(name),
+    const auto tool = [&](ActionName name, const char* caption, char icon, auto execute) {
+        actions.Add({.name = name,
                      .caption = U(caption),
                      .icon = icon ? ViewIcon(icon) : QIcon(),
                      .checkable = true,
@@ -238,53 +239,47 @@ void MapViewController::CreateActions()
                      .group = tools},
                     execute);
     };
-    actions.Add({.name = QStringLiteral("ACT_TOOL_NULL"),
+    actions.Add({.name = ACT_TOOL_NULL,
                  .caption = QString(),
                  .checkable = true,
                  .checked = true,
                  .group = tools},
                 [] {});
-    tool("ACT_TOOL_SELECT", "Выделение", 's', [this] { ACT_TOOL_SELECTExecute(); });
-    tool("ACT_TOOL_PAN", "Ладошка", 'p', [this] {
-        SetViewTool("ACT_TOOL_PAN", engine::kActionPan, "Текущий инструмент: Перемещение карты",
+    tool(ACT_TOOL_SELECT, "Выделение", 's', [this] { ACT_TOOL_SELECTExecute(); });
+    tool(ACT_TOOL_PAN, "Ладошка", 'p', [this] {
+        SetViewTool(ACT_TOOL_PAN, engine::kActionPan, "Текущий инструмент: Перемещение карты",
                     true);
     });
-    tool("ACT_TOOL_ZOOM_IN", "Увеличить", '+', [this] {
-        SetViewTool("ACT_TOOL_ZOOM_IN", engine::kActionZoomIn,
-                    "Текущий инструмент: Увеличение плана", true);
+    tool(ACT_TOOL_ZOOM_IN, "Увеличить", '+', [this] {
+        SetViewTool(ACT_TOOL_ZOOM_IN, engine::kActionZoomIn, "Текущий инструмент: Увеличение плана",
+                    true);
     });
-    tool("ACT_TOOL_ZOOM_OUT", "Уменьшить", '-', [this] {
-        SetViewTool("ACT_TOOL_ZOOM_OUT", engine::kActionZoomOut,
+    tool(ACT_TOOL_ZOOM_OUT, "Уменьшить", '-', [this] {
+        SetViewTool(ACT_TOOL_ZOOM_OUT, engine::kActionZoomOut,
                     "Текущий инструмент: Уменьшение плана", true);
     });
-    tool("ACT_TOOL_ZOOM_FREE", "Свободное увеличение/уменьшение", '*', [this] {
-        SetViewTool("ACT_TOOL_ZOOM_FREE", engine::kActionFreeZoom,
+    tool(ACT_TOOL_ZOOM_FREE, "Свободное увеличение/уменьшение", '*', [this] {
+        SetViewTool(ACT_TOOL_ZOOM_FREE, engine::kActionFreeZoom,
                     "Текущий инструмент: Свободное масштабирование плана", true);
     });
-    actions.Add({.name = QStringLiteral("ACT_TOOL_SELECTOR"),
-                 .caption = QString(),
-                 .shortcut = QKeySequence(Qt::Key_F2)},
-                [this] { ACT_TOOL_SELECTORExecute(); });
-    actions.Add({.name = QStringLiteral("ACT_TOOL_SPACE"), .caption = QString()},
-                [this] { Run("ACT_TOOL_SELECT"); });
+    actions.Add(
+        {.name = ACT_TOOL_SELECTOR, .caption = QString(), .shortcut = QKeySequence(Qt::Key_F2)},
+        [this] { ACT_TOOL_SELECTORExecute(); });
+    actions.Add({.name = ACT_TOOL_SPACE, .caption = QString()}, [this] { Run(ACT_TOOL_SELECT); });
 
-    actions.Add({.name = QStringLiteral("ACT_OBJ_VERTEX"),
+    actions.Add({.name = ACT_OBJ_VERTEX,
                  .caption = U("Редактировать вершины"),
                  .shortcut = QKeySequence(Qt::Key_F4),
                  .checkable = true},
                 [this] { ACT_OBJ_VERTEXExecute(); });
-    actions.Add({.name = QStringLiteral("ACT_OBJ_VERTEX_ADD"),
-                 .caption = U("Добавить вершину"),
-                 .checkable = true},
+    actions.Add({.name = ACT_OBJ_VERTEX_ADD, .caption = U("Добавить вершину"), .checkable = true},
                 [this] { ACT_OBJ_VERTEX_ADDExecute(); });
 
-    actions.Add({.name = QStringLiteral("ACT_ENTIRE"),
-                 .caption = U("Показать карту полностью"),
-                 .icon = ViewIcon('e')},
-                [this] { ZoomToFloorExtent(); });
     actions.Add(
-        {.name = QStringLiteral("ACT_ENTIRE_ADD"), .caption = U("Показать подложку полностью")},
-        [this] { ACT_ENTIRE_ADDExecute(); });
+        {.name = ACT_ENTIRE, .caption = U("Показать карту полностью"), .icon = ViewIcon('e')},
+        [this] { ZoomToFloorExtent(); });
+    actions.Add({.name = ACT_ENTIRE_ADD, .caption = U("Показать подложку полностью")},
+                [this] { ACT_ENTIRE_ADDExecute(); });
 
     popupZoom_ = new QMenu(U("Стандартный масштаб"), editor_.MainWindow());
     popupZoom_->setObjectName(QStringLiteral("PopupMenuZoom"));
@@ -298,70 +293,67 @@ void MapViewController::CreateActions()
                 map->Refresh();
         });
     }
-    QAction* standard = actions.Add({.name = QStringLiteral("TOOL_TOOL_ZOOM_STANDART"),
+    QAction* standard = actions.Add({.name = TOOL_TOOL_ZOOM_STANDART,
                                      .caption = U("Стандартный масштаб"),
                                      .icon = ViewIcon('m')},
                                     [this] { TOOL_TOOL_ZOOM_STANDARTExecute(); });
     if (standard)
         standard->setMenu(popupZoom_);
 
-    actions.Add({.name = QStringLiteral("ACT_REFRESH"),
-                 .caption = U("Обновить карту"),
-                 .icon = ViewIcon('r')},
+    actions.Add({.name = ACT_REFRESH, .caption = U("Обновить карту"), .icon = ViewIcon('r')},
                 [this] {
                     if (engine::MapControl* map = editor_.QuonMap())
                         map->Refresh();
                 });
-    actions.Add({.name = QStringLiteral("ACT_ROTATE"), .caption = U("Поворот карты")},
+    actions.Add({.name = ACT_ROTATE, .caption = U("Поворот карты")},
                 [this] { ACT_ROTATEExecute(); });
-    actions.Add({.name = QStringLiteral("ACT_CALCULATOR"), .caption = U("Калькулятор")},
+    actions.Add({.name = ACT_CALCULATOR, .caption = U("Калькулятор")},
                 [this] { ACT_CALCULATORExecute(); });
-    actions.Add({.name = QStringLiteral("ACT_SETT_LAYERS"),
+    actions.Add({.name = ACT_SETT_LAYERS,
                  .caption = U("Режим администратора: структура проекта"),
                  .checkable = true},
                 [this] { ACT_SETT_LAYERSExecute(); });
 
-    actions.Add({.name = QStringLiteral("ACT_QUICK_MENU"), .caption = U("Выполнить")},
+    actions.Add({.name = ACT_QUICK_MENU, .caption = U("Выполнить")},
                 [this] { ACT_QUICK_MENUExecute(); });
-    actions.Add({.name = QStringLiteral("ACT_SEL_ALL"), .caption = U("Выделить все на слое")},
+    actions.Add({.name = ACT_SEL_ALL, .caption = U("Выделить все на слое")},
                 [this] { ACT_SEL_ALLExecute(false); });
-    actions.Add({.name = QStringLiteral("ACT_SEL_ALLHIST"), .caption = U("Выделить все на слое")},
+    actions.Add({.name = ACT_SEL_ALLHIST, .caption = U("Выделить все на слое")},
                 [this] { ACT_SEL_ALLExecute(true); });
 
-    const auto place = [&actions](const char* menu, std::initializer_list<const char*> names) {
-        for (const char* name : names)
-            actions.PlaceInMenu(QString::fromLatin1(menu), QString::fromLatin1(name));
+    const auto place = [&actions](const char* menu, std::initializer_list<ActionName> names) {
+        for (ActionName name : names)
+            actions.PlaceInMenu(QString::fromLatin1(menu), name);
     };
-    place("MENU_VIEW", {"ACT_TOOL_SELECT", "ACT_TOOL_PAN", "ACT_TOOL_ZOOM_IN", "ACT_TOOL_ZOOM_OUT",
-                        "ACT_TOOL_ZOOM_FREE", "-", "ACT_ENTIRE", "ACT_ENTIRE_ADD",
-                        "TOOL_TOOL_ZOOM_STANDART", "ACT_REFRESH", "-", "ACT_ROTATE", "-",
-                        "ACT_OBJ_VERTEX", "ACT_OBJ_VERTEX_ADD", "-", "ACT_CALCULATOR"});
-    place("MENU_EDIT", {"ACT_SEL_ALL"});
-    place("MENU_SETT", {"ACT_SETT_LAYERS"});
-    for (const char* name :
-         {"ACT_TOOL_SELECT", "ACT_TOOL_PAN", "ACT_TOOL_ZOOM_IN", "ACT_TOOL_ZOOM_OUT",
-          "ACT_TOOL_ZOOM_FREE", "-", "ACT_ENTIRE", "TOOL_TOOL_ZOOM_STANDART", "ACT_REFRESH"})
-        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_VIEW"), QString::fromLatin1(name));
+    place("MENU_VIEW",
+          {ACT_TOOL_SELECT, ACT_TOOL_PAN, ACT_TOOL_ZOOM_IN, ACT_TOOL_ZOOM_OUT, ACT_TOOL_ZOOM_FREE,
+           kMenuSeparator, ACT_ENTIRE, ACT_ENTIRE_ADD, TOOL_TOOL_ZOOM_STANDART, ACT_REFRESH,
+           kMenuSeparator, ACT_ROTATE, kMenuSeparator, ACT_OBJ_VERTEX, ACT_OBJ_VERTEX_ADD,
+           kMenuSeparator, ACT_CALCULATOR});
+    place("MENU_EDIT", {ACT_SEL_ALL});
+    place("MENU_SETT", {ACT_SETT_LAYERS});
+    for (ActionName name :
+         {ACT_TOOL_SELECT, ACT_TOOL_PAN, ACT_TOOL_ZOOM_IN, ACT_TOOL_ZOOM_OUT, ACT_TOOL_ZOOM_FREE,
+          kMenuSeparator, ACT_ENTIRE, TOOL_TOOL_ZOOM_STANDART, ACT_REFRESH})
+        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_VIEW"), name);
 }
 
-bool MapViewController::Checked(const char* action) const
+bool MapViewController::Checked(ActionName action) const
 {
-    const QAction* a = editor_.Actions().Action(QString::fromLatin1(action));
-    return a && a->isChecked();
+    return editor_.Actions().IsChecked(action);
 }
 
-void MapViewController::SetChecked(const char* action, bool checked)
+void MapViewController::SetChecked(ActionName action, bool checked)
 {
-    if (QAction* a = editor_.Actions().Action(QString::fromLatin1(action)))
-        a->setChecked(checked);
+    editor_.Actions().SetChecked(action, checked);
 }
 
-void MapViewController::Run(const char* action)
+void MapViewController::Run(ActionName action)
 {
-    editor_.Actions().Execute(QString::fromLatin1(action));
+    editor_.Actions().Execute(action);
 }
 
-void MapViewController::SetViewTool(const char* action, int mapAction, const char* status,
+void MapViewController::SetViewTool(ActionName action, int mapAction, const char* status,
                                     bool bothMaps)
 {
     editor_.services().Project().ResetTool();
@@ -378,38 +370,37 @@ void MapViewController::SetViewTool(const char* action, int mapAction, const cha
 void MapViewController::ACT_TOOL_SELECTExecute()
 {
     editor_.services().Project().ResetTool();
-    SetChecked("ACT_TOOL_SELECT", true);
+    SetChecked(ACT_TOOL_SELECT, true);
     if (engine::MapControl* hist = editor_.QuonMapHist())
         SetMapAction(*hist, engine::kActionProgramSelect);
     if (engine::MapControl* map = editor_.QuonMap())
-        SetMapAction(*map,
-                     SelectionAction(Checked("ACT_OBJ_VERTEX"), Checked("ACT_OBJ_VERTEX_ADD")));
+        SetMapAction(*map, SelectionAction(Checked(ACT_OBJ_VERTEX), Checked(ACT_OBJ_VERTEX_ADD)));
     editor_.SetStatusText(kStatusTool, U("Текущий инструмент: Выделение объектов"));
 }
 
 void MapViewController::ACT_TOOL_SELECTORExecute()
 {
     ViewTool checked = ViewTool::None;
-    if (Checked("ACT_TOOL_SELECT"))
+    if (Checked(ACT_TOOL_SELECT))
         checked = ViewTool::Select;
-    else if (Checked("ACT_TOOL_PAN"))
+    else if (Checked(ACT_TOOL_PAN))
         checked = ViewTool::Pan;
-    else if (Checked("ACT_TOOL_ZOOM_IN"))
+    else if (Checked(ACT_TOOL_ZOOM_IN))
         checked = ViewTool::ZoomIn;
-    else if (Checked("ACT_TOOL_ZOOM_OUT"))
+    else if (Checked(ACT_TOOL_ZOOM_OUT))
         checked = ViewTool::ZoomOut;
     switch (NextViewTool(checked)) {
     case ViewTool::Pan:
-        Run("ACT_TOOL_PAN");
+        Run(ACT_TOOL_PAN);
         break;
     case ViewTool::ZoomIn:
-        Run("ACT_TOOL_ZOOM_IN");
+        Run(ACT_TOOL_ZOOM_IN);
         break;
     case ViewTool::ZoomOut:
-        Run("ACT_TOOL_ZOOM_OUT");
+        Run(ACT_TOOL_ZOOM_OUT);
         break;
     default:
-        Run("ACT_TOOL_SELECT");
+        Run(ACT_TOOL_SELECT);
         break;
     }
 }
@@ -417,18 +408,18 @@ void MapViewController::ACT_TOOL_SELECTORExecute()
 void MapViewController::ACT_OBJ_VERTEXExecute()
 {
     engine::MapControl* map = editor_.QuonMap();
-    if (map && Checked("ACT_TOOL_SELECT"))
-        SetMapAction(*map, Checked("ACT_OBJ_VERTEX") ? engine::kActionVertexEdit
-                                                     : engine::kActionProgramSelect);
+    if (map && Checked(ACT_TOOL_SELECT))
+        SetMapAction(*map, Checked(ACT_OBJ_VERTEX) ? engine::kActionVertexEdit
+                                                   : engine::kActionProgramSelect);
 }
 
 void MapViewController::ACT_OBJ_VERTEX_ADDExecute()
 {
     engine::MapControl* map = editor_.QuonMap();
-    if (map && Checked("ACT_TOOL_SELECT")) {
-        SetMapAction(*map, Checked("ACT_OBJ_VERTEX_ADD") ? engine::kActionVertexAdd
-                                                         : engine::kActionVertexEdit);
-        SetChecked("ACT_OBJ_VERTEX", true);
+    if (map && Checked(ACT_TOOL_SELECT)) {
+        SetMapAction(*map, Checked(ACT_OBJ_VERTEX_ADD) ? engine::kActionVertexAdd
+                                                       : engine::kActionVertexEdit);
+        SetChecked(ACT_OBJ_VERTEX, true);
     }
 }
 
@@ -501,7 +492,7 @@ void MapViewController::ACT_SETT_LAYERSExecute()
         editor_.Dock(QStringLiteral("PanelManager"), U("Режим администратора: структура проекта"),
                      Qt::RightDockWidgetArea);
     if (manager)
-        manager->setVisible(Checked("ACT_SETT_LAYERS"));
+        manager->setVisible(Checked(ACT_SETT_LAYERS));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -794,7 +785,7 @@ void MapViewController::BindMapControls()
 
 void MapViewController::FixZoomButtons()
 {
-    QAction* standard = editor_.Actions().Action(QStringLiteral("TOOL_TOOL_ZOOM_STANDART"));
+    QAction* standard = editor_.Actions().Action(TOOL_TOOL_ZOOM_STANDART);
     if (!standard || !editor_.MainWindow())
         return;
     // A click zooms to the floor's scale, the arrow opens the scales.
@@ -815,7 +806,7 @@ void MapViewController::TimerDefCenterMapTimer()
         map->SetCenter({0, 100});
         map->Refresh();
     }
-    Run("ACT_TOOL_SELECT");
+    Run(ACT_TOOL_SELECT);
 }
 
 void MapViewController::TimerTrackerClearTimer()
@@ -829,7 +820,7 @@ void MapViewController::TimerTrackerClearTimer()
     const ToolCode tool = editor_.State().ToolMode;
     if (const ToolEntry* entry = editor_.Tools().Find(tool);
         entry && entry->facts.action && RearmedAfterTracker(tool))
-        Run(entry->facts.action);
+        Run(*entry->facts.action);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -872,8 +863,7 @@ QMenu* MapViewController::QuickMenuWidget(QuickMenu menu)
             widget->addSeparator();
             continue;
         }
-        QAction* target =
-            item.action ? editor_.Actions().Action(QString::fromLatin1(item.action)) : nullptr;
+        QAction* target = item.action ? editor_.Actions().Action(*item.action) : nullptr;
         if (!item.caption) {
             // The command's own item; a command not built yet has none.
             if (target)
@@ -900,7 +890,7 @@ void MapViewController::RunQuickItem(const QuickMenuItem& item)
     } else if (name == QLatin1String("POPUP_QUICK_LABEL_SETT")) {
         editor_.services().Project().QuonMapDblClick();
     } else if (item.action) {
-        Run(item.action);
+        Run(*item.action);
     }
 }
 

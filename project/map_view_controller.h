@@ -4,6 +4,7 @@
 // scales, the wheel zoom about the cursor, the scroll-bar joystick, the view tools and vertex
 // switches, rotation, the calculator, the view timers, the quick menus and selecting all.
 
+#include "project/action_names.h"
 #include "project/calculator_dialog.h"
 #include "project/map_view.h"
 #include "project/project_services_relay.h"
@@ -106,7 +107,7 @@ protected:
 private:
     class Relay;
 
-    void SetViewTool(const char* action, int mapAction, const char* status, bool bothMaps);
+    void SetViewTool(ActionName action, int mapAction, const char* status, bool bothMaps);
     void ScrollMap(engine::MapControl* map, QScrollBar* horizontalBar, QScrollBar* verticalBar,
                    int& scrollPos, int scrollCode);
     void AttachScrollBars(engine::MapControl* map, int first);
@@ -115,9 +116,9 @@ private:
     void ShowScale();
     void ShowSidePage(const QString& name);
     void RunQuickItem(const QuickMenuItem& item);
-    bool Checked(const char* action) const;
-    void SetChecked(const char* action, bool checked);
-    void Run(const char* action);
+    bool Checked(ActionName action) const;
+    void SetChecked(ActionName action, bool checked);
+    void Run(ActionName action);
     void FixZoomButtons();
 
     Editor& editor_;

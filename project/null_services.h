@@ -148,8 +148,8 @@ public:
 class NoLabelServices : public LabelServices {
 public:
     void CreateMapLabel(const engine::Geometry&) override {}
-    void CreateLabel(engine::Recordset&, const QString&, const QString&, const QString&, bool,
-                     bool, const engine::Point*, bool, bool, const QString&) override
+    void CreateLabel(engine::Recordset&, const QString&, const QString&, const QString&, bool, bool,
+                     const engine::Point*, bool, bool, const QString&) override
     {
     }
     bool CanLabelSelection(engine::Recordset*) override { return false; }

@@ -15,6 +15,7 @@
 #include "engine/engine_error.h"
 #include "engine/map_control.h"
 #include "engine/workspace.h"
+#include "project/action_names.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/floor_dialogs.h"
@@ -74,36 +75,33 @@ void ProjectController::CreateActions()
 {
     ActionRegistry& actions = editor_.Actions();
     QStyle* style = editor_.MainWindow() ? editor_.MainWindow()->style() : QApplication::style();
-    const auto add = [&](const char* name, const char* caption, QStyle::StandardPixmap icon,
+    const auto add = [&](ActionName name, const char* caption, QStyle::StandardPixmap icon,
                          std::function<void()> command, QKeySequence shortcut = {}) {
-        ActionEntry action;
-        action.name = QLatin1String(name);
-        action.caption = U(caption);
-        action.shortcut = shortcut;
+        ActionEntry action{.name = name, .caption = U(caption), .shortcut = shortcut};
         if (icon != QStyle::SP_CustomBase && style)
             action.icon = style->standardIcon(icon);
         actions.Add(action, std::move(command));
     };
-    add("ACT_FILE_NEW", "Новый проект", QStyle::SP_FileIcon, [this] { ACT_FILE_NEWExecute(); });
+    add(ACT_FILE_NEW, "Новый проект", QStyle::SP_FileIcon, [this] { ACT_FILE_NEWExecute(); });
     add(
-        "ACT_FILE_OPEN", "Открыть проект", QStyle::SP_DialogOpenButton,
+        ACT_FILE_OPEN, "Открыть проект", QStyle::SP_DialogOpenButton,
         [this] { ACT_FILE_OPENExecute(true); }, QKeySequence(QStringLiteral("Ctrl+O")));
-    add("ACT_FILE_SAVE", "Сохранить проект", QStyle::SP_DialogSaveButton,
+    add(ACT_FILE_SAVE, "Сохранить проект", QStyle::SP_DialogSaveButton,
         [this] { ACT_FILE_SAVEExecute(); });
-    add("ACT_FILE_SAVEAS", "Сохранить как", QStyle::SP_CustomBase,
+    add(ACT_FILE_SAVEAS, "Сохранить как", QStyle::SP_CustomBase,
         [this] { ACT_FILE_SAVEASExecute(); });
-    add("ACT_HOUSE", "Внести данные про объект", QStyle::SP_FileDialogDetailedView,
+    add(ACT_HOUSE, "Внести данные про объект", QStyle::SP_FileDialogDetailedView,
         [this] { ACT_HOUSEExecute(); });
 
-    add("ACT_FLOOR_ADD", "Добавить этаж", QStyle::SP_FileDialogNewFolder,
+    add(ACT_FLOOR_ADD, "Добавить этаж", QStyle::SP_FileDialogNewFolder,
         [this] { ACT_FLOOR_ADDExecute(); });
-    add("ACT_FLOOR_EDIT", "Управление этажами", QStyle::SP_FileDialogListView,
+    add(ACT_FLOOR_EDIT, "Управление этажами", QStyle::SP_FileDialogListView,
         [this] { ACT_FLOOR_EDITExecute(); });
-    add("ACT_FLOOR_DEL", "Удалить текущий слой", QStyle::SP_TrashIcon, [this] {
+    add(ACT_FLOOR_DEL, "Удалить текущий слой", QStyle::SP_TrashIcon, [this] {
         if (editor_.State().OrdinaryFloorCount != 0)
             DeleteCurrentFloor();
     });
-    add("ACT_FLOOR_DUBLICATE", "Дублировать этаж", QStyle::SP_CustomBase,
+    add(ACT_FLOOR_DUBLICATE, "Дублировать этаж", QStyle::SP_CustomBase,
         [this] { ACT_FLOOR_DUBLICATEExecute(); });
     for (const SpecialFloorInfo& s : SpecialFloors()) {
         const int number = s.number;
@@ -111,52 +109,46 @@ void ProjectController::CreateActions()
             [this, number] { AddSpecialFloor(number); });
     }
 
-    ActionEntry size;
-    size.name = QStringLiteral("ACT_CASHE_SIZE");
-    size.caption = CacheSizeCaption(0, false);
-    actions.Add(size, [] {});
-    add("ACT_CASHE_CLEAR_ALL", "Очистить весь кэш программы", QStyle::SP_CustomBase,
+    actions.Add({.name = ACT_CASHE_SIZE, .caption = CacheSizeCaption(0, false)}, [] {});
+    add(ACT_CASHE_CLEAR_ALL, "Очистить весь кэш программы", QStyle::SP_CustomBase,
         [this] { ACT_CASHE_CLEAR_ALLExecute(); });
-    add("ACT_CASHE_OPEN", "Открыть папку кэша", QStyle::SP_DirOpenIcon,
+    add(ACT_CASHE_OPEN, "Открыть папку кэша", QStyle::SP_DirOpenIcon,
         [this] { ACT_CASHE_OPENExecute(); });
     if (QMenu* cashe = actions.Menu(QStringLiteral("MENU_CASHE")))
         connect(cashe, &QMenu::aboutToShow, this, &ProjectController::MENU_CASHEClick);
 
-    const auto place = [&](const char* menu, std::initializer_list<const char*> names) {
-        for (const char* n : names)
-            actions.PlaceInMenu(QLatin1String(menu), QLatin1String(n));
+    const auto place = [&](const char* menu, std::initializer_list<ActionName> names) {
+        for (ActionName n : names)
+            actions.PlaceInMenu(QLatin1String(menu), n);
     };
     place("MENU_FILE",
-          {"ACT_FILE_NEW", "ACT_FILE_OPEN", "ACT_FILE_SAVE", "ACT_FILE_SAVEAS", "-", "ACT_HOUSE"});
-    place("MENU_LAYERS", {"ACT_FLOOR_ADD", "ACT_FLOOR_EDIT", "ACT_FLOOR_DEL", "ACT_FLOOR_DUBLICATE",
-                          "-", "ACT_ABRIS_ADD", "ACT_ARCHI_ADD", "ACT_SVODNIY_ADD"});
-    for (const char* n : {"ACT_FILE_NEW", "ACT_FILE_OPEN", "ACT_FILE_SAVE"})
-        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_FILE"), QLatin1String(n));
-    for (const char* n : {"ACT_FLOOR_ADD", "ACT_FLOOR_DEL"})
-        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_FLOOR"), QLatin1String(n));
+          {ACT_FILE_NEW, ACT_FILE_OPEN, ACT_FILE_SAVE, ACT_FILE_SAVEAS, kMenuSeparator, ACT_HOUSE});
+    place("MENU_LAYERS", {ACT_FLOOR_ADD, ACT_FLOOR_EDIT, ACT_FLOOR_DEL, ACT_FLOOR_DUBLICATE,
+                          kMenuSeparator, ACT_ABRIS_ADD, ACT_ARCHI_ADD, ACT_SVODNIY_ADD});
+    for (ActionName n : {ACT_FILE_NEW, ACT_FILE_OPEN, ACT_FILE_SAVE})
+        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_FILE"), n);
+    for (ActionName n : {ACT_FLOOR_ADD, ACT_FLOOR_DEL})
+        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_FLOOR"), n);
 }
 
-bool ProjectController::OptionChecked(const char* action) const
+bool ProjectController::OptionChecked(ActionName action) const
 {
-    const QAction* a = editor_.Actions().Action(QLatin1String(action));
-    return a && a->isChecked();
+    return editor_.Actions().IsChecked(action);
 }
 
-void ProjectController::SetActionChecked(const char* action, bool checked)
+void ProjectController::SetActionChecked(ActionName action, bool checked)
 {
-    if (QAction* a = editor_.Actions().Action(QLatin1String(action)))
-        a->setChecked(checked);
+    editor_.Actions().SetChecked(action, checked);
 }
 
-void ProjectController::SetActionEnabled(const char* action, bool enabled)
+void ProjectController::SetActionEnabled(ActionName action, bool enabled)
 {
-    if (QAction* a = editor_.Actions().Action(QLatin1String(action)))
-        a->setEnabled(enabled);
+    editor_.Actions().SetEnabled(action, enabled);
 }
 
-void ProjectController::RunAction(const char* action)
+void ProjectController::RunAction(ActionName action)
 {
-    editor_.Actions().Execute(QLatin1String(action));
+    editor_.Actions().Execute(action);
 }
 
 int ProjectController::RunDialog(QDialog& dialog)
@@ -255,7 +247,7 @@ void ProjectController::CloseProject()
     }
     state.FloorList.clear();
     LetMessagesRun();
-    RunAction("ACT_FILE_HISTORYCLOSE");
+    RunAction(ACT_FILE_HISTORYCLOSE);
     state.UnderlayAlias = QStringLiteral("img");
 }
 
@@ -308,7 +300,7 @@ void ProjectController::StartNewSession()
     common::TSettings& settings = common::GlobalVar().Settings;
     const QString cache = common::CacheDir();
     QDir().mkpath(cache);
-    if (!settings.SessionDir.isEmpty() && !OptionChecked("ACT_CASHE_NO_DELETE_ONEXIT")) {
+    if (!settings.SessionDir.isEmpty() && !OptionChecked(ACT_CASHE_NO_DELETE_ONEXIT)) {
         const QString kept =
             KeepWorkingReports(settings.SessionDir, editor_.State().ProjectFileName,
                                QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
@@ -472,7 +464,7 @@ void ProjectController::AfterProjectShown()
     services.Rooms().ShowMaterialPanel(false);
     services.Styles().ShowPropertyPanel(false, false);
     services.Project().UpdateUndoRedoActions();
-    SetActionChecked("ACT_SETT_LOCK_SYMBOL", false);
+    SetActionChecked(ACT_SETT_LOCK_SYMBOL, false);
     UpdateUnderlayActions(true);
 }
 
@@ -501,7 +493,7 @@ bool ProjectController::SaveProject(const QString& target)
     if (!session.isEmpty())
         ws->SaveWorkspace(QDir(session).filePath(QStringLiteral("ws")), 0);
     QString backup;
-    if (!OptionChecked("ACT_CASHE_NO_COPIES") && QFileInfo::exists(target) && !session.isEmpty()) {
+    if (!OptionChecked(ACT_CASHE_NO_COPIES) && QFileInfo::exists(target) && !session.isEmpty()) {
         backup = MakeTimeFolder(session, U(" копия"));
         if (backup.isEmpty()) {
             common::LastError() =
@@ -566,7 +558,7 @@ void ProjectController::ACT_FILE_NEWExecute()
         WaitCursor wait;
         CloseProject();
         editor_.services().Project().ResetTool();
-        RunAction("ACT_TOOL_SELECT");
+        RunAction(ACT_TOOL_SELECT);
         NewProject();
     }
     UpdateCaption();
@@ -613,7 +605,7 @@ void ProjectController::ACT_FILE_OPENExecute(bool withDialog)
         WaitCursor wait;
         CloseProject();
         editor_.services().Project().ResetTool();
-        RunAction("ACT_TOOL_SELECT");
+        RunAction(ACT_TOOL_SELECT);
         try {
             OpenProject(file);
         } catch (...) {
@@ -670,7 +662,7 @@ void ProjectController::TimerStartTimer()
 {
     common::TFormProposeOpen window(SettingsFile(), editor_.MainWindow());
     window.SetReloadRecentFiles([this] { LoadRecentFiles(); });
-    window.SetManualOpener([this] { RunAction("ACT_MANUAL"); });
+    window.SetManualOpener([this] { RunAction(ACT_MANUAL); });
     if (RunDialog(window) != QDialog::Accepted) {
         // The program ends at once, before any project exists.
         QCoreApplication::exit(0);
@@ -763,7 +755,7 @@ void ProjectController::MENU_CASHEClick()
     int files = 0;
     constexpr int kLimit = 10000;
     const qint64 bytes = common::FolderSize(common::CacheDir(), kLimit, files);
-    if (QAction* a = editor_.Actions().Action(QStringLiteral("ACT_CASHE_SIZE")))
+    if (QAction* a = editor_.Actions().Action(ACT_CASHE_SIZE))
         a->setText(CacheSizeCaption(bytes, files >= kLimit));
 }
 

@@ -4,6 +4,7 @@
 // in the cache, the floors and their layers on the map, the start window and recent files, the
 // cache commands, and the roads into a project from the shell.
 
+#include "project/action_names.h"
 #include "project/floors.h"
 #include "project/null_services.h"
 
@@ -122,10 +123,10 @@ private:
     // The unsaved-changes question before a project is replaced or the window closes; false
     // when the command is to stop.
     bool AskSaveCurrent(Road road);
-    bool OptionChecked(const char* action) const;
-    void SetActionChecked(const char* action, bool checked);
-    void SetActionEnabled(const char* action, bool enabled);
-    void RunAction(const char* action);
+    bool OptionChecked(ActionName action) const;
+    void SetActionChecked(ActionName action, bool checked);
+    void SetActionEnabled(ActionName action, bool enabled);
+    void RunAction(ActionName action);
     void AfterProjectShown();
     void SetFloorState(int floor);
     void MarkSaved();

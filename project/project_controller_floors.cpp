@@ -13,6 +13,7 @@
 #include "engine/map_control.h"
 #include "engine/recordset.h"
 #include "engine/workspace.h"
+#include "project/action_names.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/floor_dialogs.h"
@@ -378,8 +379,8 @@ void ProjectController::SetFloorState(int floor)
     state.IsSpecialFloor = IsSpecialFloorNumber(floor);
     state.FloorScaleFix = FloorScaleFixOf(state.DatFilePath, floor);
     state.FloorSpecColor = FloorSpecColorOf(state.DatFilePath, floor);
-    SetActionChecked("ACT_FLOOR_SPECCOLOR", state.FloorSpecColor != QLatin1String("clBlack"));
-    SetActionEnabled("ACT_FLOOR_SPECCOLOR", !state.IsSpecialFloor);
+    SetActionChecked(ACT_FLOOR_SPECCOLOR, state.FloorSpecColor != QLatin1String("clBlack"));
+    SetActionEnabled(ACT_FLOOR_SPECCOLOR, !state.IsSpecialFloor);
 }
 
 void ProjectController::ApplyPlan(const std::vector<LayerEntry>& plan)
@@ -448,8 +449,8 @@ void ProjectController::ShowGridLayers(bool visible)
         }
         map->Refresh();
     }
-    for (const char* a :
-         {"ACT_CELL_SHOW_UP", "ACT_CELL_SHOW_DOWN", "ACT_CELL_SHOW_LEFT", "ACT_CELL_SHOW_RIGHT"})
+    for (ActionName a :
+         {ACT_CELL_SHOW_UP, ACT_CELL_SHOW_DOWN, ACT_CELL_SHOW_LEFT, ACT_CELL_SHOW_RIGHT})
         SetActionChecked(a, true);
 }
 
@@ -458,27 +459,26 @@ void ProjectController::SyncGridActions()
     engine::MapControl* map = editor_.QuonMap();
     if (!map || !map->Layers().Item(QStringLiteral("grid_top@kvz")))
         return;
-    const auto sync = [&](const char* action, const char* layer) {
+    const auto sync = [&](ActionName action, const char* layer) {
         if (const engine::Layer* l = map->Layers().Item(QLatin1String(layer)))
             SetActionChecked(action, l->Visible());
     };
-    sync("ACT_CELL_SHOW_UP", "grid_top@kvz");
-    sync("ACT_CELL_SHOW_LEFT", "grid_left@kvz");
-    sync("ACT_CELL_SHOW_DOWN", "grid_bottom@kvz");
-    sync("ACT_CELL_SHOW_RIGHT", "grid_right@kvz");
+    sync(ACT_CELL_SHOW_UP, "grid_top@kvz");
+    sync(ACT_CELL_SHOW_LEFT, "grid_left@kvz");
+    sync(ACT_CELL_SHOW_DOWN, "grid_bottom@kvz");
+    sync(ACT_CELL_SHOW_RIGHT, "grid_right@kvz");
 }
 
 void ProjectController::UpdateUnderlayActions(bool resetChecks)
 {
     if (resetChecks)
-        for (const char* a :
-             {"ACT_SETT_HIDE_WALL", "ACT_SETT_HIDE_ADDFILE", "ACT_SETT_OPAQUE_ADDFILE"})
+        for (ActionName a : {ACT_SETT_HIDE_WALL, ACT_SETT_HIDE_ADDFILE, ACT_SETT_OPAQUE_ADDFILE})
             SetActionChecked(a, false);
-    SetActionEnabled("ACT_SETT_HIDE_WALL", !editor_.State().IsSpecialFloor);
+    SetActionEnabled(ACT_SETT_HIDE_WALL, !editor_.State().IsSpecialFloor);
     engine::Workspace* ws = editor_.Workspace();
     const bool underlay = ws && ws->Datasources().Count() > 1;
-    SetActionEnabled("ACT_SETT_HIDE_ADDFILE", underlay);
-    SetActionEnabled("ACT_SETT_OPAQUE_ADDFILE", underlay);
+    SetActionEnabled(ACT_SETT_HIDE_ADDFILE, underlay);
+    SetActionEnabled(ACT_SETT_OPAQUE_ADDFILE, underlay);
 }
 
 void ProjectController::UpgradeShownSymbols()
@@ -509,7 +509,7 @@ void ProjectController::ComboFloorChange()
     for (int i = 1; i <= kvz->Datasets().Count(); ++i)
         if (const engine::DatasetPtr d = kvz->Datasets().Item(i))
             names << d->Name();
-    const QAction* showPoints = editor_.Actions().Action(QStringLiteral("ACT_OPPTS_SHOW"));
+    const QAction* showPoints = editor_.Actions().Action(ACT_OPPTS_SHOW);
     ApplyPlan(FloorSwitchPlan(names, floor, !showPoints || showPoints->isChecked()));
     // The underlay stays under the floor.
     engine::Workspace* ws = editor_.Workspace();
@@ -531,7 +531,7 @@ void ProjectController::ComboFloorChange()
     services.Rooms().ShowMaterialPanel(false);
     services.Styles().ShowPropertyPanel(false, false);
     services.Project().UpdateUndoRedoActions();
-    SetActionChecked("ACT_SETT_LOCK_SYMBOL", false);
+    SetActionChecked(ACT_SETT_LOCK_SYMBOL, false);
     UpdateUnderlayActions(true);
     services.Project().ZoomToFloorExtent();
     if (map) {
@@ -541,7 +541,7 @@ void ProjectController::ComboFloorChange()
     }
     services.Walls().ApplyWallThematic(false, QStringLiteral("-1"));
     UpgradeShownSymbols();
-    RunAction("ACT_TOOL_SELECT");
+    RunAction(ACT_TOOL_SELECT);
     services.Rooms().RefreshStructureList(false);
     services.Project().MakeLayerEditable();
     services.Rooms().LoadFloorRoomDefaults();

@@ -2,8 +2,11 @@
 
 // The quick menus of the plan: which one the selection calls for, and what each holds.
 
+#include "project/action_names.h"
+
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace project {
@@ -47,7 +50,7 @@ struct QuickMenuSubject {
 struct QuickMenuItem {
     const char* name;
     const char* caption; // null: the action's own item
-    const char* action;  // the action run or shown; null for the items handled by the menu
+    std::optional<ActionName> action; // the action run or shown; none for the items of the menu
 };
 
 // The items of a menu in order; empty for None.

@@ -34,10 +34,10 @@ TDinLetterRec RecordsetOrder(engine::Recordset& rs)
 Services::Services()
     : project_(&NullOf<NoProjectServices>()), walls_(&NullOf<NoWallServices>()),
       rooms_(&NullOf<NoRoomServices>()), drawing_(&NullOf<NoDrawingServices>()),
-      constructions_(&NullOf<NoConstructionServices>()),
-      labels_(&NullOf<NoLabelServices>()), styles_(&NullOf<NoStyleServices>()),
-      output_(&NullOf<NoOutputServices>()), reports_(&NullOf<NoReportServices>()),
-      styleSync_(&NullOf<NoStyleSyncServices>()), tools_(std::make_unique<ToolTable>())
+      constructions_(&NullOf<NoConstructionServices>()), labels_(&NullOf<NoLabelServices>()),
+      styles_(&NullOf<NoStyleServices>()), output_(&NullOf<NoOutputServices>()),
+      reports_(&NullOf<NoReportServices>()), styleSync_(&NullOf<NoStyleSyncServices>()),
+      tools_(std::make_unique<ToolTable>())
 {
 }
 

@@ -263,8 +263,8 @@ public:
     // defaults; name empty for "Метка"; point null for the labelled geometry's inner point.
     virtual void CreateLabel(engine::Recordset& record, const QString& datasetName,
                              const QString& labelTemplate, const QString& name, bool withLeader,
-                             bool withSeparator, const engine::Point* point, bool blue,
-                             bool italic, const QString& layout) = 0;
+                             bool withSeparator, const engine::Point* point, bool blue, bool italic,
+                             const QString& layout) = 0;
     // True when the record (or, without one, the one selected record of a typed kind) may
     // have labels; refuses otherwise.
     virtual bool CanLabelSelection(engine::Recordset* record) = 0;

@@ -7,6 +7,7 @@
 #include "engine/map_control.h"
 #include "engine/selection.h"
 #include "engine/tracking_layer.h"
+#include "project/action_names.h"
 #include "project/action_registry.h"
 #include "project/ask_params_form.h"
 #include "project/editor.h"
@@ -41,59 +42,58 @@ QString U(const char* text)
 constexpr engine::ColorRef kTrackingBlue = 0xFF0000;
 constexpr engine::ColorRef kTrackingRed = 0x0000FF;
 
-constexpr const char* kWallSideActions[] = {"ACT_WALL_POS_UP", "ACT_WALL_POS_DOWN",
-                                            "ACT_WALL_POS_CENTER"};
+constexpr ActionName kWallSideActions[] = {ACT_WALL_POS_UP, ACT_WALL_POS_DOWN,
+                                            ACT_WALL_POS_CENTER};
 
 // The commands enabled only while something is selected.
-constexpr const char* kSelectionActions[] = {
-    "ACT_OBJ_DEL",
-    "ACT_OBJ_COPY",
-    "ACT_STYLE_EDIT",
-    "ACT_STYLE_EDIT_POINT",
-    "ACT_STYLE_EDIT_LINE",
-    "ACT_STYLE_EDIT_REGION",
-    "ACT_STYLE_EDIT_TEXT",
-    "ACT_TEXT_EDIT",
-    "ACT_GEO_EDIT",
-    "ACT_STYLE_WALL",
-    "ACT_STYLE_SELECT",
-    "ACT_ANALYSE_TOLINE",
-    "ACT_ANALYSE_TOREGION",
-    "ACT_ANALYSE_SPLIT_LINE",
-    "ACT_GEOBUILD_MOVE",
-    "ACT_GEOBUILD_UNION",
-    "ACT_GEOBUILD_FLIP",
-    "ACT_GEOBUILD_CLONE",
-    "ACT_GEOBUILD_GROUP",
-    "ACT_GEOBUILD_UNGROUP",
-    "ACT_GEOBUILD_ROTATE",
-    "ACT_GEOBUILD_SCALE",
-    "ACT_GEOBUILD_DIST_IN",
-    "ACT_GEOBUILD_DIST_OUT",
-    "ACT_GEOBUILD_WH",
-    "ACT_GEOBUILD_ROTATE_TOLINE",
-    "ACT_GEOBUILD_ROTATE_BY3PT",
-    "ACT_GEOBUILD_OBJCONVERT",
-    "ACT_GEOBUILD_OBJS_FOREGROUND",
-    "ACT_GEOBUILD_NUMERIC",
-    "ACT_GEOBUILD_LEN",
-    "ACT_GEOBUILD_SQ",
-    "ACT_GEOBUILD_DIRECTION",
-    "ACT_WALL_CONJION",
-    "ACT_WALL_BREAK",
-    "ACT_WALL_GEOM_EDIT2",
-    "ACT_WALL_GEOM_EDIT3",
-    "ACT_WALL_FROM_USEROBJ",
-    "ACT_WALL_COPY_STYLE",
-    "ACT_WALL_MOVE",
+constexpr ActionName kSelectionActions[] = {
+    ACT_OBJ_DEL,
+    ACT_OBJ_COPY,
+    ACT_STYLE_EDIT,
+    ACT_STYLE_EDIT_POINT,
+    ACT_STYLE_EDIT_LINE,
+    ACT_STYLE_EDIT_REGION,
+    ACT_STYLE_EDIT_TEXT,
+    ACT_TEXT_EDIT,
+    ACT_GEO_EDIT,
+    ACT_STYLE_WALL,
+    ACT_STYLE_SELECT,
+    ACT_ANALYSE_TOLINE,
+    ACT_ANALYSE_TOREGION,
+    ACT_ANALYSE_SPLIT_LINE,
+    ACT_GEOBUILD_MOVE,
+    ACT_GEOBUILD_UNION,
+    ACT_GEOBUILD_FLIP,
+    ACT_GEOBUILD_CLONE,
+    ACT_GEOBUILD_GROUP,
+    ACT_GEOBUILD_UNGROUP,
+    ACT_GEOBUILD_ROTATE,
+    ACT_GEOBUILD_SCALE,
+    ACT_GEOBUILD_DIST_IN,
+    ACT_GEOBUILD_DIST_OUT,
+    ACT_GEOBUILD_WH,
+    ACT_GEOBUILD_ROTATE_TOLINE,
+    ACT_GEOBUILD_ROTATE_BY3PT,
+    ACT_GEOBUILD_OBJCONVERT,
+    ACT_GEOBUILD_OBJS_FOREGROUND,
+    ACT_GEOBUILD_NUMERIC,
+    ACT_GEOBUILD_LEN,
+    ACT_GEOBUILD_SQ,
+    ACT_GEOBUILD_DIRECTION,
+    ACT_WALL_CONJION,
+    ACT_WALL_BREAK,
+    ACT_WALL_GEOM_EDIT2,
+    ACT_WALL_GEOM_EDIT3,
+    ACT_WALL_FROM_USEROBJ,
+    ACT_WALL_COPY_STYLE,
+    ACT_WALL_MOVE,
 };
 
 // The commands of the reference-point constructions, enabled while the points are shown.
-constexpr const char* kRefPointActions[] = {
-    "ACT_OPPTS_PT_CREATE",  "ACT_OPPTS_PT_BY_DIST",  "ACT_OPPTS_MIDDLEPOINT",
-    "ACT_OPPTS_NOTCHBYANG", "ACT_OPPTS_NOTCHBYLINE", "ACT_OPPTS_PERPENDICULAR",
-    "ACT_OPPTS_POLAR",      "ACT_OPPTS_SURVEY",      "ACT_OPPTS_PREV",
-    "ACT_OPPTS_CLEAR",      "ACT_OPPTS_BYOBJ",
+constexpr ActionName kRefPointActions[] = {
+    ACT_OPPTS_PT_CREATE,   ACT_OPPTS_PT_BY_DIST,    ACT_OPPTS_MIDDLEPOINT, ACT_OPPTS_NOTCHBYANG,
+    ACT_OPPTS_NOTCHBYLINE, ACT_OPPTS_PERPENDICULAR, ACT_OPPTS_POLAR,       ACT_OPPTS_SURVEY,
+    ACT_OPPTS_PREV,        ACT_OPPTS_CLEAR,         ACT_OPPTS_BYOBJ,
 };
 
 // ListViewWall rows 15-26 hold the materials in this order of WallMaterialIndex.
@@ -174,6 +174,21 @@ private:
     ToolController& owner_;
 };
 
+void RestoreToolTick(Editor& editor, std::optional<ActionName> refused)
+{
+    ActionName running = ACT_TOOL_NULL;
+    if (const std::optional<ActionName> armed = TickedCommand(editor.State())) {
+        running = *armed;
+    } else if (engine::MapControl* map = editor.QuonMap();
+               map && (map->Action() == engine::kActionSelect ||
+                       map->Action() == engine::kActionProgramSelect)) {
+        running = ACT_TOOL_SELECT;
+    }
+    editor.Actions().SetChecked(running, true);
+    if (refused && *refused != running)
+        editor.Actions().SetChecked(*refused, false);
+}
+
 ToolController::ToolController(Editor& editor)
     : editor_(editor), relay_(std::make_unique<Relay>(*this))
 {
@@ -195,17 +210,17 @@ void ToolController::InstallServices()
 void ToolController::CreateActions()
 {
     ActionRegistry& actions = editor_.Actions();
-    QAction* undo = actions.Add({.name = QStringLiteral("ACT_UNDO"), .caption = U("Вернуть")},
-                                [this] { ACT_UNDOExecute(); });
-    QAction* redo = actions.Add({.name = QStringLiteral("ACT_REDO"), .caption = U("Повторить")},
-                                [this] { ACT_REDOExecute(); });
+    QAction* undo =
+        actions.Add({.name = ACT_UNDO, .caption = U("Вернуть")}, [this] { ACT_UNDOExecute(); });
+    QAction* redo =
+        actions.Add({.name = ACT_REDO, .caption = U("Повторить")}, [this] { ACT_REDOExecute(); });
     // Nothing to take back before the first step.
     for (QAction* a : {undo, redo})
         if (a)
             a->setEnabled(false);
-    for (const char* name : {"ACT_UNDO", "ACT_REDO"}) {
-        actions.PlaceInMenu(QStringLiteral("MENU_EDIT"), QString::fromLatin1(name));
-        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_EDIT"), QString::fromLatin1(name));
+    for (ActionName name : {ACT_UNDO, ACT_REDO}) {
+        actions.PlaceInMenu(QStringLiteral("MENU_EDIT"), name);
+        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_EDIT"), name);
     }
 }
 
@@ -279,33 +294,29 @@ engine::MapControl* ToolController::IdleMap() const
     return Busy() ? nullptr : Map();
 }
 
-bool ToolController::Checked(const char* action) const
+bool ToolController::Checked(ActionName action) const
 {
-    const QAction* a = editor_.Actions().Action(QString::fromLatin1(action));
-    return a && a->isChecked();
+    return editor_.Actions().IsChecked(action);
 }
 
-bool ToolController::Enabled(const char* action) const
+bool ToolController::Enabled(ActionName action) const
 {
-    const QAction* a = editor_.Actions().Action(QString::fromLatin1(action));
-    return a && a->isEnabled();
+    return editor_.Actions().IsEnabled(action);
 }
 
-void ToolController::SetChecked(const char* action, bool checked)
+void ToolController::SetChecked(ActionName action, bool checked)
 {
-    if (QAction* a = editor_.Actions().Action(QString::fromLatin1(action)))
-        a->setChecked(checked);
+    editor_.Actions().SetChecked(action, checked);
 }
 
-void ToolController::SetEnabled(const char* action, bool enabled)
+void ToolController::SetEnabled(ActionName action, bool enabled)
 {
-    if (QAction* a = editor_.Actions().Action(QString::fromLatin1(action)))
-        a->setEnabled(enabled);
+    editor_.Actions().SetEnabled(action, enabled);
 }
 
-bool ToolController::Run(const char* action)
+bool ToolController::Run(ActionName action)
 {
-    return editor_.Actions().Execute(QString::fromLatin1(action));
+    return editor_.Actions().Execute(action);
 }
 
 void ToolController::SetActionQuiet(engine::MapControl& map, int action)
@@ -351,8 +362,8 @@ TFormAskParams& ToolController::AskParams()
 void ToolController::ResetTool()
 {
     TFormAskParams& p = AskParams();
-    SetChecked("ACT_TOOL_NULL", true);
-    for (const char* name : kWallSideActions)
+    SetChecked(ACT_TOOL_NULL, true);
+    for (ActionName name : kWallSideActions)
         SetEnabled(name, false);
     for (QLineEdit* edit : {p.EditWallThick, p.EditWallLen, p.EditWallAngle, p.EditRectHeight,
                             p.EditRectWidth, p.EditCircleHeight})
@@ -448,9 +459,8 @@ void ToolController::CheckToolAction()
     if (!entry || s.ToolMode == kToolNone)
         return;
     const ToolFacts& facts = entry->facts;
-    if (facts.action)
-        SetChecked(facts.action, true);
-    CheckKindCommand();
+    if (const std::optional<ActionName> command = TickedCommand(s))
+        SetChecked(*command, true);
 
     // The edits the tool takes, and no other.
     p.EditWallThick->setEnabled(facts.size != ToolSize::None);
@@ -467,40 +477,6 @@ void ToolController::CheckToolAction()
         if (facts.wallSide && i == s.WallPosition)
             SetChecked(kWallSideActions[i], true);
     }
-}
-
-// The command of the kind a door, window, opening or flight is drawn with.
-void ToolController::CheckKindCommand()
-{
-    const MainState& s = editor_.State();
-    const auto check = [this](std::initializer_list<std::pair<int, const char*>> kinds, int kind) {
-        for (const auto& [k, action] : kinds)
-            if (k == kind)
-                SetChecked(action, true);
-    };
-    if (s.ToolMode == kToolWindow)
-        check({{1, "ACT_CREATE_WND1"},
-               {2, "ACT_CREATE_WND2"},
-               {0, "ACT_CREATE_WND0"},
-               {10, "ACT_CREATE_WND10"}},
-              s.WindowKindIndex);
-    else if (s.ToolMode == kToolDoor)
-        check({{1, "ACT_CREATE_DOOR_SIMPLE"},
-               {3, "ACT_CREATE_DOOR_GLASS"},
-               {0, "ACT_CREATE_DOOR_EMPTY"},
-               {4, "ACT_CREATE_DOOR_GERMETIC"},
-               {5, "ACT_CREATE_DOOR_UP1"},
-               {6, "ACT_CREATE_DOOR_UP2"}},
-              s.DoorKindIndex);
-    else if (s.ToolMode == kToolEmpty)
-        check({{0, "ACT_CREATE_EMPTY0"},
-               {1, "ACT_CREATE_EMPTY1"},
-               {2, "ACT_CREATE_EMPTY2"},
-               {3, "ACT_CREATE_EMPTY3"}},
-              s.OpeningKindIndex);
-    else if (s.ToolMode == kToolStairsFlight)
-        check({{0, "ACT_CREATE_STAIRS_SIMPLE1"}, {1, "ACT_CREATE_STAIRS_SIMPLE2"}},
-              s.StairsKindIndex);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -709,8 +685,8 @@ void ToolController::SyncRefPointActions()
                                QLatin1Char('@') + QLatin1String(kProjectAlias));
         show = !layer || layer->Visible();
     }
-    SetChecked("ACT_OPPTS_SHOW", show);
-    for (const char* name : kRefPointActions)
+    SetChecked(ACT_OPPTS_SHOW, show);
+    for (ActionName name : kRefPointActions)
         SetEnabled(name, show);
 }
 
@@ -718,7 +694,7 @@ void ToolController::UpdateSelectionActions(bool checkSelection)
 {
     engine::MapControl* map = Map();
     const bool value = checkSelection && map && map->Selection().Count() > 0;
-    for (const char* name : kSelectionActions)
+    for (ActionName name : kSelectionActions)
         SetEnabled(name, value);
 }
 

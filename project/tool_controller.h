@@ -7,6 +7,7 @@
 #include "engine/geometry_types.h"
 #include "engine/map_events.h"
 #include "engine/recordset.h"
+#include "project/action_names.h"
 #include "project/tool_code.h"
 
 #include <QObject>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QDialog;
@@ -32,6 +34,11 @@ class TFormAskParams;
 // (many X11 window managers keep Alt+drag for moving windows): "Meta" (the default), "Alt" or
 // "Нет" for none.
 inline constexpr char kProportionalResizeKey[] = "ProportionalResizeKey";
+
+// After a command that was refused unticked the tool that runs: ticks the command of the armed
+// tool (TickedCommand), or the selection tool's while the map selects, or else the no-tool one,
+// and leaves refused unticked unless it is that command.
+void RestoreToolTick(Editor& editor, std::optional<ActionName> refused = std::nullopt);
 
 class ToolController : public QObject {
     Q_OBJECT
@@ -116,20 +123,17 @@ private:
     engine::MapControl* Map() const;
     // The map for an event handler: null while a long operation runs, so the event is left.
     engine::MapControl* IdleMap() const;
-    bool Checked(const char* action) const;
-    bool Enabled(const char* action) const;
-    void SetChecked(const char* action, bool checked);
-    void SetEnabled(const char* action, bool enabled);
-    bool Run(const char* action);
+    bool Checked(ActionName action) const;
+    bool Enabled(ActionName action) const;
+    void SetChecked(ActionName action, bool checked);
+    void SetEnabled(ActionName action, bool enabled);
+    bool Run(ActionName action);
     // Sets the main map's Action without reaching QuonMapActionChanged.
     void SetActionQuiet(engine::MapControl& map, int action);
     void ClearTracking();
     void RefreshMap();
     void RefreshPanels(bool keepKindList);
     void ShowTemplateCell(const char* list, int row, const QString& text);
-    // CheckToolAction's tick of the kind command a door, window, opening or flight is drawn
-    // with.
-    void CheckKindCommand();
     void PruneSelection();
     // What follows an undo or redo on the map: the view, selection, wall layer and commands.
     void AfterHistoryMove(engine::MapControl& map);

@@ -16,6 +16,7 @@
 #include "engine/selection.h"
 #include "engine/tracking_layer.h"
 #include "engine/workspace.h"
+#include "project/action_names.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/main_state.h"
@@ -174,7 +175,7 @@ void ToolController::QuonMapActionChanged(int)
                 (void)hist->SetAction(engine::kActionProgramSelect);
         }
         if (action == engine::kActionSelect || action == engine::kActionProgramSelect) {
-            SetChecked("ACT_TOOL_SELECT", true);
+            SetChecked(ACT_TOOL_SELECT, true);
             map->Refresh();
             if (engine::MapControl* hist = editor_.QuonMapHist())
                 hist->Refresh();
@@ -363,14 +364,14 @@ void ToolController::QuonMapGeometrySelected(bool fromControl)
             const engine::GeometryPtr g = rs->GetGeometry();
             SingleEditableSelected = !g || g->GeometryType() != engine::kGeoCompound;
         }
-        if (Checked("ACT_OBJ_VERTEX") && Enabled("ACT_OBJ_VERTEX")) {
+        if (Checked(ACT_OBJ_VERTEX) && Enabled(ACT_OBJ_VERTEX)) {
             if (map->Action() != engine::kActionVertexEdit || !previous ||
                 LastSelectedDataset != name)
                 map->SetAction(engine::kActionVertexEdit);
         }
     }
     LastSelectedDataset = name;
-    if (Checked("ACT_OPPTS_EDITABLE") && name.contains(QLatin1String("x_")) &&
+    if (Checked(ACT_OPPTS_EDITABLE) && name.contains(QLatin1String("x_")) &&
         map->Layers().Item(layerName) &&
         map->Layers().EditableLayerName().compare(layerName, Qt::CaseInsensitive) != 0) {
         map->Layers().SetEditableLayer(layerName);
@@ -389,7 +390,7 @@ void ToolController::QuonMapDblClick()
     if (selection.Count() == 0 && RightClickCleared) {
         // A double click of the right button on an empty plan: the hand.
         (void)map->SetAction(engine::kActionPan);
-        SetChecked("ACT_TOOL_PAN", true);
+        SetChecked(ACT_TOOL_PAN, true);
         map->Refresh();
         RightClickCleared = false;
         return;
@@ -424,7 +425,7 @@ void ToolController::QuonMapDblClick()
     }
     const engine::GeometryPtr g = rs->GetGeometry();
     if (g && g->GeometryType() == engine::kGeoText)
-        Run("ACT_TEXT_EDIT");
+        Run(ACT_TEXT_EDIT);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -477,7 +478,7 @@ void ToolController::QuonMapMouseDown(engine::MapMouseEvent& event)
     }
     if (event.Button == Qt::MiddleButton) {
         RightClickCleared = false;
-        Run("ACT_GEOBUILD_MOVE");
+        Run(ACT_GEOBUILD_MOVE);
     }
 }
 
@@ -519,7 +520,7 @@ void ToolController::QuonMapMouseUp(engine::MapMouseEvent& event)
     engine::MapControl* map = IdleMap();
     if (!map)
         return;
-    const bool copyEnabledBefore = Enabled("ACT_OBJ_COPY");
+    const bool copyEnabledBefore = Enabled(ACT_OBJ_COPY);
     const int action = map->Action();
     if (event.Button == Qt::LeftButton && (event.Shift & Qt::ControlModifier) &&
         (action == engine::kActionProgramSelect || action == engine::kActionSelect) &&
@@ -573,8 +574,8 @@ void ToolController::QuonMapMouseUp(engine::MapMouseEvent& event)
         CtrlDragSelect = false;
     }
     UpdateSelectionActions(true);
-    if (Checked("ACT_OBJ_VERTEX_ADD"))
-        Run("ACT_OBJ_VERTEX_ADD");
+    if (Checked(ACT_OBJ_VERTEX_ADD))
+        Run(ACT_OBJ_VERTEX_ADD);
     if (map->Selection().Count() == 0 && copyEnabledBefore)
         editor_.services().Rooms().HideObjectPanels();
 }
@@ -715,14 +716,14 @@ void ToolController::QuonMapEndEditHandle(engine::EditHandleEvent& event)
     if (!map || map->Selection().Count() == 0)
         return;
     const engine::DatasetPtr dataset = map->Selection().Dataset();
-    if (!Checked("ACT_ROOM_EDITABLE") && dataset &&
+    if (!Checked(ACT_ROOM_EDITABLE) && dataset &&
         dataset->Name().contains(QLatin1String("room_"))) {
         // Rooms follow their walls, not the handles. Only the drag's own step goes back.
         engine::EditHistory* history = map->EditHistory();
         if (history && history->Position() > EditHandlePosition)
             map->Undo();
         map->Refresh();
-        if (Checked("ACT_OBJ_VERTEX"))
+        if (Checked(ACT_OBJ_VERTEX))
             (void)map->SetAction(engine::kActionVertexEdit);
         UpdateUndoRedoActions();
         return;
@@ -793,7 +794,7 @@ void ToolController::QuonMapKeyPress(engine::MapKeyPressEvent& event)
         const ToolCode mode = s.ToolMode;
         StartCreateTool();
         if (mode == kToolLibraryObject)
-            Run("ACT_TOOL_SELECT");
+            Run(ACT_TOOL_SELECT);
     }
 }
 
@@ -810,10 +811,10 @@ void ToolController::QuonMapKeyDown(engine::MapKeyEvent& event)
         UpdateUndoRedoActions();
         break;
     case Qt::Key_Menu:
-        Run("ACT_QUICK_MENU");
+        Run(ACT_QUICK_MENU);
         break;
     case Qt::Key_Backspace:
-        Run("ACT_OPPTS_PT_BY_DIST");
+        Run(ACT_OPPTS_PT_BY_DIST);
         break;
     default:
         break;
@@ -828,7 +829,7 @@ bool ToolController::ShortcutKey(QObject* watched, int key, Qt::KeyboardModifier
     if (watched == editor_.QuonMapHist()) {
         if (!ctrl || key != Qt::Key_C)
             return false;
-        Run("ACT_OBJ_COPYHIST");
+        Run(ACT_OBJ_COPYHIST);
         return true;
     }
     if (!map || watched != map)
@@ -836,21 +837,21 @@ bool ToolController::ShortcutKey(QObject* watched, int key, Qt::KeyboardModifier
     if (ctrl) {
         switch (key) {
         case Qt::Key_C:
-            Run("ACT_OBJ_COPY");
+            Run(ACT_OBJ_COPY);
             return true;
         case Qt::Key_V:
-            Run("ACT_OBJ_PASTE");
+            Run(ACT_OBJ_PASTE);
             UpdateUndoRedoActions();
             return true;
         // The commands follow the history first: an edit of the map itself may not have
         // told them yet.
         case Qt::Key_Z:
             UpdateUndoRedoActions();
-            Run("ACT_UNDO");
+            Run(ACT_UNDO);
             return true;
         case Qt::Key_Y:
             UpdateUndoRedoActions();
-            Run("ACT_REDO");
+            Run(ACT_REDO);
             return true;
         default:
             return false;
@@ -859,12 +860,12 @@ bool ToolController::ShortcutKey(QObject* watched, int key, Qt::KeyboardModifier
     MainState& s = editor_.State();
     switch (key) {
     case Qt::Key_Delete:
-        if (Checked("ACT_CREATE_PLINE")) {
+        if (Checked(ACT_CREATE_PLINE)) {
             editor_.services().Drawing().RemoveLastVertex();
             editor_.services().Drawing().PreviewPolyline(false, s.PickedPoint1.X, s.PickedPoint1.Y);
             return true;
         }
-        if (Checked("ACT_CREATE_REGION")) {
+        if (Checked(ACT_CREATE_REGION)) {
             editor_.services().Drawing().RemoveLastVertex();
             editor_.services().Drawing().PreviewPolygon(false, s.PickedPoint1.X, s.PickedPoint1.Y);
             return true;
@@ -872,18 +873,18 @@ bool ToolController::ShortcutKey(QObject* watched, int key, Qt::KeyboardModifier
         // Vertex editing deletes the vertex itself.
         if (map->Action() == engine::kActionVertexEdit || map->Action() == engine::kActionVertexAdd)
             return false;
-        Run("ACT_OBJ_DEL");
+        Run(ACT_OBJ_DEL);
         return true;
     case Qt::Key_Space:
-        if (Checked("ACT_CREATE_TEXT"))
+        if (Checked(ACT_CREATE_TEXT))
             return false;
-        Run("ACT_TOOL_SPACE");
+        Run(ACT_TOOL_SPACE);
         return true;
     case Qt::Key_Tab:
-        Run("ACT_INVERT_COMMON");
+        Run(ACT_INVERT_COMMON);
         return true;
     case Qt::Key_Insert:
-        Run("ACT_WALL_GEOM_EDIT3");
+        Run(ACT_WALL_GEOM_EDIT3);
         return true;
     default:
         return false;

@@ -1,6 +1,8 @@
 #include "project/tool_table.h"
 
 #include "engine/map_events.h"
+#include "project/action_names.h"
+#include "project/main_state.h"
 
 #include <QDebug>
 
@@ -22,9 +24,14 @@ using T = TypedAfter;
 
 constexpr unsigned kLengthAngle = kAskWallLen | kAskWallAngle;
 
+using Command = std::optional<ActionName>;
+// The tools armed by the palettes, the kind commands and the room list have no command of their
+// own: what CheckToolAction ticks for them is TickedCommand's.
+constexpr Command kNoCommand = std::nullopt;
+
 // The wall and stairs tools: restarted by the right button, typed input after the first point,
 // the thickness box showing size, the length and angle emptied at every start.
-ToolFacts Wall(ToolCode code, const char* action, const char* name, int mapAction, TypedAfter after,
+ToolFacts Wall(ToolCode code, Command action, const char* name, int mapAction, TypedAfter after,
                bool wallSide, ToolSize size, unsigned edits, unsigned cleared = kLengthAngle,
                TrackFeed feed = TrackFeed::Line)
 {
@@ -44,8 +51,8 @@ ToolFacts Wall(ToolCode code, const char* action, const char* name, int mapActio
 }
 
 // A plain tool of the drawing and geometry subsystems.
-ToolFacts Plain(ToolCode code, const char* action, const char* name, int mapAction,
-                int parameter = -1, RightButton right = R::Nothing, bool makeEditable = false)
+ToolFacts Plain(ToolCode code, Command action, const char* name, int mapAction, int parameter = -1,
+                RightButton right = R::Nothing, bool makeEditable = false)
 {
     return {.code = code,
             .action = action,
@@ -57,7 +64,7 @@ ToolFacts Plain(ToolCode code, const char* action, const char* name, int mapActi
 }
 
 // The tools of the engine's shapes that take typed sizes once their first point is in.
-ToolFacts Shape(ToolCode code, const char* action, const char* name, int mapAction, unsigned edits)
+ToolFacts Shape(ToolCode code, Command action, const char* name, int mapAction, unsigned edits)
 {
     return {.code = code,
             .action = action,
@@ -70,7 +77,7 @@ ToolFacts Shape(ToolCode code, const char* action, const char* name, int mapActi
 }
 
 // The click-by-click tools that the right button finishes.
-ToolFacts Vertices(ToolCode code, const char* action, const char* name, int parameter, int atLeast,
+ToolFacts Vertices(ToolCode code, Command action, const char* name, int parameter, int atLeast,
                    bool makeEditable)
 {
     return {.code = code,
@@ -90,10 +97,9 @@ ToolFacts Vertices(ToolCode code, const char* action, const char* name, int para
 
 // Openings: the Action goes to the selection before the code is stored; the box shows the
 // width, which Enter only stores for the next click.
-ToolFacts Opening(ToolCode code, const char* action, const char* name, ToolSize size)
+ToolFacts Opening(ToolCode code, const char* name, ToolSize size)
 {
     return {.code = code,
-            .action = action,
             .name = name,
             .mapAction = kActionTrackClicks,
             .presetAction = kActionProgramSelect,
@@ -116,45 +122,43 @@ std::vector<ToolFacts> MakeFacts()
         return f;
     };
     ToolFacts ruler =
-        Plain(kToolRuler, "ACT_BUILD_RULER", "Линейка", line, engine::kTrackShapeRuler, R::Restart);
+        Plain(kToolRuler, ACT_BUILD_RULER, "Линейка", line, engine::kTrackShapeRuler, R::Restart);
     ruler.redRubberBand = true;
     ruler.feed = TrackFeed::Preview;
     ToolFacts circleSide =
-        Shape(kToolCircleSide, "ACT_CREATE_CIRCLE_SIDE", "Создание круга по диагонали",
+        Shape(kToolCircleSide, ACT_CREATE_CIRCLE_SIDE, "Создание круга по диагонали",
               engine::kActionCircleFromSide, kAskCircleHeight);
     circleSide.circleCaption = "Диаметр, м:";
     std::vector<ToolFacts> f = {
         // No tool: ResetTool sets the selection Action itself; StartCreateTool leaves it.
         {.code = kToolNone},
-        Wall(kToolWall, "ACT_WALL_CREATE_SIMPLE", "Создание стены", line, T::Rearm, true,
+        Wall(kToolWall, ACT_WALL_CREATE_SIMPLE, "Создание стены", line, T::Rearm, true,
              S::WallThickness, kLengthAngle),
-        Wall(kToolFourWalls, "ACT_WALL_CREATE_4SIDE", "Создание четырех стен",
+        Wall(kToolFourWalls, ACT_WALL_CREATE_4SIDE, "Создание четырех стен",
              engine::kActionTrackRectangle, T::Rearm, true, S::WallThickness, kAskSide1 | kAskSide2,
              kAskSide1 | kAskSide2),
         // The radius alone: the angle is closed, but emptied at every start as the length is.
-        Wall(kToolRoundWallRadius, "ACT_WALL_CREATE_R_1PT", "Создание круговой стены",
+        Wall(kToolRoundWallRadius, ACT_WALL_CREATE_R_1PT, "Создание круговой стены",
              engine::kActionTrackCircleRadius, T::Rearm, false, S::WallThickness, kAskWallLen,
              kLengthAngle, TrackFeed::Chord),
-        Wall(kToolRoundWallDiameter, "ACT_WALL_CREATE_R_2PT", "Создание круговой стены",
+        Wall(kToolRoundWallDiameter, ACT_WALL_CREATE_R_2PT, "Создание круговой стены",
              engine::kActionTrackCircleDiameter, T::Rearm, false, S::WallThickness, kLengthAngle,
              kLengthAngle, TrackFeed::Chord),
         // Two thicknesses instead of one; Enter only stores them.
-        Wall(kToolDiffSideWall, "ACT_WALL_CREATE_DIFFSIDE", "Создание разносторонней стены", line,
+        Wall(kToolDiffSideWall, ACT_WALL_CREATE_DIFFSIDE, "Создание разносторонней стены", line,
              T::Nothing, true, S::None, kAskThick1 | kAskThick2 | kLengthAngle),
-        Wall(kToolWallEnd, "ACT_WALL_CREATE_END", "Создание обрыва стены", line, T::Rearm, true,
+        Wall(kToolWallEnd, ACT_WALL_CREATE_END, "Создание обрыва стены", line, T::Rearm, true,
              S::WallThickness, kLengthAngle),
         {.code = kToolColumn,
-         .action = "ACT_COLUMN_CREATE",
          .name = "Создание колонны квадрат",
          .mapAction = clicks,
          .checkAction = true},
         {.code = kToolRoundColumn,
-         .action = "ACT_COLUMNCIRCLE_CREATE",
          .name = "Создание колонны круг",
          .mapAction = clicks,
          .checkAction = true},
         {.code = kToolWallSideEdit,
-         .action = "ACT_WALL_GEOM_EDIT3",
+         .action = ACT_WALL_GEOM_EDIT3,
          .name = "Изменение геометрии стены",
          .mapAction = clicks,
          .parameter = engine::kTrackShapePoint,
@@ -165,83 +169,126 @@ std::vector<ToolFacts> MakeFacts()
          .cleared = kAskWallLen,
          .checkAction = true},
         // Armed from the room list and the room button.
-        Plain(kToolRoom, nullptr, "Определение помещений", clicks),
-        Opening(kToolWindow, "ACT_CREATE_WND", "Создание окна", S::WindowWidth),
-        Opening(kToolDoor, "ACT_CREATE_DOOR", "Создание двери", S::DoorWidth),
-        Opening(kToolEmpty, "ACT_CREATE_EMPTY", "Создание проема", S::OpeningWidth),
-        Plain(kToolRefPoint, "ACT_OPPTS_PT_CREATE", "Создание опорной точки", clicks),
-        Plain(kToolRefPointByDistance, "ACT_OPPTS_PT_BY_DIST",
-              "Создание опорной точки на расстоянии", clicks),
-        Plain(kToolRefPointMiddle, "ACT_OPPTS_MIDDLEPOINT", "Создание опорной точки как середины",
+        Plain(kToolRoom, kNoCommand, "Определение помещений", clicks),
+        Opening(kToolWindow, "Создание окна", S::WindowWidth),
+        Opening(kToolDoor, "Создание двери", S::DoorWidth),
+        Opening(kToolEmpty, "Создание проема", S::OpeningWidth),
+        Plain(kToolRefPoint, ACT_OPPTS_PT_CREATE, "Создание опорной точки", clicks),
+        Plain(kToolRefPointByDistance, ACT_OPPTS_PT_BY_DIST, "Создание опорной точки на расстоянии",
               clicks),
-        Plain(kToolRefPointNotchByAngle, "ACT_OPPTS_NOTCHBYANG",
+        Plain(kToolRefPointMiddle, ACT_OPPTS_MIDDLEPOINT, "Создание опорной точки как середины",
+              clicks),
+        Plain(kToolRefPointNotchByAngle, ACT_OPPTS_NOTCHBYANG,
               "Создание опорной точки как угловая засечка", clicks),
-        Plain(kToolRefPointNotchByLine, "ACT_OPPTS_NOTCHBYLINE",
+        Plain(kToolRefPointNotchByLine, ACT_OPPTS_NOTCHBYLINE,
               "Создание опорной точки как линейная засечка", clicks),
-        Plain(kToolRefPointPerpendicular, "ACT_OPPTS_PERPENDICULAR",
+        Plain(kToolRefPointPerpendicular, ACT_OPPTS_PERPENDICULAR,
               "Создание опорной точки как перпендикуляры", clicks),
-        Plain(kToolRefPointSurvey, "ACT_OPPTS_SURVEY",
-              "Создание опорной точки как прямая геосъемка", clicks),
-        Plain(kToolRefPointPolar, "ACT_OPPTS_POLAR", "Создание опорной точки как полярные коор-ты",
+        Plain(kToolRefPointSurvey, ACT_OPPTS_SURVEY, "Создание опорной точки как прямая геосъемка",
+              clicks),
+        Plain(kToolRefPointPolar, ACT_OPPTS_POLAR, "Создание опорной точки как полярные коор-ты",
               clicks),
         // The three stairs tools build with the width of the box, and Enter keeps it.
-        Wall(kToolStairsFlight, "ACT_CREATE_STAIRS_SIMPLE", "Создание лестницы", line, T::Rearm,
-             true, S::StairsWidth, kLengthAngle),
-        Wall(kToolStairsPlatform, "ACT_CREATE_STAIRS_PLATFORM", "Создание лестн.площадки", line,
-             T::Rearm, true, S::StairsWidth, kLengthAngle),
-        Wall(kToolStairsTurned, "ACT_CREATE_STAIRS_TURNED", "Создание винтов.площадки", line,
-             T::Rearm, true, S::StairsWidth, kLengthAngle),
-        Plain(kToolDistance, "ACT_CREATE_DIST", "Создание промера", clicks,
+        Wall(kToolStairsFlight, kNoCommand, "Создание лестницы", line, T::Rearm, true,
+             S::StairsWidth, kLengthAngle),
+        Wall(kToolStairsPlatform, kNoCommand, "Создание лестн.площадки", line, T::Rearm, true,
+             S::StairsWidth, kLengthAngle),
+        Wall(kToolStairsTurned, kNoCommand, "Создание винтов.площадки", line, T::Rearm, true,
+             S::StairsWidth, kLengthAngle),
+        Plain(kToolDistance, ACT_CREATE_DIST, "Создание промера", clicks,
               engine::kTrackShapeDirection),
-        Plain(kToolPreciseMove, "ACT_GEOBUILD_MOVE", "Точное перемещение", line,
+        Plain(kToolPreciseMove, ACT_GEOBUILD_MOVE, "Точное перемещение", line,
               engine::kTrackShapePoint, R::Restart),
-        Plain(kToolUnderlayByLine, "ACT_IMAGE_MOVE_FROM_TO", "Перемещение подложки", line),
-        Plain(kToolUnderlayToPoint, "ACT_IMAGE_MOVE_TO_TOP", "Перемещение подложки", clicks),
-        Vertices(kToolOrtho, "ACT_CREATE_ORTO", "Создание орто объекта", engine::kTrackShapeOrtho,
-                 0, false),
+        Plain(kToolUnderlayByLine, ACT_IMAGE_MOVE_FROM_TO, "Перемещение подложки", line),
+        Plain(kToolUnderlayToPoint, ACT_IMAGE_MOVE_TO_TOP, "Перемещение подложки", clicks),
+        Vertices(kToolOrtho, ACT_CREATE_ORTO, "Создание орто объекта", engine::kTrackShapeOrtho, 0,
+                 false),
         // Armed from the label button and the information panel.
-        Plain(kToolLabel, nullptr, "Создание метки", clicks, -1, R::Restart),
+        Plain(kToolLabel, kNoCommand, "Создание метки", clicks, -1, R::Restart),
         {.code = kToolWallBreak,
-         .action = "ACT_WALL_BREAK",
+         .action = ACT_WALL_BREAK,
          .name = "Разрезание стены",
          .presetAction = kActionTrackCut},
-        Plain(kToolClone, "ACT_GEOBUILD_CLONE", "Клонирование объектов", line, -1, R::Restart),
+        Plain(kToolClone, ACT_GEOBUILD_CLONE, "Клонирование объектов", line, -1, R::Restart),
         ruler,
         // Armed from the interior-object tree.
-        Plain(kToolLibraryObject, nullptr, "Создание элемента интерьера", clicks),
-        Vertices(kToolPolyline, "ACT_CREATE_PLINE", "Создание линии", engine::kTrackShapePolyline,
-                 2, true),
-        Vertices(kToolPolygon, "ACT_CREATE_REGION", "Создание многоугольника",
+        Plain(kToolLibraryObject, kNoCommand, "Создание элемента интерьера", clicks),
+        Vertices(kToolPolyline, ACT_CREATE_PLINE, "Создание линии", engine::kTrackShapePolyline, 2,
+                 true),
+        Vertices(kToolPolygon, ACT_CREATE_REGION, "Создание многоугольника",
                  engine::kTrackShapePolygon, 3, true),
         // The length and angle are emptied and closed.
-        drawn(Plain(kToolControlLine, "ACT_ROOM_CONTROL_LINE", "Контрольный замер", line, -1,
+        drawn(Plain(kToolControlLine, ACT_ROOM_CONTROL_LINE, "Контрольный замер", line, -1,
                     R::Restart, true),
               0, true),
-        drawn(Plain(kToolRotateToLine, "ACT_GEOBUILD_ROTATE_TOLINE", "Поворот к горизонтали", line,
+        drawn(Plain(kToolRotateToLine, ACT_GEOBUILD_ROTATE_TOLINE, "Поворот к горизонтали", line,
                     -1, R::Restart, true),
               0, true),
-        drawn(Plain(kToolArc, "ACT_CREATE_ARC", "Создание дуги", clicks, engine::kTrackShapeArc,
+        drawn(Plain(kToolArc, ACT_CREATE_ARC, "Создание дуги", clicks, engine::kTrackShapeArc,
                     R::Nothing, true),
               kLengthAngle, true),
-        Shape(kToolRectangle, "ACT_CREATE_RECT", "Создание прямоугольника",
-              engine::kActionRectangle, kAskRectHeight | kAskRectWidth),
-        Plain(kToolSplitLine, "ACT_ANALYSE_SPLIT_LINE", "Разделение линии: выделите узел", clicks,
-              -1, R::Restart),
-        Plain(kToolRotateBy3Points, "ACT_GEOBUILD_ROTATE_BY3PT", "Поворот по 3 точкам", clicks, -1,
+        Shape(kToolRectangle, ACT_CREATE_RECT, "Создание прямоугольника", engine::kActionRectangle,
+              kAskRectHeight | kAskRectWidth),
+        Plain(kToolSplitLine, ACT_ANALYSE_SPLIT_LINE, "Разделение линии: выделите узел", clicks, -1,
               R::Restart),
-        Plain(kToolWallMove, "ACT_WALL_MOVE", "Перемещение стены", line, engine::kTrackShapePoint,
+        Plain(kToolRotateBy3Points, ACT_GEOBUILD_ROTATE_BY3PT, "Поворот по 3 точкам", clicks, -1,
               R::Restart),
-        Shape(kToolCircleCentre, "ACT_CREATE_CIRCLE_CENTER", "Создание круга по радиусу",
+        Plain(kToolWallMove, ACT_WALL_MOVE, "Перемещение стены", line, engine::kTrackShapePoint,
+              R::Restart),
+        Shape(kToolCircleCentre, ACT_CREATE_CIRCLE_CENTER, "Создание круга по радиусу",
               engine::kActionCircleFromCentre, kAskCircleHeight),
         circleSide,
-        Shape(kToolDirection, "ACT_CREATE_DIRECTION", "Создание направления", kActionDirection,
+        Shape(kToolDirection, ACT_CREATE_DIRECTION, "Создание направления", kActionDirection,
               kLengthAngle),
-        Shape(kToolLeader, "ACT_CREATE_ARROW", "Создание выноса", kActionDirection, kLengthAngle),
+        Shape(kToolLeader, ACT_CREATE_ARROW, "Создание выноса", kActionDirection, kLengthAngle),
     };
     return f;
 }
 
 } // namespace
+
+std::optional<ActionName> TickedCommand(const MainState& state)
+{
+    struct Kind {
+        int kind;
+        ActionName command;
+    };
+    const auto ofKind = [](std::initializer_list<Kind> kinds,
+                           int kind) -> std::optional<ActionName> {
+        for (const Kind& k : kinds)
+            if (k.kind == kind)
+                return k.command;
+        return std::nullopt;
+    };
+    const ToolCode tool = state.ToolMode;
+    if (tool == kToolWindow)
+        return ofKind({{1, ACT_CREATE_WND1},
+                       {2, ACT_CREATE_WND2},
+                       {0, ACT_CREATE_WND0},
+                       {10, ACT_CREATE_WND10}},
+                      state.WindowKindIndex);
+    if (tool == kToolDoor)
+        return ofKind({{1, ACT_CREATE_DOOR_SIMPLE},
+                       {3, ACT_CREATE_DOOR_GLASS},
+                       {0, ACT_CREATE_DOOR_EMPTY},
+                       {4, ACT_CREATE_DOOR_GERMETIC},
+                       {5, ACT_CREATE_DOOR_UP1},
+                       {6, ACT_CREATE_DOOR_UP2}},
+                      state.DoorKindIndex);
+    if (tool == kToolEmpty)
+        return ofKind({{0, ACT_CREATE_EMPTY0},
+                       {1, ACT_CREATE_EMPTY1},
+                       {2, ACT_CREATE_EMPTY2},
+                       {3, ACT_CREATE_EMPTY3}},
+                      state.OpeningKindIndex);
+    if (tool == kToolStairsFlight)
+        return ofKind({{0, ACT_CREATE_STAIRS_SIMPLE1}, {1, ACT_CREATE_STAIRS_SIMPLE2}},
+                      state.StairsKindIndex);
+    if (tool == kToolNone)
+        return std::nullopt;
+    const ToolFacts* facts = StandardToolFacts(tool);
+    return facts ? facts->action : std::nullopt;
+}
 
 std::ostream& operator<<(std::ostream& out, ToolCode code)
 {

@@ -33,12 +33,14 @@
 // so that the step closes, or rolls back, on every path.
 
 #include "engine/geometry_types.h"
+#include "project/action_names.h"
 #include "project/tool_code.h"
 
 #include <QString>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -48,6 +50,7 @@ class Geometry;
 namespace project {
 
 class TFormAskParams;
+struct MainState;
 
 // When the typed-input key may open the panel.
 enum class AskWhen {
@@ -107,8 +110,10 @@ enum class TrackFeed {
 // The fixed facts of one tool code.
 struct ToolFacts {
     ToolCode code = kToolNone;
-    // The command that arms it (the first, when several do); ticked by CheckToolAction.
-    const char* action = nullptr;
+    // The command that arms it (the first, when several do); ticked by CheckToolAction. None
+    // for the tools that a palette, a kind command or a list arms (columns, openings, stairs,
+    // rooms, labels, interior objects).
+    std::optional<ActionName> action{};
     // The tool's name after "Текущий инструмент: ".
     const char* name = nullptr;
     // The Action StartCreateTool sets; -1 leaves the Action as it is.
@@ -176,6 +181,11 @@ struct ToolEntry {
 [[nodiscard]] const ToolFacts* StandardToolFacts(ToolCode code);
 // "Текущий инструмент: " + name.
 [[nodiscard]] QString ToolStatusText(const char* name);
+
+// The command ticked while the armed tool runs: the tool's own, or for the door, window and
+// opening tools and the single flight the command of the kind they draw with; none for no tool
+// and for a tool without one (the tool command of ResetTool stays ticked then).
+[[nodiscard]] std::optional<ActionName> TickedCommand(const MainState& state);
 
 class ToolTable {
 public:

@@ -5,6 +5,7 @@
 #include "engine/edit_history.h"
 #include "engine/map_control.h"
 #include "engine/selection.h"
+#include "project/action_names.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/services.h"
@@ -29,8 +30,8 @@ void ToolController::UpdateUndoRedoActions()
     engine::MapControl* map = Map();
     const engine::EditHistory* history = map ? map->EditHistory() : nullptr;
     const bool any = history && history->Count() != 0;
-    SetEnabled("ACT_UNDO", any && history->Position() != 0);
-    SetEnabled("ACT_REDO", any && history->Position() < history->Count());
+    SetEnabled(ACT_UNDO, any && history->Position() != 0);
+    SetEnabled(ACT_REDO, any && history->Position() < history->Count());
 }
 
 // Records taken back by an undo are no longer selected.

@@ -15,6 +15,7 @@
 #include "reports/passport10_linear.h"
 #include "reports/passport10_nonres.h"
 #include "reports/passports.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,6 +25,8 @@
 #include <QPushButton>
 
 namespace reports {
+
+using namespace project::action_names;
 
 EditorReportEnvironment::EditorReportEnvironment(project::Editor& editor,
                                                  ReportLauncher& launcher)
@@ -158,39 +161,39 @@ void Reports::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
     struct Command {
-        const char* name;
+        ActionName name;
         const char* caption;
         void (Reports::*execute)();
     };
     const Command commands[] = {
-        {"ACT_REPORT_POETAZH", "Печать экспликации к поэтажному плану",
+        {ACT_REPORT_POETAZH, "Печать экспликации к поэтажному плану",
          &Reports::ACT_REPORT_POETAZHExecute},
-        {"ACT_REPORT_SOSTAV", "Печать состава объекта", &Reports::ACT_REPORT_SOSTAVExecute},
-        {"ACT_REPORT_TEHPAS", "Подготовка технического паспорта (индивидуальный жилой дом)",
+        {ACT_REPORT_SOSTAV, "Печать состава объекта", &Reports::ACT_REPORT_SOSTAVExecute},
+        {ACT_REPORT_TEHPAS, "Подготовка технического паспорта (индивидуальный жилой дом)",
          &Reports::ACT_REPORT_TEHPASExecute},
-        {"ACT_REPORT_TEHPAS2", "Подготовка технического паспорта (квартира)",
+        {ACT_REPORT_TEHPAS2, "Подготовка технического паспорта (квартира)",
          &Reports::ACT_REPORT_TEHPAS2Execute},
-        {"ACT_REPORT_TEHPAS3", "Подготовка технического паспорта (нежилое здание)",
+        {ACT_REPORT_TEHPAS3, "Подготовка технического паспорта (нежилое здание)",
          &Reports::ACT_REPORT_TEHPAS3Execute},
-        {"ACT_REPORT_TEHPAS32", "Подготовка технического паспорта (нежилое здание+табл.стоимости)",
+        {ACT_REPORT_TEHPAS32, "Подготовка технического паспорта (нежилое здание+табл.стоимости)",
          &Reports::ACT_REPORT_TEHPAS32Execute},
-        {"ACT_REPORT_TEHPAS33", "Подготовка технического паспорта (здание)",
+        {ACT_REPORT_TEHPAS33, "Подготовка технического паспорта (здание)",
          &Reports::ACT_REPORT_TEHPAS33Execute},
-        {"ACT_REPORT_TEHPAS4", "Подготовка технического паспорта (линейный объект)",
+        {ACT_REPORT_TEHPAS4, "Подготовка технического паспорта (линейный объект)",
          &Reports::ACT_REPORT_TEHPAS4Execute},
-        {"ACT_REPORT_TEHPAS5", "Подготовка технического паспорта (ЛЭП)",
+        {ACT_REPORT_TEHPAS5, "Подготовка технического паспорта (ЛЭП)",
          &Reports::ACT_REPORT_TEHPAS5Execute},
-        {"ACT_REPORT_TEHPAS6", "Подготовка технического паспорта (нежилое помещ.)",
+        {ACT_REPORT_TEHPAS6, "Подготовка технического паспорта (нежилое помещ.)",
          &Reports::ACT_REPORT_TEHPAS6Execute},
     };
     for (const Command& c : commands) {
         const auto execute = c.execute;
-        actions.Add({.name = QString::fromLatin1(c.name), .caption = QString::fromUtf8(c.caption)},
+        actions.Add({.name = c.name, .caption = QString::fromUtf8(c.caption)},
                     [this, execute] { (this->*execute)(); });
-        actions.PlaceInMenu(QStringLiteral("MENU_REP"), QString::fromLatin1(c.name));
+        actions.PlaceInMenu(QStringLiteral("MENU_REP"), c.name);
     }
     // The premises passport's command has no hint of its own.
-    if (QAction* premises = actions.Action(QStringLiteral("ACT_REPORT_TEHPAS6"))) {
+    if (QAction* premises = actions.Action(ACT_REPORT_TEHPAS6)) {
         premises->setToolTip(QString());
         premises->setStatusTip(QString());
     }

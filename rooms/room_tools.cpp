@@ -29,6 +29,7 @@
 #include "rooms/room_tools_support.h"
 #include "rooms/structure_list.h"
 #include "rooms/structure_panel.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -47,6 +48,8 @@
 #include <QToolButton>
 
 namespace rooms {
+
+using namespace project::action_names;
 
 using engine::GeoRegion;
 
@@ -251,43 +254,43 @@ void RoomTools::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
     actions.Add(
-        {.name = QStringLiteral("ACT_ROOM_EDITABLE"), .caption = U("Слой помещений редактируемый")},
+        {.name = ACT_ROOM_EDITABLE, .caption = U("Слой помещений редактируемый")},
         [] {});
-    actions.Add({.name = QStringLiteral("ACT_ROOM_SQERR"),
+    actions.Add({.name = ACT_ROOM_SQERR,
                  .caption = U("Расчет погрешности вычисления площади")},
                 [] {});
-    actions.Add({.name = QStringLiteral("ACT_ROOM_INTERNAL_WALL"),
+    actions.Add({.name = ACT_ROOM_INTERNAL_WALL,
                  .caption = U("Найти общую внутреннюю площадь"),
                  .hint = U("Найти общую площадь")},
                 [this] { ACT_ROOM_INTERNAL_WALLExecute(); });
-    actions.Add({.name = QStringLiteral("ACT_EXPL_CREATE"),
+    actions.Add({.name = ACT_EXPL_CREATE,
                  .caption = U("Структура объектов на слое"),
                  .icon = QApplication::style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                  .checkable = true},
                 [this] { ACT_EXPL_CREATEExecute(); });
     // Checked, the label-on-map button offers its menu of label options before arming the tool.
-    actions.Add({.name = QStringLiteral("ACT_LABELMENU"),
+    actions.Add({.name = ACT_LABELMENU,
                  .caption = U("Меню для создания меток"),
                  .checkable = true},
                 [] {});
-    actions.Add({.name = QStringLiteral("ACT_MATERIAL_COPY"), .caption = U("Копировать материалы")},
+    actions.Add({.name = ACT_MATERIAL_COPY, .caption = U("Копировать материалы")},
                 [this] { ACT_MATERIAL_COPYExecute(); });
-    actions.Add({.name = QStringLiteral("ACT_MATERIAL_PASTE"), .caption = U("Вставить материалы")},
+    actions.Add({.name = ACT_MATERIAL_PASTE, .caption = U("Вставить материалы")},
                 [this] { ACT_MATERIAL_PASTEExecute(); });
 
-    for (const char* name :
-         {"ACT_ROOM_EDITABLE", "ACT_ROOM_INTERNAL_WALL", "ACT_ROOM_SQERR", "-", "ACT_EXPL_CREATE"})
-        actions.PlaceInMenu(QStringLiteral("MENU_ROOM"), QString::fromLatin1(name));
-    actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_VIEW"), QStringLiteral("ACT_EXPL_CREATE"));
-    actions.PlaceInMenu(QStringLiteral("MENU_SETT"), QStringLiteral("ACT_LABELMENU"));
+    for (ActionName name :
+         {ACT_ROOM_EDITABLE, ACT_ROOM_INTERNAL_WALL, ACT_ROOM_SQERR, kMenuSeparator, ACT_EXPL_CREATE})
+        actions.PlaceInMenu(QStringLiteral("MENU_ROOM"), name);
+    actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_VIEW"), ACT_EXPL_CREATE);
+    actions.PlaceInMenu(QStringLiteral("MENU_SETT"), ACT_LABELMENU);
     // The style menu of the map holds the material copy; until it exists, the rooms menu does.
     const QString menu = actions.Menu(QStringLiteral("PopupMenuStyle"))
                              ? QStringLiteral("PopupMenuStyle")
                              : QStringLiteral("MENU_ROOM");
     if (menu == QLatin1String("MENU_ROOM"))
-        actions.PlaceInMenu(menu, QStringLiteral("-"));
-    actions.PlaceInMenu(menu, QStringLiteral("ACT_MATERIAL_COPY"));
-    actions.PlaceInMenu(menu, QStringLiteral("ACT_MATERIAL_PASTE"));
+        actions.PlaceInMenu(menu, kMenuSeparator);
+    actions.PlaceInMenu(menu, ACT_MATERIAL_COPY);
+    actions.PlaceInMenu(menu, ACT_MATERIAL_PASTE);
 }
 
 void RoomTools::Splitter1Moved()
@@ -687,7 +690,7 @@ StructurePanel* RoomTools::Structure(bool history)
 
 void RoomTools::ACT_EXPL_CREATEExecute()
 {
-    QAction* action = editor_.Actions().Action(QStringLiteral("ACT_EXPL_CREATE"));
+    QAction* action = editor_.Actions().Action(ACT_EXPL_CREATE);
     StructurePanel* panel = Structure(false);
     if (!action || !panel)
         return;
@@ -702,7 +705,7 @@ void RoomTools::BCloseMapToolbarClick()
 {
     if (structure_)
         structure_->hide();
-    if (QAction* action = editor_.Actions().Action(QStringLiteral("ACT_EXPL_CREATE")))
+    if (QAction* action = editor_.Actions().Action(ACT_EXPL_CREATE))
         action->setChecked(false);
 }
 

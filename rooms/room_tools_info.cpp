@@ -22,6 +22,7 @@
 #include "rooms/object_attributes.h"
 #include "rooms/room_tools.h"
 #include "rooms/room_tools_support.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,6 +36,8 @@
 #include <QToolButton>
 
 namespace rooms {
+
+using namespace project::action_names;
 
 using engine::GeoRegion;
 
@@ -567,7 +570,7 @@ void RoomTools::ButtonInfoLabelOnMapClick()
         const int name = p.RowOf(QString::fromLatin1(field::ObjName));
         editor_.services().Labels().SetMapLabelFlags(letter >= 0 ? p.Value(letter) : QString(),
                                                      name >= 0 ? p.Value(name) : QString());
-        const QAction* menuAction = editor_.Actions().Action(QStringLiteral("ACT_LABELMENU"));
+        const QAction* menuAction = editor_.Actions().Action(ACT_LABELMENU);
         if (menuAction && menuAction->isChecked()) {
             const QList<QAction*> items = labelMenu_->actions();
             const QSignalBlocker blocker(labelMenu_);

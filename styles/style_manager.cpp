@@ -21,6 +21,7 @@
 #include "styles/style_controls.h"
 #include "styles/style_panel.h"
 #include "styles/symbol_upgrade.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QDialog>
@@ -31,6 +32,8 @@
 #include <optional>
 
 namespace styles {
+
+using namespace project::action_names;
 
 StyleManager::StyleManager(project::Editor& editor, QObject* parent)
     : QObject(parent), editor_(editor)
@@ -113,15 +116,14 @@ void StyleManager::Refuse(const char* reason)
     editor_.RefusalMessage(QString::fromUtf8(reason));
 }
 
-bool StyleManager::Checked(const char* action) const
+bool StyleManager::Checked(ActionName action) const
 {
-    const QAction* a = editor_.Actions().Action(QString::fromLatin1(action));
-    return a && a->isChecked();
+    return editor_.Actions().IsChecked(action);
 }
 
-void StyleManager::RunAction(const char* action)
+void StyleManager::RunAction(ActionName action)
 {
-    editor_.Actions().Execute(QString::fromLatin1(action));
+    editor_.Actions().Execute(action);
 }
 
 void StyleManager::SetStyleDialogRunner(std::function<bool(engine::Style&, int)> runner)
@@ -252,44 +254,44 @@ void StyleManager::CreateActions()
 void StyleManager::CreateStyleActions()
 {
     project::ActionRegistry& a = editor_.Actions();
-    const auto add = [&a](const char* name, const char* caption, std::function<void()> run,
+    const auto add = [&a](ActionName name, const char* caption, std::function<void()> run,
                           const QKeySequence& key = {}, const QIcon& icon = {}) {
-        a.Add({.name = QString::fromLatin1(name),
+        a.Add({.name = name,
                .caption = QString::fromUtf8(caption),
                .shortcut = key,
                .icon = icon},
               std::move(run));
     };
     add(
-        "ACT_STYLE_EDIT", "Стиль выделенного объекта", [this] { ACT_STYLE_EDITExecute(); },
+        ACT_STYLE_EDIT, "Стиль выделенного объекта", [this] { ACT_STYLE_EDITExecute(); },
         QKeySequence(QStringLiteral("Alt+Return")), StyleCommandIcon(QStringLiteral("edit")));
-    add("ACT_STYLE_EDIT_POINT", "Изменить стиль точки (выделенные)",
+    add(ACT_STYLE_EDIT_POINT, "Изменить стиль точки (выделенные)",
         [this] { EditSelectionCommand(StyleEditor::Symbol); });
-    add("ACT_STYLE_EDIT_LINE", "Изменить стиль линии (выделенные)",
+    add(ACT_STYLE_EDIT_LINE, "Изменить стиль линии (выделенные)",
         [this] { EditSelectionCommand(StyleEditor::Line); });
-    add("ACT_STYLE_EDIT_REGION", "Изменить стиль заливки (выделенные)",
+    add(ACT_STYLE_EDIT_REGION, "Изменить стиль заливки (выделенные)",
         [this] { EditSelectionCommand(StyleEditor::Region); });
-    add("ACT_STYLE_EDIT_TEXT", "Изменить стиль текста (выделенные)",
+    add(ACT_STYLE_EDIT_TEXT, "Изменить стиль текста (выделенные)",
         [this] { EditSelectionCommand(StyleEditor::Text); });
-    add("ACT_STYLE_SELECT", "Выделить с похожим стилем", [this] { ACT_STYLE_SELECTExecute(); });
+    add(ACT_STYLE_SELECT, "Выделить с похожим стилем", [this] { ACT_STYLE_SELECTExecute(); });
     add(
-        "ACT_STYLE_COPY", "Копировать стиль", [this] { ACT_STYLE_COPYExecute(); }, {},
+        ACT_STYLE_COPY, "Копировать стиль", [this] { ACT_STYLE_COPYExecute(); }, {},
         StyleCommandIcon(QStringLiteral("copy")));
     add(
-        "ACT_STYLE_PASTE", "Вставить стиль", [this] { ACT_STYLE_PASTEExecute(); }, {},
+        ACT_STYLE_PASTE, "Вставить стиль", [this] { ACT_STYLE_PASTEExecute(); }, {},
         StyleCommandIcon(QStringLiteral("paste")));
-    add("ACT_STYLE_RESET", "Очистить стили рисования", [this] { ACT_STYLE_RESETExecute(); });
-    add("ACT_RULER_SIZE", "Стиль промеров при построениях и линейки",
+    add(ACT_STYLE_RESET, "Очистить стили рисования", [this] { ACT_STYLE_RESETExecute(); });
+    add(ACT_RULER_SIZE, "Стиль промеров при построениях и линейки",
         [this] { ACT_RULER_SIZEExecute(); });
 
-    for (const char* name : {"-", "ACT_STYLE_EDIT", "ACT_STYLE_EDIT_POINT", "ACT_STYLE_EDIT_LINE",
-                             "ACT_STYLE_EDIT_REGION", "ACT_STYLE_EDIT_TEXT", "-",
-                             "ACT_STYLE_SELECT", "ACT_STYLE_COPY", "ACT_STYLE_PASTE"})
-        a.PlaceInMenu(QStringLiteral("MENU_EDIT"), QString::fromLatin1(name));
-    for (const char* name : {"ACT_STYLE_EDIT", "ACT_STYLE_COPY", "ACT_STYLE_PASTE"})
-        a.PlaceOnToolBar(QStringLiteral("TOOLBAR_STYLE"), QString::fromLatin1(name));
-    for (const char* name : {"ACT_RULER_SIZE", "ACT_STYLE_RESET"})
-        a.PlaceInMenu(QStringLiteral("MENU_SETT"), QString::fromLatin1(name));
+    for (ActionName name : {kMenuSeparator, ACT_STYLE_EDIT, ACT_STYLE_EDIT_POINT, ACT_STYLE_EDIT_LINE,
+                             ACT_STYLE_EDIT_REGION, ACT_STYLE_EDIT_TEXT, kMenuSeparator,
+                             ACT_STYLE_SELECT, ACT_STYLE_COPY, ACT_STYLE_PASTE})
+        a.PlaceInMenu(QStringLiteral("MENU_EDIT"), name);
+    for (ActionName name : {ACT_STYLE_EDIT, ACT_STYLE_COPY, ACT_STYLE_PASTE})
+        a.PlaceOnToolBar(QStringLiteral("TOOLBAR_STYLE"), name);
+    for (ActionName name : {ACT_RULER_SIZE, ACT_STYLE_RESET})
+        a.PlaceInMenu(QStringLiteral("MENU_SETT"), name);
 }
 
 void StyleManager::CreatePanels()
@@ -500,7 +502,7 @@ void StyleManager::ACT_STYLE_EDITExecute()
     else if (IsTextType(type))
         editor = StyleEditor::Text;
     if (!editor) {
-        RunAction("ACT_GEO_EDIT");
+        RunAction(ACT_GEO_EDIT);
         return;
     }
     EditSelectionCommand(*editor);

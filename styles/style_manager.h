@@ -5,6 +5,7 @@
 #include "project/services.h"
 #include "styles/abris_library.h"
 #include "styles/selection_styles.h"
+#include "project/action_names.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,6 +41,7 @@ class StylePanel;
 // The tools are named by the project's tool codes.
 using project::ToolCode;
 using namespace project::tool_codes;
+using namespace project::action_names;
 
 // The styles controller: the style services of the other subsystems, the commands that change
 // the look of the selection (style editors, copy and paste of styles, text quick commands,
@@ -177,8 +179,8 @@ private:
     int RunDialog(QDialog& dialog);
     void RefreshMap();
     void Refuse(const char* reason);
-    bool Checked(const char* action) const;
-    void RunAction(const char* action);
+    bool Checked(ActionName action) const;
+    void RunAction(ActionName action);
     // The selection of the main map as records; null when it is empty.
     std::shared_ptr<engine::Recordset> SelectionRecords() const;
     bool SelectionOnFloorObjects() const;
@@ -191,7 +193,7 @@ private:
     void CreateStyleActions();
     void CreateTextActions();
     void CreateDisplayActions();
-    void AddTextItem(QMenu* menu, const char* name, const char* caption, std::function<void()> run);
+    void AddTextItem(QMenu* menu, ActionName name, const char* caption, std::function<void()> run);
     void ApplyAbrisStyle(int row);
     void EditAbrisEntry(int row);
     int AbrisRow() const;

@@ -24,12 +24,15 @@
 #include "styles/style_panel.h"
 #include "styles/style_property.h"
 #include "styles/style_settings.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
 
 namespace styles {
+
+using namespace project::action_names;
 
 namespace {
 
@@ -49,14 +52,13 @@ bool ChangeTexts(engine::Geometry& g, int depth,
 // ---------------------------------------------------------------------------------------------
 // Text quick commands
 
-void StyleManager::AddTextItem(QMenu* menu, const char* name, const char* caption,
+void StyleManager::AddTextItem(QMenu* menu, ActionName name, const char* caption,
                                std::function<void()> run)
 {
     project::ActionRegistry& a = editor_.Actions();
-    QAction* action = a.Add(
-        {.name = QString::fromLatin1(name), .caption = QString::fromUtf8(caption)}, std::move(run));
-    if (!action)
-        action = a.Action(QString::fromLatin1(name));
+    QAction* action = a.Has(name) ? a.Action(name)
+                                  : a.Add({.name = name, .caption = QString::fromUtf8(caption)},
+                                          std::move(run));
     if (menu && action)
         menu->addAction(action);
 }
@@ -64,11 +66,11 @@ void StyleManager::AddTextItem(QMenu* menu, const char* name, const char* captio
 void StyleManager::CreateTextActions()
 {
     project::ActionRegistry& a = editor_.Actions();
-    a.Add({.name = QStringLiteral("ACT_STYLE_SINGLE"),
+    a.Add({.name = ACT_STYLE_SINGLE,
            .caption = QString::fromUtf8("Параметр стиля текста"),
            .icon = StyleCommandIcon(QStringLiteral("text"))},
           [this] { ACT_STYLE_SINGLEExecute(); });
-    a.Add({.name = QStringLiteral("ACT_TEXT_ALIGN_INVERT"),
+    a.Add({.name = ACT_TEXT_ALIGN_INVERT,
            .caption = QString::fromUtf8("Изменить точку центрирования")},
           [this] { ACT_TEXT_ALIGN_INVERTExecute(); });
 
@@ -83,26 +85,31 @@ void StyleManager::CreateTextActions()
     };
 
     QMenu* size = popup->addMenu(QString::fromUtf8("размер"));
-    for (int points : {5, 6, 8, 10, 12, 14, 16}) {
-        const QByteArray name = "POPUP_TEXT_SIZE" + QByteArray::number(points);
+    const struct {
+        int points;
+        ActionName name;
+    } sizes[] = {{5, POPUP_TEXT_SIZE5},   {6, POPUP_TEXT_SIZE6},   {8, POPUP_TEXT_SIZE8},
+                 {10, POPUP_TEXT_SIZE10}, {12, POPUP_TEXT_SIZE12}, {14, POPUP_TEXT_SIZE14},
+                 {16, POPUP_TEXT_SIZE16}};
+    for (const auto& [points, name] : sizes) {
         const QByteArray caption = QByteArray::number(points);
-        AddTextItem(size, name.constData(), caption.constData(),
+        AddTextItem(size, name, caption.constData(),
                     refreshed([this, points] { SetSelectedTextSize(points); }));
     }
     QMenu* align = popup->addMenu(QString::fromUtf8("выравнивание"));
-    AddTextItem(align, "POPUP_TEXT_ALIGNTC", "верх-центр", [this] { AlignSelectedTexts(1); });
-    AddTextItem(align, "POPUP_TEXT_ALIGNBC", "низ-центр", [this] { AlignSelectedTexts(7); });
-    align->addAction(a.Action(QStringLiteral("ACT_TEXT_ALIGN_INVERT")));
+    AddTextItem(align, POPUP_TEXT_ALIGNTC, "верх-центр", [this] { AlignSelectedTexts(1); });
+    AddTextItem(align, POPUP_TEXT_ALIGNBC, "низ-центр", [this] { AlignSelectedTexts(7); });
+    align->addAction(a.Action(ACT_TEXT_ALIGN_INVERT));
 
     QMenu* font = popup->addMenu(QString::fromUtf8("шрифт"));
     const struct {
-        const char* name;
+        ActionName name;
         const char* caption;
         const char* font;
-    } fonts[] = {{"POPUP_TEXT_FONTARIAL", "arial", "Arial"},
-                 {"POPUP_TEXT_FONTTIMES", "times", "Times New Roman"},
-                 {"POPUP_TEXT_FONTGOST", "чертежный", "GOST type A"},
-                 {"POPUP_TEXT_FONTTAHOMA", "tahoma", "Tahoma"}};
+    } fonts[] = {{POPUP_TEXT_FONTARIAL, "arial", "Arial"},
+                 {POPUP_TEXT_FONTTIMES, "times", "Times New Roman"},
+                 {POPUP_TEXT_FONTGOST, "чертежный", "GOST type A"},
+                 {POPUP_TEXT_FONTTAHOMA, "tahoma", "Tahoma"}};
     for (const auto& f : fonts) {
         const QString family = QString::fromLatin1(f.font);
         AddTextItem(font, f.name, f.caption,
@@ -110,23 +117,29 @@ void StyleManager::CreateTextActions()
     }
 
     QMenu* rotate = popup->addMenu(QString::fromUtf8("поворот"));
-    for (int degrees : {0, 90, 180, 270}) {
-        const QByteArray name = "POPUP_TEXT_ROTATE" + QByteArray::number(degrees);
+    const struct {
+        int degrees;
+        ActionName name;
+    } turns[] = {{0, POPUP_TEXT_ROTATE0},
+                 {90, POPUP_TEXT_ROTATE90},
+                 {180, POPUP_TEXT_ROTATE180},
+                 {270, POPUP_TEXT_ROTATE270}};
+    for (const auto& [degrees, name] : turns) {
         const QByteArray caption = "на " + QByteArray::number(degrees);
-        AddTextItem(rotate, name.constData(), caption.constData(),
+        AddTextItem(rotate, name, caption.constData(),
                     refreshed([this, degrees] { RotateSelectedTexts(degrees); }));
     }
 
     QMenu* color = popup->addMenu(QString::fromUtf8("цвет"));
     const struct {
-        const char* name;
+        ActionName name;
         const char* caption;
         engine::ColorRef color;
-    } colors[] = {{"POPUP_TEXT_COLOR_BLACK", "черный", 0},
-                  {"POPUP_TEXT_COLOR_BLUE", "синий", 16711680},
-                  {"POPUP_TEXT_COLOR_RED", "красный", 255},
-                  {"POPUP_TEXT_COLOR_GRAY", "серый", 8421504},
-                  {"POPUP_TEXT_COLOR_WHITE", "белый", 16777215}};
+    } colors[] = {{POPUP_TEXT_COLOR_BLACK, "черный", 0},
+                  {POPUP_TEXT_COLOR_BLUE, "синий", 16711680},
+                  {POPUP_TEXT_COLOR_RED, "красный", 255},
+                  {POPUP_TEXT_COLOR_GRAY, "серый", 8421504},
+                  {POPUP_TEXT_COLOR_WHITE, "белый", 16777215}};
     for (const auto& c : colors) {
         const engine::ColorRef value = c.color;
         AddTextItem(color, c.name, c.caption,
@@ -134,14 +147,14 @@ void StyleManager::CreateTextActions()
     }
 
     QMenu* fixed = popup->addMenu(QString::fromUtf8("фиксированный"));
-    AddTextItem(fixed, "POPUP_TEXT_FIX_Y", "да",
+    AddTextItem(fixed, POPUP_TEXT_FIX_Y, "да",
                 refreshed([this] { SetSelectedTextsFixed(true); }));
-    AddTextItem(fixed, "POPUP_TEXT_FIX_N", "нет",
+    AddTextItem(fixed, POPUP_TEXT_FIX_N, "нет",
                 refreshed([this] { SetSelectedTextsFixed(false); }));
 
-    for (const char* name : {"-", "ACT_STYLE_SINGLE", "ACT_TEXT_ALIGN_INVERT"})
-        a.PlaceInMenu(QStringLiteral("MENU_EDIT"), QString::fromLatin1(name));
-    a.PlaceOnToolBar(QStringLiteral("TOOLBAR_STYLE"), QStringLiteral("ACT_STYLE_SINGLE"));
+    for (ActionName name : {kMenuSeparator, ACT_STYLE_SINGLE, ACT_TEXT_ALIGN_INVERT})
+        a.PlaceInMenu(QStringLiteral("MENU_EDIT"), name);
+    a.PlaceOnToolBar(QStringLiteral("TOOLBAR_STYLE"), ACT_STYLE_SINGLE);
 }
 
 void StyleManager::ACT_STYLE_SINGLEExecute()
@@ -270,31 +283,31 @@ void StyleManager::SetSelectedTextSize(int points)
 void StyleManager::CreateDisplayActions()
 {
     project::ActionRegistry& a = editor_.Actions();
-    a.Add({.name = QStringLiteral("ACT_SETT_HIDE_WALL"),
+    a.Add({.name = ACT_SETT_HIDE_WALL,
            .caption = QString::fromUtf8("Черновой режим (для стен) / контур"),
            .hint = QString::fromUtf8("В черновом режиме стены без заливок"),
            .shortcut = QKeySequence(Qt::Key_F12),
            .checkable = true},
           [this] { ACT_SETT_HIDE_WALLExecute(); });
-    a.Add({.name = QStringLiteral("ACT_FLOOR_SPECCOLOR"),
+    a.Add({.name = ACT_FLOOR_SPECCOLOR,
            .caption = QString::fromUtf8("Внемасштабный режим"),
            .hint = QString::fromUtf8("Внемасштабный режим (синий цвет стен и проемов)"),
            .checkable = true},
           [this] { ACT_FLOOR_SPECCOLORExecute(); });
-    a.Add({.name = QStringLiteral("ACT_SETT_LOCK_SYMBOL"),
+    a.Add({.name = ACT_SETT_LOCK_SYMBOL,
            .caption = QString::fromUtf8("Масштабировать символы"),
            .checkable = true},
           [this] { ACT_SETT_LOCK_SYMBOLExecute(); });
-    const char* const libraries[] = {"ACT_LIB_SYMBOL", "ACT_LIB_LINE", "ACT_LIB_REGION"};
+    const ActionName libraries[] = {ACT_LIB_SYMBOL, ACT_LIB_LINE, ACT_LIB_REGION};
     for (int i = 0; i < 3; ++i)
-        a.Add({.name = QString::fromLatin1(libraries[i]), .caption = LibraryManagerCaption(i)},
+        a.Add({.name = libraries[i], .caption = LibraryManagerCaption(i)},
               [this, i] { ShowLibraryManager(i); });
 
-    for (const char* name :
-         {"-", "ACT_SETT_HIDE_WALL", "ACT_FLOOR_SPECCOLOR", "ACT_SETT_LOCK_SYMBOL"})
-        a.PlaceInMenu(QStringLiteral("MENU_VIEW"), QString::fromLatin1(name));
-    for (const char* name : {"-", "ACT_LIB_SYMBOL", "ACT_LIB_LINE", "ACT_LIB_REGION"})
-        a.PlaceInMenu(QStringLiteral("MENU_SETT"), QString::fromLatin1(name));
+    for (ActionName name :
+         {kMenuSeparator, ACT_SETT_HIDE_WALL, ACT_FLOOR_SPECCOLOR, ACT_SETT_LOCK_SYMBOL})
+        a.PlaceInMenu(QStringLiteral("MENU_VIEW"), name);
+    for (ActionName name : {kMenuSeparator, ACT_LIB_SYMBOL, ACT_LIB_LINE, ACT_LIB_REGION})
+        a.PlaceInMenu(QStringLiteral("MENU_SETT"), name);
 }
 
 void StyleManager::ACT_SETT_HIDE_WALLExecute()
@@ -306,7 +319,7 @@ void StyleManager::ACT_FLOOR_SPECCOLORExecute()
 {
     project::MainState& state = editor_.State();
     state.FloorSpecColor =
-        Checked("ACT_FLOOR_SPECCOLOR") ? QStringLiteral("clBlue") : QStringLiteral("clBlack");
+        Checked(ACT_FLOOR_SPECCOLOR) ? QStringLiteral("clBlue") : QStringLiteral("clBlack");
     const QString floor = QString::number(state.CurFloorNum);
     if (!state.DatFilePath.isEmpty())
         common::IniWriteString(state.DatFilePath, QStringLiteral("LAYER_") + floor,
@@ -332,7 +345,7 @@ void StyleManager::ACT_SETT_LOCK_SYMBOLExecute()
         if (l && l->Dataset() && l->Dataset()->Name() == objects)
             layer = l;
     }
-    if (Checked("ACT_SETT_LOCK_SYMBOL")) {
+    if (Checked(ACT_SETT_LOCK_SYMBOL)) {
         const double noted = map->ViewScale();
         // A nominal scale that is no whole number is taken as none: the symbols then scale
         // from the scale shown now.
@@ -447,7 +460,7 @@ void StyleManager::ListViewStyleDblClick(int row)
         if (!stored.isEmpty())
             read(stored, member);
     };
-    const auto curStyle = [&](const char* tool, const engine::Style& member) {
+    const auto curStyle = [&](ActionName tool, const engine::Style& member) {
         if (Checked(tool) && Map())
             Map()->SetCurStyle(member);
     };
@@ -516,19 +529,19 @@ void StyleManager::ListViewStyleDblClick(int row)
         reload(STYLE_DEF_SYMBOL, set.StyleDefSymbol, &StrToPointStyle);
         if (!RunStyleDialog(set.StyleDefSymbol, 0))
             return;
-        curStyle("ACT_CREATE_SYMBOL", set.StyleDefSymbol);
+        curStyle(ACT_CREATE_SYMBOL, set.StyleDefSymbol);
         return SaveStyleAndRefresh(STYLE_DEF_SYMBOL);
     case 13:
         reload(STYLE_DEF_LINE, set.StyleDefLine, &StrToLineStyle);
         if (!RunStyleDialog(set.StyleDefLine, 1))
             return;
-        curStyle("ACT_CREATE_PLINE", set.StyleDefLine);
+        curStyle(ACT_CREATE_PLINE, set.StyleDefLine);
         return SaveStyleAndRefresh(STYLE_DEF_LINE);
     case 14:
         reload(STYLE_DEF_REGION, set.StyleDefRegion, &StrToRegionStyle);
         if (!RunStyleDialog(set.StyleDefRegion, 2))
             return;
-        curStyle("ACT_CREATE_REGION", set.StyleDefRegion);
+        curStyle(ACT_CREATE_REGION, set.StyleDefRegion);
         return SaveStyleAndRefresh(STYLE_DEF_REGION);
     case 15: {
         engine::TextStyle& member = special ? set.StyleDefText500 : set.StyleDefText;
@@ -539,7 +552,7 @@ void StyleManager::ListViewStyleDblClick(int row)
             StrToTextStyle(stored, member);
         if (!RunTextStyleDialog(member))
             return;
-        if (Checked("ACT_CREATE_TEXT") && Map())
+        if (Checked(ACT_CREATE_TEXT) && Map())
             Map()->SetCurTextStyle(member);
         return SaveStyleAndRefresh(key);
     }

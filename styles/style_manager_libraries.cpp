@@ -20,6 +20,7 @@
 #include "styles/object_panel.h"
 #include "styles/style_codec.h"
 #include "styles/style_forms.h"
+#include "project/action_names.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 
 namespace styles {
+
+using namespace project::action_names;
 
 namespace {
 
@@ -164,13 +167,13 @@ void StyleManager::ListViewAbrisDblClick()
     // The drawing style stays for later drawing; settings.dat keeps the stored one.
     if (e.Kind == QLatin1String("0")) {
         StrToPointStyle(e.Style, set.StyleDefSymbol);
-        RunAction("ACT_CREATE_SYMBOL");
+        RunAction(ACT_CREATE_SYMBOL);
     } else if (e.Kind == QLatin1String("1")) {
         StrToLineStyle(e.Style, set.StyleDefLine);
-        RunAction("ACT_CREATE_PLINE");
+        RunAction(ACT_CREATE_PLINE);
     } else if (e.Kind == QLatin1String("2")) {
         StrToRegionStyle(e.Style, set.StyleDefRegion);
-        RunAction("ACT_CREATE_RECT");
+        RunAction(ACT_CREATE_RECT);
     }
 }
 
@@ -287,13 +290,13 @@ void StyleManager::TreeViewObjectDblClick()
     project::MainState& state = editor_.State();
     const QString path = LibraryObjectPath(state.LibraryRoot, category, name);
     if (path.isEmpty() || !QFileInfo::exists(path)) {
-        RunAction("ACT_TOOL_SELECT");
+        RunAction(ACT_TOOL_SELECT);
         return;
     }
     libraryObject_ = LoadLibraryObject(path);
     if (!libraryObject_ || libraryObject_->IsEmpty()) {
         libraryObject_.reset();
-        RunAction("ACT_TOOL_SELECT");
+        RunAction(ACT_TOOL_SELECT);
         return;
     }
     project::ProjectServices& project = editor_.services().Project();
@@ -369,7 +372,7 @@ void StyleManager::PlaceLibraryObject(const engine::Geometry& tracked)
     services.Rooms().ShowObjectInfo(false, false);
     services.Rooms().ShowMaterialPanel(false);
     ShowPropertyPanel(false, false);
-    RunAction("ACT_TOOL_SELECT");
+    RunAction(ACT_TOOL_SELECT);
     RefreshMap();
 }
 

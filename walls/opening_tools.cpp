@@ -16,6 +16,7 @@
 #include "walls/opening_placement.h"
 #include "walls/opening_round.h"
 #include "walls/wall_records.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -25,6 +26,8 @@
 #include <QTreeWidget>
 
 namespace walls {
+
+using namespace project::action_names;
 
 using engine::Point;
 
@@ -42,27 +45,27 @@ QString U(const char* text)
 struct KindCommand {
     OpeningFamily family;
     int kind;
-    const char* action;
+    ActionName action;
     const char* caption;
     bool onToolBar;
     bool inToolGroup;
 };
 
 constexpr KindCommand kKindCommands[] = {
-    {OpeningFamily::Door, 1, "ACT_CREATE_DOOR_SIMPLE", "Дверь распашная", true, true},
-    {OpeningFamily::Door, 3, "ACT_CREATE_DOOR_GLASS", "Дверь стеклянная", true, false},
-    {OpeningFamily::Door, 0, "ACT_CREATE_DOOR_EMPTY", "Проем под дверь", true, true},
-    {OpeningFamily::Door, 4, "ACT_CREATE_DOOR_GERMETIC", "Герметичная дверь", false, true},
-    {OpeningFamily::Door, 5, "ACT_CREATE_DOOR_UP1", "Подъемные ворота (слева)", false, true},
-    {OpeningFamily::Door, 6, "ACT_CREATE_DOOR_UP2", "Подъемные ворота (справа)", false, true},
-    {OpeningFamily::Window, 1, "ACT_CREATE_WND1", "Одинарное окно", true, true},
-    {OpeningFamily::Window, 2, "ACT_CREATE_WND2", "Двойное окно", true, true},
-    {OpeningFamily::Window, 0, "ACT_CREATE_WND0", "Проем под окно", true, true},
-    {OpeningFamily::Window, 10, "ACT_CREATE_WND10", "Тонкое окно", true, true},
-    {OpeningFamily::Empty, 0, "ACT_CREATE_EMPTY0", "Проем невидимый", true, true},
-    {OpeningFamily::Empty, 1, "ACT_CREATE_EMPTY1", "Проем арка", true, true},
-    {OpeningFamily::Empty, 2, "ACT_CREATE_EMPTY2", "Проем заложенный", true, true},
-    {OpeningFamily::Empty, 3, "ACT_CREATE_EMPTY3", "Ниша", false, true},
+    {OpeningFamily::Door, 1, ACT_CREATE_DOOR_SIMPLE, "Дверь распашная", true, true},
+    {OpeningFamily::Door, 3, ACT_CREATE_DOOR_GLASS, "Дверь стеклянная", true, false},
+    {OpeningFamily::Door, 0, ACT_CREATE_DOOR_EMPTY, "Проем под дверь", true, true},
+    {OpeningFamily::Door, 4, ACT_CREATE_DOOR_GERMETIC, "Герметичная дверь", false, true},
+    {OpeningFamily::Door, 5, ACT_CREATE_DOOR_UP1, "Подъемные ворота (слева)", false, true},
+    {OpeningFamily::Door, 6, ACT_CREATE_DOOR_UP2, "Подъемные ворота (справа)", false, true},
+    {OpeningFamily::Window, 1, ACT_CREATE_WND1, "Одинарное окно", true, true},
+    {OpeningFamily::Window, 2, ACT_CREATE_WND2, "Двойное окно", true, true},
+    {OpeningFamily::Window, 0, ACT_CREATE_WND0, "Проем под окно", true, true},
+    {OpeningFamily::Window, 10, ACT_CREATE_WND10, "Тонкое окно", true, true},
+    {OpeningFamily::Empty, 0, ACT_CREATE_EMPTY0, "Проем невидимый", true, true},
+    {OpeningFamily::Empty, 1, ACT_CREATE_EMPTY1, "Проем арка", true, true},
+    {OpeningFamily::Empty, 2, ACT_CREATE_EMPTY2, "Проем заложенный", true, true},
+    {OpeningFamily::Empty, 3, ACT_CREATE_EMPTY3, "Ниша", false, true},
 };
 
 enum class Row { Kind, Width, Separator, Preset };
@@ -305,10 +308,9 @@ double& OpeningTools::Width(OpeningFamily family) const
     return s.OpeningWidth;
 }
 
-bool OpeningTools::Checked(const char* action) const
+bool OpeningTools::Checked(ActionName action) const
 {
-    const QAction* a = editor_.Actions().Action(QString::fromLatin1(action));
-    return a && a->isChecked();
+    return editor_.Actions().IsChecked(action);
 }
 
 engine::DatasetPtr OpeningTools::FloorDataset(const QString& kind) const
@@ -328,7 +330,7 @@ void OpeningTools::CreateActions()
     for (const KindCommand& c : kKindCommands) {
         const OpeningFamily family = c.family;
         const int kind = c.kind;
-        const QString name = QString::fromLatin1(c.action);
+        const ActionName name = c.action;
         actions.Add({.name = name,
                      .caption = U(c.caption),
                      .icon = KindIcon(family, kind),
@@ -509,7 +511,7 @@ std::unique_ptr<engine::Geometry> OpeningTools::BuildSymbol(OpeningFamily family
     OpeningPlacementOptions options;
     options.Width = Width(family) * 0.01;
     options.WallPosition = s.WallPosition;
-    options.Niche = Checked("ACT_CREATE_EMPTY3");
+    options.Niche = Checked(ACT_CREATE_EMPTY3);
     const OpeningPlacement placed = PlaceOpeningOnWall(point, *wall->Geometry, options);
     if (!placed.Footprint)
         return nullptr;
@@ -605,7 +607,7 @@ void OpeningTools::PreviewOpening(OpeningFamily family, double x, double y)
     OpeningPlacementOptions options;
     options.Width = Width(family) * 0.01;
     options.WallPosition = s.WallPosition;
-    options.Niche = Checked("ACT_CREATE_EMPTY3");
+    options.Niche = Checked(ACT_CREATE_EMPTY3);
     options.Measures = s.TrackingInfoShow;
     options.WallLayerOutline = outline ? outline->Geometry.get() : nullptr;
     options.MeasureTextStyle = set.TrackTextStyle();

@@ -3,6 +3,7 @@
 #include "engine/geometry.h"
 #include "project/tool_code.h"
 #include "walls/opening_symbols.h"
+#include "project/action_names.h"
 
 #include <QObject>
 #include <QString>
@@ -23,6 +24,7 @@ namespace walls {
 // The tools are named by the project's tool codes.
 using project::ToolCode;
 using namespace project::tool_codes;
+using namespace project::action_names;
 
 [[nodiscard]] project::ToolCode OpeningToolCode(OpeningFamily family);
 
@@ -60,7 +62,7 @@ public:
 
 private:
     [[nodiscard]] engine::DatasetPtr FloorDataset(const QString& kind) const;
-    [[nodiscard]] bool Checked(const char* action) const;
+    [[nodiscard]] bool Checked(ActionName action) const;
     [[nodiscard]] int& Kind(OpeningFamily family) const;
     [[nodiscard]] double& Width(OpeningFamily family) const;
     void MarkPalette(OpeningFamily family);

@@ -20,10 +20,13 @@
 #include "walls/length_dialog.h"
 #include "walls/template_list.h"
 #include "walls/wall_records.h"
+#include "project/action_names.h"
 
 #include <QLineEdit>
 
 namespace walls {
+
+using namespace project::action_names;
 
 using engine::Point;
 
@@ -113,24 +116,24 @@ void StairsTools::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
     const struct {
-        const char* name;
+        ActionName name;
         const char* caption;
         void (StairsTools::*run)();
     } commands[] = {
-        {"ACT_CREATE_STAIRS_SIMPLE1", "Лестница по размеру ступенек",
+        {ACT_CREATE_STAIRS_SIMPLE1, "Лестница по размеру ступенек",
          &StairsTools::ACT_CREATE_STAIRS_SIMPLE1Execute},
-        {"ACT_CREATE_STAIRS_SIMPLE2", "Лестница по кол-ву ступенек",
+        {ACT_CREATE_STAIRS_SIMPLE2, "Лестница по кол-ву ступенек",
          &StairsTools::ACT_CREATE_STAIRS_SIMPLE2Execute},
     };
     for (const auto& c : commands) {
         const auto run = c.run;
-        actions.Add({.name = QString::fromLatin1(c.name),
+        actions.Add({.name = c.name,
                      .caption = U(c.caption),
                      .checkable = true,
                      .group = QStringLiteral("MapTools")},
                     [this, run] { (this->*run)(); });
-        actions.PlaceInMenu(QStringLiteral("MENU_WALL"), QString::fromLatin1(c.name));
-        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), QString::fromLatin1(c.name));
+        actions.PlaceInMenu(QStringLiteral("MENU_WALL"), c.name);
+        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), c.name);
     }
 }
 

@@ -13,8 +13,10 @@
 #include "project/main_state.h"
 #include "project/object_id.h"
 #include "project/services.h"
+#include "project/tool_controller.h"
 #include "project/tool_table.h"
 #include "walls/wall_records.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -24,10 +26,12 @@
 #include <QToolButton>
 
 namespace walls {
+
+using namespace project::action_names;
 namespace {
 
 struct StyleItem {
-    const char* action;
+    ActionName action;
     const char* caption;
     const char* field;
     const char* value;
@@ -35,27 +39,27 @@ struct StyleItem {
 
 // The kind and material items of the wall style button's menu: caption, field, stored value.
 constexpr StyleItem kStyleItems[] = {
-    {"POPUP_WALL_TYPE_NO", "  Не задано", kFieldObjName, "Не задан"},
-    {"POPUP_WALL_TYPE_DIVIDE", "  Перегородка", kFieldObjName, "Перегородка"},
-    {"POPUP_WALL_TYPE_CAPITAL", "  Капитальная", kFieldObjName, "Капитальная"},
-    {"POPUP_WALL_TYPE_SHORT", "  Не до потолка", kFieldObjName, "Неполная"},
-    {"POPUP_WALL_TYPE_UMOVNA", "  Условная", kFieldObjName, "Условная"},
-    {"POPUP_WALL_MATERIAL_NO", "  Не задано", kFieldField1, "Не задан"},
-    {"POPUP_WALL_MATERIAL_BETON", "  Бетон/Саман/Газобетон", kFieldField1, "Бетон"},
-    {"POPUP_WALL_MATERIAL_KIRPICH", "  Кирпич", kFieldField1, "Кирпич"},
-    {"POPUP_WALL_MATERIAL_KAMEN", "  Камень", kFieldField1, "Камень"},
-    {"POPUP_WALL_MATERIAL_DEREVO", "  Дерево/Картон/Глина", kFieldField1, "Дерево"},
-    {"POPUP_WALL_MATERIAL_OBLIC", "  Облицовка", kFieldField1, "Облицовка"},
-    {"POPUP_WALL_MATERIAL_BETON_KIRPICH", "  Шлакобетон/Шлакоблок", kFieldField1, "Бетон+кирпич"},
-    {"POPUP_WALL_MATERIAL_BETON_METAL", "  Железобетон", kFieldField1, "Бетон+металл"},
-    {"POPUP_WALL_MATERIAL_METAL", "  Металл", kFieldField1, "Металл"},
-    {"POPUP_WALL_MATERIAL_RAKUSHKA", "  Ракушняк", kFieldField1, "Ракушняк"},
-    {"POPUP_WALL_MATERIAL_USER", "  Настраиваемый", kFieldField1, "Настраиваемый"},
-    {"POPUP_WALL_MATERIAL_PEREGORODKA", "  Перегородка", kFieldField1, "Перегородка"},
+    {POPUP_WALL_TYPE_NO, "  Не задано", kFieldObjName, "Не задан"},
+    {POPUP_WALL_TYPE_DIVIDE, "  Перегородка", kFieldObjName, "Перегородка"},
+    {POPUP_WALL_TYPE_CAPITAL, "  Капитальная", kFieldObjName, "Капитальная"},
+    {POPUP_WALL_TYPE_SHORT, "  Не до потолка", kFieldObjName, "Неполная"},
+    {POPUP_WALL_TYPE_UMOVNA, "  Условная", kFieldObjName, "Условная"},
+    {POPUP_WALL_MATERIAL_NO, "  Не задано", kFieldField1, "Не задан"},
+    {POPUP_WALL_MATERIAL_BETON, "  Бетон/Саман/Газобетон", kFieldField1, "Бетон"},
+    {POPUP_WALL_MATERIAL_KIRPICH, "  Кирпич", kFieldField1, "Кирпич"},
+    {POPUP_WALL_MATERIAL_KAMEN, "  Камень", kFieldField1, "Камень"},
+    {POPUP_WALL_MATERIAL_DEREVO, "  Дерево/Картон/Глина", kFieldField1, "Дерево"},
+    {POPUP_WALL_MATERIAL_OBLIC, "  Облицовка", kFieldField1, "Облицовка"},
+    {POPUP_WALL_MATERIAL_BETON_KIRPICH, "  Шлакобетон/Шлакоблок", kFieldField1, "Бетон+кирпич"},
+    {POPUP_WALL_MATERIAL_BETON_METAL, "  Железобетон", kFieldField1, "Бетон+металл"},
+    {POPUP_WALL_MATERIAL_METAL, "  Металл", kFieldField1, "Металл"},
+    {POPUP_WALL_MATERIAL_RAKUSHKA, "  Ракушняк", kFieldField1, "Ракушняк"},
+    {POPUP_WALL_MATERIAL_USER, "  Настраиваемый", kFieldField1, "Настраиваемый"},
+    {POPUP_WALL_MATERIAL_PEREGORODKA, "  Перегородка", kFieldField1, "Перегородка"},
 };
 
 struct Command {
-    const char* action;
+    ActionName action;
     const char* caption;
     const char* hint;
     const char* menu;
@@ -64,22 +68,22 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"ACT_WALL_CONJION", "Сформировать угол", "Сформировать угол стен", "MENU_WALL", "TOOLBAR_WALL",
+    {ACT_WALL_CONJION, "Сформировать угол", "Сформировать угол стен", "MENU_WALL", "TOOLBAR_WALL",
      false},
-    {"ACT_WALL_GEOM_EDIT3", "Изменить геометрию стены (со встроенными эл-тами)", nullptr,
+    {ACT_WALL_GEOM_EDIT3, "Изменить геометрию стены (со встроенными эл-тами)", nullptr,
      "MENU_WALL", "TOOLBAR_WALL", true},
-    {"ACT_WALL_MOVE", "Перемещение стены (со встроенными эл-тами)", nullptr, "MENU_WALL",
+    {ACT_WALL_MOVE, "Перемещение стены (со встроенными эл-тами)", nullptr, "MENU_WALL",
      "TOOLBAR_WALL", true},
-    {"ACT_WALL_BREAK", "Разрезать стену", nullptr, "MENU_WALL", "TOOLBAR_WALL", true},
-    {"ACT_WALL_NOWALL", "Преобразовать стену в прямоугольник", nullptr, "MENU_WALL", nullptr,
+    {ACT_WALL_BREAK, "Разрезать стену", nullptr, "MENU_WALL", "TOOLBAR_WALL", true},
+    {ACT_WALL_NOWALL, "Преобразовать стену в прямоугольник", nullptr, "MENU_WALL", nullptr,
      false},
-    {"ACT_WALL_FROM_USEROBJ", "Преобразовать в стену",
+    {ACT_WALL_FROM_USEROBJ, "Преобразовать в стену",
      "Преобразовать в стену (произвольную линию, прямоугольник)", "MENU_WALL", nullptr, false},
-    {"ACT_WALL_COPY_STYLE", "Взять параметры выделенной стены в настройки", nullptr, "MENU_WALL",
+    {ACT_WALL_COPY_STYLE, "Взять параметры выделенной стены в настройки", nullptr, "MENU_WALL",
      "TOOLBAR_WALL", false},
-    {"ACT_GEOBUILD_WH", "Размеры объекта", nullptr, "MENU_GEOBUILD", "TOOLBAR_GEOBUILD", false},
+    {ACT_GEOBUILD_WH, "Размеры объекта", nullptr, "MENU_GEOBUILD", "TOOLBAR_GEOBUILD", false},
     // Reached through the object size command only.
-    {"ACT_WALL_GEOM_EDIT2", "Геометрия стены", nullptr, nullptr, nullptr, false},
+    {ACT_WALL_GEOM_EDIT2, "Геометрия стены", nullptr, nullptr, nullptr, false},
 };
 
 } // namespace
@@ -97,19 +101,19 @@ WallEditTools::~WallEditTools() = default;
 void WallEditTools::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
-    const std::map<QString, std::function<void()>> handlers = {
-        {QStringLiteral("ACT_WALL_CONJION"), [this] { ACT_WALL_CONJIONExecute(); }},
-        {QStringLiteral("ACT_WALL_GEOM_EDIT3"), [this] { ACT_WALL_GEOM_EDIT3Execute(); }},
-        {QStringLiteral("ACT_WALL_MOVE"), [this] { ACT_WALL_MOVEExecute(); }},
-        {QStringLiteral("ACT_WALL_BREAK"), [this] { ACT_WALL_BREAKExecute(); }},
-        {QStringLiteral("ACT_WALL_NOWALL"), [this] { ACT_WALL_NOWALLExecute(); }},
-        {QStringLiteral("ACT_WALL_FROM_USEROBJ"), [this] { ACT_WALL_FROM_USEROBJExecute(); }},
-        {QStringLiteral("ACT_WALL_COPY_STYLE"), [this] { ACT_WALL_COPY_STYLEExecute(); }},
-        {QStringLiteral("ACT_GEOBUILD_WH"), [this] { ACT_GEOBUILD_WHExecute(); }},
-        {QStringLiteral("ACT_WALL_GEOM_EDIT2"), [this] { ACT_WALL_GEOM_EDIT2Execute(); }},
+    const std::map<ActionName, std::function<void()>> handlers = {
+        {ACT_WALL_CONJION, [this] { ACT_WALL_CONJIONExecute(); }},
+        {ACT_WALL_GEOM_EDIT3, [this] { ACT_WALL_GEOM_EDIT3Execute(); }},
+        {ACT_WALL_MOVE, [this] { ACT_WALL_MOVEExecute(); }},
+        {ACT_WALL_BREAK, [this] { ACT_WALL_BREAKExecute(); }},
+        {ACT_WALL_NOWALL, [this] { ACT_WALL_NOWALLExecute(); }},
+        {ACT_WALL_FROM_USEROBJ, [this] { ACT_WALL_FROM_USEROBJExecute(); }},
+        {ACT_WALL_COPY_STYLE, [this] { ACT_WALL_COPY_STYLEExecute(); }},
+        {ACT_GEOBUILD_WH, [this] { ACT_GEOBUILD_WHExecute(); }},
+        {ACT_WALL_GEOM_EDIT2, [this] { ACT_WALL_GEOM_EDIT2Execute(); }},
     };
     for (const Command& c : kCommands) {
-        const QString name = QString::fromLatin1(c.action);
+        const ActionName name = c.action;
         project::ActionEntry entry{.name = name,
                                  .caption = QString::fromUtf8(c.caption),
                                  .hint = c.hint ? QString::fromUtf8(c.hint) : QString()};
@@ -125,7 +129,7 @@ void WallEditTools::CreateActions()
     }
 
     // The wall style button only opens its menu; each item writes its field.
-    QAction* styleWall = actions.Add({.name = QStringLiteral("ACT_STYLE_WALL"),
+    QAction* styleWall = actions.Add({.name = ACT_STYLE_WALL,
                                       .caption = QString::fromUtf8("Стиль стены (выделенные)")},
                                      [] {});
     styleMenu_ = new QMenu(editor_.MainWindow());
@@ -133,25 +137,25 @@ void WallEditTools::CreateActions()
     QAction* kindHeading = styleMenu_->addAction(QString::fromUtf8("Тип:"));
     kindHeading->setEnabled(false);
     for (const StyleItem& item : kStyleItems) {
-        if (QString::fromLatin1(item.action) == QLatin1String("POPUP_WALL_MATERIAL_NO")) {
+        if (item.action == POPUP_WALL_MATERIAL_NO) {
             QAction* heading = styleMenu_->addAction(QString::fromUtf8("Материал:"));
             heading->setEnabled(false);
         }
         const QString field = QString::fromLatin1(item.field);
         const QString value = QString::fromUtf8(item.value);
-        if (QAction* a = actions.Add({.name = QString::fromLatin1(item.action),
+        if (QAction* a = actions.Add({.name = item.action,
                                       .caption = QString::fromUtf8(item.caption)},
                                      [this, field, value] { SetSelectedWallsField(field, value); }))
             styleMenu_->addAction(a);
     }
     if (styleWall) {
         styleWall->setMenu(styleMenu_);
-        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), QStringLiteral("ACT_STYLE_WALL"));
+        actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), ACT_STYLE_WALL);
         // A click on the button opens the menu at once.
         if (QToolBar* bar = actions.ToolBar(QStringLiteral("TOOLBAR_WALL")))
             if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(styleWall)))
                 button->setPopupMode(QToolButton::InstantPopup);
-        actions.PlaceInMenu(QStringLiteral("MENU_WALL"), QStringLiteral("ACT_STYLE_WALL"));
+        actions.PlaceInMenu(QStringLiteral("MENU_WALL"), ACT_STYLE_WALL);
     }
 }
 
@@ -224,28 +228,13 @@ void WallEditTools::AfterWallChange()
 
 void WallEditTools::EndToSelectTool()
 {
-    if (!editor_.Actions().Execute(QStringLiteral("ACT_TOOL_SELECT")))
+    if (!editor_.Actions().Execute(ACT_TOOL_SELECT))
         editor_.services().Project().ResetTool();
 }
 
-void WallEditTools::RestoreToolTick(const char* refused)
+void WallEditTools::RestoreToolTick(ActionName refused)
 {
-    // The tool that runs stays ticked, not the refused command.
-    const char* name = "ACT_TOOL_NULL";
-    const project::MainState& s = editor_.State();
-    if (const project::ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
-        entry && entry->facts.action && s.ToolMode != kToolNone) {
-        name = entry->facts.action;
-    } else if (engine::MapControl* map = Map();
-               map && (map->Action() == engine::kActionSelect ||
-                       map->Action() == engine::kActionProgramSelect)) {
-        name = "ACT_TOOL_SELECT";
-    }
-    if (QAction* running = editor_.Actions().Action(QString::fromLatin1(name)))
-        running->setChecked(true);
-    if (QString::fromLatin1(name) != QLatin1String(refused))
-        if (QAction* a = editor_.Actions().Action(QString::fromLatin1(refused)))
-            a->setChecked(false);
+    project::RestoreToolTick(editor_, refused);
 }
 
 void WallEditTools::RefreshPanels()

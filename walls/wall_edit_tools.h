@@ -2,6 +2,7 @@
 
 #include "engine/geometry.h"
 #include "project/tool_code.h"
+#include "project/action_names.h"
 
 #include <QObject>
 #include <QString>
@@ -28,6 +29,7 @@ class WallTools;
 // The tools are named by the project's tool codes.
 using project::ToolCode;
 using namespace project::tool_codes;
+using namespace project::action_names;
 
 // The editing of existing walls: the corner join, the side edit (tool 55), the size dialogs,
 // the move and the cut (tools 919 and 907), and the kind, material and conversion commands.
@@ -93,7 +95,7 @@ private:
     void AfterWallChange();
     void EndToSelectTool();
     void RefreshPanels();
-    void RestoreToolTick(const char* refused);
+    void RestoreToolTick(ActionName refused);
     // Rebuilds the opening symbols of a wall whose side moved (the second step of an edit).
     void UpdateEmbeddedOpenings(const engine::Points& oldRing, const engine::Points& newCorners,
                                 int side);

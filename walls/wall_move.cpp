@@ -18,10 +18,13 @@
 #include "project/undo_step.h"
 #include "walls/wall_edit_tools.h"
 #include "walls/wall_records.h"
+#include "project/action_names.h"
 
 #include <QAction>
 
 namespace walls {
+
+using namespace project::action_names;
 namespace {
 
 QString OpeningFilter()
@@ -58,7 +61,7 @@ void WallEditTools::ACT_WALL_MOVEExecute()
     if (!map)
         return;
     const auto refuse = [this](const char* reason) {
-        RestoreToolTick("ACT_WALL_MOVE");
+        RestoreToolTick(ACT_WALL_MOVE);
         Refuse(QString::fromUtf8(reason));
     };
     engine::Selection& selection = map->Selection();
@@ -201,7 +204,7 @@ void WallEditTools::ACT_WALL_BREAKExecute()
         return;
     if (map->Selection().Count() != 1) {
         Refuse(QString::fromUtf8("Нет выделенной стены."));
-        RestoreToolTick("ACT_WALL_BREAK");
+        RestoreToolTick(ACT_WALL_BREAK);
         return;
     }
     editor_.services().Project().ArmTool(kToolWallBreak);

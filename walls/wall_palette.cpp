@@ -14,6 +14,7 @@
 #include "walls/template_list.h"
 #include "walls/wall_records.h"
 #include "walls/wall_tools.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QColor>
@@ -21,6 +22,8 @@
 #include <QLineEdit>
 
 namespace walls {
+
+using namespace project::action_names;
 namespace {
 
 QString U(const char* text)
@@ -82,13 +85,13 @@ constexpr PaletteRow kWallRows[kWallPaletteRows] = {
 constexpr int kMaterialRowCodes[] = {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 8, 11};
 
 // Rows 33-39: the wall edit commands they run.
-constexpr const char* kCommandRows[] = {
-    "ACT_WALL_CONJION",    "ACT_WALL_BREAK",        "ACT_WALL_GEOM_EDIT3", "ACT_WALL_MOVE",
-    "ACT_WALL_COPY_STYLE", "ACT_WALL_FROM_USEROBJ", "ACT_WALL_NOWALL",
+constexpr ActionName kCommandRows[] = {
+    ACT_WALL_CONJION,    ACT_WALL_BREAK,        ACT_WALL_GEOM_EDIT3, ACT_WALL_MOVE,
+    ACT_WALL_COPY_STYLE, ACT_WALL_FROM_USEROBJ, ACT_WALL_NOWALL,
 };
 
-constexpr const char* kSideActions[] = {"ACT_WALL_POS_UP", "ACT_WALL_POS_DOWN",
-                                        "ACT_WALL_POS_CENTER"};
+constexpr ActionName kSideActions[] = {ACT_WALL_POS_UP, ACT_WALL_POS_DOWN,
+                                        ACT_WALL_POS_CENTER};
 constexpr const char* kSideCaptions[] = {"Стена от курсора вверху", "Стена от курсора внизу",
                                          "Стена от курсора по центру"};
 
@@ -175,7 +178,7 @@ void WallPalette::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
     for (int i = 0; i < 3; ++i) {
-        QAction* a = actions.Add({.name = QString::fromLatin1(kSideActions[i]),
+        QAction* a = actions.Add({.name = kSideActions[i],
                                   .caption = U(kSideCaptions[i]),
                                   .checkable = true,
                                   .checked = i == 0,
@@ -185,11 +188,11 @@ void WallPalette::CreateActions()
             continue;
         // Only a tool that uses the side enables them.
         a->setEnabled(false);
-        actions.PlaceInMenu(QStringLiteral("MENU_WALL"), QString::fromLatin1(kSideActions[i]));
+        actions.PlaceInMenu(QStringLiteral("MENU_WALL"), kSideActions[i]);
         actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"),
-                               QString::fromLatin1(kSideActions[i]));
+                               kSideActions[i]);
     }
-    actions.Add({.name = QStringLiteral("ACT_WALLPOS_SELECTOR"),
+    actions.Add({.name = ACT_WALLPOS_SELECTOR,
                  .caption = U("Сторона стены"),
                  .shortcut = QKeySequence(Qt::Key_F3)},
                 [this] { editor_.services().Walls().ACT_WALLPOS_SELECTORExecute(); });
@@ -289,7 +292,7 @@ void WallPalette::ListViewWallDblClick(int row)
             p.ShowCreationParams(8);
         } else if (row >= 33 && row < kWallPaletteRows) {
             // A command not built into this program does nothing.
-            editor_.Actions().Execute(QString::fromLatin1(kCommandRows[row - 33]));
+            editor_.Actions().Execute(kCommandRows[row - 33]);
         } else {
             focus = false;
         }
@@ -322,9 +325,9 @@ void WallTools::ACT_WALLPOS_SELECTORExecute()
         return;
     }
     project::ActionRegistry& actions = editor_.Actions();
-    QAction* up = actions.Action(QStringLiteral("ACT_WALL_POS_UP"));
-    QAction* down = actions.Action(QStringLiteral("ACT_WALL_POS_DOWN"));
-    QAction* centre = actions.Action(QStringLiteral("ACT_WALL_POS_CENTER"));
+    QAction* up = actions.Action(ACT_WALL_POS_UP);
+    QAction* down = actions.Action(ACT_WALL_POS_DOWN);
+    QAction* centre = actions.Action(ACT_WALL_POS_CENTER);
     if (up && down && centre) {
         if (up->isChecked()) {
             down->setChecked(true);

@@ -25,11 +25,14 @@
 #include "walls/wall_edit_tools.h"
 #include "walls/wall_preview.h"
 #include "walls/wall_records.h"
+#include "project/action_names.h"
 #include <QAction>
 
 #include <cmath>
 
 namespace walls {
+
+using namespace project::action_names;
 namespace {
 
 int Orientation(const engine::Points& corners)
@@ -197,7 +200,7 @@ void WallEditTools::ACT_WALL_GEOM_EDIT3Execute()
     if (!map)
         return;
     engine::Selection& selection = map->Selection();
-    const auto uncheck = [this] { RestoreToolTick("ACT_WALL_GEOM_EDIT3"); };
+    const auto uncheck = [this] { RestoreToolTick(ACT_WALL_GEOM_EDIT3); };
     if (selection.Count() != 1) {
         uncheck();
         Refuse(QString::fromUtf8("Не выделен 1 объект."));

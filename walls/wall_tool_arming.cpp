@@ -12,16 +12,19 @@
 #include "project/tool_table.h"
 #include "walls/template_list.h"
 #include "walls/wall_palette.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QLineEdit>
 
 namespace walls {
+
+using namespace project::action_names;
 namespace {
 
 struct WallCommand {
     ToolCode code;
-    const char* action;
+    ActionName action;
     const char* caption;
     bool onToolBar;
 };
@@ -29,12 +32,12 @@ struct WallCommand {
 // The tool bar carries 11, 13 and 51; 31, 21 and 22 are reached through the palette and the
 // menu.
 constexpr WallCommand kWallCommands[] = {
-    {kToolWall, "ACT_WALL_CREATE_SIMPLE", "Стена", true},
-    {kToolFourWalls, "ACT_WALL_CREATE_4SIDE", "Стены по 4-м сторонам", true},
-    {kToolDiffSideWall, "ACT_WALL_CREATE_DIFFSIDE", "Разносторонняя стена", false},
-    {kToolRoundWallRadius, "ACT_WALL_CREATE_R_1PT", "Круглая стена (по радиусу)", false},
-    {kToolRoundWallDiameter, "ACT_WALL_CREATE_R_2PT", "Круглая стена (по диаметру)", false},
-    {kToolWallEnd, "ACT_WALL_CREATE_END", "Добавить обрыв стены", true},
+    {kToolWall, ACT_WALL_CREATE_SIMPLE, "Стена", true},
+    {kToolFourWalls, ACT_WALL_CREATE_4SIDE, "Стены по 4-м сторонам", true},
+    {kToolDiffSideWall, ACT_WALL_CREATE_DIFFSIDE, "Разносторонняя стена", false},
+    {kToolRoundWallRadius, ACT_WALL_CREATE_R_1PT, "Круглая стена (по радиусу)", false},
+    {kToolRoundWallDiameter, ACT_WALL_CREATE_R_2PT, "Круглая стена (по диаметру)", false},
+    {kToolWallEnd, ACT_WALL_CREATE_END, "Добавить обрыв стены", true},
 };
 
 } // namespace
@@ -45,17 +48,17 @@ void WallTools::CreateActions()
     for (const WallCommand& c : kWallCommands) {
         const ToolCode code = c.code;
         // One group with the view tools: one tool is checked at a time.
-        actions.Add({.name = QString::fromLatin1(c.action),
+        actions.Add({.name = c.action,
                      .caption = QString::fromUtf8(c.caption),
                      .checkable = true,
                      .group = QStringLiteral("MapTools")},
                     [this, code] { ArmWallTool(code, true); });
-        actions.PlaceInMenu(QStringLiteral("MENU_WALL"), QString::fromLatin1(c.action));
+        actions.PlaceInMenu(QStringLiteral("MENU_WALL"), c.action);
         if (c.onToolBar)
-            actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), QString::fromLatin1(c.action));
+            actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), c.action);
     }
     // Reached through the palette's thickness row; the command itself stays off.
-    if (QAction* width = actions.Add({.name = QStringLiteral("ACT_WALL_CREATE_WIDTH"),
+    if (QAction* width = actions.Add({.name = ACT_WALL_CREATE_WIDTH,
                                       .caption = QString::fromUtf8("Толщина стены")},
                                      [this] { AskWallThickness(); }))
         width->setEnabled(false);

@@ -10,10 +10,13 @@
 #include "walls/length_dialog.h"
 #include "walls/opening_symbols.h"
 #include "walls/wall_thematic.h"
+#include "project/action_names.h"
 
 #include <QAction>
 
 namespace walls {
+
+using namespace project::action_names;
 
 WallTools::WallTools(project::Editor& editor, QObject* parent)
     : QObject(parent), editor_(editor),
@@ -54,10 +57,9 @@ void WallTools::RefreshMap()
         map->Refresh();
 }
 
-bool WallTools::Checked(const char* action) const
+bool WallTools::Checked(ActionName action) const
 {
-    const QAction* a = editor_.Actions().Action(QString::fromLatin1(action));
-    return a && a->isChecked();
+    return editor_.Actions().IsChecked(action);
 }
 
 WallToolState WallTools::ToolState() const
@@ -89,7 +91,7 @@ WallToolState WallTools::ToolState() const
     state.Track.StartPoint = s.TrackStartPoint;
     state.Track.CurrentPoint = s.TrackCurrentPoint;
     state.Track.Angle = s.TrackAngle;
-    state.FixXY = Checked("ACT_GEOBUILD_FIX_XY");
+    state.FixXY = Checked(ACT_GEOBUILD_FIX_XY);
     state.CircleRoundPrecision = s.CircleRoundPrecision;
     state.TrackingInfoShow = s.TrackingInfoShow;
     return state;
@@ -140,8 +142,8 @@ void WallTools::ApplyWallThematic(bool historyMap, const QString& floorSuffix)
                           (historyMap ? QStringLiteral("@kvz_history") : QStringLiteral("@kvz"));
     project::MainState& state = editor_.State();
     WallThematicOptions options;
-    options.HideWalls = Checked("ACT_SETT_HIDE_WALL");
-    options.CapitalNoBold = Checked("ACT_CAPITAL_NOBOLD");
+    options.HideWalls = Checked(ACT_SETT_HIDE_WALL);
+    options.CapitalNoBold = Checked(ACT_CAPITAL_NOBOLD);
     options.FloorSpecColor = state.FloorSpecColor;
     const auto values = WallThematicStyles(state.StyleSet.WallThematicBaseStyle(),
                                            state.StyleSet.WallMaterialColors, options);

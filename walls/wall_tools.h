@@ -2,6 +2,7 @@
 
 #include "engine/edit_history.h"
 #include "engine/style.h"
+#include "project/action_names.h"
 #include "project/services.h"
 #include "walls/wall_building.h"
 #include "walls/wall_combine.h"
@@ -24,6 +25,8 @@ class Editor;
 }
 
 namespace walls {
+
+using namespace project::action_names;
 
 // The walls controller: the wall services the other subsystems call, the wall builders the
 // map's tracked event and the typed-input panel call, and the re-combination pass with its
@@ -93,7 +96,7 @@ private:
     WallToolState ToolState() const;
     void StoreTrack(const WallToolState& state);
     WallSite Site();
-    bool Checked(const char* action) const;
+    bool Checked(ActionName action) const;
     engine::DataSourcePtr Project() const;
     // The main map's edit history, made for the floor's object layer when the map has none.
     engine::EditHistory* History();

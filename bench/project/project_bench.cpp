@@ -10,6 +10,7 @@
 #include "project/action_registry.h"
 #include "project/project_controller.h"
 #include "project/project_files.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+using namespace project::action_names;
 
 namespace {
 
@@ -64,7 +67,7 @@ struct Fixture {
             std::abort();
         pc = form->ProjectController();
         // Working folders go when the next is made, so that the cache stays small.
-        form->Actions().Action(QStringLiteral("ACT_CASHE_NO_DELETE_ONEXIT"))->setChecked(false);
+        form->Actions().Action(ACT_CASHE_NO_DELETE_ONEXIT)->setChecked(false);
         Open();
     }
     void Open()
@@ -98,7 +101,7 @@ void BM_SaveProject(benchmark::State& state)
 {
     Fixture& f = Get();
     const bool backup = state.range(0) != 0;
-    f.form->Actions().Action(QStringLiteral("ACT_CASHE_NO_COPIES"))->setChecked(!backup);
+    f.form->Actions().Action(ACT_CASHE_NO_COPIES)->setChecked(!backup);
     const QString target = f.dir.filePath(QStringLiteral("saved.sdb"));
     for (auto _ : state)
         if (!f.pc->SaveProject(target))

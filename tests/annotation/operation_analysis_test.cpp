@@ -4,21 +4,24 @@
 #include "engine/geometry_shapes.h"
 #include "engine/geometry_text.h"
 #include "tests/annotation/operation_fixture.h"
+#include "project/action_names.h"
 
 #include <cmath>
+
+using namespace project::action_names;
 
 namespace annotation::test {
 namespace {
 
 class AnalysisTest : public OperationTest {
 protected:
-    bool Checked(const char* name)
+    bool Checked(ActionName name)
     {
-        return editor->Actions().Action(QString::fromLatin1(name))->isChecked();
+        return editor->Actions().Action(name)->isChecked();
     }
-    bool Enabled(const char* name)
+    bool Enabled(ActionName name)
     {
-        return editor->Actions().Action(QString::fromLatin1(name))->isEnabled();
+        return editor->Actions().Action(name)->isEnabled();
     }
 };
 
@@ -50,25 +53,25 @@ TEST_F(AnalysisTest, TargetRefusesWhatCannotBeChanged)
     for (const Case& c : cases) {
         editor->refusals.clear();
         Select(c.dataset, c.ids);
-        Run("ACT_ANALYSE_TARGET");
+        Run(ACT_ANALYSE_TARGET);
         EXPECT_EQ(editor->refusals, QStringList{Refusal(c.refusal)}) << c.refusal;
         EXPECT_EQ(ops->AnalysisTargetId(), 0);
-        EXPECT_FALSE(Checked("ACT_ANALYSE_TARGET"));
-        EXPECT_FALSE(Enabled("ACT_ANALYSE_JOIN"));
+        EXPECT_FALSE(Checked(ACT_ANALYSE_TARGET));
+        EXPECT_FALSE(Enabled(ACT_ANALYSE_JOIN));
     }
 
     // A region is fixed; running the command again unfixes it whatever is selected.
     Select("object_1", {a});
-    Run("ACT_ANALYSE_TARGET");
+    Run(ACT_ANALYSE_TARGET);
     EXPECT_EQ(ops->AnalysisTargetId(), a);
-    EXPECT_TRUE(Checked("ACT_ANALYSE_TARGET"));
-    EXPECT_TRUE(Enabled("ACT_ANALYSE_JOIN"));
-    EXPECT_TRUE(Enabled("ACT_ANALYSE_REMOVE"));
+    EXPECT_TRUE(Checked(ACT_ANALYSE_TARGET));
+    EXPECT_TRUE(Enabled(ACT_ANALYSE_JOIN));
+    EXPECT_TRUE(Enabled(ACT_ANALYSE_REMOVE));
     Select("object_1", {a, b});
-    Run("ACT_ANALYSE_TARGET");
+    Run(ACT_ANALYSE_TARGET);
     EXPECT_EQ(ops->AnalysisTargetId(), 0);
-    EXPECT_FALSE(Checked("ACT_ANALYSE_TARGET"));
-    EXPECT_FALSE(Enabled("ACT_ANALYSE_REMOVE"));
+    EXPECT_FALSE(Checked(ACT_ANALYSE_TARGET));
+    EXPECT_FALSE(Enabled(ACT_ANALYSE_REMOVE));
 }
 
 TEST_F(AnalysisTest, ToLineTurnsShapesIntoPolylinesInOneStep)
@@ -83,7 +86,7 @@ TEST_F(AnalysisTest, ToLineTurnsShapesIntoPolylinesInOneStep)
     const qint64 p = Add("object_1", engine::GeoPoint(1, 1));
     Select("object_1", {c, h, p});
     const int stepsBefore = History()->Count();
-    Run("ACT_ANALYSE_TOLINE");
+    Run(ACT_ANALYSE_TOLINE);
 
     engine::GeometryPtr cl = GeometryOf("object_1", c);
     ASSERT_EQ(cl->GeometryType(), engine::kGeoLine);
@@ -136,7 +139,7 @@ TEST_F(AnalysisTest, ToRegionTable)
     Map().Selection().SetDataset(Dataset("object_1"));
     for (qint64 id : ids)
         Map().Selection().Add(id);
-    Run("ACT_ANALYSE_TOREGION");
+    Run(ACT_ANALYSE_TOREGION);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         engine::GeometryPtr g = GeometryOf("object_1", ids[i]);
@@ -166,12 +169,12 @@ TEST_F(AnalysisTest, ConversionsOfOtherLayersAreRefusedAndEmptySelectionIsSilent
 {
     const qint64 room = Add("room_1", Square(0, 0, 4));
     Map().Selection().Clear();
-    Run("ACT_ANALYSE_TOLINE");
-    Run("ACT_ANALYSE_TOREGION");
+    Run(ACT_ANALYSE_TOLINE);
+    Run(ACT_ANALYSE_TOREGION);
     EXPECT_TRUE(editor->refusals.isEmpty());
     Select("room_1", {room});
-    Run("ACT_ANALYSE_TOLINE");
-    Run("ACT_ANALYSE_TOREGION");
+    Run(ACT_ANALYSE_TOLINE);
+    Run(ACT_ANALYSE_TOREGION);
     EXPECT_EQ(editor->refusals, QStringList({Refusal("К этим объектам операция неприменима."),
                                              Refusal("К этим объектам операция неприменима.")}));
     EXPECT_EQ(GeometryOf("room_1", room)->GeometryType(), engine::kGeoRegion);
@@ -188,11 +191,11 @@ TEST_F(AnalysisTest, JoinMergesLinesAtRoundedEndsAndKeepsOthersOnNo)
     // Touching nowhere at its ends: stays an extra part.
     const qint64 c3 = Add("object_1", engine::GeoLine(Pts({{0.5, -1}, {0.5, -2}})));
     Select("object_1", {t});
-    Run("ACT_ANALYSE_TARGET");
+    Run(ACT_ANALYSE_TARGET);
     Select("object_1", {c2, t, c3, c1});
     answer = common::mrNo;
     const int stepsBefore = History()->Count();
-    Run("ACT_ANALYSE_JOIN");
+    Run(ACT_ANALYSE_JOIN);
     EXPECT_EQ(messages, QStringList{U("Удалять объекты, участвующие в объединении?")});
     engine::GeometryPtr g = GeometryOf("object_1", t);
     ASSERT_EQ(g->GeometryType(), engine::kGeoLine);
@@ -218,11 +221,11 @@ TEST_F(AnalysisTest, JoinRegionsWithDeletionIsOneStep)
     const qint64 c = Add("object_1", Square(1, 0, 2));
     const qint64 far = Add("object_1", engine::GeoCircle({10, 10}, 1));
     Select("object_1", {t});
-    Run("ACT_ANALYSE_TARGET");
+    Run(ACT_ANALYSE_TARGET);
     Select("object_1", {t, c, far});
     answer = common::mrYes;
     const int stepsBefore = History()->Count();
-    Run("ACT_ANALYSE_JOIN");
+    Run(ACT_ANALYSE_JOIN);
     engine::GeometryPtr g = GeometryOf("object_1", t);
     EXPECT_EQ(g->GeometryType(), engine::kGeoRegion);
     EXPECT_EQ(g->PartCount(), 2); // the far circle joins as a second piece
@@ -241,19 +244,19 @@ TEST_F(AnalysisTest, JoinAndRemoveRefusals)
     const qint64 line = Add("object_1", engine::GeoLine(Pts({{0, 0}, {1, 0}})));
     const qint64 region = Add("object_1", Square(5, 5, 1));
     Select("object_1", {line});
-    Run("ACT_ANALYSE_TARGET");
+    Run(ACT_ANALYSE_TARGET);
 
     Map().Selection().Clear();
-    Run("ACT_ANALYSE_JOIN");
-    Run("ACT_ANALYSE_REMOVE");
+    Run(ACT_ANALYSE_JOIN);
+    Run(ACT_ANALYSE_REMOVE);
     // A line target with only a region: no candidate, asked first all the same.
     Select("object_1", {region});
     answer = common::mrNo;
-    Run("ACT_ANALYSE_JOIN");
+    Run(ACT_ANALYSE_JOIN);
     EXPECT_EQ(messages.size(), 1);
     // Cancel changes nothing.
     answer = common::mrCancel;
-    Run("ACT_ANALYSE_JOIN");
+    Run(ACT_ANALYSE_JOIN);
     EXPECT_EQ(editor->refusals,
               QStringList({Refusal("Выделите объект(ы), с которыми хотите объединить."),
                            Refusal("Нет выделенных объектов."),
@@ -266,7 +269,7 @@ TEST_F(AnalysisTest, JoinAndRemoveRefusals)
     const qint64 other = Add("object_3", Square(0, 0, 1));
     Select("object_3", {other});
     editor->refusals.clear();
-    Run("ACT_ANALYSE_JOIN");
+    Run(ACT_ANALYSE_JOIN);
     EXPECT_EQ(editor->refusals, QStringList{Refusal("Утерян исходный объект.")});
 }
 
@@ -275,7 +278,7 @@ TEST_F(AnalysisTest, ATargetBelongsToItsProject)
     // Project A: a line fixed as target, QmID 1 of object_1.
     const qint64 target = Add("object_1", engine::GeoLine(Pts({{0, 0}, {1, 0}})));
     Select("object_1", {target});
-    Run("ACT_ANALYSE_TARGET");
+    Run(ACT_ANALYSE_TARGET);
     ASSERT_EQ(ops->AnalysisTargetId(), target);
 
     // Another project opens the way the program does it: the layers go, the datasource is
@@ -293,24 +296,24 @@ TEST_F(AnalysisTest, ATargetBelongsToItsProject)
     openAnother("b.sdb");
     ShowFloor("1");
     EXPECT_EQ(ops->AnalysisTargetId(), 0);
-    EXPECT_FALSE(Checked("ACT_ANALYSE_TARGET"));
-    EXPECT_FALSE(Enabled("ACT_ANALYSE_JOIN"));
-    EXPECT_FALSE(Enabled("ACT_ANALYSE_REMOVE"));
+    EXPECT_FALSE(Checked(ACT_ANALYSE_TARGET));
+    EXPECT_FALSE(Enabled(ACT_ANALYSE_JOIN));
+    EXPECT_FALSE(Enabled(ACT_ANALYSE_REMOVE));
     Select("object_1", {1, 2});
-    EXPECT_FALSE(Run("ACT_ANALYSE_JOIN"));
+    EXPECT_FALSE(Run(ACT_ANALYSE_JOIN));
     EXPECT_EQ(GeometryOf("object_1", target)->Length(), 1.0);
     EXPECT_EQ(Count("object_1"), 2);
 
     // A target that outlived its project (the map not shown again) is refused, and nothing of
     // the other project changes.
     Select("object_1", {target});
-    Run("ACT_ANALYSE_TARGET");
+    Run(ACT_ANALYSE_TARGET);
     ASSERT_EQ(ops->AnalysisTargetId(), target);
     openAnother("c.sdb");
     Select("object_1", {1, 2});
     editor->refusals.clear();
     answer = common::mrYes;
-    EXPECT_TRUE(Run("ACT_ANALYSE_JOIN"));
+    EXPECT_TRUE(Run(ACT_ANALYSE_JOIN));
     EXPECT_EQ(editor->refusals, QStringList{Refusal("Утерян исходный объект.")});
     EXPECT_EQ(GeometryOf("object_1", target)->Length(), 1.0);
     EXPECT_EQ(Count("object_1"), 2);
@@ -323,10 +326,10 @@ TEST_F(AnalysisTest, RemoveCutsRegionsAndRefusesToLeaveNothing)
     const qint64 cut = Add("object_1", engine::GeoLine(Pts({{2, -1}, {2, 5}})));
     const qint64 hole = Add("object_1", Square(0, 0, 1));
     Select("object_1", {t});
-    Run("ACT_ANALYSE_TARGET");
+    Run(ACT_ANALYSE_TARGET);
     Select("object_1", {cut, hole});
     answer = common::mrNo;
-    Run("ACT_ANALYSE_REMOVE");
+    Run(ACT_ANALYSE_REMOVE);
     engine::GeometryPtr g = GeometryOf("object_1", t);
     ASSERT_EQ(g->GeometryType(), engine::kGeoRegion);
     EXPECT_EQ(g->PartCount(), 2); // cut in two along the line by a hairline gap
@@ -339,10 +342,10 @@ TEST_F(AnalysisTest, RemoveCutsRegionsAndRefusesToLeaveNothing)
     const qint64 small = Add("object_1", Square(20, 20, 1));
     const qint64 cover = Add("object_1", Square(19, 19, 3));
     Select("object_1", {small});
-    Run("ACT_ANALYSE_TARGET");
+    Run(ACT_ANALYSE_TARGET);
     Select("object_1", {cover});
     editor->refusals.clear();
-    Run("ACT_ANALYSE_REMOVE");
+    Run(ACT_ANALYSE_REMOVE);
     EXPECT_EQ(editor->refusals, QStringList{Refusal("Удаления частей не получилось.")});
     EXPECT_NEAR(GeometryOf("object_1", small)->Area(), 1.0, 1e-9);
     EXPECT_EQ(ops->AnalysisTargetId(), small);
@@ -353,10 +356,10 @@ TEST_F(AnalysisTest, RemoveTakesTheStretchOfALineInsideARegion)
     const qint64 t = Add("object_1", engine::GeoLine(Pts({{0, 0}, {10, 0}})));
     const qint64 region = Add("object_1", Square(4, -1, 2));
     Select("object_1", {t});
-    Run("ACT_ANALYSE_TARGET");
+    Run(ACT_ANALYSE_TARGET);
     Select("object_1", {region});
     answer = common::mrYes;
-    Run("ACT_ANALYSE_REMOVE");
+    Run(ACT_ANALYSE_REMOVE);
     engine::GeometryPtr g = GeometryOf("object_1", t);
     ASSERT_EQ(g->GeometryType(), engine::kGeoLine);
     EXPECT_EQ(g->PartCount(), 2);

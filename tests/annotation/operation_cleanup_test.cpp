@@ -8,8 +8,11 @@
 #include "project/tool_table.h"
 #include "tests/annotation/operation_fixture.h"
 #include "tests/support/test_support.h"
+#include "project/action_names.h"
 
 #include <QImage>
+
+using namespace project::action_names;
 
 namespace annotation::test {
 namespace {
@@ -83,7 +86,7 @@ TEST_F(CleanupTest, DuplicateRemovalOverATableOfNearDuplicates)
         messages.clear();
         const qint64 a = Add("object_1", *c.first());
         const qint64 b = Add("object_1", *c.second());
-        Run("ACT_GEOBUILD_DEL_DUB");
+        Run(ACT_GEOBUILD_DEL_DUB);
         ASSERT_EQ(messages.size(), 2) << c.what;
         EXPECT_EQ(messages[0], U("Начать удаление дубликатов объектов?"));
         EXPECT_EQ(messages[1],
@@ -104,7 +107,7 @@ TEST_F(CleanupTest, DuplicatesGoInOneStepWithTheirLabelsAndTheWallLayerFollows)
     Map().Selection().SetDataset(Dataset("object_1"));
     Map().Selection().Add(keep);
     const int steps = History()->Count();
-    Run("ACT_GEOBUILD_DEL_DUB");
+    Run(ACT_GEOBUILD_DEL_DUB);
     EXPECT_EQ(messages.back(), U("Найдено и удалено дубликатов: 3"));
     EXPECT_EQ(Field("object_1", twin, "id_"), QStringLiteral("<gone>"));
     EXPECT_EQ(Count("object_1"), 2); // the wall and one point; the twin's label went with it
@@ -117,7 +120,7 @@ TEST_F(CleanupTest, DuplicatesGoInOneStepWithTheirLabelsAndTheWallLayerFollows)
     // Cancel changes nothing; a single record is asked about and reports 0.
     answer = common::mrCancel;
     messages.clear();
-    Run("ACT_GEOBUILD_DEL_DUB");
+    Run(ACT_GEOBUILD_DEL_DUB);
     EXPECT_EQ(messages.size(), 1);
     EXPECT_EQ(Count("object_1"), 6);
 }
@@ -134,7 +137,7 @@ TEST_F(CleanupTest, DirectionDialogModesAndTheTrackingLayer)
     };
     const engine::Point before = ringStart();
     WhenDialog([&](common::TFormDialog& d) { Choose(d, "B0", 1); });
-    Run("ACT_GEOBUILD_DIRECTION");
+    Run(ACT_GEOBUILD_DIRECTION);
     EXPECT_EQ(ops->DirectionMode(), 1);
     EXPECT_FALSE(ringStart() == before); // inverted to clockwise
     EXPECT_EQ(static_cast<engine::GeoLine&>(*GeometryOf("object_1", segment)).GetPart(1).Item(1),
@@ -153,7 +156,7 @@ TEST_F(CleanupTest, DirectionDialogModesAndTheTrackingLayer)
     const engine::Point clockwise = ringStart();
     WhenDialog(
         [&](common::TFormDialog& d) { EXPECT_EQ(d.GetFieldIndex(QStringLiteral("B0")), 1); });
-    Run("ACT_GEOBUILD_DIRECTION");
+    Run(ACT_GEOBUILD_DIRECTION);
     EXPECT_EQ(ringStart(), clockwise);
     EXPECT_EQ(static_cast<engine::GeoLine&>(*GeometryOf("object_1", segment)).GetPart(1).Item(1),
               (engine::Point{6, 0}));
@@ -162,7 +165,7 @@ TEST_F(CleanupTest, DirectionDialogModesAndTheTrackingLayer)
     Select("object_1", {square});
     WhenDialog([&](common::TFormDialog& d) { Choose(d, "B0", 3); });
     const int steps = History()->Count();
-    Run("ACT_GEOBUILD_DIRECTION");
+    Run(ACT_GEOBUILD_DIRECTION);
     EXPECT_EQ(ringStart(), clockwise);
     EXPECT_EQ(Map().TrackingLayer().Count(), 1);
     EXPECT_EQ(History()->Count(), steps);
@@ -175,7 +178,7 @@ TEST_F(CleanupTest, TabInvertsAfterOneQuestionAndFlipsTextAnchors)
     engine::GeometryPtr t = TextAt(3, 3, "Т", "Arial");
     const qint64 text = Add("object_1", *t);
     Select("object_1", {text, l1, l2});
-    Run("ACT_INVERT_COMMON");
+    Run(ACT_INVERT_COMMON);
     EXPECT_EQ(messages, QStringList{U("Поменять направление обхода точек на противоположное?")});
     EXPECT_EQ(static_cast<engine::GeoLine&>(*GeometryOf("object_1", l1)).GetPart(1).Item(1),
               (engine::Point{1, 0}));
@@ -188,7 +191,7 @@ TEST_F(CleanupTest, TabInvertsAfterOneQuestionAndFlipsTextAnchors)
 
     // Cancel: the text already handled keeps its change, no line turns, no step stays open.
     answer = common::mrCancel;
-    Run("ACT_INVERT_COMMON");
+    Run(ACT_INVERT_COMMON);
     EXPECT_EQ(static_cast<engine::GeoLine&>(*GeometryOf("object_1", l1)).GetPart(1).Item(1),
               (engine::Point{0, 0}));
     EXPECT_EQ(static_cast<engine::GeoText&>(*GeometryOf("object_1", text)).GetTextStyle().Align, 7);
@@ -197,27 +200,27 @@ TEST_F(CleanupTest, TabInvertsAfterOneQuestionAndFlipsTextAnchors)
     // Only texts: no question; 7 becomes 1.
     messages.clear();
     Select("object_1", {text});
-    Run("ACT_INVERT_COMMON");
+    Run(ACT_INVERT_COMMON);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(static_cast<engine::GeoText&>(*GeometryOf("object_1", text)).GetTextStyle().Align, 1);
 }
 
 TEST_F(CleanupTest, FixingSwitchRedrawsTheWallPreviewAndTheRulerArms)
 {
-    QAction* fix = editor->Actions().Action(QStringLiteral("ACT_GEOBUILD_FIX_XY"));
+    QAction* fix = editor->Actions().Action(ACT_GEOBUILD_FIX_XY);
     ASSERT_NE(fix, nullptr);
     EXPECT_FALSE(fix->isChecked());
     EXPECT_EQ(fix->shortcut(), QKeySequence(Qt::Key_F8));
-    Run("ACT_GEOBUILD_FIX_XY");
+    Run(ACT_GEOBUILD_FIX_XY);
     EXPECT_TRUE(fix->isChecked());
     EXPECT_EQ(editor->walls_.previews, 1);
-    Run("ACT_GEOBUILD_FIX_XY");
+    Run(ACT_GEOBUILD_FIX_XY);
     EXPECT_FALSE(fix->isChecked());
 
-    Run("ACT_BUILD_RULER");
+    Run(ACT_BUILD_RULER);
     EXPECT_EQ(editor->project_.armed, QList<int>{909});
     EXPECT_EQ(editor->State().ToolMode, project::ToolCode{909});
-    EXPECT_TRUE(editor->Actions().Action(QStringLiteral("ACT_BUILD_RULER"))->isChecked());
+    EXPECT_TRUE(editor->Actions().Action(ACT_BUILD_RULER)->isChecked());
     EXPECT_EQ(Map().Action(), engine::kActionTrackLine);
     EXPECT_EQ(editor->StatusText(project::kStatusTool), U("Текущий инструмент: Линейка"));
     EXPECT_TRUE(editor->Tools().IsRegistered(project::ToolCode{909}));

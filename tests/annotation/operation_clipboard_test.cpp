@@ -3,6 +3,9 @@
 #include "engine/geometry_text.h"
 #include "engine/map_events.h"
 #include "tests/annotation/operation_fixture.h"
+#include "project/action_names.h"
+
+using namespace project::action_names;
 
 namespace annotation::test {
 namespace {
@@ -39,14 +42,14 @@ TEST_F(ClipboardTest, CopyToAnotherFloorKeepsFieldsStylesAndRelinksLabels)
 {
     const qint64 house = HouseWithLabels();
     Select("object_1", {house});
-    Run("ACT_OBJ_COPY");
+    Run(ACT_OBJ_COPY);
     ASSERT_EQ(ops->Clipboard().entries.size(), 5u);
     EXPECT_EQ(ops->Clipboard().sourceTable, QStringLiteral("object_1"));
     EXPECT_EQ(editor->State().CopyBufferCount, 5);
 
     ShowFloor("2");
     const int steps = History()->Count();
-    Run("ACT_OBJ_PASTE");
+    Run(ACT_OBJ_PASTE);
     EXPECT_EQ(History()->Count(), steps + 1);
     ASSERT_EQ(Map().Selection().Count(), 1);
     EXPECT_EQ(Map().Selection().Dataset()->Name(), QStringLiteral("object_2"));
@@ -80,7 +83,7 @@ TEST_F(ClipboardTest, CopyToAnotherFloorKeepsFieldsStylesAndRelinksLabels)
     }
     // The source floor is untouched; a second paste gives yet other ids.
     EXPECT_EQ(Count("object_1"), 5);
-    Run("ACT_OBJ_PASTE");
+    Run(ACT_OBJ_PASTE);
     EXPECT_EQ(Count("object_2"), 10);
     ASSERT_TRUE(Map().Undo());
     ASSERT_TRUE(Map().Undo());
@@ -92,9 +95,9 @@ TEST_F(ClipboardTest, PasteAtCentreMovesByTheViewCentreDifference)
     const qint64 house = HouseWithLabels();
     Map().SetCenter({0, 0});
     Select("object_1", {house});
-    Run("ACT_OBJ_COPY");
+    Run(ACT_OBJ_COPY);
     Map().SetCenter({100, 50});
-    Run("ACT_OBJ_PASTE_CENTER");
+    Run(ACT_OBJ_PASTE_CENTER);
     ASSERT_EQ(Map().Selection().Count(), 1);
     const engine::Rect b = GeometryOf("object_1", Map().Selection().IDs().front())->Bounds();
     EXPECT_NEAR(b.Left, 100.0, 1e-6);
@@ -105,27 +108,27 @@ TEST_F(ClipboardTest, PasteAtCentreMovesByTheViewCentreDifference)
 TEST_F(ClipboardTest, CopyRefusalsEmptyEntriesAndWallMessages)
 {
     Map().Selection().Clear();
-    Run("ACT_OBJ_COPY");
+    Run(ACT_OBJ_COPY);
     EXPECT_EQ(editor->refusals, QStringList{Refusal("Нет выделенных объектов.")});
 
     // Label rows alone take entries that hold nothing; pasting them adds nothing.
     const qint64 label = Add("object_1", engine::GeoPoint(1, 1), {{"type_", "label"}});
     Select("object_1", {label});
-    Run("ACT_OBJ_COPY");
+    Run(ACT_OBJ_COPY);
     ASSERT_EQ(ops->Clipboard().entries.size(), 1u);
     EXPECT_FALSE(ops->Clipboard().entries.front().geometry);
-    Run("ACT_OBJ_PASTE");
+    Run(ACT_OBJ_PASTE);
     EXPECT_EQ(Count("object_1"), 1);
 
     const qint64 wall = Add("object_1", Square(0, 0, 1), {{"type_", "wall"}, {"id_", "4000001"}});
     const qint64 door = Add("object_1", Square(3, 0, 1), {{"type_", "door"}, {"id_", "4000002"}});
     Select("object_1", {door});
-    Run("ACT_OBJ_COPY");
-    Run("ACT_OBJ_PASTE");
+    Run(ACT_OBJ_COPY);
+    Run(ACT_OBJ_PASTE);
     EXPECT_EQ(editor->walls_.updates, 0);
     Select("object_1", {wall});
-    Run("ACT_OBJ_COPY");
-    Run("ACT_OBJ_PASTE");
+    Run(ACT_OBJ_COPY);
+    Run(ACT_OBJ_PASTE);
     EXPECT_EQ(editor->walls_.updates, 1);
 }
 
@@ -140,8 +143,8 @@ TEST_F(ClipboardTest, AmenityRecordFollowsOnlyOntoTheSiteFloor)
     blago->SetFieldValue(QStringLiteral("objid"), QStringLiteral("6000001"));
     ASSERT_TRUE(blago->Update());
     Select("object_99", {s});
-    Run("ACT_OBJ_COPY");
-    Run("ACT_OBJ_PASTE");
+    Run(ACT_OBJ_COPY);
+    Run(ACT_OBJ_PASTE);
     const QString newId = Field("object_99", Map().Selection().IDs().front(), "id_");
     ASSERT_EQ(Count("blago_99", engine::FieldEquals(QStringLiteral("objid"), newId)), 1);
     engine::RecordsetPtr a =
@@ -149,7 +152,7 @@ TEST_F(ClipboardTest, AmenityRecordFollowsOnlyOntoTheSiteFloor)
     ASSERT_TRUE(a->MoveFirst());
     EXPECT_NE(a->GetFieldValueText(QStringLiteral("id_")), QStringLiteral("6000002"));
     ShowFloor("2");
-    Run("ACT_OBJ_PASTE");
+    Run(ACT_OBJ_PASTE);
     EXPECT_EQ(Count("object_2"), 1);
     EXPECT_EQ(Count("blago_99"), 2);
 }
@@ -159,12 +162,12 @@ TEST_F(ClipboardTest, DeleteRefusesWhileVerticesAreEditedAndSendsTheWallMessage)
     const qint64 wall = Add("object_1", Square(0, 0, 1), {{"type_", "wall"}});
     Select("object_1", {wall});
     Map().SetAction(40);
-    Run("ACT_OBJ_DEL");
+    Run(ACT_OBJ_DEL);
     EXPECT_EQ(messages, QStringList{U("Сейчас активен режим редактирования узлов. Удаление "
                                       "целого объекта неприменимо.")});
     EXPECT_EQ(Map().Selection().Count(), 1);
     Map().SetAction(engine::kActionSelect);
-    Run("ACT_OBJ_DEL");
+    Run(ACT_OBJ_DEL);
     EXPECT_EQ(Count("object_1"), 0);
     EXPECT_EQ(editor->walls_.updates, 1);
     ASSERT_TRUE(Map().Undo());
@@ -177,7 +180,7 @@ TEST_F(ClipboardTest, ForegroundReaddsObjectsWithTheirLabelsLast)
     const qint64 later = Add("object_1", Square(1, 1, 1), {{"id_", "2000009"}, {"level_", "room"}});
     const qint64 wall = Add("object_1", Square(8, 8, 1), {{"type_", "wall"}, {"id_", "2000010"}});
     Select("object_1", {house, wall});
-    Run("ACT_GEOBUILD_OBJS_FOREGROUND");
+    Run(ACT_GEOBUILD_OBJS_FOREGROUND);
     EXPECT_EQ(Count("object_1"), 7);
     ASSERT_EQ(Map().Selection().Count(), 2);
     const std::vector<qint64> ids = Map().Selection().IDs();
@@ -219,12 +222,12 @@ TEST_F(ClipboardTest, ForegroundIsOneStepThatOneUndoTakesBackExactly)
     // An earlier step names the house by its QmID.
     Select("object_1", {house});
     WhenDialog([&](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("30")); });
-    Run("ACT_GEOBUILD_ROTATE");
+    Run(ACT_GEOBUILD_ROTATE);
     const std::map<qint64, QStringList> before = Snapshot(*Dataset("object_1"));
     const int steps = History()->Count();
 
     Select("object_1", {house});
-    Run("ACT_GEOBUILD_OBJS_FOREGROUND");
+    Run(ACT_GEOBUILD_OBJS_FOREGROUND);
     EXPECT_EQ(History()->Count(), steps + 1);
     EXPECT_EQ(Snapshot(*Dataset("object_1")).size(), before.size());
     EXPECT_NE(Snapshot(*Dataset("object_1")), before);
@@ -249,16 +252,16 @@ TEST_F(ClipboardTest, ForegroundLeavesTheCopiedObjectsInTheClipboard)
 {
     const qint64 room = Add("room_1", Square(0, 0, 3), {{"id_", "5000001"}});
     Select("room_1", {room});
-    Run("ACT_OBJ_COPY");
+    Run(ACT_OBJ_COPY);
     ASSERT_EQ(ops->Clipboard().entries.size(), 1u);
     const qint64 wall = Add("object_1", Square(8, 8, 1), {{"type_", "wall"}, {"id_", "5000002"}});
     Select("object_1", {wall});
-    Run("ACT_GEOBUILD_OBJS_FOREGROUND");
+    Run(ACT_GEOBUILD_OBJS_FOREGROUND);
     EXPECT_EQ(ops->Clipboard().sourceTable, QStringLiteral("room_1"));
     EXPECT_EQ(editor->State().CopyBufferCount, 1);
 
     // Pasting gives the room back as a room; no wall outline turns up among the rooms.
-    Run("ACT_OBJ_PASTE");
+    Run(ACT_OBJ_PASTE);
     EXPECT_EQ(Count("room_1"), 2);
     EXPECT_EQ(Count("object_1"), 1);
     ASSERT_EQ(Map().Selection().Count(), 1);

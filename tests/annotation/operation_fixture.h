@@ -29,6 +29,7 @@
 #include "styles/style_set.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/stand_in_editor.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -217,7 +218,7 @@ protected:
         return rs ? rs->RecordCount() : -1;
     }
 
-    bool Run(const char* action) { return editor->Actions().Execute(QString::fromLatin1(action)); }
+    bool Run(project::ActionName action) { return editor->Actions().Execute(action); }
 
     // Fills the generic dialog once it is shown, then presses "Ок" (or "Отмена").
     void WhenDialog(std::function<void(common::TFormDialog&)> fill, bool ok = true)

@@ -6,8 +6,11 @@
 #include "engine/geometry_text.h"
 #include "tests/annotation/operation_fixture.h"
 #include "tests/support/labelled_object.h"
+#include "project/action_names.h"
 
 #include <cmath>
+
+using namespace project::action_names;
 
 namespace annotation::test {
 namespace {
@@ -23,7 +26,7 @@ TEST_F(ShapesTest, UnionMakesOneRegionInTheFirstStyleAndIsUndoneWhole)
     const qint64 label = Add("object_1", engine::GeoPoint(0.5, 0.5), {{"type_", "label"}});
     Select("object_1", {a, b, label});
     const int steps = History()->Count();
-    Run("ACT_GEOBUILD_UNION");
+    Run(ACT_GEOBUILD_UNION);
     ASSERT_EQ(Count("object_1"), 1);
     engine::RecordsetPtr rs = Dataset("object_1")->Query(QString());
     ASSERT_TRUE(rs->MoveFirst());
@@ -48,21 +51,21 @@ TEST_F(ShapesTest, UnionAndGroupRefuseSelectionsWithNothingToBuild)
     const qint64 label = Add("object_1", engine::GeoPoint(2, 2), {{"type_", "label"}});
     const qint64 room = Add("room_1", Square(0, 0, 3));
     struct Case {
-        const char* action;
+        ActionName action;
         const char* dataset;
         std::initializer_list<qint64> ids;
         const char* refusal;
     };
     const Case cases[] = {
-        {"ACT_GEOBUILD_UNION", "object_1", {p}, "К этим выделенным объектам функция неприменима."},
-        {"ACT_GEOBUILD_GROUP",
+        {ACT_GEOBUILD_UNION, "object_1", {p}, "К этим выделенным объектам функция неприменима."},
+        {ACT_GEOBUILD_GROUP,
          "object_1",
          {label},
          "К этим выделенным объектам функция неприменима."},
-        {"ACT_GEOBUILD_UNGROUP", "object_1", {label, p}, "Функция для метки не применима."},
-        {"ACT_GEOBUILD_UNION", "room_1", {room}, "К этим выделенным объектам функция неприменима."},
-        {"ACT_GEOBUILD_FLIP", "room_1", {room}, "К этим выделенным объектам функция неприменима."},
-        {"ACT_GEOBUILD_SCALE", "room_1", {room}, "К этим выделенным объектам функция неприменима."},
+        {ACT_GEOBUILD_UNGROUP, "object_1", {label, p}, "Функция для метки не применима."},
+        {ACT_GEOBUILD_UNION, "room_1", {room}, "К этим выделенным объектам функция неприменима."},
+        {ACT_GEOBUILD_FLIP, "room_1", {room}, "К этим выделенным объектам функция неприменима."},
+        {ACT_GEOBUILD_SCALE, "room_1", {room}, "К этим выделенным объектам функция неприменима."},
     };
     for (const Case& c : cases) {
         editor->refusals.clear();
@@ -72,8 +75,8 @@ TEST_F(ShapesTest, UnionAndGroupRefuseSelectionsWithNothingToBuild)
     }
     Map().Selection().Clear();
     editor->refusals.clear();
-    for (const char* action : {"ACT_GEOBUILD_UNION", "ACT_GEOBUILD_GROUP", "ACT_GEOBUILD_UNGROUP",
-                               "ACT_GEOBUILD_FLIP", "ACT_GEOBUILD_ROTATE", "ACT_GEOBUILD_SCALE"})
+    for (ActionName action : {ACT_GEOBUILD_UNION, ACT_GEOBUILD_GROUP, ACT_GEOBUILD_UNGROUP,
+                               ACT_GEOBUILD_FLIP, ACT_GEOBUILD_ROTATE, ACT_GEOBUILD_SCALE})
         Run(action);
     EXPECT_EQ(editor->refusals, QStringList(6, Refusal("Нет выделения.")));
     EXPECT_EQ(Count("object_1"), 2);
@@ -89,7 +92,7 @@ TEST_F(ShapesTest, GroupCarriesTheWallFieldsButIsNoWallAndUngroupSplitsIt)
     const qint64 door = Add("object_1", Square(1, 0, 1), {{"type_", "door"}});
     const qint64 groupIn = Add("object_1", inner);
     Select("object_1", {wall, door, groupIn});
-    Run("ACT_GEOBUILD_GROUP");
+    Run(ACT_GEOBUILD_GROUP);
     ASSERT_EQ(Count("object_1"), 1);
     ASSERT_EQ(Map().Selection().Count(), 1);
     const qint64 g = Map().Selection().IDs().front();
@@ -104,7 +107,7 @@ TEST_F(ShapesTest, GroupCarriesTheWallFieldsButIsNoWallAndUngroupSplitsIt)
     EXPECT_EQ(group.Member(1)->GetStyle()->Color, 0x123456u);       // the wall's look
     EXPECT_EQ(editor->labels_.orphanRuns, 1);
 
-    Run("ACT_GEOBUILD_UNGROUP");
+    Run(ACT_GEOBUILD_UNGROUP);
     EXPECT_EQ(Count("object_1"), 4);
     EXPECT_EQ(Field("object_1", g, "id_"), QStringLiteral("<gone>"));
     engine::RecordsetPtr rs = Dataset("object_1")->Query(QString());
@@ -131,7 +134,7 @@ TEST_F(ShapesTest, UngroupSplitsPartsAndRingsAndLeavesTheRest)
     const qint64 l = Add("object_1", twoParts, {{"id_", "1000002"}});
     const qint64 single = Add("object_1", Square(9, 9, 1));
     Select("object_1", {r, l, single});
-    Run("ACT_GEOBUILD_UNGROUP");
+    Run(ACT_GEOBUILD_UNGROUP);
     EXPECT_EQ(Field("object_1", r, "id_"), QStringLiteral("<gone>"));
     EXPECT_EQ(Field("object_1", l, "id_"), QStringLiteral("<gone>"));
     EXPECT_NE(Field("object_1", single, "id_"), QStringLiteral("<gone>"));
@@ -171,7 +174,7 @@ TEST_F(ShapesTest, FlipTable)
         const qint64 b = Add("object_1", Square(2, 11, 1));
         Select("object_1", {a, b});
         WhenDialog([&](common::TFormDialog& d) { Choose(d, "B0", c.mode); });
-        Run("ACT_GEOBUILD_FLIP");
+        Run(ACT_GEOBUILD_FLIP);
         EXPECT_EQ(GeometryOf("object_1", a)->Bounds(), c.first) << c.mode;
         EXPECT_EQ(GeometryOf("object_1", b)->Bounds(), c.second) << c.mode;
         EXPECT_EQ(editor->State().FlipMode, c.mode);
@@ -204,7 +207,7 @@ TEST_F(ShapesTest, FlipWithCopyAddsMirroredCopiesWithNewIdsInOneStep)
         Check(d, "B1", true);
     });
     const int steps = History()->Count();
-    Run("ACT_GEOBUILD_FLIP");
+    Run(ACT_GEOBUILD_FLIP);
     EXPECT_EQ(shownMode, 2);
     EXPECT_FALSE(shownCopy);
     EXPECT_EQ(GeometryOf("object_99", a)->Bounds(), (engine::Rect{0, 11, 1, 10}));
@@ -234,7 +237,7 @@ TEST_F(ShapesTest, FlipWithCopyAddsMirroredCopiesWithNewIdsInOneStep)
             shownCopy = d.GetFieldChecked(QStringLiteral("B1"));
         },
         false);
-    Run("ACT_GEOBUILD_FLIP");
+    Run(ACT_GEOBUILD_FLIP);
     EXPECT_EQ(shownMode, 0);
     EXPECT_TRUE(shownCopy);
 }
@@ -260,7 +263,7 @@ TEST_F(ShapesTest, RotateAsksAgainUntilANumberAndTurnsClockwiseForPositiveAngles
     };
     WhenDialog(fill);
     const int steps = History()->Count();
-    Run("ACT_GEOBUILD_ROTATE");
+    Run(ACT_GEOBUILD_ROTATE);
     EXPECT_EQ(shown, 3);
     EXPECT_EQ(editor->State().RotationAngle, -90.0);
     EXPECT_EQ(editor->State().RotationOption, 1);
@@ -285,7 +288,7 @@ TEST_F(ShapesTest, ScaleKeepsTheLowerLeftCornerOfTheJointExtent)
     const qint64 b = Add("object_1", Square(14, 10, 2));
     Select("object_1", {a, b});
     WhenDialog([&](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("0,5")); });
-    Run("ACT_GEOBUILD_SCALE");
+    Run(ACT_GEOBUILD_SCALE);
     EXPECT_EQ(editor->State().ScaleFactor, 0.5);
     EXPECT_EQ(GeometryOf("object_1", a)->Bounds(), (engine::Rect{10, 10.5, 10.5, 10}));
     EXPECT_EQ(GeometryOf("object_1", b)->Bounds(), (engine::Rect{12, 11, 13, 10}));
@@ -315,13 +318,13 @@ TEST_F(ShapesTest, LeadersOfSelectedLabelsFollowFlipRotationAndScale)
     // centre the house's own.
     struct Case {
         const char* name;
-        const char* action;
+        ActionName action;
         std::function<void(common::TFormDialog&)> answer;
         std::function<Point(const Point& end, const engine::Rect& extent, const Point& centre)>
             moved;
     };
     const Case cases[] = {
-        {"flip down", "ACT_GEOBUILD_FLIP",
+        {"flip down", ACT_GEOBUILD_FLIP,
          [](common::TFormDialog& d) {
              Choose(d, "B0", 0);
              Check(d, "B1", false);
@@ -330,7 +333,7 @@ TEST_F(ShapesTest, LeadersOfSelectedLabelsFollowFlipRotationAndScale)
              return Point{p.X, 2 * e.Bottom - p.Y};
          }},
         // Each record over its own axis: the object end goes with the house, not the label.
-        {"flip each in place", "ACT_GEOBUILD_FLIP",
+        {"flip each in place", ACT_GEOBUILD_FLIP,
          [](common::TFormDialog& d) {
              Choose(d, "B0", 4);
              Check(d, "B1", false);
@@ -338,7 +341,7 @@ TEST_F(ShapesTest, LeadersOfSelectedLabelsFollowFlipRotationAndScale)
          [](const Point& p, const engine::Rect&, const Point& c) {
              return Point{2 * c.X - p.X, p.Y};
          }},
-        {"rotate about the common centre", "ACT_GEOBUILD_ROTATE",
+        {"rotate about the common centre", ACT_GEOBUILD_ROTATE,
          [](common::TFormDialog& d) {
              Type(d, "B0", QStringLiteral("90"));
              Choose(d, "B1", 0);
@@ -346,7 +349,7 @@ TEST_F(ShapesTest, LeadersOfSelectedLabelsFollowFlipRotationAndScale)
          [](const Point& p, const engine::Rect& e, const Point&) {
              return engine::RotatedPoint(p, e.CenterPoint(), -90);
          }},
-        {"rotate each about its centre", "ACT_GEOBUILD_ROTATE",
+        {"rotate each about its centre", ACT_GEOBUILD_ROTATE,
          [](common::TFormDialog& d) {
              Type(d, "B0", QStringLiteral("30"));
              Choose(d, "B1", 1);
@@ -354,7 +357,7 @@ TEST_F(ShapesTest, LeadersOfSelectedLabelsFollowFlipRotationAndScale)
          [](const Point& p, const engine::Rect&, const Point& c) {
              return engine::RotatedPoint(p, c, -30);
          }},
-        {"scale", "ACT_GEOBUILD_SCALE",
+        {"scale", ACT_GEOBUILD_SCALE,
          [](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("2")); },
          [](const Point& p, const engine::Rect& e, const Point&) {
              return Point{e.Left + 2 * (p.X - e.Left), e.Bottom + 2 * (p.Y - e.Bottom)};
@@ -373,7 +376,7 @@ TEST_F(ShapesTest, LeadersOfSelectedLabelsFollowFlipRotationAndScale)
         Select("object_1", {h.object, h.textRow});
         const engine::Rect extent =
             ExtentOf({GeometryOf("object_1", h.object), GeometryOf("object_1", h.textRow)});
-        const Point centre = c.action == std::string_view("ACT_GEOBUILD_FLIP")
+        const Point centre = c.action == ACT_GEOBUILD_FLIP
                                  ? GeometryOf("object_1", h.object)->Bounds().CenterPoint()
                                  : GeometryOf("object_1", h.object)->InnerPoint();
         WhenDialog(c.answer);
@@ -390,7 +393,7 @@ TEST_F(ShapesTest, LeadersOfSelectedLabelsFollowFlipRotationAndScale)
         labels, *Dataset("object_1"), Square(300, 0, 4), "3199999", {307, 6});
     Select("object_1", {left.object});
     WhenDialog([](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("90")); });
-    Run("ACT_GEOBUILD_ROTATE");
+    Run(ACT_GEOBUILD_ROTATE);
     labels.RebuildLabel(left.labelId, false);
     ExpectNear(kvz::test::LeaderOf(*Dataset("object_1"), left.labelId)->second, left.objectEnd);
 }
@@ -405,7 +408,7 @@ TEST_F(ShapesTest, MirroredCopiesOfALabelledHouseCarryALabelOfTheirOwn)
         Choose(d, "B0", 0);
         Check(d, "B1", true);
     });
-    Run("ACT_GEOBUILD_FLIP");
+    Run(ACT_GEOBUILD_FLIP);
     ASSERT_EQ(Count("object_1"), 6);
     engine::RecordsetPtr copy =
         Dataset("object_1")
@@ -456,7 +459,7 @@ TEST_F(ShapesTest, FloorTurnMovesEveryDatasetInOneStepAndKeepsLabelsUpright)
 
     WhenDialog([&](common::TFormDialog& d) { Choose(d, "B0", 0); });
     const int steps = History()->Count();
-    Run("ACT_FLOOR_ROTATE180");
+    Run(ACT_FLOOR_ROTATE180);
     EXPECT_EQ(History()->Count(), steps + 1);
     // The centre is (2, 1), the middle of object_1's extent.
     engine::GeometryPtr w = GeometryOf("object_1", wall);
@@ -485,7 +488,7 @@ TEST_F(ShapesTest, FloorTurnMovesEveryDatasetInOneStepAndKeepsLabelsUpright)
 
     // A second half turn brings every geometry and the placement back.
     WhenDialog([&](common::TFormDialog& d) { Choose(d, "B0", 0); });
-    Run("ACT_FLOOR_ROTATE180");
+    Run(ACT_FLOOR_ROTATE180);
     placement = Field("object_1", label, "field9").split(QLatin1Char(';'));
     EXPECT_NEAR(placement[2].toDouble(), 3.5, 1e-6);
     EXPECT_NEAR(placement[3].toDouble(), 1.2, 1e-6);

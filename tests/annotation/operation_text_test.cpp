@@ -4,6 +4,7 @@
 #include "engine/geometry_group.h"
 #include "engine/geometry_text.h"
 #include "tests/annotation/operation_fixture.h"
+#include "project/action_names.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -11,6 +12,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QToolButton>
+
+using namespace project::action_names;
 
 namespace annotation::test {
 namespace {
@@ -77,14 +80,14 @@ TEST_F(TextEditTest, EditsTheWordingInOneStepAndTellsTheRoomFormula)
     Select("object_1", {t});
     WhenEditor(nullptr);
     const int steps = History()->Count();
-    Run("ACT_TEXT_EDIT");
+    Run(ACT_TEXT_EDIT);
     EXPECT_EQ(shown, QStringLiteral("12.50"));
     EXPECT_EQ(Wording(t), QStringLiteral("12.50"));
     EXPECT_EQ(History()->Count(), steps + 1);
 
     WhenEditor(
         [](TFormTextEdit& f) { f.RichEdit1->setPlainText(QStringLiteral("\n3.60\nм\n\n")); });
-    Run("ACT_TEXT_EDIT");
+    Run(ACT_TEXT_EDIT);
     EXPECT_EQ(Wording(t), QStringLiteral("3.60\r\nм"));
     engine::GeometryPtr g = GeometryOf("object_1", t);
     const engine::TextPart part = static_cast<engine::GeoText&>(*g).Parts().front();
@@ -96,7 +99,7 @@ TEST_F(TextEditTest, EditsTheWordingInOneStepAndTellsTheRoomFormula)
     // Cancel: nothing changes and no step is recorded.
     const int before = History()->Count();
     WhenEditor([](TFormTextEdit& f) { f.RichEdit1->setPlainText(QStringLiteral("x")); }, false);
-    Run("ACT_TEXT_EDIT");
+    Run(ACT_TEXT_EDIT);
     EXPECT_EQ(Wording(t), QStringLiteral("3.60\r\nм"));
     EXPECT_EQ(History()->Count(), before);
 }
@@ -114,7 +117,7 @@ TEST_F(TextEditTest, GroupsLabelsAndOtherShapes)
 
     Select("object_1", {g});
     WhenEditor([](TFormTextEdit& f) { f.RichEdit1->setPlainText(QStringLiteral("A2")); });
-    Run("ACT_TEXT_EDIT");
+    Run(ACT_TEXT_EDIT);
     EXPECT_EQ(shown, QStringLiteral("A"));
     engine::GeometryPtr stored = GeometryOf("object_1", g);
     ASSERT_EQ(stored->GeometryType(), engine::kGeoCompound);
@@ -137,7 +140,7 @@ TEST_F(TextEditTest, GroupsLabelsAndOtherShapes)
     for (const Case& c : cases) {
         editor->refusals.clear();
         Select("object_1", c.ids);
-        Run("ACT_TEXT_EDIT");
+        Run(ACT_TEXT_EDIT);
         EXPECT_EQ(editor->refusals, c.refusals);
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

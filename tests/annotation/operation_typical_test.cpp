@@ -7,11 +7,14 @@
 #include "engine/geometry_text.h"
 #include "tests/annotation/operation_fixture.h"
 #include "tests/support/test_support.h"
+#include "project/action_names.h"
 
 #include <QPainter>
 #include <QPushButton>
 
 #include <cmath>
+
+using namespace project::action_names;
 
 namespace annotation::test {
 namespace {
@@ -248,7 +251,7 @@ TEST_F(ConversionTest, ConvertsWithFieldsInOneStepAndRemembersTheChoice)
     int preselected = -2;
     WhenChoice(0, &preselected);
     const int steps = History()->Count();
-    Run("ACT_GEOBUILD_OBJCONVERT");
+    Run(ACT_GEOBUILD_OBJCONVERT);
     EXPECT_EQ(preselected, -1);
     EXPECT_EQ(Field("object_99", land, "id_"), QStringLiteral("<gone>"));
     ASSERT_EQ(Count("object_99"), 1);
@@ -271,15 +274,15 @@ TEST_F(ConversionTest, ConvertsWithFieldsInOneStepAndRemembersTheChoice)
     const qint64 line = Add("object_99", engine::GeoLine(Pts({{0, 0}, {0, 5}})));
     Select("object_99", {region});
     WhenChoice(-2, &preselected, false);
-    Run("ACT_GEOBUILD_OBJCONVERT");
+    Run(ACT_GEOBUILD_OBJCONVERT);
     EXPECT_EQ(preselected, 0);
     Select("object_99", {line});
     WhenChoice(-2, &preselected, false);
-    Run("ACT_GEOBUILD_OBJCONVERT");
+    Run(ACT_GEOBUILD_OBJCONVERT);
     EXPECT_EQ(preselected, -1);
     Select("object_99", {region});
     WhenChoice(-2, &preselected, false);
-    Run("ACT_GEOBUILD_OBJCONVERT");
+    Run(ACT_GEOBUILD_OBJCONVERT);
     EXPECT_EQ(preselected, -1);
     EXPECT_EQ(Count("object_99"), 3);
 }
@@ -292,12 +295,12 @@ TEST_F(ConversionTest, RefusalsAndAPictureOfTheChoices)
     const qint64 five =
         Add("object_1", engine::GeoRegion(Pts({{0, 0}, {2, 0}, {3, 1}, {2, 2}, {0, 2}})));
     Select("object_1", {a, b});
-    Run("ACT_GEOBUILD_OBJCONVERT");
+    Run(ACT_GEOBUILD_OBJCONVERT);
     Select("object_1", {circle});
-    Run("ACT_GEOBUILD_OBJCONVERT");
+    Run(ACT_GEOBUILD_OBJCONVERT);
     Select("object_1", {five});
     WhenChoice(0);
-    Run("ACT_GEOBUILD_OBJCONVERT");
+    Run(ACT_GEOBUILD_OBJCONVERT);
     EXPECT_EQ(editor->refusals, QStringList({Refusal("Не выделен 1 объект."),
                                              Refusal("Тип объекта не поддерживается."),
                                              Refusal("Объект должен иметь 4 точки.")}));

@@ -8,6 +8,7 @@
 #include "engine/map_control.h"
 #include "project/ask_params_form.h"
 #include "project/tool_controller.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
+
+using namespace project::action_names;
 
 namespace {
 
@@ -33,20 +36,19 @@ TEST_F(DrawingWiringTest, TheCommandsStandInTheMenuAndOnTheToolBar)
     QMenu* menu = form->Actions().Menu(QStringLiteral("MENU_CREATE"));
     QToolBar* bar = form->Actions().ToolBar(QStringLiteral("TOOLBAR_CREATE"));
     ASSERT_TRUE(menu && bar);
-    for (const char* name :
-         {"ACT_CREATE_SYMBOL", "ACT_CREATE_PLINE", "ACT_CREATE_ARC", "ACT_CREATE_REGION",
-          "ACT_CREATE_ORTO", "ACT_CREATE_TEXT", "ACT_CREATE_DIRECTION", "ACT_CREATE_ARROW"}) {
+    for (ActionName name : {ACT_CREATE_SYMBOL, ACT_CREATE_PLINE, ACT_CREATE_ARC, ACT_CREATE_REGION,
+          ACT_CREATE_ORTO, ACT_CREATE_TEXT, ACT_CREATE_DIRECTION, ACT_CREATE_ARROW}) {
         ASSERT_TRUE(Action(name)) << name;
         EXPECT_TRUE(menu->actions().contains(Action(name))) << name;
         EXPECT_TRUE(bar->actions().contains(Action(name))) << name;
     }
-    EXPECT_EQ(Action("ACT_CREATE_PLINE")->text(), QString::fromUtf8("Создать линию"));
+    EXPECT_EQ(Action(ACT_CREATE_PLINE)->text(), QString::fromUtf8("Создать линию"));
 }
 
 TEST_F(DrawingWiringTest, ThePicketCommandsHaveAMenuOfTheirOwnAndCloseTheObjectsMenu)
 {
-    const char* const pickets[] = {"ACT_GEOBUILD_POINT_FROM_FILE_NXY",
-                                   "ACT_GEOBUILD_POINT_TO_FILE_NXY", "ACT_GEOBUILD_POINT_RENAME"};
+    const ActionName pickets[] = {ACT_GEOBUILD_POINT_FROM_FILE_NXY, ACT_GEOBUILD_POINT_TO_FILE_NXY,
+                                  ACT_GEOBUILD_POINT_RENAME};
     QMenu* geodesy = nullptr;
     for (QAction* top : form->menuBar()->actions())
         if (top->menu() && top->text().remove(QLatin1Char('&')) == QString::fromUtf8("Геодезия"))
@@ -65,16 +67,16 @@ TEST_F(DrawingWiringTest, ThePicketCommandsHaveAMenuOfTheirOwnAndCloseTheObjects
     EXPECT_TRUE(objects[objects.size() - 4]->isSeparator());
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(objects[objects.size() - 3 + i], Action(pickets[i])) << pickets[i];
-    EXPECT_TRUE(objects.contains(Action("ACT_TEXT_EDIT")));
+    EXPECT_TRUE(objects.contains(Action(ACT_TEXT_EDIT)));
     for (QAction* a : objects)
         EXPECT_EQ(a->menu(), nullptr) << a->text().toStdString();
 }
 
 TEST_F(DrawingWiringTest, APolygonAndATypedRectangleOnTheMainMapAndCtrlZ)
 {
-    Action("ACT_CREATE_REGION")->trigger();
+    Action(ACT_CREATE_REGION)->trigger();
     EXPECT_EQ(State().ToolMode, project::ToolCode{912});
-    EXPECT_TRUE(Action("ACT_CREATE_REGION")->isChecked());
+    EXPECT_TRUE(Action(ACT_CREATE_REGION)->isChecked());
     Click(2, 2);
     Click(7, 2);
     Click(7, 6);
@@ -82,7 +84,7 @@ TEST_F(DrawingWiringTest, APolygonAndATypedRectangleOnTheMainMapAndCtrlZ)
     EXPECT_EQ(Objects(), 1);
     EXPECT_EQ(State().ToolMode, project::ToolCode{912});
 
-    Action("ACT_CREATE_RECT")->trigger();
+    Action(ACT_CREATE_RECT)->trigger();
     Click(9, 2);
     project::TFormAskParams* panel = form->services().Project().AskParamsForm();
     ASSERT_TRUE(panel);

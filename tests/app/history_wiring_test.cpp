@@ -5,10 +5,13 @@
 #include "engine/workspace.h"
 #include "project/action_registry.h"
 #include "project/project_datasets.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
+
+using namespace project::action_names;
 
 using kvz::test::LifecycleTest;
 
@@ -26,7 +29,7 @@ TEST_F(LifecycleTest, HistoryBesideTheProjectIsClosedWithIt)
     TakeBoxTexts();
 
     fileAnswers.push_back(earlier);
-    ASSERT_TRUE(form->Actions().Execute(QStringLiteral("ACT_FILE_HISTORYOPEN")));
+    ASSERT_TRUE(form->Actions().Execute(ACT_FILE_HISTORYOPEN));
     ASSERT_TRUE(State().HistoryOpen) << TakeBoxTexts().join('\n').toStdString();
     engine::MapControl* hist = form->QuonMapHist();
     ASSERT_TRUE(hist->Layers().Item(QStringLiteral("main_1@kvz_history")));
@@ -40,7 +43,7 @@ TEST_F(LifecycleTest, HistoryBesideTheProjectIsClosedWithIt)
     EXPECT_TRUE(form->grab().save(png));
 
     // Hidden, it stays open.
-    QAction* showHide = form->Actions().Action(QStringLiteral("ACT_FILE_HISTORY_SHOWHIDE"));
+    QAction* showHide = form->Actions().Action(ACT_FILE_HISTORY_SHOWHIDE);
     ASSERT_TRUE(showHide);
     showHide->trigger();
     EXPECT_EQ(showHide->text(), U("Показать историю"));
@@ -52,7 +55,7 @@ TEST_F(LifecycleTest, HistoryBesideTheProjectIsClosedWithIt)
     EXPECT_EQ(showHide->text(), U("Скрыть историю"));
     EXPECT_FALSE(form->Workspace()->Datasources().Item(QLatin1String(project::kHistoryAlias)));
     EXPECT_EQ(hist->Layers().Count(), 0);
-    EXPECT_TRUE(form->Actions().Action(QStringLiteral("ACT_FILE_HISTORYOPEN"))->isEnabled());
+    EXPECT_TRUE(form->Actions().Action(ACT_FILE_HISTORYOPEN)->isEnabled());
     EXPECT_TRUE(TakeBoxTexts().isEmpty());
 }
 

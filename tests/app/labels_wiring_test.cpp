@@ -13,11 +13,14 @@
 #include "engine/recordset.h"
 #include "project/editor.h"
 #include "project/tool_table.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+
+using namespace project::action_names;
 
 namespace {
 
@@ -48,30 +51,30 @@ TEST_F(LabelsWiringTest, ServicesToolsAndMenus)
     // The label tools' own arming handler, not only the service finisher.
     EXPECT_TRUE(static_cast<bool>(tools.Find(project::kToolControlLine)->hooks.arm));
     EXPECT_TRUE(static_cast<bool>(tools.Find(project::kToolLabel)->hooks.finish));
-    for (const char* name : {"ACT_DIST_CREATE", "ACT_DIST_CLEAR", "ACT_ROOM_CONTROL_LINE"})
+    for (ActionName name : {ACT_DIST_CREATE, ACT_DIST_CLEAR, ACT_ROOM_CONTROL_LINE})
         EXPECT_TRUE(
             form->Actions().Menu(QStringLiteral("MENU_ROOM"))->actions().contains(Action(name)))
             << name;
     EXPECT_TRUE(form->Actions()
                     .Menu(QStringLiteral("MENU_GEOBUILD"))
                     ->actions()
-                    .contains(Action("ACT_GEOBUILD_COSMO_SAVE")));
+                    .contains(Action(ACT_GEOBUILD_COSMO_SAVE)));
 }
 
 TEST_F(LabelsWiringTest, DimensionsAreUndoneAndAControlLineIsMeasured)
 {
     Add("room_1", engine::GeoRegion(engine::Points{{1, 1}, {5, 1}, {5, 4}, {1, 4}}), "");
-    Action("ACT_DIST_CREATE")->trigger();
+    Action(ACT_DIST_CREATE)->trigger();
     const auto dims = [this] {
         return Dataset("object_1")->Query(engine::FieldEquals("type_", "distance"))->RecordCount();
     };
     EXPECT_EQ(dims(), 4);
-    ASSERT_TRUE(Action("ACT_UNDO")->isEnabled());
-    Action("ACT_UNDO")->trigger();
+    ASSERT_TRUE(Action(ACT_UNDO)->isEnabled());
+    Action(ACT_UNDO)->trigger();
     EXPECT_EQ(dims(), 0);
 
     Add("object_1", engine::GeoRegion(engine::Points{{7, 0}, {7.4, 0}, {7.4, 8}, {7, 8}}), "wall");
-    Action("ACT_ROOM_CONTROL_LINE")->trigger();
+    Action(ACT_ROOM_CONTROL_LINE)->trigger();
     EXPECT_EQ(form->State().ToolMode, project::ToolCode{913});
     Click(6, 5);
     Click(9, 5);

@@ -11,6 +11,7 @@
 #include "tests/app/shell_fixture.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+using namespace project::action_names;
 
 using kvz::test::BoxRecorder;
 using kvz::test::ShellTest;
@@ -202,24 +205,24 @@ TEST_F(ShellTest, SettingsAreAppliedAtStart)
     WriteInterface("BIGFONT", "1");
     WriteInterface("QuonCircleRound", "2");
     auto form = MakeForm();
-    auto checked = [&](const char* name) {
-        return form->Actions().Action(QString::fromLatin1(name))->isChecked();
+    auto checked = [&](ActionName name) {
+        return form->Actions().Action(name)->isChecked();
     };
-    EXPECT_FALSE(checked("ACT_OO_PRIMARY"));
+    EXPECT_FALSE(checked(ACT_OO_PRIMARY));
     EXPECT_FALSE(form->State().ReportsPreferOpenOffice);
-    EXPECT_TRUE(checked("ACT_ROOM_PRINT"));
-    EXPECT_FALSE(checked("ACT_CAPITAL_NOBOLD"));
-    EXPECT_TRUE(checked("ACT_SINC_TEXT_FORMULA"));
-    EXPECT_FALSE(checked("ACT_TRACKING_INFO_SHOW"));
+    EXPECT_TRUE(checked(ACT_ROOM_PRINT));
+    EXPECT_FALSE(checked(ACT_CAPITAL_NOBOLD));
+    EXPECT_TRUE(checked(ACT_SINC_TEXT_FORMULA));
+    EXPECT_FALSE(checked(ACT_TRACKING_INFO_SHOW));
     EXPECT_FALSE(form->State().TrackingInfoShow);
-    EXPECT_TRUE(checked("ACT_SETT_SNAP"));
-    EXPECT_TRUE(checked("ACT_SETT_MARGIN_PAN"));
-    EXPECT_FALSE(checked("ACT_CASHE_NO_DELETE_ONEXIT"));
-    EXPECT_FALSE(checked("ACT_CASHE_NO_COPIES"));
-    EXPECT_TRUE(checked("ACT_BIGFONT"));
-    EXPECT_FALSE(checked("ACT_TRACKING_ANGLE_SHOW"));
+    EXPECT_TRUE(checked(ACT_SETT_SNAP));
+    EXPECT_TRUE(checked(ACT_SETT_MARGIN_PAN));
+    EXPECT_FALSE(checked(ACT_CASHE_NO_DELETE_ONEXIT));
+    EXPECT_FALSE(checked(ACT_CASHE_NO_COPIES));
+    EXPECT_TRUE(checked(ACT_BIGFONT));
+    EXPECT_FALSE(checked(ACT_TRACKING_ANGLE_SHOW));
     EXPECT_EQ(form->State().CircleRoundPrecision, 100);
-    EXPECT_EQ(form->Actions().Action(QStringLiteral("ACT_CIRCLE_ROUND"))->text(),
+    EXPECT_EQ(form->Actions().Action(ACT_CIRCLE_ROUND)->text(),
               QString::fromUtf8("Точность загрубления окружности (100)"));
 }
 
@@ -227,7 +230,7 @@ TEST_F(ShellTest, MissingSettingsKeepTheDesignStates)
 {
     auto form = MakeForm();
     for (const app::ToggleOption& option : app::ToggleOptions())
-        EXPECT_EQ(form->Actions().Action(QString::fromLatin1(option.action))->isChecked(),
+        EXPECT_EQ(form->Actions().Action(option.action)->isChecked(),
                   option.design)
             << option.action;
     EXPECT_TRUE(form->State().TrackingInfoShow);
@@ -242,7 +245,7 @@ TEST_F(ShellTest, EveryToggleIsWrittenAtOnceAndSurvivesARestart)
     {
         auto form = MakeForm();
         for (const app::ToggleOption& option : app::ToggleOptions()) {
-            ASSERT_TRUE(form->Actions().Execute(QString::fromLatin1(option.action)));
+            ASSERT_TRUE(form->Actions().Execute(option.action));
             EXPECT_EQ(ReadInterface(option.key),
                       option.design ? QStringLiteral("0") : QStringLiteral("1"))
                 << option.action;
@@ -259,7 +262,7 @@ TEST_F(ShellTest, EveryToggleIsWrittenAtOnceAndSurvivesARestart)
     }
     auto again = MakeForm();
     for (const app::ToggleOption& option : app::ToggleOptions())
-        EXPECT_EQ(again->Actions().Action(QString::fromLatin1(option.action))->isChecked(),
+        EXPECT_EQ(again->Actions().Action(option.action)->isChecked(),
                   !option.design)
             << option.action;
     EXPECT_TRUE(again->State().ReportsPreferOpenOffice);
@@ -301,13 +304,13 @@ TEST_F(ShellTest, CircleRoundAsksAgainUntilTheValueIsInRange)
     auto form = MakeForm();
     std::vector<QString> shown;
     AnswerCircleDialog({QStringLiteral("2"), QStringLiteral("361"), QStringLiteral("360")}, &shown);
-    form->Actions().Execute(QStringLiteral("ACT_CIRCLE_ROUND"));
+    form->Actions().Execute(ACT_CIRCLE_ROUND);
     // The dialog comes back with the typed value each time.
     EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("100"), QStringLiteral("2"),
                                            QStringLiteral("361")}));
     EXPECT_EQ(form->State().CircleRoundPrecision, 360);
     EXPECT_EQ(ReadInterface("QuonCircleRound"), QStringLiteral("360"));
-    EXPECT_EQ(form->Actions().Action(QStringLiteral("ACT_CIRCLE_ROUND"))->text(),
+    EXPECT_EQ(form->Actions().Action(ACT_CIRCLE_ROUND)->text(),
               QString::fromUtf8("Точность загрубления окружности (360)"));
     EXPECT_EQ(common::FormDialog().windowTitle(),
               QString::fromUtf8("Точность загрубления окружности"));
@@ -315,7 +318,7 @@ TEST_F(ShellTest, CircleRoundAsksAgainUntilTheValueIsInRange)
     // Cancel keeps the value.
     shown.clear();
     AnswerCircleDialog({QString()}, &shown);
-    form->Actions().Execute(QStringLiteral("ACT_CIRCLE_ROUND"));
+    form->Actions().Execute(ACT_CIRCLE_ROUND);
     EXPECT_EQ(form->State().CircleRoundPrecision, 360);
     EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("360")});
 }
@@ -336,22 +339,24 @@ TEST_F(ShellTest, TheRefusalPanelIsHiddenByTheNextAction)
     form->show();
     common::ErrorPanel* panel = form->RefusalPanel();
     bool hiddenWhenRun = false;
-    form->Actions().Add({.name = QStringLiteral("ACT_TEST_PLAIN")},
-                        [&] { hiddenWhenRun = !panel->isVisible(); });
-    form->Actions().Add({.name = QStringLiteral("ACT_TEST_REFUSE")},
+    // Commands of the test's own beside the program's.
+    constexpr project::ActionName plain{"ACT_TEST_PLAIN"};
+    constexpr project::ActionName refuse{"ACT_TEST_REFUSE"};
+    form->Actions().Add({.name = plain}, [&] { hiddenWhenRun = !panel->isVisible(); });
+    form->Actions().Add({.name = refuse},
                         [&] { form->RefusalMessage(QString::fromUtf8("Выделите 1 объект.")); });
 
     form->RefusalMessage(QString::fromUtf8("Нет выделенных объектов."));
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->Caption(),
               QString::fromUtf8("Невозможно выполнить: Нет выделенных объектов."));
-    form->Actions().Execute(QStringLiteral("ACT_TEST_PLAIN"));
+    form->Actions().Execute(plain);
     EXPECT_TRUE(hiddenWhenRun);
     EXPECT_FALSE(panel->isVisible());
     EXPECT_TRUE(panel->Caption().isEmpty());
 
     // A refusal of the running action is shown after it.
-    form->Actions().Execute(QStringLiteral("ACT_TEST_REFUSE"));
+    form->Actions().Execute(refuse);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->Caption(), QString::fromUtf8("Невозможно выполнить: Выделите 1 объект."));
     panel->CloseButton()->click();
@@ -415,7 +420,7 @@ TEST_F(ShellTest, TheWorkingFolderIsDeletedAtCloseOnlyWhenNotKept)
         auto form = MakeForm(); // ACT_CASHE_NO_DELETE_ONEXIT checked by design: kept
         ASSERT_TRUE(form->FormCloseQuery());
         EXPECT_TRUE(QDir(session).exists());
-        form->Actions().Execute(QStringLiteral("ACT_CASHE_NO_DELETE_ONEXIT"));
+        form->Actions().Execute(ACT_CASHE_NO_DELETE_ONEXIT);
         ASSERT_TRUE(form->FormCloseQuery());
         EXPECT_FALSE(QDir(session).exists());
     }
@@ -514,15 +519,15 @@ TEST_F(ShellTest, HelpCommands)
 {
     BoxRecorder boxes;
     auto form = MakeForm();
-    form->Actions().Execute(QStringLiteral("ACT_UPDATE"));
-    form->Actions().Execute(QStringLiteral("ACT_INSTALL_UA"));
+    form->Actions().Execute(ACT_UPDATE);
+    form->Actions().Execute(ACT_INSTALL_UA);
     ASSERT_EQ(boxes.requests.size(), 2u);
     EXPECT_EQ(boxes.requests[0].kind, common::MessageKind::Information);
     EXPECT_TRUE(boxes.requests[0].text.contains(QString::fromUtf8("недоступно")));
     EXPECT_TRUE(boxes.requests[1].text.contains(QString::fromUtf8("Украинская")));
 
     // The manual is not beside the program: the "Запуск" error names it.
-    form->Actions().Execute(QStringLiteral("ACT_MANUAL"));
+    form->Actions().Execute(ACT_MANUAL);
     ASSERT_EQ(boxes.requests.size(), 3u);
     EXPECT_EQ(boxes.requests[2].caption, QString::fromUtf8("Запуск"));
     EXPECT_TRUE(boxes.requests[2].text.contains(QString::fromUtf8("quonkvzru, руководство.pdf")));
@@ -540,7 +545,7 @@ TEST_F(ShellTest, HelpCommands)
         w->grab().save(kvz::test::outputPath(QStringLiteral("hotkey_window.png")));
         QMetaObject::invokeMethod(w, "reject");
     });
-    form->Actions().Execute(QStringLiteral("ACT_HOTKEY"));
+    form->Actions().Execute(ACT_HOTKEY);
     EXPECT_EQ(caption, QString::fromUtf8("Сочетания клавиш программы"));
     EXPECT_EQ(lines, 32);
 }
@@ -596,7 +601,7 @@ TEST_F(ShellTest, BackColorCommandStoresTheColourText)
         dialog->setCurrentColor(QColor(0x10, 0x80, 0xFF));
         dialog->accept();
     });
-    form->Actions().Execute(QStringLiteral("ACT_BACK_COLOR"));
+    form->Actions().Execute(ACT_BACK_COLOR);
     EXPECT_EQ(form->MapBackColor(), 0xFF8010u);
     EXPECT_EQ(ReadInterface("BackColor"), styles::ColorToString(0xFF8010u));
     // The next start shows it again.
@@ -607,7 +612,7 @@ TEST_F(ShellTest, BackColorCommandStoresTheColourText)
         ASSERT_NE(dialog, nullptr);
         dialog->reject();
     });
-    form->Actions().Execute(QStringLiteral("ACT_BACK_COLOR"));
+    form->Actions().Execute(ACT_BACK_COLOR);
     EXPECT_EQ(form->MapBackColor(), 0xFF8010u);
 }
 

@@ -16,6 +16,7 @@
 #include "project/map_view_controller.h"
 #include "project/project_datasets.h"
 #include "tests/support/test_support.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+using namespace project::action_names;
 
 using kvz::test::ShellTest;
 
@@ -40,21 +43,21 @@ TEST_F(ShellTest, TheMapViewCommandsStandInTheViewMenuAndToolBar)
         if (!a->isSeparator())
             view << a->objectName();
     EXPECT_TRUE(view.startsWith(QStringLiteral("ACT_TOOL_SELECT")));
-    for (const char* name : {"ACT_TOOL_PAN", "ACT_TOOL_ZOOM_IN", "ACT_TOOL_ZOOM_OUT",
-                             "ACT_TOOL_ZOOM_FREE", "ACT_ENTIRE", "ACT_ENTIRE_ADD", "ACT_REFRESH",
-                             "ACT_ROTATE", "ACT_OBJ_VERTEX", "ACT_OBJ_VERTEX_ADD"})
-        EXPECT_TRUE(view.contains(QString::fromLatin1(name))) << name;
-    QAction* standard = actions.Action(QStringLiteral("TOOL_TOOL_ZOOM_STANDART"));
+    for (ActionName name : {ACT_TOOL_PAN, ACT_TOOL_ZOOM_IN, ACT_TOOL_ZOOM_OUT,
+                             ACT_TOOL_ZOOM_FREE, ACT_ENTIRE, ACT_ENTIRE_ADD, ACT_REFRESH,
+                             ACT_ROTATE, ACT_OBJ_VERTEX, ACT_OBJ_VERTEX_ADD})
+        EXPECT_TRUE(view.contains(name.ToString())) << name;
+    QAction* standard = actions.Action(TOOL_TOOL_ZOOM_STANDART);
     ASSERT_NE(standard, nullptr);
     EXPECT_EQ(standard->menu(), form->MapView()->PopupMenuZoom());
     // The status-bar tool bar has the view buttons the window puts there.
     const QList<QAction*> status = actions.ToolBar(QStringLiteral("TOOLBAR_TOOL"))->actions();
-    EXPECT_TRUE(status.contains(actions.Action(QStringLiteral("ACT_TOOL_SELECT"))));
+    EXPECT_TRUE(status.contains(actions.Action(ACT_TOOL_SELECT)));
     EXPECT_TRUE(status.contains(standard));
 
     // The close question ends the running tool with the selection tool.
     EXPECT_TRUE(form->FormCloseQuery());
-    EXPECT_TRUE(actions.Action(QStringLiteral("ACT_TOOL_SELECT"))->isChecked());
+    EXPECT_TRUE(actions.Action(ACT_TOOL_SELECT)->isChecked());
     EXPECT_EQ(form->StatusText(project::kStatusTool),
               QString::fromUtf8("Текущий инструмент: Выделение объектов"));
 }
@@ -150,7 +153,7 @@ TEST_F(ShellTest, AFloorInTheMainWindowZoomedWithTheWheelScrolledAndTurned)
         form.grab().save(kvz::test::outputPath(QString::fromLatin1(name)));
     };
 
-    ASSERT_TRUE(form.Actions().Execute(QStringLiteral("ACT_ENTIRE")));
+    ASSERT_TRUE(form.Actions().Execute(ACT_ENTIRE));
     keep("main_window_floor.png");
 
     // The wheel at the door gap: the gap stays under the cursor.
@@ -180,7 +183,7 @@ TEST_F(ShellTest, AFloorInTheMainWindowZoomedWithTheWheelScrolledAndTurned)
 
     // Turned by 90 degrees: the floor stands on its side.
     map->SetRotationAngle(90);
-    ASSERT_TRUE(form.Actions().Execute(QStringLiteral("ACT_ENTIRE")));
+    ASSERT_TRUE(form.Actions().Execute(ACT_ENTIRE));
     const engine::Rect shown = map->ViewBounds();
     EXPECT_LE(shown.Left, 0.0 + 1e-9);
     EXPECT_GE(shown.Right, 12.0 - 1e-9);

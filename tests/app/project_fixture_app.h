@@ -15,6 +15,7 @@
 #include "project/action_registry.h"
 #include "project/project_controller.h"
 #include "tests/common/scoped_env.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,9 +88,9 @@ protected:
         boxes.clear();
         return texts;
     }
-    void SetOption(const char* action, bool checked)
+    void SetOption(project::ActionName action, bool checked)
     {
-        QAction* a = form->Actions().Action(QLatin1String(action));
+        QAction* a = form->Actions().Action(action);
         ASSERT_NE(a, nullptr);
         a->setChecked(checked);
     }
@@ -135,9 +136,9 @@ protected:
         map->SetViewBounds({0, 10, 14, 0});
         map->MapImage();
     }
-    QAction* Action(const char* name) const
+    QAction* Action(project::ActionName name) const
     {
-        return form->Actions().Action(QString::fromLatin1(name));
+        return form->Actions().Action(name);
     }
     // A press and release of button at the map point.
     void Click(double x, double y, Qt::MouseButton button = Qt::LeftButton)

@@ -11,6 +11,7 @@
 #include "project/action_registry.h"
 #include "project/floor_dialogs.h"
 #include "project/house_prop.h"
+#include "project/action_names.h"
 #include "walls/wall_combine.h"
 #include "walls/wall_records.h"
 #include "walls/wall_tools.h"
@@ -27,6 +28,8 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+
+using namespace project::action_names;
 
 using kvz::test::DigestOf;
 using kvz::test::FileBytes;
@@ -159,7 +162,7 @@ TEST_F(LifecycleTest, SavingOverAProjectKeepsABackupUnlessSwitchedOff)
     EXPECT_TRUE(QFileInfo::exists(backup + QStringLiteral("/house.dat")));
     EXPECT_TRUE(QFileInfo::exists(Session() + QStringLiteral("/ws")));
 
-    SetOption("ACT_CASHE_NO_COPIES", true);
+    SetOption(ACT_CASHE_NO_COPIES, true);
     pc->AddFloor(U("А"), QStringLiteral("3"), QString(), QStringLiteral("3"), QStringLiteral("1"),
                  QStringLiteral("0"), QString());
     pc->ACT_FILE_SAVEExecute();
@@ -501,7 +504,7 @@ TEST_F(LifecycleTest, OpenAndCloseStopWhenTheSaveIsCancelledOrFails)
                  QStringLiteral("0"), QString());
     ASSERT_TRUE(QDir(folder).removeRecursively());
     TakeBoxTexts();
-    SetOption("ACT_CASHE_NO_DELETE_ONEXIT", false);
+    SetOption(ACT_CASHE_NO_DELETE_ONEXIT, false);
     EXPECT_FALSE(form->FormCloseQuery());
     const QStringList texts = TakeBoxTexts();
     ASSERT_EQ(texts.size(), 2);
@@ -698,7 +701,7 @@ TEST_F(LifecycleTest, TheCacheCommandsShowItsSizeAndEmptyItButForTheOpenProject)
     ASSERT_TRUE(QFile::link(Session(), cache + QStringLiteral("/link to session")));
 
     form->Actions().Menu(QStringLiteral("MENU_CASHE"))->aboutToShow();
-    const QString caption = form->Actions().Action(QStringLiteral("ACT_CASHE_SIZE"))->text();
+    const QString caption = form->Actions().Action(ACT_CASHE_SIZE)->text();
     EXPECT_TRUE(caption.startsWith(U("Текущий размер кэша: 3.")));
     EXPECT_TRUE(caption.endsWith(QStringLiteral(" mb")));
 
@@ -724,7 +727,7 @@ TEST_F(LifecycleTest, TheCacheCommandsShowItsSizeAndEmptyItButForTheOpenProject)
     const QString first = Session();
     pc->ACT_FILE_NEWExecute();
     EXPECT_TRUE(QFileInfo(first).isDir());
-    SetOption("ACT_CASHE_NO_DELETE_ONEXIT", false);
+    SetOption(ACT_CASHE_NO_DELETE_ONEXIT, false);
     const QString marker = Session() + QStringLiteral("/marker");
     QFile mark(marker);
     ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
@@ -852,16 +855,13 @@ TEST_F(LifecycleTest, SwitchingFloorsShowsTheirLayersAndState)
     pc->AddFloor(U("А"), QStringLiteral("2"), QString(), QStringLiteral("2"), QStringLiteral("1"),
                  QStringLiteral("0"), QString());
     // The out-of-scale mode is the style controller's.
-    QAction* specColor = form->Actions().Action(QStringLiteral("ACT_FLOOR_SPECCOLOR"));
+    QAction* specColor = form->Actions().Action(ACT_FLOOR_SPECCOLOR);
     ASSERT_NE(specColor, nullptr);
     // The reference-point display is the construction controller's; a stand-in without it.
-    QAction* points = form->Actions().Action(QStringLiteral("ACT_OPPTS_SHOW"));
+    QAction* points = form->Actions().Action(ACT_OPPTS_SHOW);
     if (!points) {
-        project::ActionEntry action;
-        action.checkable = true;
-        action.name = QStringLiteral("ACT_OPPTS_SHOW");
-        action.checked = true;
-        points = form->Actions().Add(action, [] {});
+        points = form->Actions().Add(
+            {.name = ACT_OPPTS_SHOW, .checkable = true, .checked = true}, [] {});
     }
     ASSERT_NE(points, nullptr);
     ASSERT_TRUE(common::IniWriteString(State().DatFilePath, QStringLiteral("LAYER_2"),

@@ -9,12 +9,15 @@
 #include "engine/recordset.h"
 #include "engine/selection.h"
 #include "project/map_view_controller.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QMenu>
 #include <QTabWidget>
+
+using namespace project::action_names;
 
 namespace {
 
@@ -41,7 +44,7 @@ TEST_F(RoomsWiringTest, TheAbrisQuickMenuMakesAFreeShapeAStructure)
     ASSERT_TRUE(rs->Update());
     const qint64 id = rs->GetID();
     map->SetViewBounds({0, 10, 14, 0});
-    Action("ACT_TOOL_SELECT")->trigger();
+    Action(ACT_TOOL_SELECT)->trigger();
     Click(2, 2);
     ASSERT_EQ(map->Selection().Count(), 1);
     ASSERT_EQ(map->Selection().IDs().front(), id);

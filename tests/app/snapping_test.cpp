@@ -11,6 +11,7 @@
 #include "engine/recordset.h"
 #include "engine/selection.h"
 #include "project/tool_code.h"
+#include "project/action_names.h"
 
 #include <QCheckBox>
 #include <QMenu>
@@ -19,6 +20,8 @@
 
 #include <cmath>
 #include <functional>
+
+using namespace project::action_names;
 
 namespace {
 
@@ -98,10 +101,10 @@ protected:
                    : Point{NAN, NAN};
     }
     // Runs a command; false when there is none of that name.
-    bool Run(const char* action) { return form->Actions().Execute(QLatin1String(action)); }
+    bool Run(ActionName action) { return form->Actions().Execute(action); }
     void Reset()
     {
-        Action("ACT_TOOL_SELECT")->trigger();
+        Action(ACT_TOOL_SELECT)->trigger();
         map->Selection().Clear();
         QApplication::processEvents();
     }
@@ -123,7 +126,7 @@ TEST_F(SnappingTest, EveryToolThatTakesAPointLandsOnTheStoredVertexNearTheCursor
     const std::vector<ToolCase> cases = {
         {"wall",
          [this] {
-             EXPECT_TRUE(Run("ACT_WALL_CREATE_SIMPLE"));
+             EXPECT_TRUE(Run(ACT_WALL_CREATE_SIMPLE));
              EXPECT_EQ(State().ToolMode, project::ToolCode{11});
              ClickPixel(NearCorner());
              const Point start = State().TrackStartPoint;
@@ -131,7 +134,7 @@ TEST_F(SnappingTest, EveryToolThatTakesAPointLandsOnTheStoredVertexNearTheCursor
              const int before = Objects();
              Click(11, 1.5);
              EXPECT_EQ(Objects(), before + 1);
-             EXPECT_TRUE(Run("ACT_UNDO"));
+             EXPECT_TRUE(Run(ACT_UNDO));
              return start;
          }},
         {"column",
@@ -141,26 +144,26 @@ TEST_F(SnappingTest, EveryToolThatTakesAPointLandsOnTheStoredVertexNearTheCursor
              EXPECT_EQ(State().ToolMode, project::ToolCode{52});
              ClickPixel(NearCorner());
              const Point p = TrackedPoint();
-             EXPECT_TRUE(Run("ACT_UNDO"));
+             EXPECT_TRUE(Run(ACT_UNDO));
              return p;
          }},
         {"window",
          [this] {
-             EXPECT_TRUE(Run("ACT_CREATE_WND1"));
+             EXPECT_TRUE(Run(ACT_CREATE_WND1));
              EXPECT_EQ(State().ToolMode, project::ToolCode{201});
              ClickPixel(NearCorner());
              return TrackedPoint();
          }},
         {"polyline",
          [this] {
-             EXPECT_TRUE(Run("ACT_CREATE_PLINE"));
+             EXPECT_TRUE(Run(ACT_CREATE_PLINE));
              EXPECT_EQ(State().ToolMode, project::ToolCode{911});
              ClickPixel(NearCorner());
              return State().TrackPoints.Count() > 0 ? State().TrackPoints.Item(1) : Point{NAN, NAN};
          }},
         {"ruler",
          [this] {
-             EXPECT_TRUE(Run("ACT_BUILD_RULER"));
+             EXPECT_TRUE(Run(ACT_BUILD_RULER));
              EXPECT_EQ(State().ToolMode, project::ToolCode{909});
              ClickPixel(NearCorner());
              return State().TrackStartPoint;
@@ -170,28 +173,28 @@ TEST_F(SnappingTest, EveryToolThatTakesAPointLandsOnTheStoredVertexNearTheCursor
              // A line of its own, its end vertex dragged next to the corner.
              const qint64 line = Store(engine::GeoLine(engine::Points{{1.5, 1.5}, {3.5, 1.5}}));
              map->Refresh();
-             EXPECT_TRUE(Run("ACT_TOOL_SELECT"));
+             EXPECT_TRUE(Run(ACT_TOOL_SELECT));
              ClickPixel(map->MapToPixel({2.5, 1.5}));
              if (map->Selection().Count() != 1)
                  return Point{NAN, NAN};
-             EXPECT_TRUE(Run("ACT_OBJ_VERTEX"));
+             EXPECT_TRUE(Run(ACT_OBJ_VERTEX));
              const QPointF from = map->MapToPixel({3.5, 1.5});
              Mouse(QEvent::MouseButtonPress, from);
              for (int i = 1; i <= 4; ++i)
                  Mouse(QEvent::MouseMove, from + (NearCorner() - from) * i / 4);
              Mouse(QEvent::MouseButtonRelease, NearCorner());
-             EXPECT_TRUE(Run("ACT_OBJ_VERTEX"));
+             EXPECT_TRUE(Run(ACT_OBJ_VERTEX));
              const engine::GeometryPtr g = Stored(line);
              Point p{NAN, NAN};
              if (g && g->GeometryType() == engine::kGeoLine)
                  p = static_cast<const engine::GeoLine&>(*g).GetPart(1).Item(2);
-             EXPECT_TRUE(Run("ACT_UNDO"));
+             EXPECT_TRUE(Run(ACT_UNDO));
              return p;
          }},
     };
 
     for (const bool snapping : {true, false}) {
-        QAction* toggle = Action("ACT_SETT_SNAP");
+        QAction* toggle = Action(ACT_SETT_SNAP);
         ASSERT_NE(toggle, nullptr);
         if (toggle->isChecked() != snapping)
             toggle->trigger();
@@ -220,7 +223,7 @@ TEST_F(SnappingTest, ThePreviewsStandWhereTheClickWillLand)
     EXPECT_NEAR(State().TrackStartPoint.Y, corner.Y, 1e-9);
     // The next vertex of a line follows it there too.
     Reset();
-    ASSERT_TRUE(Run("ACT_CREATE_PLINE"));
+    ASSERT_TRUE(Run(ACT_CREATE_PLINE));
     ClickPixel(map->MapToPixel({1.5, 1.5}));
     Hover(NearCorner());
     EXPECT_NEAR(State().PickedPoint1.X, corner.X, 1e-9);
@@ -245,7 +248,7 @@ TEST_F(SnappingTest, TheSnapMarkStandsOnThePointWhileTheCursorIsCaught)
                     }
         return found;
     };
-    Action("ACT_WALL_CREATE_SIMPLE")->trigger();
+    Action(ACT_WALL_CREATE_SIMPLE)->trigger();
     Hover(NearCorner());
     const QImage caught = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
     caught.save(kvz::test::outputPath(QStringLiteral("snap_mark_caught.png")));
@@ -257,7 +260,7 @@ TEST_F(SnappingTest, TheSnapMarkStandsOnThePointWhileTheCursorIsCaught)
     EXPECT_LT(markPixels(map->grab().toImage().convertToFormat(QImage::Format_RGB32)), 3);
 
     // Snapping off: the cursor at the corner is not caught.
-    Action("ACT_SETT_SNAP")->trigger();
+    Action(ACT_SETT_SNAP)->trigger();
     Hover(NearCorner());
     const QImage free = map->grab().toImage().convertToFormat(QImage::Format_RGB32);
     free.save(kvz::test::outputPath(QStringLiteral("snap_mark_off.png")));
@@ -278,13 +281,13 @@ TEST_F(LifecycleTest, TheSnappingRuleFollowsTheToggleOnBothMapsAndSurvivesAResta
     // The settings dialog stands beside the toggle; its choices hold until the rule is applied
     // again by the next floor display.
     QMenu* settings = form->Actions().Menu(QStringLiteral("MENU_SETT"));
-    QAction* dialogAction = form->Actions().Action(QStringLiteral("ACT_SNAPSETT"));
+    QAction* dialogAction = form->Actions().Action(ACT_SNAPSETT);
     ASSERT_NE(dialogAction, nullptr);
     EXPECT_EQ(dialogAction->text(), QString::fromUtf8("Настройки привязок"));
     const QList<QAction*> items = settings->actions();
     ASSERT_TRUE(items.contains(dialogAction));
     EXPECT_EQ(items.indexOf(dialogAction),
-              items.indexOf(form->Actions().Action(QStringLiteral("ACT_SETT_SNAP"))) + 1);
+              items.indexOf(form->Actions().Action(ACT_SETT_SNAP)) + 1);
     bool shown = false;
     QTimer::singleShot(0, [&] {
         auto* dialog =
@@ -304,7 +307,7 @@ TEST_F(LifecycleTest, TheSnappingRuleFollowsTheToggleOnBothMapsAndSurvivesAResta
     ExpectRuleApplied(map->SnapOption(), true, "floor shown");
 
     // The toggle switches both maps and is written at once.
-    QAction* toggle = form->Actions().Action(QStringLiteral("ACT_SETT_SNAP"));
+    QAction* toggle = form->Actions().Action(ACT_SETT_SNAP);
     toggle->trigger();
     EXPECT_FALSE(toggle->isChecked());
     ExpectRuleApplied(map->SnapOption(), false, "main map unchecked");
@@ -331,10 +334,10 @@ TEST_F(LifecycleTest, TheSnappingRuleFollowsTheToggleOnBothMapsAndSurvivesAResta
     pc->ACT_FILE_NEWExecute();
     TakeBoxTexts();
     fileAnswers.push_back(saved);
-    ASSERT_TRUE(form->Actions().Execute(QStringLiteral("ACT_FILE_HISTORYOPEN")));
+    ASSERT_TRUE(form->Actions().Execute(ACT_FILE_HISTORYOPEN));
     ASSERT_TRUE(State().HistoryOpen) << TakeBoxTexts().join('\n').toStdString();
     ExpectRuleApplied(hist->SnapOption(), true, "history floor shown");
-    form->Actions().Execute(QStringLiteral("ACT_FILE_HISTORYCLOSE"));
+    form->Actions().Execute(ACT_FILE_HISTORYCLOSE);
 
     // Unchecked, it stays so after a restart: no snapping on either map.
     toggle->trigger();
@@ -343,7 +346,7 @@ TEST_F(LifecycleTest, TheSnappingRuleFollowsTheToggleOnBothMapsAndSurvivesAResta
     form = std::make_unique<app::MainForm>();
     ASSERT_TRUE(form->FormCreate());
     pc = form->ProjectController();
-    EXPECT_FALSE(form->Actions().Action(QStringLiteral("ACT_SETT_SNAP"))->isChecked());
+    EXPECT_FALSE(form->Actions().Action(ACT_SETT_SNAP)->isChecked());
     ExpectRuleApplied(form->QuonMap()->SnapOption(), false, "main map after a restart");
     ExpectRuleApplied(form->QuonMapHist()->SnapOption(), false, "history map after a restart");
     pc->ACT_FILE_NEWExecute();

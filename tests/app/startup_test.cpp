@@ -7,6 +7,7 @@
 #include "engine/selection.h"
 #include "project/action_registry.h"
 #include "tests/app/shell_fixture.h"
+#include "project/action_names.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+using namespace project::action_names;
 
 using kvz::test::ShellTest;
 
@@ -81,7 +84,7 @@ TEST_F(ShellTest, EveryCommandHasOneOwnerAndTheStartWarnsOfNothing)
     {
         auto form = MakeForm();
         EXPECT_TRUE(form->Created());
-        ASSERT_NE(form->Actions().Action(QStringLiteral("ACT_GEO_EDITHIST")), nullptr);
+        ASSERT_NE(form->Actions().Action(ACT_GEO_EDITHIST), nullptr);
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(Captured.isEmpty()) << Captured.join('\n').toStdString();

@@ -9,6 +9,7 @@
 #include "styles/style_panel.h"
 #include "tests/app/shell_fixture.h"
 #include "tests/support/test_support.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -20,6 +21,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+using namespace project::action_names;
 
 using kvz::test::BoxRecorder;
 using kvz::test::ShellTest;
@@ -91,22 +94,22 @@ TEST_F(ShellTest, TheStyleControllerServesThePanelsAndTheMenus)
     EXPECT_FALSE(styles->Properties()->BodyVisible());
 
     project::ActionRegistry& actions = form.Actions();
-    for (const char* name : {"ACT_STYLE_EDIT", "ACT_STYLE_COPY", "ACT_STYLE_PASTE",
-                             "ACT_STYLE_SELECT", "ACT_TEXT_ALIGN_INVERT", "ACT_STYLE_SINGLE"})
-        EXPECT_TRUE(InMenu(actions.Menu(QStringLiteral("MENU_EDIT")), QString::fromLatin1(name)))
+    for (ActionName name : {ACT_STYLE_EDIT, ACT_STYLE_COPY, ACT_STYLE_PASTE,
+                             ACT_STYLE_SELECT, ACT_TEXT_ALIGN_INVERT, ACT_STYLE_SINGLE})
+        EXPECT_TRUE(InMenu(actions.Menu(QStringLiteral("MENU_EDIT")), name.ToString()))
             << name;
-    for (const char* name : {"ACT_SETT_HIDE_WALL", "ACT_FLOOR_SPECCOLOR", "ACT_SETT_LOCK_SYMBOL"})
-        EXPECT_TRUE(InMenu(actions.Menu(QStringLiteral("MENU_VIEW")), QString::fromLatin1(name)))
+    for (ActionName name : {ACT_SETT_HIDE_WALL, ACT_FLOOR_SPECCOLOR, ACT_SETT_LOCK_SYMBOL})
+        EXPECT_TRUE(InMenu(actions.Menu(QStringLiteral("MENU_VIEW")), name.ToString()))
             << name;
-    for (const char* name : {"ACT_RULER_SIZE", "ACT_STYLE_RESET", "ACT_LIB_SYMBOL"})
-        EXPECT_TRUE(InMenu(actions.Menu(QStringLiteral("MENU_SETT")), QString::fromLatin1(name)))
+    for (ActionName name : {ACT_RULER_SIZE, ACT_STYLE_RESET, ACT_LIB_SYMBOL})
+        EXPECT_TRUE(InMenu(actions.Menu(QStringLiteral("MENU_SETT")), name.ToString()))
             << name;
     // The quick menu of texts runs these by name.
-    EXPECT_NE(actions.Action(QStringLiteral("POPUP_TEXT_ROTATE90")), nullptr);
-    EXPECT_NE(actions.Action(QStringLiteral("POPUP_TEXT_ROTATE0")), nullptr);
-    EXPECT_EQ(actions.Action(QStringLiteral("ACT_STYLE_EDIT"))->shortcut(),
+    EXPECT_NE(actions.Action(POPUP_TEXT_ROTATE90), nullptr);
+    EXPECT_NE(actions.Action(POPUP_TEXT_ROTATE0), nullptr);
+    EXPECT_EQ(actions.Action(ACT_STYLE_EDIT)->shortcut(),
               QKeySequence(QStringLiteral("Alt+Return")));
-    EXPECT_EQ(actions.Action(QStringLiteral("ACT_SETT_HIDE_WALL"))->shortcut(),
+    EXPECT_EQ(actions.Action(ACT_SETT_HIDE_WALL)->shortcut(),
               QKeySequence(Qt::Key_F12));
 
     form.resize(1400, 850);

@@ -11,6 +11,7 @@
 #include "project/tool_controller.h"
 #include "project/tool_table.h"
 #include "walls/wall_tools.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,13 +23,15 @@
 
 #include <algorithm>
 
+using namespace project::action_names;
+
 namespace {
 
 using kvz::test::MapWiringTest;
 
 class ToolWiringTest : public MapWiringTest {
 protected:
-    bool InMenu(const char* menu, const char* action) const
+    bool InMenu(const char* menu, ActionName action) const
     {
         return form->Actions().Menu(QString::fromLatin1(menu))->actions().contains(Action(action));
     }
@@ -40,31 +43,30 @@ TEST_F(ToolWiringTest, TheCommandsStandInTheirMenus)
 {
     ASSERT_NE(form->Tools(), nullptr);
     ASSERT_NE(form->WallTools(), nullptr);
-    EXPECT_TRUE(InMenu("MENU_EDIT", "ACT_UNDO"));
-    EXPECT_TRUE(InMenu("MENU_EDIT", "ACT_REDO"));
-    EXPECT_EQ(Action("ACT_UNDO")->text(), QStringLiteral("Вернуть"));
-    EXPECT_EQ(Action("ACT_REDO")->text(), QStringLiteral("Повторить"));
-    EXPECT_FALSE(Action("ACT_UNDO")->isEnabled()) << "a new project has nothing to take back";
-    for (const char* name :
-         {"ACT_WALL_CREATE_SIMPLE", "ACT_WALL_CREATE_4SIDE", "ACT_WALL_CREATE_DIFFSIDE",
-          "ACT_WALL_CREATE_R_1PT", "ACT_WALL_CREATE_R_2PT", "ACT_WALL_CREATE_END"})
+    EXPECT_TRUE(InMenu("MENU_EDIT", ACT_UNDO));
+    EXPECT_TRUE(InMenu("MENU_EDIT", ACT_REDO));
+    EXPECT_EQ(Action(ACT_UNDO)->text(), QStringLiteral("Вернуть"));
+    EXPECT_EQ(Action(ACT_REDO)->text(), QStringLiteral("Повторить"));
+    EXPECT_FALSE(Action(ACT_UNDO)->isEnabled()) << "a new project has nothing to take back";
+    for (ActionName name : {ACT_WALL_CREATE_SIMPLE, ACT_WALL_CREATE_4SIDE, ACT_WALL_CREATE_DIFFSIDE,
+          ACT_WALL_CREATE_R_1PT, ACT_WALL_CREATE_R_2PT, ACT_WALL_CREATE_END})
         EXPECT_TRUE(InMenu("MENU_WALL", name)) << name;
     QToolBar* bar = form->Actions().ToolBar(QStringLiteral("TOOLBAR_WALL"));
-    EXPECT_TRUE(bar->actions().contains(Action("ACT_WALL_CREATE_END")));
-    EXPECT_FALSE(bar->actions().contains(Action("ACT_WALL_CREATE_R_1PT")));
+    EXPECT_TRUE(bar->actions().contains(Action(ACT_WALL_CREATE_END)));
+    EXPECT_FALSE(bar->actions().contains(Action(ACT_WALL_CREATE_R_1PT)));
     EXPECT_EQ(map->Layers().EditableLayerName(), QStringLiteral("object_1@kvz"));
 }
 
 TEST_F(ToolWiringTest, AWallOnTheMainMapOfANewProjectAndCtrlZ)
 {
-    Action("ACT_WALL_CREATE_SIMPLE")->trigger();
+    Action(ACT_WALL_CREATE_SIMPLE)->trigger();
     EXPECT_EQ(map->Action(), engine::kActionTrackLine);
     EXPECT_EQ(form->StatusText(project::kStatusTool),
               QStringLiteral("Текущий инструмент: Создание стены"));
     Click(2, 2);
     Click(9, 2);
     EXPECT_EQ(Objects(), 1);
-    EXPECT_TRUE(Action("ACT_UNDO")->isEnabled());
+    EXPECT_TRUE(Action(ACT_UNDO)->isEnabled());
     EXPECT_TRUE(State().ToolArmed);
     form->grab().save(kvz::test::outputPath(QStringLiteral("app_wall_drawn.png")));
 
@@ -72,13 +74,13 @@ TEST_F(ToolWiringTest, AWallOnTheMainMapOfANewProjectAndCtrlZ)
     QKeyEvent z(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier);
     QApplication::sendEvent(map, &z);
     EXPECT_EQ(Objects(), 0);
-    EXPECT_TRUE(Action("ACT_REDO")->isEnabled());
+    EXPECT_TRUE(Action(ACT_REDO)->isEnabled());
 
     // The selection tool drops the wall tool.
-    Action("ACT_TOOL_SELECT")->trigger();
+    Action(ACT_TOOL_SELECT)->trigger();
     EXPECT_EQ(State().ToolMode, project::ToolCode{0});
     EXPECT_EQ(map->Action(), engine::kActionProgramSelect);
-    EXPECT_FALSE(Action("ACT_WALL_CREATE_SIMPLE")->isChecked());
+    EXPECT_FALSE(Action(ACT_WALL_CREATE_SIMPLE)->isChecked());
 }
 
 TEST_F(ToolWiringTest, ThePalettesStandOnTheirPagesAndArmTheirTools)
@@ -92,10 +94,10 @@ TEST_F(ToolWiringTest, ThePalettesStandOnTheirPagesAndArmTheirTools)
     EXPECT_EQ(wallList->topLevelItemCount(), 40);
     EXPECT_EQ(stairsList->topLevelItemCount(), 10);
     EXPECT_EQ(wallList->topLevelItem(2)->text(1), QStringLiteral("20"));
-    for (const char* name : {"ACT_CREATE_STAIRS_SIMPLE1", "ACT_CREATE_STAIRS_SIMPLE2",
-                             "ACT_WALL_POS_UP", "ACT_WALL_POS_DOWN", "ACT_WALL_POS_CENTER"})
+    for (ActionName name : {ACT_CREATE_STAIRS_SIMPLE1, ACT_CREATE_STAIRS_SIMPLE2,
+                             ACT_WALL_POS_UP, ACT_WALL_POS_DOWN, ACT_WALL_POS_CENTER})
         EXPECT_TRUE(InMenu("MENU_WALL", name)) << name;
-    ASSERT_NE(Action("ACT_WALLPOS_SELECTOR"), nullptr);
+    ASSERT_NE(Action(ACT_WALLPOS_SELECTOR), nullptr);
 
     // A double click on "Колонна квадрат", then a click on the plan.
     QTreeWidgetItem* column = wallList->topLevelItem(27);
@@ -119,7 +121,7 @@ TEST_F(ToolWiringTest, ThePalettesStandOnTheirPagesAndArmTheirTools)
     map->setFocus();
     QTest::keyClick(map, Qt::Key_F3);
     EXPECT_EQ(State().WallPosition, 1);
-    EXPECT_TRUE(Action("ACT_WALL_POS_DOWN")->isChecked());
+    EXPECT_TRUE(Action(ACT_WALL_POS_DOWN)->isChecked());
     form->grab().save(kvz::test::outputPath(QStringLiteral("app_column_and_stairs.png")));
 }
 

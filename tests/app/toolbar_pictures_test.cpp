@@ -91,13 +91,13 @@ TEST_F(ToolBarPicturesTest, EveryCommandOnAToolBarShowsItsPictureFromTheTable)
                               QStringLiteral(" \"") + p.action->text() + QLatin1Char('"');
         if (kBadgeCommands.contains(name))
             continue;
-        const project::ActionPicture* picture = project::FindActionPicture(name);
+        const project::ActionPicture* picture = project::FindActionPicture(*p.action);
         ASSERT_NE(picture, nullptr) << qPrintable(where) << ": no picture in the table";
         if (picture->themeName) {
             EXPECT_TRUE(QIcon::hasThemeIcon(QString::fromLatin1(picture->themeName)))
                 << qPrintable(where) << ": the theme has no \"" << picture->themeName << "\"";
         }
-        const QIcon expected = project::ActionPictureIcon(name);
+        const QIcon expected = project::ActionPictureIcon(*p.action);
         ASSERT_FALSE(expected.isNull()) << qPrintable(where);
         EXPECT_EQ(RenderIcon(p.action->icon(), 24), RenderIcon(expected, 24))
             << qPrintable(where) << " shows another picture than the table's";
@@ -128,7 +128,7 @@ TEST_F(ToolBarPicturesTest, TheMenusShowTheSamePictures)
 {
     for (QMenu* menu : form->menuBar()->findChildren<QMenu*>())
         for (QAction* a : menu->actions()) {
-            const QIcon expected = project::ActionPictureIcon(a->objectName());
+            const QIcon expected = project::ActionPictureIcon(*a);
             if (expected.isNull())
                 continue;
             EXPECT_TRUE(a->isIconVisibleInMenu()) << qPrintable(a->objectName());

@@ -20,6 +20,7 @@
 #include "project/action_registry.h"
 #include "styles/color_names.h"
 #include "tests/common/scoped_env.h"
+#include "project/action_names.h"
 
 #include <QApplication>
 #include <QFile>
@@ -34,6 +35,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+using namespace project::action_names;
 
 namespace {
 
@@ -80,7 +83,7 @@ std::optional<WindowLayout> TwinLayout(QSize inside, const QString& settingsFile
             l.map = QRect(map->mapTo(&twin, QPoint(0, 0)), map->size());
             QToolBar* walls = twin.Actions().ToolBar(QStringLiteral("TOOLBAR_WALL"));
             QWidget* wall = walls->widgetForAction(
-                twin.Actions().Action(QStringLiteral("ACT_WALL_CREATE_SIMPLE")));
+                twin.Actions().Action(ACT_WALL_CREATE_SIMPLE));
             QTabWidget* pages = twin.PageControlManager();
             QWidget* roomPage = twin.SidePage(QStringLiteral("TabSheetRoom"));
             if (wall && roomPage) {

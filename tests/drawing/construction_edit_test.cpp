@@ -11,6 +11,7 @@
 #include "tests/support/labelled_object.h"
 #include "tests/support/refused_writes.h"
 #include "tests/support/test_support.h"
+#include "project/action_names.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+using namespace project::action_names;
 
 namespace drawing::test {
 namespace {
@@ -64,21 +67,21 @@ protected:
 
 TEST_F(EditTest, PreciseMoveMovesByTheFirstSegmentInOneStep)
 {
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_TOOL_SELECT")));
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_MOVE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_TOOL_SELECT));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_MOVE));
     EXPECT_EQ(editor.StatusText(project::kStatusProgress),
               QString::fromUtf8("Ошибка: Не выделены объекты"));
     EXPECT_NE(State().ToolMode, project::ToolCode{902});
-    EXPECT_FALSE(Action("ACT_GEOBUILD_MOVE")->isChecked());
-    EXPECT_TRUE(Action("ACT_TOOL_SELECT")->isChecked()) << "the running tool stays ticked";
+    EXPECT_FALSE(Action(ACT_GEOBUILD_MOVE)->isChecked());
+    EXPECT_TRUE(Action(ACT_TOOL_SELECT)->isChecked()) << "the running tool stays ticked";
 
     const qint64 wall =
         AddObject(kvz::test::Box(1, 1, 2, 3), QStringLiteral("wall"), QStringLiteral("1000001"));
     const qint64 point = AddObject(engine::GeoPoint(3, 3), QString(), QStringLiteral("1000002"));
     editor.Select(QStringLiteral("object_1"), {wall, point});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_MOVE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_MOVE));
     EXPECT_EQ(State().ToolMode, project::ToolCode{902});
-    EXPECT_TRUE(Action("ACT_GEOBUILD_MOVE")->isChecked());
+    EXPECT_TRUE(Action(ACT_GEOBUILD_MOVE)->isChecked());
     const int steps = Steps();
     Click(2, 2);
     Click(5, 6);
@@ -101,7 +104,7 @@ TEST_F(EditTest, PreciseMoveWithAltCopiesIntoTheSelectionsOwnDataset)
         AddObject(engine::GeoPoint(3, 3), QStringLiteral("abris"), QStringLiteral("1000002"));
     editor.Select(QStringLiteral("object_1"), {a});
     construction->ModifiersAtTrack = [] { return Qt::KeyboardModifiers(Qt::AltModifier); };
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_MOVE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_MOVE));
     construction->PreciseMove(Segment({0, 0}, {2, 1}));
     EXPECT_EQ(Count("object_1"), 2);
     EXPECT_EQ(GeometryOf(editor, "object_1", a)->InnerPoint().X, 3) << "the original stays";
@@ -115,7 +118,7 @@ TEST_F(EditTest, PreciseMoveWithAltCopiesIntoTheSelectionsOwnDataset)
     // Alt held on the map when the line ends.
     construction->ModifiersAtTrack = nullptr;
     editor.Select(QStringLiteral("object_1"), {a});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_MOVE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_MOVE));
     Click(2, 2);
     Click(4, 2, Qt::AltModifier);
     EXPECT_EQ(Count("object_1"), 3);
@@ -136,11 +139,11 @@ TEST_F(EditTest, CloneMakesCopiesAlongTheDrawnDirection)
     for (int i = 0; i < 3; ++i)
         ids.push_back(AddObject(engine::GeoPoint(1, 1 + i), QString(), QString()));
     construction->CloneObjects(Segment({0, 0}, {10, 0}));
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_CLONE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_CLONE));
     EXPECT_EQ(editor.refusals.last(), QString::fromUtf8("Нет выделения."));
 
     editor.Select(QStringLiteral("object_1"), {ids[0], ids[1], ids[2]});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_CLONE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_CLONE));
     EXPECT_EQ(State().ToolMode, project::ToolCode{908});
     QString offered;
     dialogAnswer = [&offered](QDialog& d) {
@@ -242,7 +245,7 @@ TEST_F(EditTest, LeadersOfSelectedLabelsFollowMovesAndRotations)
          }},
         {"turn to the horizontal",
          [&] {
-             ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_ROTATE_TOLINE")));
+             ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_ROTATE_TOLINE));
              construction->RotateToHorizontal(Segment({0, 0}, {0, 5}));
          },
          [](const Point& p, const engine::Rect& e) {
@@ -250,7 +253,7 @@ TEST_F(EditTest, LeadersOfSelectedLabelsFollowMovesAndRotations)
          }},
         {"turn by three points",
          [&] {
-             ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_ROTATE_BY3PT")));
+             ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_ROTATE_BY3PT));
              for (Point p : {Point{1, 1}, Point{2, 1}, Point{1, 2}})
                  construction->RotateBy3Points(engine::GeoPoint(p));
          },
@@ -338,7 +341,7 @@ TEST_F(EditTest, RotateToHorizontalTurnsAboutTheCentreOfTheBounds)
               QString::fromUtf8("К этим выделенным объектам функция неприменима."));
 
     editor.Select(QStringLiteral("object_1"), {id});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_ROTATE_TOLINE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_ROTATE_TOLINE));
     EXPECT_EQ(State().ToolMode, project::ToolCode{914});
     const int steps = Steps();
     construction->RotateToHorizontal(Segment({0, 0}, {5, 0}));
@@ -358,10 +361,10 @@ TEST_F(EditTest, RotateToHorizontalTurnsAboutTheCentreOfTheBounds)
 TEST_F(EditTest, RotateByThreePoints)
 {
     const qint64 id = AddObject(engine::GeoPoint(2, 0), QStringLiteral("wall"), QString());
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_ROTATE_BY3PT")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_ROTATE_BY3PT));
     EXPECT_EQ(editor.refusals.last(), QString::fromUtf8("Нет выделения."));
     editor.Select(QStringLiteral("object_1"), {id});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_ROTATE_BY3PT")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_ROTATE_BY3PT));
     ASSERT_EQ(State().ToolMode, project::ToolCode{918});
     EXPECT_EQ(common::BalloonControl().Text.join(QString()),
               QString::fromUtf8("Укажите точки: центр поворота, откуда и куда."));
@@ -392,14 +395,14 @@ TEST_F(EditTest, SplitLineAtNodeWritesEveryPartAsItsOwnRecord)
     const qint64 id = AddObject(line, QStringLiteral("line"), QStringLiteral("1234567"));
     const qint64 region = AddObject(kvz::test::Box(0, 0, 1, 1), QString(), QString());
     editor.Select(QStringLiteral("object_1"), {id, region});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ANALYSE_SPLIT_LINE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_ANALYSE_SPLIT_LINE));
     EXPECT_EQ(editor.refusals.last(), QString::fromUtf8("Нет выделения."));
     editor.Select(QStringLiteral("object_1"), {region});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ANALYSE_SPLIT_LINE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_ANALYSE_SPLIT_LINE));
     EXPECT_EQ(editor.refusals.last(), QString::fromUtf8("Сначала преобразуйте объект в линейный."));
 
     editor.Select(QStringLiteral("object_1"), {id});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ANALYSE_SPLIT_LINE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_ANALYSE_SPLIT_LINE));
     EXPECT_EQ(State().ToolMode, project::ToolCode{917});
     construction->SplitLineAtNode(engine::GeoPoint(10, 0));
     EXPECT_EQ(editor.refusals.last(),
@@ -407,7 +410,7 @@ TEST_F(EditTest, SplitLineAtNodeWritesEveryPartAsItsOwnRecord)
     EXPECT_EQ(Count("object_1"), 2);
 
     editor.Select(QStringLiteral("object_1"), {id});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ANALYSE_SPLIT_LINE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_ANALYSE_SPLIT_LINE));
     construction->SplitLineAtNode(engine::GeoPoint(12.0004, 0));
     EXPECT_EQ(Count("object_1"), 4) << "three pieces and the region";
     EXPECT_FALSE(GeometryOf(editor, "object_1", id));
@@ -431,7 +434,7 @@ TEST_F(EditTest, ALineThatCannotBeDeletedIsNotSplit)
     ASSERT_TRUE(kvz::test::RefuseWrites(*editor.Dataset(QStringLiteral("object_1")),
                                         kvz::test::Write::Delete, id));
     editor.Select(QStringLiteral("object_1"), {id});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ANALYSE_SPLIT_LINE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_ANALYSE_SPLIT_LINE));
     construction->SplitLineAtNode(engine::GeoPoint(1, 0));
     EXPECT_EQ(Count("object_1"), 1) << "no pieces beside the whole line";
     EXPECT_TRUE(GeometryOf(editor, "object_1", id));
@@ -538,7 +541,7 @@ TEST_F(EditTest, GeometryWindowWritesTheRecordInOneStep)
 {
     const qint64 label = AddObject(engine::GeoPoint(1, 1), QStringLiteral("label"), QString());
     editor.Select(QStringLiteral("object_1"), {label});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEO_EDIT")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEO_EDIT));
     EXPECT_EQ(editor.refusals.last(), QString::fromUtf8("Функция для метки не применима."));
 
     const qint64 id = AddObject(kvz::test::Box(1, 1, 5, 4), QStringLiteral("wall"), QString());
@@ -552,7 +555,7 @@ TEST_F(EditTest, GeometryWindowWritesTheRecordInOneStep)
         return w.result();
     };
     const int steps = Steps();
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEO_EDIT")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEO_EDIT));
     EXPECT_EQ(GeometryOf(editor, "object_1", id)->Bounds().Left, 0.5);
     EXPECT_EQ(Steps(), steps + 1);
     EXPECT_EQ(answeringWalls.updates, 1);
@@ -604,7 +607,7 @@ TEST_F(EditTest, BuildByCoordinates)
             return form.result() == QDialog::Accepted ? int(QDialog::Accepted)
                                                       : int(QDialog::Rejected);
         };
-        ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_MANUAL")));
+        ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_MANUAL));
         EXPECT_EQ(Count("object_1") - before, c.records);
         if (c.records > 0) {
             EXPECT_EQ(Steps(), steps + 1);
@@ -672,7 +675,7 @@ TEST_F(PicketTest, ImportWritesPicketsAndNamesInOneStepAndReportsBadLines)
     };
     const int steps = Steps();
     messageAnswer = common::mrNo;
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_POINT_FROM_FILE_NXY")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_POINT_FROM_FILE_NXY));
     EXPECT_EQ(Count("object_1"), 3);
     EXPECT_EQ(Count("cosmetic_1"), 2);
     EXPECT_EQ(Steps(), steps + 1);
@@ -739,7 +742,7 @@ TEST_F(PicketTest, RenameReplacesTheNameText)
     const QString id = rs->GetFieldValueText(QStringLiteral("id_"));
     editor.Select(QStringLiteral("object_1"), {picket});
     AnswerFormDialog({{QStringLiteral("B0"), QStringLiteral("P18")}});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_POINT_RENAME")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_POINT_RENAME));
     EXPECT_EQ(FieldOf(editor, "object_1", picket, "topid"), QStringLiteral("P18"));
     auto names =
         editor.Dataset(QStringLiteral("cosmetic_1"))->Query(engine::FieldEquals("type_", id));
@@ -750,11 +753,11 @@ TEST_F(PicketTest, RenameReplacesTheNameText)
 
     const qint64 plain = AddObject(engine::GeoPoint(1, 1), QString(), QString());
     editor.Select(QStringLiteral("object_1"), {plain});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_POINT_RENAME")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_POINT_RENAME));
     EXPECT_EQ(FieldOf(editor, "object_1", plain, "id_").size(), 7);
 
     editor.Select(QStringLiteral("object_1"), {plain, picket});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_GEOBUILD_POINT_RENAME")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_GEOBUILD_POINT_RENAME));
     EXPECT_EQ(editor.refusals.last(), QString::fromUtf8("Функция применима для 1 точки."));
 }
 

@@ -16,6 +16,7 @@
 #include "project/map_view_controller.h"
 #include "project/tool_controller.h"
 #include "project/tool_table.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,8 @@
 #include <functional>
 
 namespace kvz::test {
+
+using namespace project::action_names;
 
 class CountingPanels : public project::NoRoomServices {
 public:
@@ -44,8 +47,8 @@ protected:
     {
         editor.MakeProject(1);
         editor.services().Install(&panels);
-        for (const char* option : {"ACT_GEOBUILD_FIX_XY", "ACT_TRACKING_ANGLE_SHOW"})
-            editor.actions->Add({.name = QString::fromLatin1(option), .checkable = true}, [] {});
+        for (project::ActionName option : {ACT_GEOBUILD_FIX_XY, ACT_TRACKING_ANGLE_SHOW})
+            editor.actions->Add({.name = option, .checkable = true}, [] {});
         view.CreateActions();
         view.InstallServices();
         tools.CreateActions();
@@ -91,12 +94,12 @@ protected:
     engine::TrackingLayer& Tracking() { return editor.map->TrackingLayer(); }
     project::MainState& State() { return editor.state; }
     project::TFormAskParams& Panel() { return tools.AskParams(); }
-    QAction* Action(const char* name) const
+    QAction* Action(project::ActionName name) const
     {
-        return editor.actions->Action(QString::fromLatin1(name));
+        return editor.actions->Action(name);
     }
-    void Run(const char* name) { ASSERT_TRUE(editor.actions->Execute(QString::fromLatin1(name))); }
-    void SetOption(const char* name, bool on) { Action(name)->setChecked(on); }
+    void Run(project::ActionName name) { ASSERT_TRUE(editor.actions->Execute(name)); }
+    void SetOption(project::ActionName name, bool on) { Action(name)->setChecked(on); }
     int Steps() const { return editor.map->EditHistory() ? editor.map->EditHistory()->Count() : 0; }
 
     QPointF At(double x, double y) const { return editor.map->MapToPixel({x, y}); }

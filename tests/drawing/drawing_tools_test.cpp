@@ -1,12 +1,15 @@
 #include "tests/drawing/drawing_fixture.h"
 
 #include "engine/map_events.h"
+#include "project/action_names.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 
 #include <cmath>
+
+using namespace project::action_names;
 
 using namespace kvz::test;
 using engine::Point;
@@ -53,7 +56,7 @@ void ExpectFreeObject(const engine::Recordset& rs)
 TEST_F(DrawingTest, EachCommandArmsItsToolActionAndStatus)
 {
     struct Case {
-        const char* action;
+        ActionName action;
         int mode;
         int mapAction;
         int parameter; // of Action 71; -1 when not under it
@@ -61,23 +64,23 @@ TEST_F(DrawingTest, EachCommandArmsItsToolActionAndStatus)
         const char* status;
     };
     const Case cases[] = {
-        {"ACT_CREATE_SYMBOL", 0, 21, -1, true, "Создание точки"},
-        {"ACT_CREATE_PLINE", 911, 71, 24, true, "Создание линии"},
-        {"ACT_CREATE_ARC", 915, 71, 44, true, "Создание дуги"},
-        {"ACT_CREATE_LINE_ROUND", 0, 25, -1, true, "Создание кривой"},
-        {"ACT_CREATE_PAR", 0, 48, -1, true, "Создание параллельных линий"},
-        {"ACT_CREATE_RECT", 916, 26, -1, true, "Создание прямоугольника"},
-        {"ACT_CREATE_RECT_ROUND", 0, 27, -1, true, "Создание скругленного прямоугольника"},
-        {"ACT_CREATE_PARALELORGAM", 0, 28, -1, true, "Создание параллелограмма"},
-        {"ACT_CREATE_REGION", 912, 71, 32, true, "Создание многоугольника"},
-        {"ACT_CREATE_CIRCLE_CENTER", 920, 29, -1, true, "Создание круга по радиусу"},
-        {"ACT_CREATE_CIRCLE_SIDE", 921, 47, -1, true, "Создание круга по диагонали"},
-        {"ACT_CREATE_ELLIPSE", 0, 31, -1, true, "Создание овала"},
-        {"ACT_CREATE_TEXT", 0, 34, -1, true, "Создание текста"},
-        {"ACT_CREATE_ORTO", 905, 71, 28, false, "Создание орто объекта"},
-        {"ACT_CREATE_DIRECTION", 922, 22, -1, true, "Создание направления"},
-        {"ACT_CREATE_ARROW", 923, 22, -1, true, "Создание выноса"},
-        {"ACT_CREATE_DIST", 901, 71, 22, false, "Создание промера"},
+        {ACT_CREATE_SYMBOL, 0, 21, -1, true, "Создание точки"},
+        {ACT_CREATE_PLINE, 911, 71, 24, true, "Создание линии"},
+        {ACT_CREATE_ARC, 915, 71, 44, true, "Создание дуги"},
+        {ACT_CREATE_LINE_ROUND, 0, 25, -1, true, "Создание кривой"},
+        {ACT_CREATE_PAR, 0, 48, -1, true, "Создание параллельных линий"},
+        {ACT_CREATE_RECT, 916, 26, -1, true, "Создание прямоугольника"},
+        {ACT_CREATE_RECT_ROUND, 0, 27, -1, true, "Создание скругленного прямоугольника"},
+        {ACT_CREATE_PARALELORGAM, 0, 28, -1, true, "Создание параллелограмма"},
+        {ACT_CREATE_REGION, 912, 71, 32, true, "Создание многоугольника"},
+        {ACT_CREATE_CIRCLE_CENTER, 920, 29, -1, true, "Создание круга по радиусу"},
+        {ACT_CREATE_CIRCLE_SIDE, 921, 47, -1, true, "Создание круга по диагонали"},
+        {ACT_CREATE_ELLIPSE, 0, 31, -1, true, "Создание овала"},
+        {ACT_CREATE_TEXT, 0, 34, -1, true, "Создание текста"},
+        {ACT_CREATE_ORTO, 905, 71, 28, false, "Создание орто объекта"},
+        {ACT_CREATE_DIRECTION, 922, 22, -1, true, "Создание направления"},
+        {ACT_CREATE_ARROW, 923, 22, -1, true, "Создание выноса"},
+        {ACT_CREATE_DIST, 901, 71, 22, false, "Создание промера"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -97,7 +100,7 @@ TEST_F(DrawingTest, EachCommandArmsItsToolActionAndStatus)
         EXPECT_TRUE(project::IsUnset(State().ShapeSecondPoint));
         EXPECT_TRUE(State().ToolArmed);
         EXPECT_TRUE(Action(c.action)->isChecked());
-        EXPECT_FALSE(Action("ACT_TOOL_NULL")->isChecked());
+        EXPECT_FALSE(Action(ACT_TOOL_NULL)->isChecked());
         const engine::Layer* editable = Map().Layers().EditableLayer();
         ASSERT_TRUE(editable);
         EXPECT_EQ(editable->Name() == QLatin1String("object_1@kvz"), c.editable);
@@ -109,18 +112,18 @@ TEST_F(DrawingTest, EachCommandArmsItsToolActionAndStatus)
 TEST_F(DrawingTest, DirectionStyleLeavesTheDefaultLineStyleAlone)
 {
     const engine::Style line = State().StyleSet.StyleDefLine;
-    Run("ACT_CREATE_DIRECTION");
+    Run(ACT_CREATE_DIRECTION);
     EXPECT_EQ(Map().CurStyle().LineStyle, 142);
     EXPECT_EQ(Map().CurStyle().LineWidth, 1);
     EXPECT_EQ(Map().CurStyle().Color, 0u);
-    Run("ACT_CREATE_ARROW");
+    Run(ACT_CREATE_ARROW);
     EXPECT_EQ(Map().CurStyle().LineStyle, 143);
     EXPECT_EQ(State().StyleSet.StyleDefLine, line);
-    Run("ACT_CREATE_PLINE");
+    Run(ACT_CREATE_PLINE);
     EXPECT_EQ(Map().CurStyle(), line);
-    Run("ACT_CREATE_RECT");
+    Run(ACT_CREATE_RECT);
     EXPECT_EQ(Map().CurStyle(), State().StyleSet.StyleDefRegion);
-    Run("ACT_CREATE_SYMBOL");
+    Run(ACT_CREATE_SYMBOL);
     EXPECT_EQ(Map().CurStyle(), State().StyleSet.StyleDefSymbol);
 
     // Texts on the special floors take the larger default text style.
@@ -128,7 +131,7 @@ TEST_F(DrawingTest, DirectionStyleLeavesTheDefaultLineStyleAlone)
     State().StyleSet.StyleDefText.FontHeight = 0.27;
     for (const bool special : {false, true}) {
         State().IsSpecialFloor = special;
-        Run("ACT_CREATE_TEXT");
+        Run(ACT_CREATE_TEXT);
         EXPECT_EQ(Map().CurTextStyle(),
                   special ? State().StyleSet.StyleDefText500 : State().StyleSet.StyleDefText);
     }
@@ -137,7 +140,7 @@ TEST_F(DrawingTest, DirectionStyleLeavesTheDefaultLineStyleAlone)
 TEST_F(DrawingTest, PolylineStoredByRightClickSelectedAndUndoneInOneStep)
 {
     State().StyleSet.StyleDefLine.Color = 0x00AA00;
-    Run("ACT_CREATE_PLINE");
+    Run(ACT_CREATE_PLINE);
     Click(2, 2);
     Click(6, 2);
     Click(6, 5);
@@ -167,14 +170,14 @@ TEST_F(DrawingTest, PolylineStoredByRightClickSelectedAndUndoneInOneStep)
     EXPECT_TRUE(Panel().EditWallLen->text().isEmpty());
     EXPECT_EQ(Tracking().Count(), 0);
 
-    Run("ACT_UNDO");
+    Run(ACT_UNDO);
     EXPECT_EQ(ObjectCount(), 0);
 }
 
 TEST_F(DrawingTest, TooFewVerticesStoreNothing)
 {
     // The polygon keeps its two vertices.
-    Run("ACT_CREATE_REGION");
+    Run(ACT_CREATE_REGION);
     Click(2, 2);
     Click(6, 2);
     RightClick(9, 9);
@@ -189,7 +192,7 @@ TEST_F(DrawingTest, TooFewVerticesStoreNothing)
     EXPECT_EQ(*g->GetStyle(), State().StyleSet.StyleDefRegion);
 
     // The orthogonal tool drops them and starts again.
-    Run("ACT_CREATE_ORTO");
+    Run(ACT_CREATE_ORTO);
     Click(2, 2);
     Click(6, 2);
     RightClick(9, 9);
@@ -198,7 +201,7 @@ TEST_F(DrawingTest, TooFewVerticesStoreNothing)
     EXPECT_EQ(State().ToolMode, project::ToolCode{905});
 
     // A polyline of one vertex stores nothing either.
-    Run("ACT_CREATE_PLINE");
+    Run(ACT_CREATE_PLINE);
     Click(2, 2);
     RightClick(9, 9);
     EXPECT_EQ(ObjectCount(), 1);
@@ -206,7 +209,7 @@ TEST_F(DrawingTest, TooFewVerticesStoreNothing)
 
 TEST_F(DrawingTest, DeleteTakesBackTheLastVertexAndEscDropsThemAll)
 {
-    Run("ACT_CREATE_PLINE");
+    Run(ACT_CREATE_PLINE);
     Click(2, 2);
     Click(6, 2);
     Move(6, 6);
@@ -235,8 +238,8 @@ TEST_F(DrawingTest, OrthogonalOutlineSnapsPerpendicularAndClosesThroughTheCorner
 {
     // Stored even while another layer is the editable one.
     Map().Layers().SetEditableLayer(QStringLiteral("room_1@kvz"));
-    SetOption("ACT_GEOBUILD_FIX_XY", true);
-    Run("ACT_CREATE_ORTO");
+    SetOption(ACT_GEOBUILD_FIX_XY, true);
+    Run(ACT_CREATE_ORTO);
     Click(2, 2);
     Click(12, 2.4);
     Click(14, 7);
@@ -264,7 +267,7 @@ TEST_F(DrawingTest, OrthogonalOutlineSnapsPerpendicularAndClosesThroughTheCorner
 
 TEST_F(DrawingTest, TypedVerticesFollowLengthAndAngle)
 {
-    Run("ACT_CREATE_PLINE");
+    Run(ACT_CREATE_PLINE);
     // Before the first vertex the panel does not open.
     TypeSizes([](project::TFormAskParams&) {});
     EXPECT_EQ(panelsShown, 0);
@@ -281,7 +284,7 @@ TEST_F(DrawingTest, TypedVerticesFollowLengthAndAngle)
     ExpectPoints(State().TrackPoints, {{2, 2}, {2, 4}, {0, 4}}, "typed vertices");
 
     // The orthogonal tool keeps only the part of a typed side across the last one.
-    Run("ACT_CREATE_ORTO");
+    Run(ACT_CREATE_ORTO);
     Click(2, 2);
     Click(10, 2);
     TypeSizes([](project::TFormAskParams& p) {
@@ -294,7 +297,7 @@ TEST_F(DrawingTest, TypedVerticesFollowLengthAndAngle)
 TEST_F(DrawingTest, LiveLengthAndInnerAngleWhileDrawingPolylines)
 {
     State().TrackingInfoShow = true;
-    Run("ACT_CREATE_PLINE");
+    Run(ACT_CREATE_PLINE);
     Click(2, 2);
     Move(5, 6);
     EXPECT_EQ(TrackingTexts(), QStringList{QStringLiteral("5.00")});
@@ -307,28 +310,28 @@ TEST_F(DrawingTest, LiveLengthAndInnerAngleWhileDrawingPolylines)
     Move(2, 2);
     EXPECT_TRUE(TrackingTexts().isEmpty());
 
-    SetOption("ACT_TRACKING_ANGLE_SHOW", true);
+    SetOption(ACT_TRACKING_ANGLE_SHOW, true);
     Click(12, 2);
     ExpectPoints(State().TrackPoints, {{2, 2}, {12, 2}}, "vertices");
     Move(12, 12);
     EXPECT_EQ(TrackingTexts(), (QStringList{QStringLiteral("10.00"), Fixed("ВнутУгол 90.00°")}));
     // Snapping hides the inner angle.
-    SetOption("ACT_GEOBUILD_FIX_XY", true);
+    SetOption(ACT_GEOBUILD_FIX_XY, true);
     Move(13, 12);
     EXPECT_EQ(TrackingTexts(), QStringList{QStringLiteral("10.00")});
     ExpectPoints(PartOf(*Tagged("pline")[0]), {{2, 2}, {12, 2}, {12, 12}}, "snapped band");
 
     // The first click is never snapped; later ones are.
-    Run("ACT_CREATE_PLINE");
+    Run(ACT_CREATE_PLINE);
     Click(3.2, 4.4);
     Click(7, 5);
     ExpectPoints(State().TrackPoints, {{3.2, 4.4}, {7, 4.4}}, "snapped vertices");
-    Run("ACT_CREATE_PLINE");
+    Run(ACT_CREATE_PLINE);
     Click(2, 2);
     Click(12, 2);
 
     // With the option off there are no labels.
-    SetOption("ACT_GEOBUILD_FIX_XY", false);
+    SetOption(ACT_GEOBUILD_FIX_XY, false);
     State().TrackingInfoShow = false;
     Move(12, 9);
     EXPECT_EQ(TrackingTexts(), QStringList{Fixed("ВнутУгол 90.00°")});
@@ -337,7 +340,7 @@ TEST_F(DrawingTest, LiveLengthAndInnerAngleWhileDrawingPolylines)
 TEST_F(DrawingTest, PolygonPreviewClosesBackToTheFirstVertex)
 {
     State().TrackingInfoShow = false;
-    Run("ACT_CREATE_REGION");
+    Run(ACT_CREATE_REGION);
     Click(2, 2);
     Move(6, 2);
     ASSERT_EQ(Tagged("pregion").size(), 1u);
@@ -354,7 +357,7 @@ TEST_F(DrawingTest, PolygonPreviewClosesBackToTheFirstVertex)
 TEST_F(DrawingTest, LiveDimensionsOfTheEngineShapesFillThePanel)
 {
     State().TrackingInfoShow = true;
-    Run("ACT_CREATE_RECT");
+    Run(ACT_CREATE_RECT);
     Move(6, 6);
     EXPECT_TRUE(TrackingTexts().isEmpty()) << "nothing before the first point";
     Click(5, 5);
@@ -365,14 +368,14 @@ TEST_F(DrawingTest, LiveDimensionsOfTheEngineShapesFillThePanel)
     EXPECT_NEAR(State().ShapeSecondPoint.X, 8, kPx);
     EXPECT_NEAR(State().ShapeSecondPoint.Y, 3, kPx);
 
-    Run("ACT_CREATE_DIRECTION");
+    Run(ACT_CREATE_DIRECTION);
     Click(5, 5);
     Move(4, 4);
     EXPECT_EQ(TrackingTexts(), QStringList{QStringLiteral("1.41")});
     EXPECT_EQ(Panel().EditWallAngle->text(), QStringLiteral("225"));
     EXPECT_EQ(Panel().EditWallLen->text(), QStringLiteral("1.41"));
 
-    Run("ACT_CREATE_CIRCLE_SIDE");
+    Run(ACT_CREATE_CIRCLE_SIDE);
     Click(5, 5);
     Move(5, 9);
     EXPECT_EQ(Panel().EditCircleHeight->text(), QStringLiteral("4.00"));
@@ -380,7 +383,7 @@ TEST_F(DrawingTest, LiveDimensionsOfTheEngineShapesFillThePanel)
 
     // Off: no labels, the panel and the cursor point untouched.
     State().TrackingInfoShow = false;
-    Run("ACT_CREATE_RECT");
+    Run(ACT_CREATE_RECT);
     Click(5, 5);
     Move(8, 3);
     EXPECT_TRUE(TrackingTexts().isEmpty());
@@ -392,7 +395,7 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
 {
     State().TrackingInfoShow = true;
     struct Case {
-        const char* action;
+        ActionName action;
         Point first;
         Point cursor;
         std::function<void(project::TFormAskParams&)> values;
@@ -405,7 +408,7 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
     };
     using P = project::TFormAskParams;
     const Case cases[] = {
-        {"ACT_CREATE_RECT",
+        {ACT_CREATE_RECT,
          {5, 5},
          {10, 10},
          [](P& p) {
@@ -416,7 +419,7 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
              ASSERT_EQ(g.GeometryType(), engine::kGeoRegion);
              ExpectPoints(PartOf(g), {{5, 5}, {5, 7}, {8, 7}, {8, 5}}, "rectangle");
          }},
-        {"ACT_CREATE_RECT",
+        {ACT_CREATE_RECT,
          {5, 5},
          {1, 1},
          [](P& p) {
@@ -426,7 +429,7 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
          [](const engine::Geometry& g) {
              ExpectPoints(PartOf(g), {{5, 5}, {5, 7}, {2, 7}, {2, 5}}, "rectangle away");
          }},
-        {"ACT_CREATE_CIRCLE_CENTER",
+        {ACT_CREATE_CIRCLE_CENTER,
          {6, 6},
          {7, 7},
          set(&P::EditCircleHeight, "2"),
@@ -437,7 +440,7 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
              EXPECT_NEAR(c.Center.Y, 6, kPx);
              EXPECT_DOUBLE_EQ(c.Radius, 2);
          }},
-        {"ACT_CREATE_CIRCLE_SIDE",
+        {ACT_CREATE_CIRCLE_SIDE,
          {5, 5},
          {5, 9},
          set(&P::EditCircleHeight, "4"),
@@ -448,7 +451,7 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
              EXPECT_NEAR(c.Center.Y, 7, kPx);
              EXPECT_DOUBLE_EQ(c.Radius, 2);
          }},
-        {"ACT_CREATE_DIRECTION",
+        {ACT_CREATE_DIRECTION,
          {5, 5},
          {9, 9},
          [](P& p) {
@@ -460,7 +463,7 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
              ExpectPoints(PartOf(g), {{5, 5}, {5, 10}}, "direction");
              EXPECT_EQ(g.GetStyle()->LineStyle, 142);
          }},
-        {"ACT_CREATE_ARROW",
+        {ACT_CREATE_ARROW,
          {5, 5},
          {9, 9},
          [](P& p) {
@@ -491,7 +494,7 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
         ExpectFreeObject(*rs);
         const engine::GeometryPtr g = rs->GetGeometry();
         c.check(*g);
-        if (c.action[11] != 'D' && c.action[11] != 'A') {
+        if (c.action != ACT_CREATE_DIRECTION && c.action != ACT_CREATE_ARROW) {
             EXPECT_EQ(*g->GetStyle(), State().StyleSet.StyleDefRegion);
         }
         EXPECT_EQ(Map().Selection().Count(), 0);
@@ -501,27 +504,27 @@ TEST_F(DrawingTest, TypedShapesAreStoredFromTheFirstPointAndNothingStaysSelected
         EXPECT_TRUE(project::IsUnset(State().ShapeStartPoint));
         EXPECT_EQ(Map().PointsTaken(), 0);
     }
-    Run("ACT_UNDO");
+    Run(ACT_UNDO);
     EXPECT_EQ(ObjectCount(), stored - 1);
 }
 
 TEST_F(DrawingTest, UndoTakesBackOnlyTheLastObjectWhateverWasSelected)
 {
-    Run("ACT_CREATE_REGION");
+    Run(ACT_CREATE_REGION);
     Click(2, 2);
     Click(6, 2);
     Click(6, 6);
     RightClick(9, 9);
     ASSERT_EQ(Map().Selection().Count(), 1) << "the polygon stays selected";
     const qint64 polygon = LastObject()->GetID();
-    Run("ACT_CREATE_RECT");
+    Run(ACT_CREATE_RECT);
     Click(10, 10);
     TypeSizes([](project::TFormAskParams& p) {
         p.EditRectHeight->setText(QStringLiteral("2"));
         p.EditRectWidth->setText(QStringLiteral("3"));
     });
     ASSERT_EQ(ObjectCount(), 2);
-    Run("ACT_UNDO");
+    Run(ACT_UNDO);
     ASSERT_EQ(ObjectCount(), 1);
     EXPECT_EQ(LastObject()->GetID(), polygon);
 }
@@ -529,7 +532,7 @@ TEST_F(DrawingTest, UndoTakesBackOnlyTheLastObjectWhateverWasSelected)
 TEST_F(DrawingTest, TypedRectangleWithoutLiveDimensionsRunsDownAndLeft)
 {
     State().TrackingInfoShow = false;
-    Run("ACT_CREATE_RECT");
+    Run(ACT_CREATE_RECT);
     Click(10, 10);
     Move(15, 12);
     TypeSizes([](project::TFormAskParams& p) {
@@ -543,10 +546,10 @@ TEST_F(DrawingTest, TypedRectangleWithoutLiveDimensionsRunsDownAndLeft)
 
 TEST_F(DrawingTest, TypedShapeRefusedByThePanelStoresNothing)
 {
-    Run("ACT_CREATE_CIRCLE_CENTER");
+    Run(ACT_CREATE_CIRCLE_CENTER);
     Click(5, 5);
     TypeSizes([](project::TFormAskParams& p) { p.EditCircleHeight->setText(QStringLiteral("0")); });
-    Run("ACT_CREATE_RECT");
+    Run(ACT_CREATE_RECT);
     Click(5, 5);
     TypeSizes([](project::TFormAskParams& p) {
         p.EditRectHeight->setText(QStringLiteral("0"));
@@ -557,7 +560,7 @@ TEST_F(DrawingTest, TypedShapeRefusedByThePanelStoresNothing)
 
 TEST_F(DrawingTest, EngineDrawnShapesGetTheirOwnIdAndOneStep)
 {
-    Run("ACT_CREATE_RECT");
+    Run(ACT_CREATE_RECT);
     const int steps = Steps();
     Click(2, 2);
     Click(6, 5);
@@ -568,19 +571,19 @@ TEST_F(DrawingTest, EngineDrawnShapesGetTheirOwnIdAndOneStep)
     EXPECT_EQ(Steps(), steps + 1);
     const QString first = rs->GetFieldValueText(QStringLiteral("id_"));
 
-    Run("ACT_CREATE_ELLIPSE");
+    Run(ACT_CREATE_ELLIPSE);
     Click(8, 8);
     Click(12, 10);
     ASSERT_EQ(ObjectCount(), 2);
     EXPECT_NE(LastObject()->GetFieldValueText(QStringLiteral("id_")), first);
-    Run("ACT_UNDO");
+    Run(ACT_UNDO);
     EXPECT_EQ(ObjectCount(), 1);
 }
 
 TEST_F(DrawingTest, ArcByThreeClicksWithItsPreviews)
 {
     State().TrackingInfoShow = false;
-    Run("ACT_CREATE_ARC");
+    Run(ACT_CREATE_ARC);
     Move(3, 3);
     EXPECT_EQ(Tracking().Count(), 0) << "nothing before the first click";
     Click(2, 2);
@@ -627,7 +630,7 @@ TEST_F(DrawingTest, ArcByThreeClicksWithItsPreviews)
     Click(2, 8);
     RightClick(3, 3);
     EXPECT_TRUE(project::IsUnset(State().PickedPoint1));
-    Run("ACT_UNDO");
+    Run(ACT_UNDO);
     EXPECT_EQ(ObjectCount(), 0);
 }
 
@@ -660,7 +663,7 @@ TEST_F(DrawingTest, RulerLabelFollowsTheDragInRedBold)
 
 TEST_F(DrawingTest, TypedShapeWithoutTheFloorsObjectDatasetStoresNothingAndStaysArmed)
 {
-    Run("ACT_CREATE_RECT");
+    Run(ACT_CREATE_RECT);
     Click(5, 5);
     Move(8, 8);
     // The floor shown has no object_ dataset of its own.
@@ -710,40 +713,40 @@ TEST_F(DrawingTest, PictureOfDrawnShapes)
     State().StyleSet.StyleDefRegion.FillStyle = 1;
     State().StyleSet.StyleDefRegion.Color = 0x006000;
     State().StyleSet.StyleDefRegion.LineWidth = 5;
-    Run("ACT_CREATE_PLINE");
+    Run(ACT_CREATE_PLINE);
     for (const Point& p : {Point{1, 1}, Point{4, 3}, Point{7, 1}})
         Click(p.X, p.Y);
     RightClick(1, 13);
-    Run("ACT_CREATE_REGION");
+    Run(ACT_CREATE_REGION);
     for (const Point& p : {Point{9, 1}, Point{13, 1}, Point{11, 4}})
         Click(p.X, p.Y);
     RightClick(1, 13);
-    Run("ACT_CREATE_ORTO");
+    Run(ACT_CREATE_ORTO);
     for (const Point& p : {Point{14, 1}, Point{19, 1}, Point{19, 3}, Point{17, 3}, Point{17, 5}})
         Click(p.X, p.Y);
     RightClick(1, 13);
-    Run("ACT_CREATE_ARC");
+    Run(ACT_CREATE_ARC);
     for (const Point& p : {Point{1, 6}, Point{7, 6}, Point{4, 9}})
         Click(p.X, p.Y);
     State().TrackingInfoShow = true;
-    Run("ACT_CREATE_RECT");
+    Run(ACT_CREATE_RECT);
     Click(9, 6);
     Move(12, 9);
     TypeSizes([](project::TFormAskParams& p) {
         p.EditRectHeight->setText(QStringLiteral("3"));
         p.EditRectWidth->setText(QStringLiteral("4"));
     });
-    Run("ACT_CREATE_CIRCLE_CENTER");
+    Run(ACT_CREATE_CIRCLE_CENTER);
     Click(16, 8);
     TypeSizes([](project::TFormAskParams& p) { p.EditCircleHeight->setText(QStringLiteral("2")); });
-    Run("ACT_CREATE_DIRECTION");
+    Run(ACT_CREATE_DIRECTION);
     Click(2, 11);
     TypeSizes([](project::TFormAskParams& p) {
         p.EditWallLen->setText(QStringLiteral("5"));
         p.EditWallAngle->setText(QStringLiteral("20"));
     });
     // A live preview on top: a polyline under way.
-    Run("ACT_CREATE_PLINE");
+    Run(ACT_CREATE_PLINE);
     Click(10, 11);
     Click(14, 11);
     Move(16, 13);

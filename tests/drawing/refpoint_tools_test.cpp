@@ -4,11 +4,14 @@
 #include "engine/geometry_text.h"
 #include "project/project_datasets.h"
 #include "tests/drawing/construction_fixture.h"
+#include "project/action_names.h"
 
 #include <QLineEdit>
 #include <QSpinBox>
 
 #include <algorithm>
+
+using namespace project::action_names;
 
 namespace drawing::test {
 namespace {
@@ -30,9 +33,9 @@ bool Has(const std::vector<int>& codes, int code)
 
 class RefPointTest : public ConstructionTest {
 protected:
-    void Arm(const char* action)
+    void Arm(ActionName action)
     {
-        ASSERT_TRUE(editor.actions->Execute(QString::fromLatin1(action)));
+        ASSERT_TRUE(editor.actions->Execute(action));
     }
     // Answers the construction dialog with the values and OK.
     void AnswerWith(double a, double b)
@@ -64,7 +67,7 @@ protected:
 
 TEST_F(RefPointTest, CreatePointStoresOnePointPerArmingAndKeepsItSelected)
 {
-    Arm("ACT_OPPTS_PT_CREATE");
+    Arm(ACT_OPPTS_PT_CREATE);
     EXPECT_EQ(State().ToolMode, project::ToolCode{501});
     EXPECT_EQ(editor.StatusText(project::kStatusTool),
               QString::fromUtf8("Текущий инструмент: Создание опорной точки"));
@@ -87,7 +90,7 @@ TEST_F(RefPointTest, CreatePointStoresOnePointPerArmingAndKeepsItSelected)
 
 TEST_F(RefPointTest, MiddlePointDrawsMarkersStoresAndRearms)
 {
-    Arm("ACT_OPPTS_MIDDLEPOINT");
+    Arm(ACT_OPPTS_MIDDLEPOINT);
     Click(1, 1);
     EXPECT_TRUE(Has(MarkerCodes(), 100004));
     EXPECT_FALSE(Has(MarkerCodes(), 100005));
@@ -113,7 +116,7 @@ TEST_F(RefPointTest, MiddlePointDrawsMarkersStoresAndRearms)
 TEST_F(RefPointTest, PointAtDistanceAsksTheLengthAndRemembersIt)
 {
     answeringWalls.answer = 3;
-    Arm("ACT_OPPTS_PT_BY_DIST");
+    Arm(ACT_OPPTS_PT_BY_DIST);
     Click(2, 2);
     Click(2, 10);
     ASSERT_EQ(answeringWalls.prompts.size(), 1);
@@ -136,7 +139,7 @@ TEST_F(RefPointTest, PointAtDistanceAsksTheLengthAndRemembersIt)
 }
 
 struct DialogCase {
-    const char* action;
+    ActionName action;
     std::vector<Point> clicks;
     double a;
     double b;
@@ -146,13 +149,13 @@ struct DialogCase {
 TEST_F(RefPointTest, DialogConstructionsStoreThePointOnTheSideOfTheDirection)
 {
     const DialogCase cases[] = {
-        {"ACT_OPPTS_NOTCHBYANG", {{2, 2}, {12, 2}, {7, 9}}, 45, 45, {7, 7}},
-        {"ACT_OPPTS_NOTCHBYANG", {{2, 8}, {12, 8}, {7, 1}}, 45, 45, {7, 3}},
-        {"ACT_OPPTS_NOTCHBYLINE", {{2, 2}, {8, 2}, {5, 9}}, 5, 5, {5, 6}},
-        {"ACT_OPPTS_PERPENDICULAR", {{2, 2}, {12, 2}, {7, 5}}, 4, 2, {6, 4}},
-        {"ACT_OPPTS_PERPENDICULAR", {{2, 6}, {12, 6}, {7, 6}}, 4, 2, {6, 4}},
-        {"ACT_OPPTS_SURVEY", {{5, 5}, {9, 6}}, 90, 5, {10, 5}},
-        {"ACT_OPPTS_POLAR", {{5, 2}, {5, 12}, {6, 3}}, 30, 2, {6, 2 + 1.7320508}},
+        {ACT_OPPTS_NOTCHBYANG, {{2, 2}, {12, 2}, {7, 9}}, 45, 45, {7, 7}},
+        {ACT_OPPTS_NOTCHBYANG, {{2, 8}, {12, 8}, {7, 1}}, 45, 45, {7, 3}},
+        {ACT_OPPTS_NOTCHBYLINE, {{2, 2}, {8, 2}, {5, 9}}, 5, 5, {5, 6}},
+        {ACT_OPPTS_PERPENDICULAR, {{2, 2}, {12, 2}, {7, 5}}, 4, 2, {6, 4}},
+        {ACT_OPPTS_PERPENDICULAR, {{2, 6}, {12, 6}, {7, 6}}, 4, 2, {6, 4}},
+        {ACT_OPPTS_SURVEY, {{5, 5}, {9, 6}}, 90, 5, {10, 5}},
+        {ACT_OPPTS_POLAR, {{5, 2}, {5, 12}, {6, 3}}, 30, 2, {6, 2 + 1.7320508}},
     };
     for (const DialogCase& c : cases) {
         SCOPED_TRACE(c.action);
@@ -172,7 +175,7 @@ TEST_F(RefPointTest, LinearNotchRefusalsStandWithoutThePrefix)
 {
     // A small circle inside the big one: they never meet.
     AnswerWith(5, 1);
-    Arm("ACT_OPPTS_NOTCHBYLINE");
+    Arm(ACT_OPPTS_NOTCHBYLINE);
     for (const Point& p : {Point{2, 2}, Point{4, 2}, Point{3, 5}})
         Click(p.X, p.Y);
     EXPECT_TRUE(Points("x_1").empty());
@@ -185,12 +188,12 @@ TEST_F(RefPointTest, LinearNotchRefusalsStandWithoutThePrefix)
 TEST_F(RefPointTest, ReplayBringsBackThePointsAndTheLastValues)
 {
     EXPECT_FALSE(Map().EditHistory() && Steps() > 0);
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_PREV")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_OPPTS_PREV));
     EXPECT_EQ(messages.value(0),
               QString::fromUtf8("Инструмент построения опорной точки уже забыт."));
 
     // A linear notch whose dialog is cancelled still keeps its points.
-    Arm("ACT_OPPTS_NOTCHBYLINE");
+    Arm(ACT_OPPTS_NOTCHBYLINE);
     Click(2, 2);
     Click(8, 2);
     Click(5, 9);
@@ -199,7 +202,7 @@ TEST_F(RefPointTest, ReplayBringsBackThePointsAndTheLastValues)
     Rearm();
 
     AnswerWith(5, 5);
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_PREV")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_OPPTS_PREV));
     ASSERT_EQ(shownValues.size(), 1u);
     EXPECT_EQ(shownValues[0], (std::pair<double, double>{1, 1})) << "the values at start";
     const std::vector<int> codes = MarkerCodes();
@@ -213,7 +216,7 @@ TEST_F(RefPointTest, ReplayBringsBackThePointsAndTheLastValues)
     Rearm();
     EXPECT_EQ(Tracking().Count(), 0);
 
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_PREV")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_OPPTS_PREV));
     ASSERT_EQ(shownValues.size(), 2u);
     EXPECT_EQ(shownValues[1], (std::pair<double, double>{5, 5}));
     EXPECT_EQ(Points("x_1").size(), 2u) << "the same point again";
@@ -258,40 +261,40 @@ TEST_F(RefPointTest, DistanceToolStoresAMeasuredText)
 TEST_F(RefPointTest, ClearDeletesTheLastOrAllInOneStep)
 {
     messageAnswer = common::mrYes;
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_CLEAR")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_OPPTS_CLEAR));
     EXPECT_EQ(messages.last(), QString::fromUtf8("Удалить последнюю точку или все?"));
     for (int i = 1; i <= 3; ++i)
         ASSERT_TRUE(construction->StoreReferencePoint(i, i, true));
     auto rs = editor.Dataset(QStringLiteral("x_1"))->Query(QString());
     rs->MoveFirst();
     editor.Select(QStringLiteral("x_1"), {rs->GetID()});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_CLEAR")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_OPPTS_CLEAR));
     EXPECT_EQ(Map().Selection().Count(), 0);
     ASSERT_EQ(Points("x_1").size(), 2u);
     ExpectAt(Points("x_1")[1], 2, 2);
     messageAnswer = common::mrYesToAll;
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_CLEAR")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_OPPTS_CLEAR));
     EXPECT_TRUE(Points("x_1").empty());
     Undo();
     EXPECT_EQ(Points("x_1").size(), 2u) << "one step brings every point back";
     messageAnswer = common::mrCancel;
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_CLEAR")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_OPPTS_CLEAR));
     EXPECT_EQ(Points("x_1").size(), 2u);
 }
 
 TEST_F(RefPointTest, ShowHidesTheLayerAndTheTools)
 {
-    QAction* show = Action("ACT_OPPTS_SHOW");
+    QAction* show = Action(ACT_OPPTS_SHOW);
     ASSERT_TRUE(show->isChecked());
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_SHOW")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_OPPTS_SHOW));
     EXPECT_FALSE(show->isChecked());
     EXPECT_FALSE(Map().Layers().Item(QStringLiteral("x_1@kvz"))->Visible());
-    for (const char* name : {"ACT_OPPTS_PT_CREATE", "ACT_OPPTS_POLAR", "ACT_OPPTS_PREV",
-                             "ACT_OPPTS_CLEAR", "ACT_OPPTS_BYOBJ"})
+    for (ActionName name : {ACT_OPPTS_PT_CREATE, ACT_OPPTS_POLAR, ACT_OPPTS_PREV,
+                             ACT_OPPTS_CLEAR, ACT_OPPTS_BYOBJ})
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_SHOW")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_OPPTS_SHOW));
     EXPECT_TRUE(Map().Layers().Item(QStringLiteral("x_1@kvz"))->Visible());
-    EXPECT_TRUE(Action("ACT_OPPTS_PT_CREATE")->isEnabled());
+    EXPECT_TRUE(Action(ACT_OPPTS_PT_CREATE)->isEnabled());
 }
 
 TEST_F(RefPointTest, PointsOnTheVerticesOfTheSelectedShapes)
@@ -320,12 +323,12 @@ TEST_F(RefPointTest, PointsOnTheVerticesOfTheSelectedShapes)
         const int steps = Steps();
         const qint64 id = AddObject(*c.g, QString(), QString());
         editor.Select(QStringLiteral("object_1"), {id});
-        ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_BYOBJ")));
+        ASSERT_TRUE(editor.actions->Execute(ACT_OPPTS_BYOBJ));
         EXPECT_EQ(Points("x_1").size() - before, c.points);
         EXPECT_EQ(Steps(), steps + (c.points > 0 ? 1 : 0));
         EXPECT_EQ(Map().Selection().Count(), 0);
     }
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_OPPTS_BYOBJ")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_OPPTS_BYOBJ));
     EXPECT_EQ(editor.refusals.last(), QString::fromUtf8("Нет выделенных объектов."));
 }
 

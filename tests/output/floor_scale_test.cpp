@@ -4,10 +4,13 @@
 
 #include "common/ini_file.h"
 #include "output/floor_scale.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QToolBar>
+
+using namespace project::action_names;
 
 namespace kvz::test {
 namespace {
@@ -40,7 +43,7 @@ protected:
 
 TEST_F(FloorScaleTest, TheStoredScaleIsPreselectedAndWrittenAgain)
 {
-    QAction* action = editor.Actions().Action(QStringLiteral("ACT_FLOOR_SCALE"));
+    QAction* action = editor.Actions().Action(ACT_FLOOR_SCALE);
     ASSERT_TRUE(action);
     EXPECT_EQ(action->text(), QStringLiteral("Печатный масштаб текущего слоя"));
     EXPECT_TRUE(
@@ -51,7 +54,7 @@ TEST_F(FloorScaleTest, TheStoredScaleIsPreselectedAndWrittenAgain)
         EXPECT_EQ(d->GetFieldText(QStringLiteral("B0")), QStringLiteral("1:500"));
         d->SaveButton()->click();
     });
-    editor.Actions().Execute(QStringLiteral("ACT_FLOOR_SCALE"));
+    editor.Actions().Execute(ACT_FLOOR_SCALE);
     EXPECT_EQ(Stored(), QStringLiteral("500"));
 }
 

@@ -6,6 +6,7 @@
 #include "output/grid_frame.h"
 #include "output/grid_frame_commands.h"
 #include "output/grid_frame_form.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+
+using namespace project::action_names;
 
 namespace kvz::test {
 namespace {
@@ -323,16 +326,16 @@ TEST_F(GridFrameTest, GridFileThroughTheForm)
 
 TEST_F(GridFrameTest, ShowCommandsSwitchBothLayersAndDeleteEmpties)
 {
-    QAction* up = editor.Actions().Action(QStringLiteral("ACT_CELL_SHOW_UP"));
+    QAction* up = editor.Actions().Action(ACT_CELL_SHOW_UP);
     ASSERT_TRUE(up && up->isChecked());
-    EXPECT_EQ(editor.Actions().Action(QStringLiteral("ACT_CELL_SHOW_DOWN"))->text(),
+    EXPECT_EQ(editor.Actions().Action(ACT_CELL_SHOW_DOWN)->text(),
               QStringLiteral("Сетка  снизу"));
     editor.Layer(QStringLiteral("dist_top@kvz"))->SetVisible(true);
-    editor.Actions().Execute(QStringLiteral("ACT_CELL_SHOW_UP"));
+    editor.Actions().Execute(ACT_CELL_SHOW_UP);
     EXPECT_FALSE(up->isChecked());
     EXPECT_FALSE(editor.Layer(QStringLiteral("grid_top@kvz"))->Visible());
     EXPECT_FALSE(editor.Layer(QStringLiteral("dist_top@kvz"))->Visible());
-    editor.Actions().Execute(QStringLiteral("ACT_CELL_SHOW_UP"));
+    editor.Actions().Execute(ACT_CELL_SHOW_UP);
     EXPECT_TRUE(editor.Layer(QStringLiteral("dist_top@kvz"))->Visible());
 
     form->SetCells(TFormSetka::kSegmentsTab, kGridTop, L({"100"}));

@@ -6,6 +6,7 @@
 #include "output/image_export.h"
 #include "output/print_layer_hiding.h"
 #include "output/tiff_export.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QFile>
@@ -14,6 +15,8 @@
 #include <tiffio.h>
 
 #include <vector>
+
+using namespace project::action_names;
 
 namespace kvz::test {
 namespace {
@@ -39,7 +42,7 @@ protected:
         blue.FillStyle = 0;
         room.SetStyle(blue);
         ed.Add(QStringLiteral("room_1"), room);
-        ed.actions->Add({.name = QStringLiteral("ACT_ROOM_PRINT"),
+        ed.actions->Add({.name = ACT_ROOM_PRINT,
                          .caption = QStringLiteral("rooms"),
                          .checkable = true},
                         [] {});
@@ -64,7 +67,7 @@ TEST_F(ImageExportTest, PngJpegAndBmpOfTheView)
 {
     const QString png = ed.Path(QStringLiteral("view.PNG"));
     ed.ChooseFile(png);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_IMAGE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_IMAGE));
     EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("Экспорт завершен успешно."));
     ASSERT_EQ(ed.requests.size(), 1u);
     EXPECT_EQ(ed.requests[0].filterIndex, 2); // PNG offered first
@@ -79,10 +82,10 @@ TEST_F(ImageExportTest, PngJpegAndBmpOfTheView)
     EXPECT_TRUE(ed.map->Layers().Item(QStringLiteral("room_1@kvz"))->Visible());
     picture.save(outputPath(QStringLiteral("image_export.png")));
 
-    ed.Actions().Action(QStringLiteral("ACT_ROOM_PRINT"))->setChecked(true);
+    ed.Actions().Action(ACT_ROOM_PRINT)->setChecked(true);
     const QString jpg = ed.Path(QStringLiteral("view.jpg"));
     ed.ChooseFile(jpg);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_IMAGE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_IMAGE));
     const QImage jpeg(jpg, "JPEG");
     ASSERT_FALSE(jpeg.isNull());
     EXPECT_GT(BlueIn(jpeg), 100);
@@ -92,7 +95,7 @@ TEST_F(ImageExportTest, PngJpegAndBmpOfTheView)
 
     const QString bmp = ed.Path(QStringLiteral("view.bmp"));
     ed.ChooseFile(bmp);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_IMAGE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_IMAGE));
     EXPECT_EQ(QImage(bmp, "BMP").size(), ed.map->size());
 
     // Another extension is refused before the old file is touched.
@@ -103,7 +106,7 @@ TEST_F(ImageExportTest, PngJpegAndBmpOfTheView)
     old.close();
     ed.messages.clear();
     ed.ChooseFile(gif);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_IMAGE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_IMAGE));
     EXPECT_TRUE(ed.messages.value(0).startsWith(QString::fromUtf8("Ошибка сохранения изображения")));
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old"));
@@ -175,7 +178,7 @@ TEST_F(ImageExportTest, HighResolutionTiffOfTheFloor)
     objects->SetSymbolScaleBase(0.5);
     const QString tif = ed.Path(QStringLiteral("floor.tif"));
     ed.ChooseFile(tif);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_IMAGEHIGH")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_IMAGEHIGH));
     ASSERT_EQ(ed.messages.value(0), QString::fromUtf8("Экспорт завершен успешно."))
         << ed.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(ed.progressCaptions.value(0), QString::fromUtf8("Сохранение..."));
@@ -204,7 +207,7 @@ TEST_F(ImageExportTest, HighResolutionTiffOfTheFloor)
     // A second export reuses the scratch datasource.
     ed.messages.clear();
     ed.ChooseFile(tif);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_IMAGEHIGH")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_IMAGEHIGH));
     EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("Экспорт завершен успешно."));
 
     // "Стоп" ends it without a file and without a message.
@@ -212,7 +215,7 @@ TEST_F(ImageExportTest, HighResolutionTiffOfTheFloor)
     ed.steps = 0;
     ed.stopAfter = 3;
     ed.ChooseFile(ed.Path(QStringLiteral("stopped.tif")));
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_IMAGEHIGH")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_IMAGEHIGH));
     EXPECT_TRUE(ed.messages.isEmpty()) << ed.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(QFile::exists(ed.Path(QStringLiteral("stopped.tif"))));
     EXPECT_FALSE(exp->Datasets().Item(QStringLiteral("BmpMap")));
@@ -242,7 +245,7 @@ TEST_F(ImageExportTest, TiffExtentTakesVisibleRastersAndNonEmptyLayers)
     layer->SetVisible(true);
     ASSERT_TRUE(engine::DatasetRaster(far).SetBounds(engine::Rect{0, 1e6, 1, 0}));
     ed.ChooseFile(ed.Path(QStringLiteral("huge.tif")));
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_IMAGEHIGH")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_IMAGEHIGH));
     EXPECT_TRUE(ed.messages.value(0).startsWith(QString::fromUtf8("Ошибка буферизации изображения")))
         << ed.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(QFile::exists(ed.Path(QStringLiteral("huge.tif"))));

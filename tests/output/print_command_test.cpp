@@ -10,11 +10,14 @@
 #include "output/print_command.h"
 #include "output/print_layer_hiding.h"
 #include "output/print_preview.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+
+using namespace project::action_names;
 
 namespace kvz::test {
 namespace {
@@ -67,7 +70,7 @@ TEST_F(PrintCommandTest, LayersAroundThePreviewAndThePlanOnThePage)
     L("grid_right@kvz")->SetVisible(false);
     L("room_1@kvz")->SetVisible(false);
     L("x_1@kvz")->SetVisible(true);
-    ASSERT_TRUE(editor.Actions().Action(QStringLiteral("ACT_PRINT")));
+    ASSERT_TRUE(editor.Actions().Action(ACT_PRINT));
 
     bool shown = false;
     WhenModal<TFormPrintPreview>([&](TFormPrintPreview* preview) {
@@ -118,7 +121,7 @@ TEST_F(PrintCommandTest, LayersAroundThePreviewAndThePlanOnThePage)
         preview->grab().save(outputPath(QStringLiteral("print_preview_window.png")));
         preview->reject();
     });
-    editor.Actions().Execute(QStringLiteral("ACT_PRINT"));
+    editor.Actions().Execute(ACT_PRINT);
     ASSERT_TRUE(shown);
 
     // Afterwards: each side as its grid layer was, the others as they were.
@@ -135,7 +138,7 @@ TEST_F(PrintCommandTest, LayersAroundThePreviewAndThePlanOnThePage)
     // The next command reopens the layout shown last, through the working file.
     editor.map->SetCenter({30, 40});
     L("room_1@kvz")->SetVisible(true);
-    editor.Actions().Action(QStringLiteral("ACT_ROOM_PRINT"))->setChecked(true);
+    editor.Actions().Action(ACT_ROOM_PRINT)->setChecked(true);
     WhenModal<TFormPrintPreview>([&](TFormPrintPreview* preview) {
         EXPECT_TRUE(L("room_1@kvz")->Visible()); // printed with the rooms
         engine::LayoutControl& layout = *preview->QuonLayout1();

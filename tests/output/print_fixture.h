@@ -26,6 +26,7 @@
 #include "project/null_services.h"
 #include "project/project_datasets.h"
 #include "project/services.h"
+#include "project/action_names.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,6 +46,8 @@
 #include <memory>
 
 namespace kvz::test {
+
+using namespace project::action_names;
 
 class PrintProjectServices : public project::NoProjectServices {
 public:
@@ -100,13 +103,14 @@ public:
     {
         window.setObjectName(QStringLiteral("FormMain"));
         window.resize(900, 640);
-        actions = new project::ActionRegistry(&window);
+        // The commands of the controllers the test builds, not the whole program's.
+        actions = new project::ActionRegistry(&window, project::ActionSet::Partial);
         for (const char* name : {"MENU_LAYERS", "MENU_SETKA", "MENU_REP", "MENU_SETT"})
             actions->AddMenu(QString::fromLatin1(name),
                              window.menuBar()->addMenu(QString::fromLatin1(name)));
         actions->AddToolBar(QStringLiteral("TOOLBAR_FLOOR"),
                             window.addToolBar(QStringLiteral("TOOLBAR_FLOOR")));
-        actions->Add({.name = QStringLiteral("ACT_ROOM_PRINT"),
+        actions->Add({.name = ACT_ROOM_PRINT,
                       .caption = QStringLiteral("Выводить границы помещений на печать"),
                       .checkable = true},
                      [] {});

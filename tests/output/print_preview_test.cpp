@@ -9,6 +9,7 @@
 #include "engine/stored_maps.h"
 #include "output/layout_image_export.h"
 #include "output/print_preview.h"
+#include "project/form_action_names.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+using namespace project::action_names;
+
 namespace kvz::test {
 namespace {
 
@@ -40,8 +43,8 @@ protected:
     }
 
     LayoutControl& Layout() { return *preview->QuonLayout1(); }
-    QAction* Act(const char* name) { return preview->Action(QString::fromLatin1(name)); }
-    bool Run(const char* name) { return preview->Actions().Execute(QString::fromLatin1(name)); }
+    QAction* Act(ActionName name) { return preview->Action(name); }
+    bool Run(ActionName name) { return preview->Actions().Execute(name); }
 
     // A layout file in the templates folder.
     void WriteTemplate(const QString& fileName,
@@ -94,11 +97,11 @@ TEST_F(PreviewTest, ArchivedTemplatesAreListedLastWhenAsked)
     EXPECT_EQ(Listed(), (QStringList{QStringLiteral("Альфа.lyt"), QStringLiteral("Бета.lyt"),
                                      QStringLiteral("Азбука(архив).lyt")}));
     // The commands that need a list selection wait for the first click.
-    EXPECT_FALSE(Act("ACT_TEMPL_DEL")->isEnabled());
+    EXPECT_FALSE(Act(ACT_TEMPL_DEL)->isEnabled());
     Click(QStringLiteral("Бета.lyt"));
-    EXPECT_TRUE(Act("ACT_TEMPL_DEL")->isEnabled());
-    EXPECT_TRUE(Act("ACT_TEMPL_ARC")->isEnabled());
-    EXPECT_FALSE(Act("ACT_TEMPL_SAVE")->isEnabled());
+    EXPECT_TRUE(Act(ACT_TEMPL_DEL)->isEnabled());
+    EXPECT_TRUE(Act(ACT_TEMPL_ARC)->isEnabled());
+    EXPECT_FALSE(Act(ACT_TEMPL_SAVE)->isEnabled());
 }
 
 TEST_F(PreviewTest, ArchivingRenamesBeforeTheExtensionAndBack)
@@ -107,19 +110,19 @@ TEST_F(PreviewTest, ArchivingRenamesBeforeTheExtensionAndBack)
     WriteTemplate(QStringLiteral("План.lyt"));
     preview->ListTemplates();
     Click(QStringLiteral("План.lyt"));
-    ASSERT_TRUE(Run("ACT_TEMPL_ARC"));
+    ASSERT_TRUE(Run(ACT_TEMPL_ARC));
     EXPECT_TRUE(QFile::exists(QDir(editor.templates).filePath(QStringLiteral("План(архив).lyt"))));
     EXPECT_FALSE(QFile::exists(QDir(editor.templates).filePath(QStringLiteral("План.lyt"))));
     // Still listed under its new name until the list is made again.
     EXPECT_EQ(Listed(), QStringList{QStringLiteral("План(архив).lyt")});
-    ASSERT_TRUE(Run("ACT_TEMPL_ARC"));
+    ASSERT_TRUE(Run(ACT_TEMPL_ARC));
     EXPECT_TRUE(QFile::exists(QDir(editor.templates).filePath(QStringLiteral("План.lyt"))));
     EXPECT_TRUE(messages.texts.isEmpty());
 
     // A rename onto an existing template is refused and replaces nothing.
     WriteTemplate(QStringLiteral("План(архив).lyt"),
                   [](LayoutDocument& d) { d.Elements().Add(kLytEllipse); });
-    ASSERT_TRUE(Run("ACT_TEMPL_ARC"));
+    ASSERT_TRUE(Run(ACT_TEMPL_ARC));
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(messages.texts.front().contains(QStringLiteral("уже существует")));
     EXPECT_TRUE(QFile::exists(QDir(editor.templates).filePath(QStringLiteral("План.lyt"))));
@@ -140,7 +143,7 @@ TEST_F(PreviewTest, NewTemplateFromATypedName)
         d->setTextValue(QStringLiteral("План: 1?"));
         d->accept();
     });
-    ASSERT_TRUE(Run("ACT_TEMPL_NEW"));
+    ASSERT_TRUE(Run(ACT_TEMPL_NEW));
     const QString path = QDir(editor.templates).filePath(QStringLiteral("План_ 1_.lyt"));
     ASSERT_TRUE(QFile::exists(path));
     LayoutDocument made;
@@ -160,7 +163,7 @@ TEST_F(PreviewTest, NewTemplateFromATypedName)
             again->reject();
         });
     });
-    ASSERT_TRUE(Run("ACT_TEMPL_NEW"));
+    ASSERT_TRUE(Run(ACT_TEMPL_NEW));
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.texts.front(),
               QStringLiteral("Шаблон \"План_ 1_.lyt\" существует. Заменить его?"));
@@ -180,19 +183,19 @@ TEST_F(PreviewTest, FilledTemplatesAreNotSavedOverTheirFile)
     f.close();
 
     PrintMessageRecorder messages;
-    Act("ACT_TEMPL_SAVE")->setEnabled(true);
-    ASSERT_TRUE(Run("ACT_TEMPL_SAVE"));
+    Act(ACT_TEMPL_SAVE)->setEnabled(true);
+    ASSERT_TRUE(Run(ACT_TEMPL_SAVE));
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(messages.texts.front().startsWith(
         QStringLiteral("Нельзя перезаписывать параметризированный шаблон.")));
 
     // In parameter editing the words stay and the template can be saved.
-    ASSERT_TRUE(Run("ACT_TEMPL_PARAMS"));
+    ASSERT_TRUE(Run(ACT_TEMPL_PARAMS));
     EXPECT_FALSE(preview->PlaceholdersReplaced());
-    Act("ACT_TEMPL_SAVE")->setEnabled(true);
-    ASSERT_TRUE(Run("ACT_TEMPL_SAVE"));
+    Act(ACT_TEMPL_SAVE)->setEnabled(true);
+    ASSERT_TRUE(Run(ACT_TEMPL_SAVE));
     EXPECT_EQ(messages.texts.size(), 1);
-    EXPECT_FALSE(Act("ACT_TEMPL_SAVE")->isEnabled());
+    EXPECT_FALSE(Act(ACT_TEMPL_SAVE)->isEnabled());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray now = f.readAll();
     EXPECT_TRUE(now.contains("ЛИТЕР"));
@@ -235,7 +238,7 @@ TEST_F(PreviewTest, AClickOnTheHighlightedTemplateOpensItAgain)
     const QString question =
         QString::fromUtf8("Изменения шаблона не сохранены и будут потеряны.\rПродолжить?");
     Layout().Elements().Clear();
-    Act("ACT_TEMPL_SAVE")->setEnabled(true);
+    Act(ACT_TEMPL_SAVE)->setEnabled(true);
     {
         PrintMessageRecorder messages(common::mrNo);
         clickOn("План.lyt");
@@ -244,14 +247,14 @@ TEST_F(PreviewTest, AClickOnTheHighlightedTemplateOpensItAgain)
     }
     EXPECT_EQ(Layout().Elements().Count(), 0);
     EXPECT_EQ(list->currentItem()->text(), QString::fromUtf8("План.lyt"));
-    EXPECT_TRUE(Act("ACT_TEMPL_SAVE")->isEnabled());
+    EXPECT_TRUE(Act(ACT_TEMPL_SAVE)->isEnabled());
     {
         PrintMessageRecorder messages(common::mrYes);
         clickOn("План.lyt");
         EXPECT_EQ(messages.texts, QStringList{question});
     }
     EXPECT_EQ(Layout().Elements().Count(), 1);
-    EXPECT_FALSE(Act("ACT_TEMPL_SAVE")->isEnabled());
+    EXPECT_FALSE(Act(ACT_TEMPL_SAVE)->isEnabled());
 }
 
 TEST_F(PreviewTest, DeletingKeepsTheLayoutOnScreen)
@@ -262,15 +265,15 @@ TEST_F(PreviewTest, DeletingKeepsTheLayoutOnScreen)
     preview->ListTemplates();
     Click(QStringLiteral("Лишний.lyt"));
     PrintMessageRecorder messages(common::mrYes);
-    ASSERT_TRUE(Run("ACT_TEMPL_DEL"));
+    ASSERT_TRUE(Run(ACT_TEMPL_DEL));
     EXPECT_EQ(messages.texts, QStringList{QStringLiteral("Удалить шаблон \"Лишний\"?")});
     EXPECT_FALSE(QFile::exists(QDir(editor.templates).filePath(QStringLiteral("Лишний.lyt"))));
     EXPECT_TRUE(Listed().isEmpty());
     EXPECT_EQ(Layout().Elements().Count(), 1);
     EXPECT_TRUE(preview->TemplatePath().isEmpty());
     // Nothing to save to.
-    Act("ACT_TEMPL_SAVE")->setEnabled(true);
-    Run("ACT_TEMPL_SAVE");
+    Act(ACT_TEMPL_SAVE)->setEnabled(true);
+    Run(ACT_TEMPL_SAVE);
     EXPECT_TRUE(Listed().isEmpty());
 }
 
@@ -282,27 +285,27 @@ TEST_F(PreviewTest, UndoAfterOpeningDoesNothingAndEditsComeBack)
     });
     preview->ListTemplates();
     Click(QStringLiteral("Лист.lyt"));
-    ASSERT_TRUE(Run("ACT_UNDO"));
+    ASSERT_TRUE(Run(ACT_UNDO));
     EXPECT_EQ(Layout().Elements().Count(), 2);
 
     Layout().Selection().Add(Layout().Elements().Item(1));
-    ASSERT_TRUE(Run("ACT_DELETE"));
+    ASSERT_TRUE(Run(ACT_DELETE));
     EXPECT_EQ(Layout().Elements().Count(), 1);
-    EXPECT_TRUE(Act("ACT_TEMPL_SAVE")->isEnabled());
-    ASSERT_TRUE(Run("ACT_UNDO"));
+    EXPECT_TRUE(Act(ACT_TEMPL_SAVE)->isEnabled());
+    ASSERT_TRUE(Run(ACT_UNDO));
     EXPECT_EQ(Layout().Elements().Count(), 2);
-    ASSERT_TRUE(Run("ACT_REDO"));
+    ASSERT_TRUE(Run(ACT_REDO));
     EXPECT_EQ(Layout().Elements().Count(), 1);
 
     // Commands that need a selection say so.
     PrintMessageRecorder messages;
     Layout().Selection().Clear();
-    Run("ACT_DELETE");
-    Run("ACT_OBJ_GROUP");
-    Run("ACT_COPY");
+    Run(ACT_DELETE);
+    Run(ACT_OBJ_GROUP);
+    Run(ACT_COPY);
     EXPECT_EQ(messages.texts, QStringList(3, QStringLiteral("Выделите объекты.")));
     // The alignment commands stay silent.
-    Run("ACT_ALIGN_LEFT");
+    Run(ACT_ALIGN_LEFT);
     EXPECT_EQ(messages.texts.size(), 3);
 }
 
@@ -311,18 +314,18 @@ TEST_F(PreviewTest, MapToolsNeedOneSelectedMap)
     auto* map = static_cast<LytMap*>(Layout().Elements().Add(kLytMap));
     map->Operation4({100, 100, 1100, 900});
     LytElement* rect = Layout().Elements().Add(kLytRectangle);
-    ASSERT_TRUE(Run("ACT_ADD_LINE"));
+    ASSERT_TRUE(Run(ACT_ADD_LINE));
     EXPECT_EQ(Layout().LytAction(), kLytActionLine);
 
     // No map selected: the tool before stays.
-    ASSERT_TRUE(Run("ACT_MAP_ZOOMIN"));
-    EXPECT_TRUE(Act("ACT_ADD_LINE")->isChecked());
-    EXPECT_FALSE(Act("ACT_MAP_ZOOMIN")->isChecked());
+    ASSERT_TRUE(Run(ACT_MAP_ZOOMIN));
+    EXPECT_TRUE(Act(ACT_ADD_LINE)->isChecked());
+    EXPECT_FALSE(Act(ACT_MAP_ZOOMIN)->isChecked());
     EXPECT_FALSE(map->Option12());
 
     Layout().Selection().Add(map);
-    ASSERT_TRUE(Run("ACT_MAP_ZOOMIN"));
-    EXPECT_TRUE(Act("ACT_MAP_ZOOMIN")->isChecked());
+    ASSERT_TRUE(Run(ACT_MAP_ZOOMIN));
+    EXPECT_TRUE(Act(ACT_MAP_ZOOMIN)->isChecked());
     EXPECT_TRUE(map->Option12());
     EXPECT_EQ(map->Option13(), kLytMapZoomIn);
 
@@ -330,8 +333,8 @@ TEST_F(PreviewTest, MapToolsNeedOneSelectedMap)
     // selection tool takes over.
     Layout().Selection().Clear();
     Layout().Selection().Add(rect);
-    ASSERT_TRUE(Run("ACT_MAP_PAN"));
-    EXPECT_TRUE(Act("ACT_SELECT")->isChecked());
+    ASSERT_TRUE(Run(ACT_MAP_PAN));
+    EXPECT_TRUE(Act(ACT_SELECT)->isChecked());
     EXPECT_EQ(Layout().LytAction(), kLytActionSelect);
     EXPECT_FALSE(map->Option12());
 }
@@ -379,7 +382,7 @@ TEST_F(PreviewTest, SizeForEverySelectedElementKeepingItsCorner)
             ->setText(QStringLiteral("15"));
         d->SaveButton()->click();
     });
-    ASSERT_TRUE(Run("ACT_OBJ_SIZE"));
+    ASSERT_TRUE(Run(ACT_OBJ_SIZE));
     for (int i = 1; i <= 3; ++i) {
         const LytRect r = Layout().Elements().Item(i)->Bounds();
         EXPECT_EQ(r.Left, frames[i - 1].Left);
@@ -404,7 +407,7 @@ TEST_F(PreviewTest, TextStyleOfTheFirstGoesToAllSelectedTexts)
     third->TextStyle().FontName = QStringLiteral("DejaVu Serif");
     // Left as it was: nothing is copied.
     WhenModal<LytPropertiesForm>([](LytPropertiesForm* f) { f->accept(); });
-    ASSERT_TRUE(Run("ACT_OBJ_STYLE"));
+    ASSERT_TRUE(Run(ACT_OBJ_STYLE));
     EXPECT_TRUE(third->TextStyle().Bold);
     EXPECT_EQ(third->TextStyle().FontName, QStringLiteral("DejaVu Serif"));
 
@@ -414,7 +417,7 @@ TEST_F(PreviewTest, TextStyleOfTheFirstGoesToAllSelectedTexts)
                 c->setChecked(true);
         f->accept();
     });
-    ASSERT_TRUE(Run("ACT_OBJ_STYLE"));
+    ASSERT_TRUE(Run(ACT_OBJ_STYLE));
     EXPECT_TRUE(first->TextStyle().Italic);
     EXPECT_TRUE(second->TextStyle().Italic);
     EXPECT_TRUE(third->TextStyle().Italic);
@@ -436,7 +439,7 @@ TEST_F(PreviewTest, AHandEditedParameterTextKeepsItsWordsWhenTheMarkGoes)
         f->TextBox()->setPlainText(QStringLiteral("А1, А2"));
         f->accept();
     });
-    ASSERT_TRUE(Run("ACT_INFO"));
+    ASSERT_TRUE(Run(ACT_INFO));
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_TRUE(
         messages.texts.front().startsWith(QStringLiteral("Вы изменили текст для параметра.")));
@@ -445,7 +448,7 @@ TEST_F(PreviewTest, AHandEditedParameterTextKeepsItsWordsWhenTheMarkGoes)
     EXPECT_EQ(t->Text(), QStringLiteral("А1, А2"));
 
     Layout().Selection().Add(Layout().Elements().Add(kLytEllipse));
-    Run("ACT_INFO");
+    Run(ACT_INFO);
     EXPECT_EQ(messages.texts.back(),
               QStringLiteral("Информация применима только к одному объекту."));
 }
@@ -460,7 +463,7 @@ TEST_F(PreviewTest, GuideLinesFromTheDialog)
             ->setText(QStringLiteral("25.5"));
         d->SaveButton()->click();
     });
-    ASSERT_TRUE(Run("ACT_ADD_RULER"));
+    ASSERT_TRUE(Run(ACT_ADD_RULER));
     ASSERT_EQ(Layout().RulerLines().Count(), 1);
     EXPECT_EQ(Layout().RulerLines().Item(1)->Orientation, 1);
     EXPECT_EQ(Layout().RulerLines().Item(1)->Position, 255);
@@ -479,16 +482,16 @@ TEST_F(PreviewTest, EventsOverThePage)
     preview->History().TakeBaseline();
 
     // A right click with a drawing tool belongs to the drawing; with the point tool the menu opens.
-    Run("ACT_CREATE_POLY");
+    Run(ACT_CREATE_POLY);
     QTest::mouseClick(page, Qt::RightButton, {}, middle);
     EXPECT_FALSE(preview->PopupMenuObj()->isVisible());
-    Run("ACT_ADD_PT");
+    Run(ACT_ADD_PT);
     QTest::mouseClick(page, Qt::RightButton, {}, middle);
     EXPECT_TRUE(preview->PopupMenuObj()->isVisible());
     preview->PopupMenuObj()->hide();
 
     // A drag with the selection tool is one history step at the release.
-    Run("ACT_SELECT");
+    Run(ACT_SELECT);
     Layout().setFocus();
     const int steps = preview->History().HistoryCount();
     QTest::mousePress(page, Qt::LeftButton, {}, middle);
@@ -514,7 +517,7 @@ TEST_F(PreviewTest, LandscapePagesWarnBeforePrinting)
     PrintMessageRecorder messages;
     // The print dialog is cancelled: nothing printed and no failure reported.
     WhenModal<QDialog>([](QDialog* d) { d->reject(); });
-    ASSERT_TRUE(Run("ACT_PRINT"));
+    ASSERT_TRUE(Run(ACT_PRINT));
     ASSERT_EQ(messages.texts.size(), 1);
     EXPECT_EQ(messages.texts.front(), QStringLiteral("Ориентация листа - \"альбомная\". Проверьте "
                                                      "этот параметр в настройках принтера."));

@@ -10,6 +10,7 @@
 #include "engine/geometry_text.h"
 #include "output/tab_export.h"
 #include "output/tab_text.h"
+#include "project/action_names.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,8 @@
 #include <memory>
 
 #include <ogr_featurestyle.h>
+
+using namespace project::action_names;
 
 namespace kvz::test {
 namespace {
@@ -330,7 +333,7 @@ TEST_F(TabExportTest, CommandReplacesTheWholeTableAndSetsTheScale)
     }
     ed.combo->addItem(QString::fromUtf8("межевой план"));
     ed.ChooseFile(file);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_TAB));
     ASSERT_EQ(ed.messages.size(), 1);
     EXPECT_EQ(ed.messages[0], QString::fromUtf8("Экспорт завершен успешно."));
     EXPECT_FALSE(QFileInfo::exists(ed.Path(QStringLiteral("plan.ind"))));
@@ -343,11 +346,11 @@ TEST_F(TabExportTest, CommandReplacesTheWholeTableAndSetsTheScale)
 
     // A cancelled dialog does nothing; an empty floor fails with the text of its reason.
     ed.messages.clear();
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_TAB));
     EXPECT_TRUE(ed.messages.isEmpty());
     ed.outputServices.floor = QStringLiteral("5");
     ed.ChooseFile(ed.Path(QStringLiteral("other.tab")));
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_TAB));
     EXPECT_EQ(ed.messages.value(0),
               QString::fromUtf8("Ошибка с сообщением : Утерян источник данных \"object_\"."));
 }
@@ -406,7 +409,7 @@ TEST_F(TabExportTest, ExportsNeverWriteOrDeleteAFileOfAProject)
         const QByteArray datBefore = FileBytes(base + QStringLiteral(".dat"));
         ed.messages.clear();
         ed.ChooseFile(target);
-        ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
+        ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_TAB));
         ASSERT_EQ(ed.messages.size(), 1) << c.target;
         EXPECT_EQ(ed.messages[0],
                   QString::fromUtf8("Экспорт в файл \"") + target +
@@ -427,7 +430,7 @@ TEST_F(TabExportTest, ExportsNeverWriteOrDeleteAFileOfAProject)
     // The DXF export guards its one file the same way.
     ed.messages.clear();
     ed.ChooseFile(ed.Path(QStringLiteral("proj/other.sdb")));
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_DXF")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_DXF));
     ASSERT_EQ(ed.messages.size(), 1);
     EXPECT_TRUE(ed.messages[0].contains(QString::fromUtf8("принадлежит проекту")));
     EXPECT_EQ(FileBytes(ed.Path(QStringLiteral("proj/other.sdb"))), QByteArray("sdb"));
@@ -435,7 +438,7 @@ TEST_F(TabExportTest, ExportsNeverWriteOrDeleteAFileOfAProject)
     // A table of its own name beside no project is written as before.
     ed.messages.clear();
     ed.ChooseFile(ed.Path(QStringLiteral("proj/plan.tab")));
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_TAB));
     EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("Экспорт завершен успешно."));
 }
 
@@ -472,7 +475,7 @@ TEST_F(TabExportTest, AMapInfoReaderSeesTheBoxHeightsFillsAndEveryShapeThatHasAG
     ed.Manager();
     const QString file = ed.Path(QStringLiteral("floor.tab"));
     ed.ChooseFile(file);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_TAB")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_TAB));
     ASSERT_EQ(ed.messages.size(), 1);
     EXPECT_EQ(ed.messages[0],
               QString::fromUtf8("Экспорт завершен. Пропущено объектов без геометрии: 2"));

@@ -12,6 +12,7 @@
 #include "output/underlay_import_dialog.h"
 #include "output/underlay_manager.h"
 #include "output/underlay_register_window.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,8 @@
 #include <tiffio.h>
 
 #include <cmath>
+
+using namespace project::action_names;
 
 namespace kvz::test {
 namespace {
@@ -132,23 +135,23 @@ TEST_F(UnderlayTest, MovedByTwoPointsAndToACorner)
     ed.services().Output().MoveUnderlayToPoint(engine::GeoPoint(-3, 4));
     EXPECT_EQ(Raster().Bounds(), (engine::Rect{-3, 4, 17, -6}));
     // The tools arm as the tool state says, with their status text.
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_IMAGE_MOVE_FROM_TO")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_IMAGE_MOVE_FROM_TO));
     EXPECT_EQ(ed.state.ToolMode, project::ToolCode{903});
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_IMAGE_MOVE_TO_TOP")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_IMAGE_MOVE_TO_TOP));
     EXPECT_EQ(ed.state.ToolMode, project::ToolCode{904});
     EXPECT_EQ(ed.outputServices.armed, 2);
     EXPECT_EQ(ed.StatusText(project::kStatusTool),
               QString::fromUtf8("Текущий инструмент: Перемещение подложки"));
 
     // The adjustment window arms them with its buttons; it opens once.
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDREGISTER")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDREGISTER));
     UnderlayRegisterWindow* w = U().RegisterWindow();
     ASSERT_TRUE(w);
     EXPECT_TRUE(UnderlayRegisterWindow::IsOpen());
     EXPECT_EQ(w->windowTitle(), QString::fromUtf8("Подстройка изображения"));
     w->ButtonMoveFromTo()->click();
     EXPECT_EQ(ed.state.ToolMode, project::ToolCode{903});
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDREGISTER")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDREGISTER));
     EXPECT_EQ(U().RegisterWindow(), w);
     w->move(420, 310);
     w->close();
@@ -166,30 +169,30 @@ TEST_F(UnderlayTest, DisplayModesAndClose)
     ASSERT_TRUE(U().Underlay());
     const QString alias = ed.state.UnderlayAlias;
     const QString layerName = QStringLiteral("imgfile@") + alias;
-    for (const char* name : {"ACT_SETT_HIDE_ADDFILE", "ACT_SETT_OPAQUE_ADDFILE"})
-        ed.Actions().Action(QString::fromLatin1(name))->setEnabled(true);
+    for (ActionName name : {ACT_SETT_HIDE_ADDFILE, ACT_SETT_OPAQUE_ADDFILE})
+        ed.Actions().Action(name)->setEnabled(true);
 
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_SETT_HIDE_ADDFILE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_SETT_HIDE_ADDFILE));
     EXPECT_FALSE(ed.map->Layers().Item(layerName)->Visible());
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_SETT_HIDE_ADDFILE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_SETT_HIDE_ADDFILE));
     EXPECT_TRUE(ed.map->Layers().Item(layerName)->Visible());
 
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_SETT_OPAQUE_ADDFILE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_SETT_OPAQUE_ADDFILE));
     engine::Layer* layer = ed.map->Layers().Item(layerName);
     EXPECT_EQ(layer->Opacity(), 50);
     EXPECT_EQ(ed.map->Layers().IndexOf(layer), 1); // over the floor
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_SETT_OPAQUE_ADDFILE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_SETT_OPAQUE_ADDFILE));
     EXPECT_EQ(layer->Opacity(), 100);
     EXPECT_EQ(ed.map->Layers().IndexOf(layer), ed.map->Layers().Count());
 
     const int before = ed.ws.Datasources().Count();
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
     EXPECT_FALSE(ed.map->Layers().Item(layerName));
     EXPECT_EQ(ed.ws.Datasources().Count(), before - 1);
     EXPECT_EQ(ed.state.UnderlayAlias, alias + QStringLiteral("x"));
     EXPECT_FALSE(ed.state.Busy);
     ed.messages.clear();
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
     EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("Нет открытого слоя подложки."));
 
     // Opened again from its file under a fresh alias, with its place kept.
@@ -357,15 +360,15 @@ TEST_F(UnderlayTest, VectorSourcesBecomeVectorUnderlays)
     EXPECT_EQ(ed.workspaceRefreshes, 1);
     // The semi-transparent mode is for pictures only.
     ed.messages.clear();
-    ed.Actions().Action(QStringLiteral("ACT_SETT_OPAQUE_ADDFILE"))->setEnabled(true);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_SETT_OPAQUE_ADDFILE")));
+    ed.Actions().Action(ACT_SETT_OPAQUE_ADDFILE)->setEnabled(true);
+    ASSERT_TRUE(ed.Actions().Execute(ACT_SETT_OPAQUE_ADDFILE));
     EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("Неприменимо. Подложка не растровая"));
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
     EXPECT_EQ(ed.workspaceRefreshes, 2);
     U().OpenUnderlay(In(QStringLiteral("vec.sdb")));
     ASSERT_TRUE(U().Underlay());
     EXPECT_EQ(ed.workspaceRefreshes, 3);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
 
     // A DXF drawing.
     engine::DataExchange dxf(ed.kvz);
@@ -377,7 +380,7 @@ TEST_F(UnderlayTest, VectorSourcesBecomeVectorUnderlays)
     U().CreateUnderlay(In(QStringLiteral("cad.dxf")));
     ASSERT_TRUE(U().Underlay()) << ed.messages.join(QLatin1Char('|')).toStdString();
     EXPECT_GE(U().Underlay()->Datasets().Item(QStringLiteral("imgfile"))->RecordCount(), 1);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
 
     // A DWG without the converter: nothing is converted and the user is told.
     WriteText(In(QStringLiteral("old.dwg")), "AC1015");
@@ -430,7 +433,7 @@ TEST_F(UnderlayTest, DrawingsReadInPartComeWithAWarning)
             .arg(read)
             .arg(read + 1)))
         << ed.messages.join(QLatin1Char('|')).toStdString();
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
 
     WriteText(In(QStringLiteral("cut.mif")),
               "Version 300\r\nCharset \"WindowsCyrillic\"\r\nDelimiter \",\"\r\nCoordSys NonEarth "
@@ -461,7 +464,7 @@ TEST_F(UnderlayTest, RasterTableOfThePictureIsWrittenAndReadBack)
     // TIFF way: the table and the picture beside it.
     const QString table = ed.Path(QString::fromUtf8("привязка.tab"));
     ed.ChooseFile(table, 2);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_RASTRE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_RASTRE));
     EXPECT_EQ(ed.messages.last(), QString::fromUtf8("Экспорт завершен успешно."));
     QFile f(table);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -473,20 +476,20 @@ TEST_F(UnderlayTest, RasterTableOfThePictureIsWrittenAndReadBack)
     // JPEG way, keeping an existing picture ("No") writes only the table.
     const QString table2 = ed.Path(QStringLiteral("plain"));
     ed.ChooseFile(table2, 1);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_RASTRE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_RASTRE));
     EXPECT_TRUE(QFile::exists(ed.Path(QStringLiteral("plain.jpg"))));
     EXPECT_TRUE(QFile::exists(table2));
     EXPECT_FALSE(QFile::exists(ed.Path(QStringLiteral("aaa.bmp"))));
     const QDateTime stamp = QFileInfo(ed.Path(QStringLiteral("plain.jpg"))).lastModified();
     ed.answers = {common::mrNo};
     ed.ChooseFile(table2, 1);
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_RASTRE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_RASTRE));
     EXPECT_EQ(QFileInfo(ed.Path(QStringLiteral("plain.jpg"))).lastModified(), stamp);
     EXPECT_TRUE(ed.messages.contains(QString::fromUtf8(
         "Файл изображения \"plain.jpg\" существует. Заменить его?")));
 
     // The table made here places the picture where it was when it becomes an underlay.
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_ADDCLOSE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
     ed.answers = {common::mrNo};
     U().CreateUnderlay(table);
     ASSERT_TRUE(U().Underlay()) << ed.messages.join(QLatin1Char('|')).toStdString();
@@ -499,7 +502,7 @@ TEST_F(UnderlayTest, RasterTableOfThePictureIsWrittenAndReadBack)
 
 TEST_F(UnderlayTest, RasterTableExportNeedsARasterUnderlay)
 {
-    ASSERT_TRUE(ed.Actions().Execute(QStringLiteral("ACT_FILE_EXPORT_RASTRE")));
+    ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_RASTRE));
     EXPECT_EQ(ed.messages.value(0), QString::fromUtf8("Нет открытого слоя подложки."));
     EXPECT_TRUE(ed.requests.empty());
 }

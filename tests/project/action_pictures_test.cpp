@@ -5,6 +5,7 @@
 #include "project/action_registry.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+using namespace project::action_names;
 
 namespace {
 
@@ -53,7 +56,7 @@ TEST_F(ActionPicturesTest, EveryEntryNamesOneCommandAndOnePicture)
 {
     QSet<QString> names;
     for (const ActionPicture& p : ActionPictures()) {
-        const QString name = QString::fromLatin1(p.action);
+        const QString name = p.action.ToString();
         EXPECT_FALSE(names.contains(name)) << "twice in the table: " << p.action;
         names.insert(name);
         EXPECT_NE(p.themeName == nullptr, p.file == nullptr)
@@ -78,7 +81,7 @@ TEST_F(ActionPicturesTest, EveryThemeNameResolvesAndEveryPictureDrawsAt16Px)
         ASSERT_TRUE(renderer.isValid()) << p.action << ": " << qPrintable(file);
         EXPECT_EQ(renderer.viewBox(), QRect(0, 0, 24, 24)) << qPrintable(file);
         const QImage small =
-            RenderIcon(project::ActionPictureIcon(QString::fromLatin1(p.action)), 16);
+            RenderIcon(project::ActionPictureIcon(p.action), 16);
         EXPECT_GE(DrawnPixels(small), 20)
             << p.action << ": " << qPrintable(file) << " is (nearly) empty at 16 px";
     }
@@ -97,7 +100,7 @@ TEST_F(ActionPicturesTest, NoTwoOfOurPicturesLookTheSameAt24Px)
             continue;
         files.insert(QString::fromLatin1(p.file));
         drawn.push_back(
-            {QStringLiteral("%1 (%2)").arg(QLatin1String(p.action), QLatin1String(p.file)),
+            {QStringLiteral("%1 (%2)").arg(p.action.View(), QLatin1String(p.file)),
              RenderIcon(QIcon(project::ActionPictureFile(p.file)), 24)});
     }
     for (const auto& [a, b] : kvz::test::LookAlikes(drawn))
@@ -116,14 +119,14 @@ TEST_F(ActionPicturesTest, NoTwoOfOurPicturesLookTheSameAt24Px)
     font.setPixelSize(10);
     painter.setFont(font);
     for (size_t i = 0; i < table.size(); ++i) {
-        const QIcon icon = project::ActionPictureIcon(QString::fromLatin1(table[i].action));
+        const QIcon icon = project::ActionPictureIcon(table[i].action);
         const int x = int(i % columns) * cellWidth;
         const int y = int(i / columns) * cellHeight;
         painter.drawImage(x + 4, y + 4, RenderIcon(icon, 16));
         painter.drawImage(x + 24, y + 4, RenderIcon(icon, 24));
         painter.drawImage(x + 52, y + 4, RenderIcon(icon, 48));
         painter.drawImage(x + 104, y + 4, RenderIcon(icon, 24, QIcon::Disabled));
-        painter.drawText(x + 134, y + 18, QString::fromLatin1(table[i].action));
+        painter.drawText(x + 134, y + 18, table[i].action.ToString());
         painter.drawText(x + 134, y + 32,
                          QString::fromLatin1(table[i].file ? table[i].file : table[i].themeName));
     }
@@ -137,7 +140,7 @@ TEST_F(ActionPicturesTest, TheTablesPictureStandsBeforeTheCommandsOwnAndShowsInT
     project::ActionRegistry registry(&window);
     QPixmap own(16, 16);
     own.fill(Qt::red);
-    QAction* wall = registry.Add({.name = QStringLiteral("ACT_WALL_CREATE_SIMPLE"),
+    QAction* wall = registry.Add({.name = ACT_WALL_CREATE_SIMPLE,
                                   .caption = QString::fromUtf8("Стена"),
                                   .icon = QIcon(own)},
                                  {});
@@ -155,17 +158,17 @@ TEST_F(ActionPicturesTest, WithoutTheThemeTheCommandsOwnPictureOrTheBadgeStands)
     registry.AddToolBar(QStringLiteral("TOOLBAR_EDIT"), window.addToolBar(QStringLiteral("Bar")));
     QPixmap own(16, 16);
     own.fill(Qt::red);
-    QAction* undo = registry.Add({.name = QStringLiteral("ACT_UNDO"),
+    QAction* undo = registry.Add({.name = ACT_UNDO,
                                   .caption = QString::fromUtf8("Вернуть"),
                                   .icon = QIcon(own)},
                                  {});
     QAction* redo = registry.Add(
-        {.name = QStringLiteral("ACT_REDO"), .caption = QString::fromUtf8("Повторить")}, {});
+        {.name = ACT_REDO, .caption = QString::fromUtf8("Повторить")}, {});
     QAction* wall = registry.Add(
-        {.name = QStringLiteral("ACT_WALL_CREATE_SIMPLE"), .caption = QString::fromUtf8("Стена")},
+        {.name = ACT_WALL_CREATE_SIMPLE, .caption = QString::fromUtf8("Стена")},
         {});
-    for (const char* name : {"ACT_UNDO", "ACT_REDO", "ACT_WALL_CREATE_SIMPLE"})
-        registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_EDIT"), QString::fromLatin1(name));
+    for (ActionName name : {ACT_UNDO, ACT_REDO, ACT_WALL_CREATE_SIMPLE})
+        registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_EDIT"), name);
     project::UseProgramIconTheme();
 
     EXPECT_EQ(undo->icon().pixmap(16, 16).toImage().pixel(8, 8), QColor(Qt::red).rgb());

@@ -1,5 +1,7 @@
+#include "project/action_names.h"
 #include "project/action_registry.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/test_support.h"
 
 #include <QAction>
 #include <QColor>
@@ -12,8 +14,22 @@
 
 #include <gtest/gtest.h>
 
-using project::ActionRegistry;
+using namespace project::action_names;
+
 using project::ActionEntry;
+using project::ActionName;
+using project::ActionRegistry;
+
+namespace {
+
+// Commands of the tests' own, which no controller makes.
+constexpr ActionName kA{"ACT_A"};
+constexpr ActionName kB{"ACT_B"};
+constexpr ActionName kT{"ACT_T"};
+constexpr ActionName kEnd{"ACT_END"};
+constexpr ActionName kNone{"ACT_NONE"};
+
+} // namespace
 
 TEST(ActionRegistry, ActionsByNameRunAfterTheExecuteEvent)
 {
@@ -22,20 +38,26 @@ TEST(ActionRegistry, ActionsByNameRunAfterTheExecuteEvent)
     QStringList log;
     QObject::connect(&registry, &ActionRegistry::BeforeExecute,
                      [&](QAction* a) { log << QStringLiteral("before ") + a->objectName(); });
-    QAction* a = registry.Add({.name = QStringLiteral("ACT_A"), .caption = QStringLiteral("A")},
+    QAction* a = registry.Add({.name = kA, .caption = QStringLiteral("A")},
                               [&] { log << QStringLiteral("run A"); });
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(registry.Action(QStringLiteral("ACT_A")), a);
+    EXPECT_EQ(registry.Action(kA), a);
     EXPECT_EQ(a->toolTip(), QStringLiteral("A"));
     EXPECT_TRUE(window.actions().contains(a));
     a->trigger();
     EXPECT_EQ(log, QStringList({QStringLiteral("before ACT_A"), QStringLiteral("run A")}));
 
-    // A taken or empty name makes nothing.
-    EXPECT_EQ(registry.Add({.name = QStringLiteral("ACT_A")}, {}), nullptr);
-    EXPECT_EQ(registry.Add({}, {}), nullptr);
-    EXPECT_EQ(registry.Action(QStringLiteral("ACT_NONE")), nullptr);
-    EXPECT_FALSE(registry.Execute(QStringLiteral("ACT_NONE")));
+    // A taken name makes nothing.
+    EXPECT_EQ(registry.Add({.name = kA}, {}), nullptr);
+    {
+        // An unknown command finds nothing and is warned of.
+        kvz::test::UnknownActionWarnings warned;
+        EXPECT_EQ(registry.Action(kNone), nullptr);
+        EXPECT_FALSE(registry.Execute(kNone));
+        EXPECT_EQ(warned.names,
+                  QStringList({QStringLiteral("ACT_NONE"), QStringLiteral("ACT_NONE")}));
+    }
+    EXPECT_FALSE(registry.Has(kNone));
 }
 
 TEST(ActionRegistry, CheckableActionsToggleBeforeTheirCommand)
@@ -44,14 +66,14 @@ TEST(ActionRegistry, CheckableActionsToggleBeforeTheirCommand)
     ActionRegistry registry(&window);
     std::vector<bool> seen;
     QAction* a = nullptr;
-    a = registry.Add({.name = QStringLiteral("ACT_T"), .checkable = true, .checked = true},
+    a = registry.Add({.name = kT, .checkable = true, .checked = true},
                      [&] { seen.push_back(a->isChecked()); });
     EXPECT_TRUE(a->isChecked());
-    EXPECT_TRUE(registry.Execute(QStringLiteral("ACT_T")));
-    EXPECT_TRUE(registry.Execute(QStringLiteral("ACT_T")));
+    EXPECT_TRUE(registry.Execute(kT));
+    EXPECT_TRUE(registry.Execute(kT));
     EXPECT_EQ(seen, std::vector<bool>({false, true}));
     a->setEnabled(false);
-    EXPECT_FALSE(registry.Execute(QStringLiteral("ACT_T")));
+    EXPECT_FALSE(registry.Execute(kT));
     EXPECT_EQ(seen.size(), 2u);
 }
 
@@ -59,15 +81,13 @@ TEST(ActionRegistry, GroupedActionsAreExclusive)
 {
     QMainWindow window;
     ActionRegistry registry(&window);
-    QAction* select = registry.Add({.name = QStringLiteral("ACT_TOOL_SELECT"),
+    QAction* select = registry.Add({.name = ACT_TOOL_SELECT,
                                     .checkable = true,
                                     .checked = true,
                                     .group = QStringLiteral("tools")},
                                    {});
-    QAction* pan = registry.Add({.name = QStringLiteral("ACT_TOOL_PAN"),
-                                 .checkable = true,
-                                 .group = QStringLiteral("tools")},
-                                {});
+    QAction* pan = registry.Add(
+        {.name = ACT_TOOL_PAN, .checkable = true, .group = QStringLiteral("tools")}, {});
     pan->trigger();
     EXPECT_TRUE(pan->isChecked());
     EXPECT_FALSE(select->isChecked());
@@ -85,25 +105,27 @@ TEST(ActionRegistry, MenusAndToolBarsByNameShowOnlyWithCommands)
     EXPECT_FALSE(file->menuAction()->isVisible());
     EXPECT_FALSE(bar->isVisible());
 
-    registry.Add({.name = QStringLiteral("ACT_FILE_SAVE"), .caption = QStringLiteral("Save")}, {});
-    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_FILE"), QStringLiteral("ACT_FILE_SAVE")));
-    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_FILE"), QStringLiteral("-")));
-    EXPECT_TRUE(
-        registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_FILE"), QStringLiteral("ACT_FILE_SAVE")));
+    registry.Add({.name = ACT_FILE_SAVE, .caption = QStringLiteral("Save")}, {});
+    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_FILE"), ACT_FILE_SAVE));
+    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_FILE"), project::kMenuSeparator));
+    EXPECT_TRUE(registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_FILE"), ACT_FILE_SAVE));
     EXPECT_TRUE(file->menuAction()->isVisible());
     EXPECT_TRUE(bar->isVisible());
     EXPECT_EQ(file->actions().size(), 2);
     EXPECT_EQ(registry.Menu(QStringLiteral("MENU_FILE")), file);
     EXPECT_EQ(registry.ToolBar(QStringLiteral("TOOLBAR_FILE")), bar);
 
-    EXPECT_FALSE(
-        registry.PlaceInMenu(QStringLiteral("MENU_NONE"), QStringLiteral("ACT_FILE_SAVE")));
-    EXPECT_FALSE(registry.PlaceInMenu(QStringLiteral("MENU_FILE"), QStringLiteral("ACT_NONE")));
+    EXPECT_FALSE(registry.PlaceInMenu(QStringLiteral("MENU_NONE"), ACT_FILE_SAVE));
+    {
+        kvz::test::UnknownActionWarnings warned;
+        EXPECT_FALSE(registry.PlaceInMenu(QStringLiteral("MENU_FILE"), kNone));
+        EXPECT_EQ(warned.names, QStringList({QStringLiteral("ACT_NONE")}));
+    }
 
     // A tool bar the user closed stays closed while commands come.
     bar->hide();
-    registry.Add({.name = QStringLiteral("ACT_FILE_OPEN")}, {});
-    registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_FILE"), QStringLiteral("ACT_FILE_OPEN"));
+    registry.Add({.name = ACT_FILE_OPEN}, {});
+    registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_FILE"), ACT_FILE_OPEN);
     EXPECT_FALSE(bar->isVisible());
 }
 
@@ -113,25 +135,29 @@ TEST(ActionRegistry, AMenusClosingBlockStaysItsEnd)
     ActionRegistry registry(&window);
     QMenu* menu = window.menuBar()->addMenu(QStringLiteral("Objects"));
     registry.AddMenu(QStringLiteral("MENU_OBJECTS"), menu);
-    for (const char* name : {"ACT_A", "ACT_B", "ACT_END"})
-        registry.Add({.name = QString::fromLatin1(name)}, {});
+    for (ActionName name : {kA, kB, kEnd})
+        registry.Add({.name = name}, {});
     const auto names = [menu] {
         QStringList out;
         for (QAction* a : menu->actions())
             out << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         return out;
     };
-    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_OBJECTS"), QStringLiteral("ACT_A")));
-    EXPECT_TRUE(registry.PlaceAtMenuEnd(QStringLiteral("MENU_OBJECTS"), QStringLiteral("-")));
-    EXPECT_TRUE(registry.PlaceAtMenuEnd(QStringLiteral("MENU_OBJECTS"), QStringLiteral("ACT_END")));
+    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_OBJECTS"), kA));
+    EXPECT_TRUE(registry.PlaceAtMenuEnd(QStringLiteral("MENU_OBJECTS"), project::kMenuSeparator));
+    EXPECT_TRUE(registry.PlaceAtMenuEnd(QStringLiteral("MENU_OBJECTS"), kEnd));
     // Placed later, yet before the closing block.
-    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_OBJECTS"), QStringLiteral("-")));
-    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_OBJECTS"), QStringLiteral("ACT_B")));
+    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_OBJECTS"), project::kMenuSeparator));
+    EXPECT_TRUE(registry.PlaceInMenu(QStringLiteral("MENU_OBJECTS"), kB));
     EXPECT_EQ(names(),
               QStringList({QStringLiteral("ACT_A"), QStringLiteral("-"), QStringLiteral("ACT_B"),
                            QStringLiteral("-"), QStringLiteral("ACT_END")}));
-    EXPECT_FALSE(registry.PlaceAtMenuEnd(QStringLiteral("MENU_NONE"), QStringLiteral("ACT_A")));
-    EXPECT_FALSE(registry.PlaceAtMenuEnd(QStringLiteral("MENU_OBJECTS"), QStringLiteral("ACT_NO")));
+    EXPECT_FALSE(registry.PlaceAtMenuEnd(QStringLiteral("MENU_NONE"), kA));
+    {
+        kvz::test::UnknownActionWarnings warned;
+        EXPECT_FALSE(registry.PlaceAtMenuEnd(QStringLiteral("MENU_OBJECTS"), kNone));
+        EXPECT_EQ(warned.names, QStringList({QStringLiteral("ACT_NONE")}));
+    }
 }
 
 TEST(ActionRegistry, ACommandWithoutAPictureGetsABadgeOnlyOnTheToolBar)
@@ -141,14 +167,12 @@ TEST(ActionRegistry, ACommandWithoutAPictureGetsABadgeOnlyOnTheToolBar)
     registry.AddToolBar(QStringLiteral("TOOLBAR_WALL"), window.addToolBar(QStringLiteral("Bar")));
     QPixmap own(16, 16);
     own.fill(Qt::red);
-    registry.Add({.name = QStringLiteral("ACT_A"), .caption = QString::fromUtf8("Стена")}, {});
-    registry.Add(
-        {.name = QStringLiteral("ACT_B"), .caption = QStringLiteral("Own"), .icon = QIcon(own)},
-        {});
-    registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), QStringLiteral("ACT_A"));
-    registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), QStringLiteral("ACT_B"));
-    QAction* a = registry.Action(QStringLiteral("ACT_A"));
-    QAction* b = registry.Action(QStringLiteral("ACT_B"));
+    registry.Add({.name = kA, .caption = QString::fromUtf8("Стена")}, {});
+    registry.Add({.name = kB, .caption = QStringLiteral("Own"), .icon = QIcon(own)}, {});
+    registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), kA);
+    registry.PlaceOnToolBar(QStringLiteral("TOOLBAR_WALL"), kB);
+    QAction* a = registry.Action(kA);
+    QAction* b = registry.Action(kB);
     EXPECT_FALSE(a->icon().isNull());
     EXPECT_FALSE(a->isIconVisibleInMenu()) << "menus keep their plain captions";
     EXPECT_EQ(a->toolTip(), QString::fromUtf8("Стена"));

@@ -5,11 +5,14 @@
 #include "engine/geometry_shapes.h"
 #include "project/floors.h"
 #include "project/history_project.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QFile>
+
+using namespace project::action_names;
 
 using namespace project;
 
@@ -84,9 +87,9 @@ protected:
             names << editor.hist->Layers().Item(i)->Name();
         return names;
     }
-    bool Enabled(const char* action)
+    bool Enabled(ActionName action)
     {
-        return editor.Actions().Action(QString::fromLatin1(action))->isEnabled();
+        return editor.Actions().Action(action)->isEnabled();
     }
 
     HistoryFloors floors;
@@ -117,7 +120,7 @@ TEST_F(HistoryProjectTest, TheProjectItselfAndFilesThatAreNoProjectAreRefused)
                                      QString::fromUtf8("Файл не содержит проекта.")}));
     EXPECT_FALSE(editor.ws.Datasources().Item(QLatin1String(kHistoryAlias)));
     EXPECT_FALSE(editor.state.HistoryOpen);
-    EXPECT_TRUE(Enabled("ACT_FILE_HISTORYOPEN"));
+    EXPECT_TRUE(Enabled(ACT_FILE_HISTORYOPEN));
 }
 
 TEST_F(HistoryProjectTest, OpenShowFloorsHideAndClose)
@@ -126,7 +129,7 @@ TEST_F(HistoryProjectTest, OpenShowFloorsHideAndClose)
     const QByteArray before = FileHash(file);
     history->ChooseFile = [&] { return file; };
     editor.ShowActive();
-    ASSERT_TRUE(editor.Actions().Execute(QStringLiteral("ACT_FILE_HISTORYOPEN")));
+    ASSERT_TRUE(editor.Actions().Execute(ACT_FILE_HISTORYOPEN));
     ASSERT_TRUE(editor.state.HistoryOpen) << messages.join('\n').toStdString();
     EXPECT_EQ(editor.state.HistoryFileName, file);
     EXPECT_EQ(HistLayers(),
@@ -134,10 +137,10 @@ TEST_F(HistoryProjectTest, OpenShowFloorsHideAndClose)
     EXPECT_TRUE(editor.panelHist->isVisible());
     EXPECT_EQ(editor.comboHist.count(), 2);
     EXPECT_EQ(editor.comboHist.currentData().toInt(), 1);
-    EXPECT_FALSE(Enabled("ACT_FILE_HISTORYOPEN"));
-    EXPECT_TRUE(Enabled("ACT_FILE_HISTORYCLOSE"));
-    EXPECT_TRUE(Enabled("ACT_FILE_HISTORY_SHOWHIDE"));
-    EXPECT_FALSE(Enabled("ACT_GEO_EDITHIST"));
+    EXPECT_FALSE(Enabled(ACT_FILE_HISTORYOPEN));
+    EXPECT_TRUE(Enabled(ACT_FILE_HISTORYCLOSE));
+    EXPECT_TRUE(Enabled(ACT_FILE_HISTORY_SHOWHIDE));
+    EXPECT_FALSE(Enabled(ACT_GEO_EDITHIST));
     EXPECT_EQ(editor.hist->Selection().GetStyle().Color, 255u);
     EXPECT_EQ(editor.hist->Selection().GetStyle().FillStyle, 4);
     EXPECT_TRUE(editor.hist->Layers().Item(QStringLiteral("main_1@kvz_history")));
@@ -162,7 +165,7 @@ TEST_F(HistoryProjectTest, OpenShowFloorsHideAndClose)
     editor.hist->Selection().SetDataset(hist->Datasets().Item(QStringLiteral("object_2")));
     editor.hist->Selection().Add(1);
     history->HistMouseUp();
-    EXPECT_TRUE(Enabled("ACT_GEO_EDITHIST"));
+    EXPECT_TRUE(Enabled(ACT_GEO_EDITHIST));
     engine::MapMouseEvent right;
     right.Button = Qt::RightButton;
     editor.hist->SetAction(engine::kActionProgramSelect);
@@ -170,7 +173,7 @@ TEST_F(HistoryProjectTest, OpenShowFloorsHideAndClose)
     EXPECT_EQ(editor.hist->Selection().Count(), 0);
 
     // Hidden, it stays open; closing puts the caption back.
-    QAction* showHide = editor.Actions().Action(QStringLiteral("ACT_FILE_HISTORY_SHOWHIDE"));
+    QAction* showHide = editor.Actions().Action(ACT_FILE_HISTORY_SHOWHIDE);
     showHide->trigger();
     EXPECT_EQ(showHide->text(), QString::fromUtf8("Показать историю"));
     EXPECT_FALSE(editor.panelHist->isVisible());
@@ -179,15 +182,15 @@ TEST_F(HistoryProjectTest, OpenShowFloorsHideAndClose)
     EXPECT_TRUE(editor.panelHist->isVisible());
     showHide->trigger();
 
-    ASSERT_TRUE(editor.Actions().Execute(QStringLiteral("ACT_FILE_HISTORYCLOSE")));
+    ASSERT_TRUE(editor.Actions().Execute(ACT_FILE_HISTORYCLOSE));
     EXPECT_FALSE(editor.state.HistoryOpen);
     EXPECT_TRUE(editor.state.HistoryFileName.isEmpty());
     EXPECT_EQ(showHide->text(), QString::fromUtf8("Скрыть историю"));
     EXPECT_FALSE(editor.ws.Datasources().Item(QLatin1String(kHistoryAlias)));
     EXPECT_TRUE(HistLayers().isEmpty());
     EXPECT_FALSE(editor.panelHist->isVisible());
-    EXPECT_TRUE(Enabled("ACT_FILE_HISTORYOPEN"));
-    EXPECT_FALSE(Enabled("ACT_FILE_HISTORYCLOSE"));
+    EXPECT_TRUE(Enabled(ACT_FILE_HISTORYOPEN));
+    EXPECT_FALSE(Enabled(ACT_FILE_HISTORYCLOSE));
     EXPECT_TRUE(editor.state.FloorListHist.empty());
     EXPECT_EQ(FileHash(file), before) << "the earlier survey file is unchanged";
     EXPECT_TRUE(messages.isEmpty());
@@ -214,9 +217,9 @@ TEST_F(HistoryProjectTest, TheEngineSelectionBecomesTheProgramsOnBothMaps)
     scale.last = &last;
     scale.state = &editor.state;
     editor.services().Install(&scale);
-    editor.Actions().Execute(QStringLiteral("ACT_TOOL_ZOOM_STANDARTHIST"));
+    editor.Actions().Execute(ACT_TOOL_ZOOM_STANDARTHIST);
     EXPECT_EQ(last, 500);
-    editor.Actions().Execute(QStringLiteral("POPUP_ZOOMTO_2000_HIST"));
+    editor.Actions().Execute(POPUP_ZOOMTO_2000_HIST);
     EXPECT_EQ(last, 2000);
     editor.services().Install(&floors);
 }

@@ -12,6 +12,7 @@
 #include "project/map_action.h"
 #include "project/map_view_controller.h"
 #include "project/object_kind.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -22,6 +23,8 @@
 #include <QWheelEvent>
 
 #include <cmath>
+
+using namespace project::action_names;
 
 using namespace project;
 using kvz::test::ViewEditor;
@@ -66,9 +69,9 @@ protected:
         QApplication::sendEvent(map, &event);
     }
 
-    QAction* Action(const char* name) const
+    QAction* Action(ActionName name) const
     {
-        return editor.actions->Action(QString::fromLatin1(name));
+        return editor.actions->Action(name);
     }
 
     ViewEditor editor;
@@ -234,7 +237,7 @@ TEST_F(MapViewTest, FloorExtentUnitesTheLayersAndSkipsTheUnderlayAndTheSitePlan)
 
     // The action does the same.
     editor.map->SetCenter({300, 300});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ENTIRE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_ENTIRE));
     EXPECT_NEAR(editor.map->CenterX(), 6, 1e-9);
 }
 
@@ -272,7 +275,7 @@ TEST_F(MapViewTest, ZoomToLayerAndTheHistoryExtentChangeNothingWithoutRecords)
         return int(common::mrOk);
     });
     editor.map->SetCenter({77, 77});
-    editor.actions->Execute(QStringLiteral("ACT_ENTIRE_ADD"));
+    editor.actions->Execute(ACT_ENTIRE_ADD);
     common::SetMessageInterceptor(nullptr);
     EXPECT_EQ(messages, QStringList{QString::fromUtf8("Нет открытого слоя подложки.")});
     EXPECT_EQ(editor.map->CenterX(), 77);
@@ -309,10 +312,10 @@ TEST_F(MapViewTest, FixedAndStandardScales)
     EXPECT_EQ(editor.StatusText(kStatusScale), QString::fromUtf8("Масштаб 1:200"));
 
     editor.state.FloorScaleFix = QStringLiteral("300");
-    editor.actions->Execute(QStringLiteral("TOOL_TOOL_ZOOM_STANDART"));
+    editor.actions->Execute(TOOL_TOOL_ZOOM_STANDART);
     EXPECT_DOUBLE_EQ(Denominator(), 200);
     editor.state.FloorScaleFix = QStringLiteral("1000");
-    editor.actions->Execute(QStringLiteral("TOOL_TOOL_ZOOM_STANDART"));
+    editor.actions->Execute(TOOL_TOOL_ZOOM_STANDART);
     EXPECT_DOUBLE_EQ(Denominator(), 1000);
 
     // A scale the map cannot take leaves the view and still shows the scale.
@@ -324,7 +327,7 @@ TEST_F(MapViewTest, FixedAndStandardScales)
     QApplication::processEvents();
     auto* button =
         qobject_cast<QToolButton*>(editor.actions->ToolBar(QStringLiteral("TOOLBAR_VIEW"))
-                                       ->widgetForAction(Action("TOOL_TOOL_ZOOM_STANDART")));
+                                       ->widgetForAction(Action(TOOL_TOOL_ZOOM_STANDART)));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->popupMode(), QToolButton::MenuButtonPopup);
 }
@@ -332,75 +335,74 @@ TEST_F(MapViewTest, FixedAndStandardScales)
 TEST_F(MapViewTest, ViewToolsArmTheMapsAndSayWhichToolRuns)
 {
     struct Case {
-        const char* action;
+        ActionName action;
         int mapAction;
         const char* status;
     };
     const Case cases[] = {
-        {"ACT_TOOL_PAN", 1, "Текущий инструмент: Перемещение карты"},
-        {"ACT_TOOL_ZOOM_IN", 2, "Текущий инструмент: Увеличение плана"},
-        {"ACT_TOOL_ZOOM_OUT", 3, "Текущий инструмент: Уменьшение плана"},
-        {"ACT_TOOL_ZOOM_FREE", 102, "Текущий инструмент: Свободное масштабирование плана"},
-        {"ACT_TOOL_SELECT", 1005, "Текущий инструмент: Выделение объектов"},
+        {ACT_TOOL_PAN, 1, "Текущий инструмент: Перемещение карты"},
+        {ACT_TOOL_ZOOM_IN, 2, "Текущий инструмент: Увеличение плана"},
+        {ACT_TOOL_ZOOM_OUT, 3, "Текущий инструмент: Уменьшение плана"},
+        {ACT_TOOL_ZOOM_FREE, 102, "Текущий инструмент: Свободное масштабирование плана"},
+        {ACT_TOOL_SELECT, 1005, "Текущий инструмент: Выделение объектов"},
     };
-    EXPECT_TRUE(Action("ACT_TOOL_NULL")->isChecked());
+    EXPECT_TRUE(Action(ACT_TOOL_NULL)->isChecked());
     for (const Case& c : cases) {
         const int resets = editor.project.resets;
-        ASSERT_TRUE(editor.actions->Execute(QString::fromLatin1(c.action))) << c.action;
+        ASSERT_TRUE(editor.actions->Execute(c.action)) << c.action;
         EXPECT_EQ(editor.project.resets, resets + 1) << c.action;
         EXPECT_TRUE(Action(c.action)->isChecked()) << c.action;
-        EXPECT_FALSE(Action("ACT_TOOL_NULL")->isChecked());
+        EXPECT_FALSE(Action(ACT_TOOL_NULL)->isChecked());
         EXPECT_EQ(MapAction(*editor.map), c.mapAction) << c.action;
         EXPECT_EQ(MapAction(*editor.hist), c.mapAction) << c.action;
         EXPECT_EQ(editor.StatusText(kStatusTool), QString::fromUtf8(c.status));
     }
 
     // F2 steps select → pan → zoom in → zoom out → select; free zoom goes to select.
-    const char* cycle[] = {"ACT_TOOL_PAN", "ACT_TOOL_ZOOM_IN", "ACT_TOOL_ZOOM_OUT",
-                           "ACT_TOOL_SELECT"};
-    for (const char* next : cycle) {
-        editor.actions->Execute(QStringLiteral("ACT_TOOL_SELECTOR"));
+    const ActionName cycle[] = {ACT_TOOL_PAN, ACT_TOOL_ZOOM_IN, ACT_TOOL_ZOOM_OUT, ACT_TOOL_SELECT};
+    for (ActionName next : cycle) {
+        editor.actions->Execute(ACT_TOOL_SELECTOR);
         EXPECT_TRUE(Action(next)->isChecked()) << next;
     }
-    editor.actions->Execute(QStringLiteral("ACT_TOOL_ZOOM_FREE"));
-    editor.actions->Execute(QStringLiteral("ACT_TOOL_SELECTOR"));
-    EXPECT_TRUE(Action("ACT_TOOL_SELECT")->isChecked());
-    EXPECT_EQ(Action("ACT_TOOL_SELECTOR")->shortcut(), QKeySequence(Qt::Key_F2));
+    editor.actions->Execute(ACT_TOOL_ZOOM_FREE);
+    editor.actions->Execute(ACT_TOOL_SELECTOR);
+    EXPECT_TRUE(Action(ACT_TOOL_SELECT)->isChecked());
+    EXPECT_EQ(Action(ACT_TOOL_SELECTOR)->shortcut(), QKeySequence(Qt::Key_F2));
 
-    editor.actions->Execute(QStringLiteral("ACT_TOOL_PAN"));
-    editor.actions->Execute(QStringLiteral("ACT_TOOL_SPACE"));
-    EXPECT_TRUE(Action("ACT_TOOL_SELECT")->isChecked());
+    editor.actions->Execute(ACT_TOOL_PAN);
+    editor.actions->Execute(ACT_TOOL_SPACE);
+    EXPECT_TRUE(Action(ACT_TOOL_SELECT)->isChecked());
 }
 
 TEST_F(MapViewTest, VertexSwitchesFollowTheSelectionTool)
 {
-    editor.actions->Execute(QStringLiteral("ACT_TOOL_SELECT"));
-    editor.actions->Execute(QStringLiteral("ACT_OBJ_VERTEX"));
-    EXPECT_TRUE(Action("ACT_OBJ_VERTEX")->isChecked());
+    editor.actions->Execute(ACT_TOOL_SELECT);
+    editor.actions->Execute(ACT_OBJ_VERTEX);
+    EXPECT_TRUE(Action(ACT_OBJ_VERTEX)->isChecked());
     EXPECT_EQ(MapAction(*editor.map), 40);
-    editor.actions->Execute(QStringLiteral("ACT_OBJ_VERTEX_ADD"));
+    editor.actions->Execute(ACT_OBJ_VERTEX_ADD);
     EXPECT_EQ(MapAction(*editor.map), 41);
     // Switching adding off returns to vertex editing.
-    editor.actions->Execute(QStringLiteral("ACT_OBJ_VERTEX_ADD"));
-    EXPECT_FALSE(Action("ACT_OBJ_VERTEX_ADD")->isChecked());
-    EXPECT_TRUE(Action("ACT_OBJ_VERTEX")->isChecked());
+    editor.actions->Execute(ACT_OBJ_VERTEX_ADD);
+    EXPECT_FALSE(Action(ACT_OBJ_VERTEX_ADD)->isChecked());
+    EXPECT_TRUE(Action(ACT_OBJ_VERTEX)->isChecked());
     EXPECT_EQ(MapAction(*editor.map), 40);
-    editor.actions->Execute(QStringLiteral("ACT_OBJ_VERTEX"));
+    editor.actions->Execute(ACT_OBJ_VERTEX);
     EXPECT_EQ(MapAction(*editor.map), 1005);
 
     // The selection tool takes the switches along; the history map stays on selection.
-    editor.actions->Execute(QStringLiteral("ACT_OBJ_VERTEX"));
-    editor.actions->Execute(QStringLiteral("ACT_TOOL_PAN"));
-    editor.actions->Execute(QStringLiteral("ACT_TOOL_SELECT"));
+    editor.actions->Execute(ACT_OBJ_VERTEX);
+    editor.actions->Execute(ACT_TOOL_PAN);
+    editor.actions->Execute(ACT_TOOL_SELECT);
     EXPECT_EQ(MapAction(*editor.map), 40);
     EXPECT_EQ(MapAction(*editor.hist), 1005);
 
     // With another tool running the switches only change their checks.
-    editor.actions->Execute(QStringLiteral("ACT_TOOL_PAN"));
-    editor.actions->Execute(QStringLiteral("ACT_OBJ_VERTEX"));
-    EXPECT_FALSE(Action("ACT_OBJ_VERTEX")->isChecked());
+    editor.actions->Execute(ACT_TOOL_PAN);
+    editor.actions->Execute(ACT_OBJ_VERTEX);
+    EXPECT_FALSE(Action(ACT_OBJ_VERTEX)->isChecked());
     EXPECT_EQ(MapAction(*editor.map), 1);
-    EXPECT_EQ(Action("ACT_OBJ_VERTEX")->shortcut(), QKeySequence(Qt::Key_F4));
+    EXPECT_EQ(Action(ACT_OBJ_VERTEX)->shortcut(), QKeySequence(Qt::Key_F4));
 }
 
 TEST_F(MapViewTest, TheRotationDialogRefusesASignOrAPointAlone)
@@ -433,7 +435,7 @@ TEST_F(MapViewTest, TheRotationDialogRefusesASignOrAPointAlone)
             QTimer::singleShot(0, answer);
     };
     QTimer::singleShot(0, answer);
-    editor.actions->Execute(QStringLiteral("ACT_ROTATE"));
+    editor.actions->Execute(ACT_ROTATE);
     common::SetMessageInterceptor(nullptr);
 
     EXPECT_EQ(round, 3);
@@ -451,7 +453,7 @@ TEST_F(MapViewTest, TheRotationDialogRefusesASignOrAPointAlone)
         edit->setText(QStringLiteral("90"));
         dialog.CancelButton()->click();
     });
-    editor.actions->Execute(QStringLiteral("ACT_ROTATE"));
+    editor.actions->Execute(ACT_ROTATE);
     EXPECT_DOUBLE_EQ(editor.map->RotationAngle(), -12.5);
 }
 
@@ -540,10 +542,10 @@ TEST_F(MapViewTest, TheQuickMenuPopsUpWithTheCommandsThatExist)
     const qint64 wall = editor.Add(QStringLiteral("object_1"), Rect(0, 0, 5, 0.2), "wall");
     editor.Select(QStringLiteral("object_1"), {wall});
     int moves = 0;
-    editor.actions->Add({.name = QStringLiteral("ACT_WALL_MOVE"),
+    editor.actions->Add({.name = ACT_WALL_MOVE,
                          .caption = QString::fromUtf8("Перемещение стены")},
                         [&] { ++moves; });
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_QUICK_MENU")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_QUICK_MENU));
     QMenu* menu = view.QuickMenuWidget(QuickMenu::Wall);
     ASSERT_TRUE(menu);
     EXPECT_EQ(menu->objectName(), QStringLiteral("PopupMenuQuickWall"));
@@ -585,13 +587,13 @@ TEST_F(MapViewTest, SelectAllTakesTheSelectedLayerOrTheFloorObjects)
 
     editor.Select(QStringLiteral("room_1"), {r1});
     const int updates = editor.project.selectionUpdates;
-    editor.actions->Execute(QStringLiteral("ACT_SEL_ALL"));
+    editor.actions->Execute(ACT_SEL_ALL);
     EXPECT_EQ(editor.map->Selection().Dataset()->Name(), QStringLiteral("room_1"));
     EXPECT_EQ(editor.map->Selection().IDs(), (std::vector<qint64>{r1, r2}));
     EXPECT_EQ(editor.project.selectionUpdates, updates + 1);
 
     editor.map->Selection().Clear();
-    editor.actions->Execute(QStringLiteral("ACT_SEL_ALL"));
+    editor.actions->Execute(ACT_SEL_ALL);
     EXPECT_EQ(editor.map->Selection().Dataset()->Name(), QStringLiteral("object_1"));
     EXPECT_EQ(editor.map->Selection().IDs(), (std::vector<qint64>{o1, o2, o3}));
 
@@ -599,7 +601,7 @@ TEST_F(MapViewTest, SelectAllTakesTheSelectedLayerOrTheFloorObjects)
     ASSERT_TRUE(CreateFloorDatasets(*editor.kvz, 2));
     editor.map->Selection().Clear();
     editor.project.floor = QStringLiteral("2");
-    editor.actions->Execute(QStringLiteral("ACT_SEL_ALL"));
+    editor.actions->Execute(ACT_SEL_ALL);
     EXPECT_EQ(editor.map->Selection().Count(), 0);
     EXPECT_EQ(editor.map->Selection().Dataset()->Name(), QStringLiteral("object_1"));
 }
@@ -616,10 +618,10 @@ TEST_F(MapViewTest, TheDefaultViewTimerAndTheTrackerTimer)
     EXPECT_DOUBLE_EQ(Denominator(), 100);
     EXPECT_EQ(editor.map->CenterX(), 0);
     EXPECT_EQ(editor.map->CenterY(), 100);
-    EXPECT_TRUE(Action("ACT_TOOL_SELECT")->isChecked());
+    EXPECT_TRUE(Action(ACT_TOOL_SELECT)->isChecked());
 
     int distances = 0;
-    editor.actions->Add({.name = QStringLiteral("ACT_CREATE_DIST"), .caption = QStringLiteral("d")},
+    editor.actions->Add({.name = ACT_CREATE_DIST, .caption = QStringLiteral("d")},
                         [&] { ++distances; });
     editor.map->TrackingLayer().Add(engine::GeoPoint(1, 1), engine::Style{});
     editor.state.ToolMode = ToolCode{901};
@@ -657,7 +659,7 @@ TEST_F(MapViewTest, TheCalculatorIsTheSetProgramOrTheBuiltInOne)
 {
     QTemporaryDir programDir;
     common::GlobalVar().Settings.SettingsFile = programDir.filePath(QStringLiteral("settings.dat"));
-    editor.actions->Execute(QStringLiteral("ACT_CALCULATOR"));
+    editor.actions->Execute(ACT_CALCULATOR);
     ASSERT_TRUE(view.Calculator());
     EXPECT_TRUE(view.Calculator()->isVisible());
     view.Calculator()->ExpressionEdit()->setText(QStringLiteral("(2.5+0.5)*4"));
@@ -674,7 +676,7 @@ TEST_F(MapViewTest, TheCalculatorIsTheSetProgramOrTheBuiltInOne)
         errors << r.text;
         return int(common::mrOk);
     });
-    editor.actions->Execute(QStringLiteral("ACT_CALCULATOR"));
+    editor.actions->Execute(ACT_CALCULATOR);
     common::SetMessageInterceptor(nullptr);
     common::GlobalVar().Settings.SettingsFile.clear();
     ASSERT_EQ(errors.size(), 1);
@@ -687,9 +689,9 @@ TEST_F(MapViewTest, TheAdministratorModeShowsTheWorkspaceManager)
     QDockWidget* manager =
         editor.Dock(QStringLiteral("PanelManager"), QString(), Qt::RightDockWidgetArea);
     EXPECT_FALSE(manager->isVisible());
-    editor.actions->Execute(QStringLiteral("ACT_SETT_LAYERS"));
+    editor.actions->Execute(ACT_SETT_LAYERS);
     EXPECT_TRUE(manager->isVisible());
-    editor.actions->Execute(QStringLiteral("ACT_SETT_LAYERS"));
+    editor.actions->Execute(ACT_SETT_LAYERS);
     EXPECT_FALSE(manager->isVisible());
 }
 
@@ -738,7 +740,7 @@ TEST_F(MapViewTest, AFloorZoomedWithTheWheelScrolledAndTurnedAsTheSurveyorSeesIt
     DrawFloor(editor);
     editor.window.resize(1000, 700);
     QApplication::processEvents();
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ENTIRE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_ENTIRE));
     QApplication::processEvents();
     const auto keep = [&](const char* name) {
         QApplication::processEvents();
@@ -781,9 +783,9 @@ TEST_F(MapViewTest, AFloorZoomedWithTheWheelScrolledAndTurnedAsTheSurveyorSeesIt
         edit->setText(QStringLiteral("30"));
         editor.dialog->BSaveClick();
     });
-    editor.actions->Execute(QStringLiteral("ACT_ROTATE"));
+    editor.actions->Execute(ACT_ROTATE);
     EXPECT_DOUBLE_EQ(editor.map->RotationAngle(), 30);
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_ENTIRE")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_ENTIRE));
     // Every wall corner is drawn where the turned view puts it.
     for (const engine::Point& corner : {engine::Point{0.2, 0.2}, engine::Point{9.8, 0.2},
                                         engine::Point{0.2, 7.8}, engine::Point{9.8, 7.8}})

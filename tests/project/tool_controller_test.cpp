@@ -3,11 +3,14 @@
 
 #include "tests/project/tool_fixture.h"
 #include "tests/support/qt_printers.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
+
+using namespace project::action_names;
 
 using namespace project;
 using kvz::test::Box;
@@ -99,8 +102,8 @@ TEST_F(ToolArmingTest, ResetToolDropsTheToolWithoutReachingTheActionHandler)
     EXPECT_EQ(State().ToolMode, ToolCode{0});
     EXPECT_EQ(Map().Action(), engine::kActionProgramSelect);
     EXPECT_EQ(actionChanges, 1) << "the map says so, the tool state does not answer";
-    EXPECT_FALSE(Action("ACT_TOOL_SELECT")->isChecked());
-    EXPECT_TRUE(Action("ACT_TOOL_NULL")->isChecked());
+    EXPECT_FALSE(Action(ACT_TOOL_SELECT)->isChecked());
+    EXPECT_TRUE(Action(ACT_TOOL_NULL)->isChecked());
     EXPECT_EQ(Map().TrackingLayer().Count(), 0);
     EXPECT_TRUE(Panel().EditWallLen->text().isEmpty());
     EXPECT_FALSE(Panel().EditWallLen->isEnabled());
@@ -135,8 +138,8 @@ TEST_F(ToolArmingTest, ArmingEditsAndTheEditableLayer)
 
 TEST_F(ToolArmingTest, TheWallSideCommandsFollowTheArmedTool)
 {
-    for (const char* name : {"ACT_WALL_POS_UP", "ACT_WALL_POS_DOWN", "ACT_WALL_POS_CENTER"})
-        editor.actions->Add({.name = QString::fromLatin1(name),
+    for (ActionName name : {ACT_WALL_POS_UP, ACT_WALL_POS_DOWN, ACT_WALL_POS_CENTER})
+        editor.actions->Add({.name = name,
                              .checkable = true,
                              .group = QStringLiteral("WallSide")},
                             [] {});
@@ -144,13 +147,13 @@ TEST_F(ToolArmingTest, TheWallSideCommandsFollowTheArmedTool)
     // A code without routines of its own can still be armed.
     tools.ArmTool(ToolCode{301});
     EXPECT_EQ(Map().Action(), engine::kActionTrackClicks);
-    EXPECT_TRUE(Action("ACT_WALL_POS_DOWN")->isEnabled());
-    EXPECT_TRUE(Action("ACT_WALL_POS_CENTER")->isChecked());
+    EXPECT_TRUE(Action(ACT_WALL_POS_DOWN)->isEnabled());
+    EXPECT_TRUE(Action(ACT_WALL_POS_CENTER)->isChecked());
     EXPECT_EQ(Panel().EditWallThick->text(), QStringLiteral("85")) << "the door width";
     tools.ArmTool(ToolCode{909});
-    EXPECT_FALSE(Action("ACT_WALL_POS_UP")->isEnabled());
+    EXPECT_FALSE(Action(ACT_WALL_POS_UP)->isEnabled());
     tools.ResetTool();
-    EXPECT_FALSE(Action("ACT_WALL_POS_CENTER")->isEnabled());
+    EXPECT_FALSE(Action(ACT_WALL_POS_CENTER)->isEnabled());
 }
 
 TEST_F(ToolArmingTest, TwoThicknessWallFillsOnlyEmptyThicknesses)
@@ -293,7 +296,7 @@ TEST_F(ToolArmingTest, EscRestartsTheToolAndTheLibraryObjectGoesToTheSelection)
     Key(Qt::Key_Escape);
     EXPECT_EQ(State().ToolMode, ToolCode{0});
     EXPECT_EQ(Map().Action(), engine::kActionProgramSelect);
-    EXPECT_TRUE(Action("ACT_TOOL_SELECT")->isChecked());
+    EXPECT_TRUE(Action(ACT_TOOL_SELECT)->isChecked());
 }
 
 TEST_F(ToolArmingTest, TheRightButtonFinishesAPolylineOnlyWithTwoVertices)
@@ -324,7 +327,7 @@ TEST_F(ToolArmingTest, TheRightButtonClearsTheSelectionAndARightDoubleClickTakes
     Mouse(QEvent::MouseButtonDblClick, At(8, 8), Qt::RightButton);
     Mouse(QEvent::MouseButtonRelease, At(8, 8), Qt::RightButton);
     EXPECT_EQ(Map().Action(), engine::kActionPan);
-    EXPECT_TRUE(Action("ACT_TOOL_PAN")->isChecked());
+    EXPECT_TRUE(Action(ACT_TOOL_PAN)->isChecked());
 }
 
 TEST_F(ToolArmingTest, TrackedGeometryGoesToTheArmedToolsFinisher)
@@ -405,17 +408,17 @@ TEST_F(ToolArmingTest, CreationParamsGoIntoTheTemplateLists)
 
 TEST_F(ToolArmingTest, SelectionCommandsFollowTheSelection)
 {
-    for (const char* name : {"ACT_OBJ_DEL", "ACT_WALL_MOVE"})
-        editor.actions->Add({.name = QString::fromLatin1(name)}, [] {});
+    for (ActionName name : {ACT_OBJ_DEL, ACT_WALL_MOVE})
+        editor.actions->Add({.name = name}, [] {});
     tools.UpdateSelectionActions(true);
-    EXPECT_FALSE(Action("ACT_OBJ_DEL")->isEnabled());
+    EXPECT_FALSE(Action(ACT_OBJ_DEL)->isEnabled());
     const qint64 id = AddObject(Box(1, 1, 3, 3), QStringLiteral("wall"), QStringLiteral("1"));
     editor.Select(QStringLiteral("object_1"), {id});
     tools.UpdateSelectionActions(true);
-    EXPECT_TRUE(Action("ACT_OBJ_DEL")->isEnabled());
-    EXPECT_TRUE(Action("ACT_WALL_MOVE")->isEnabled());
+    EXPECT_TRUE(Action(ACT_OBJ_DEL)->isEnabled());
+    EXPECT_TRUE(Action(ACT_WALL_MOVE)->isEnabled());
     tools.UpdateSelectionActions(false);
-    EXPECT_FALSE(Action("ACT_WALL_MOVE")->isEnabled());
+    EXPECT_FALSE(Action(ACT_WALL_MOVE)->isEnabled());
 }
 
 TEST_F(ToolArmingTest, MakeLayerEditableOnlyForALayerThatIsThere)
@@ -431,16 +434,16 @@ TEST_F(ToolArmingTest, MakeLayerEditableOnlyForALayerThatIsThere)
 
 TEST_F(ToolArmingTest, ReferencePointCommandsFollowThePointLayer)
 {
-    editor.actions->Add({.name = QStringLiteral("ACT_OPPTS_SHOW"), .checkable = true}, [] {});
-    editor.actions->Add({.name = QStringLiteral("ACT_OPPTS_POLAR")}, [] {});
+    editor.actions->Add({.name = ACT_OPPTS_SHOW, .checkable = true}, [] {});
+    editor.actions->Add({.name = ACT_OPPTS_POLAR}, [] {});
     Map().Layers().Item(QStringLiteral("x_1@kvz"))->SetVisible(false);
     tools.SyncRefPointActions();
-    EXPECT_FALSE(Action("ACT_OPPTS_SHOW")->isChecked());
-    EXPECT_FALSE(Action("ACT_OPPTS_POLAR")->isEnabled());
+    EXPECT_FALSE(Action(ACT_OPPTS_SHOW)->isChecked());
+    EXPECT_FALSE(Action(ACT_OPPTS_POLAR)->isEnabled());
     Map().Layers().Remove(QStringLiteral("x_1@kvz"));
     tools.SyncRefPointActions();
-    EXPECT_TRUE(Action("ACT_OPPTS_SHOW")->isChecked());
-    EXPECT_TRUE(Action("ACT_OPPTS_POLAR")->isEnabled());
+    EXPECT_TRUE(Action(ACT_OPPTS_SHOW)->isChecked());
+    EXPECT_TRUE(Action(ACT_OPPTS_POLAR)->isEnabled());
 }
 
 TEST_F(ToolArmingTest, TheEnginesSelectionBecomesTheProgramsSelectionTool)
@@ -448,7 +451,7 @@ TEST_F(ToolArmingTest, TheEnginesSelectionBecomesTheProgramsSelectionTool)
     tools.ArmTool(ToolCode{902});
     Map().SetAction(engine::kActionSelect);
     EXPECT_EQ(Map().Action(), engine::kActionProgramSelect);
-    EXPECT_TRUE(Action("ACT_TOOL_SELECT")->isChecked());
+    EXPECT_TRUE(Action(ACT_TOOL_SELECT)->isChecked());
     EXPECT_EQ(editor.hist->Action(), engine::kActionProgramSelect);
 }
 

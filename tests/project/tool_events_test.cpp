@@ -9,11 +9,14 @@
 #include "engine/edit_history.h"
 #include "engine/filter.h"
 #include "project/undo_step.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QLineEdit>
 
 #include <stdexcept>
+
+using namespace project::action_names;
 
 using namespace project;
 using kvz::test::Box;
@@ -219,8 +222,8 @@ TEST_F(ToolEventsTest, UndoOfAnAddLeavesWhatWasSelectedBefore)
 
 TEST_F(ToolEventsTest, UndoAndRedoOfAnAddedAModifiedAndADeletedRecord)
 {
-    QAction* undo = Action("ACT_UNDO");
-    QAction* redo = Action("ACT_REDO");
+    QAction* undo = Action(ACT_UNDO);
+    QAction* redo = Action(ACT_REDO);
     tools.UpdateUndoRedoActions();
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_FALSE(redo->isEnabled());
@@ -508,18 +511,18 @@ TEST_F(ToolEventsTest, DoubleClickOnALabelOpensItsDialog)
 TEST_F(ToolEventsTest, TheKeysOfThePlan)
 {
     int inverted = 0, selected = 0;
-    editor.actions->Add({.name = QStringLiteral("ACT_INVERT_COMMON")}, [&] { ++inverted; });
-    editor.actions->Add({.name = QStringLiteral("ACT_CREATE_PLINE"), .checkable = true}, [] {});
+    editor.actions->Add({.name = ACT_INVERT_COMMON}, [&] { ++inverted; });
+    editor.actions->Add({.name = ACT_CREATE_PLINE, .checkable = true}, [] {});
     Key(Qt::Key_Tab);
     EXPECT_EQ(inverted, 1);
     EXPECT_TRUE(editor.map->hasFocus()) << "Tab does not leave the map";
 
-    Action("ACT_CREATE_PLINE")->setChecked(true);
+    Action(ACT_CREATE_PLINE)->setChecked(true);
     Key(Qt::Key_Delete);
     EXPECT_EQ(drawing.calls, (std::vector<std::string>{"RemoveLastVertex", "PreviewPolyline"}));
 
     // Space goes to the selection tool.
-    QObject::connect(Action("ACT_TOOL_SELECT"), &QAction::triggered, [&] { ++selected; });
+    QObject::connect(Action(ACT_TOOL_SELECT), &QAction::triggered, [&] { ++selected; });
     Key(Qt::Key_Space, QStringLiteral(" "));
     EXPECT_EQ(selected, 1);
 

@@ -13,6 +13,7 @@
 #include "project/map_view_controller.h"
 #include "project/tool_controller.h"
 #include "project/tool_table.h"
+#include "project/action_names.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -124,9 +125,9 @@ protected:
     engine::MapControl& Map() { return *editor.map; }
     project::MainState& State() { return editor.state; }
     project::TFormAskParams& Panel() { return tools.AskParams(); }
-    QAction* Action(const char* name) const
+    QAction* Action(project::ActionName name) const
     {
-        return editor.actions->Action(QString::fromLatin1(name));
+        return editor.actions->Action(name);
     }
     int Steps() const
     {

@@ -65,7 +65,8 @@ public:
     {
         window.setObjectName(QStringLiteral("FormMain"));
         window.resize(900, 640);
-        actions = new project::ActionRegistry(&window);
+        // The commands of the controllers the test builds, not the whole program's.
+        actions = new project::ActionRegistry(&window, project::ActionSet::Partial);
         for (const char* name : {"MENU_FILE", "MENU_EDIT", "MENU_VIEW", "MENU_SETT"})
             actions->AddMenu(QString::fromLatin1(name),
                              window.menuBar()->addMenu(QString::fromLatin1(name)));

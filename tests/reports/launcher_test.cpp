@@ -8,6 +8,7 @@
 #include "common/global_var.h"
 #include "common/messages.h"
 #include "office/open_office.h"
+#include "project/action_names.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QUrl>
+
+using namespace project::action_names;
 
 namespace reports::test {
 namespace {
@@ -98,31 +101,31 @@ TEST_F(LauncherTest, TheCommandsStandInTheReportMenu)
                            "Подготовка технического паспорта (линейный объект)",
                            "Подготовка технического паспорта (ЛЭП)",
                            "Подготовка технического паспорта (нежилое помещ.)"}));
-    EXPECT_EQ(editor.actions->Action(QStringLiteral("ACT_REPORT_TEHPAS5"))->statusTip(),
+    EXPECT_EQ(editor.actions->Action(ACT_REPORT_TEHPAS5)->statusTip(),
               QStringLiteral("Подготовка технического паспорта (ЛЭП)"));
     EXPECT_TRUE(
-        editor.actions->Action(QStringLiteral("ACT_REPORT_TEHPAS6"))->statusTip().isEmpty());
+        editor.actions->Action(ACT_REPORT_TEHPAS6)->statusTip().isEmpty());
     EXPECT_EQ(&editor.services().Reports(), static_cast<project::ReportServices*>(reports.get()));
 }
 
 TEST_F(LauncherTest, AMissingTemplateIsReportedWithItsPathAndNothingStarts)
 {
     const struct {
-        const char* action;
+        ActionName action;
         const char* file;
-    } commands[] = {{"ACT_REPORT_POETAZH", "7. Экспликация.fods"},
-                    {"ACT_REPORT_SOSTAV", "2. Состав объекта.fodt"},
-                    {"ACT_REPORT_TEHPAS", "Техпаспорт (инд.жил.дом).fods"},
-                    {"ACT_REPORT_TEHPAS2", "Техпаспорт (кв).fods"},
-                    {"ACT_REPORT_TEHPAS3", "Техпаспорт (нежилое здание).fods"},
-                    {"ACT_REPORT_TEHPAS32", "Техпаспорт (нежилое здание+табл.стоимости).fods"},
-                    {"ACT_REPORT_TEHPAS33", "Техпаспорт (здание).fods"},
-                    {"ACT_REPORT_TEHPAS4", "Техпаспорт (линейный объект).fods"},
-                    {"ACT_REPORT_TEHPAS5", "Техпаспорт (лэп).fods"},
-                    {"ACT_REPORT_TEHPAS6", "Техпаспорт (нежилое помещение).fods"}};
+    } commands[] = {{ACT_REPORT_POETAZH, "7. Экспликация.fods"},
+                    {ACT_REPORT_SOSTAV, "2. Состав объекта.fodt"},
+                    {ACT_REPORT_TEHPAS, "Техпаспорт (инд.жил.дом).fods"},
+                    {ACT_REPORT_TEHPAS2, "Техпаспорт (кв).fods"},
+                    {ACT_REPORT_TEHPAS3, "Техпаспорт (нежилое здание).fods"},
+                    {ACT_REPORT_TEHPAS32, "Техпаспорт (нежилое здание+табл.стоимости).fods"},
+                    {ACT_REPORT_TEHPAS33, "Техпаспорт (здание).fods"},
+                    {ACT_REPORT_TEHPAS4, "Техпаспорт (линейный объект).fods"},
+                    {ACT_REPORT_TEHPAS5, "Техпаспорт (лэп).fods"},
+                    {ACT_REPORT_TEHPAS6, "Техпаспорт (нежилое помещение).fods"}};
     for (const auto& c : commands) {
         boxes.clear();
-        ASSERT_TRUE(editor.actions->Execute(QString::fromLatin1(c.action)));
+        ASSERT_TRUE(editor.actions->Execute(c.action));
         ASSERT_EQ(boxes.size(), 1u) << c.action;
         EXPECT_EQ(boxes[0].kind, common::MessageKind::Error);
         EXPECT_TRUE(boxes[0].caption.isEmpty() || boxes[0].caption == QStringLiteral("Ошибка"));
@@ -190,7 +193,7 @@ TEST_F(LauncherTest, ADamagedTemplateIsRefusedBeforeTheFiller)
     office::FakeDocument damaged;
     damaged.Kind = QStringLiteral("writer");
     Template("Техпаспорт (инд.жил.дом).fods", damaged);
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_TEHPAS));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, QStringLiteral("Excel"));
     EXPECT_EQ(boxes[0].text, QStringLiteral("Файл имеет неправильный формат или не существует. "
@@ -202,7 +205,7 @@ TEST_F(LauncherTest, ADamagedTemplateIsRefusedBeforeTheFiller)
     // Too few sheets for the passport.
     boxes.clear();
     Template("Техпаспорт (инд.жил.дом).fods", office::FakeDocument::Spreadsheet(3));
-    editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS"));
+    editor.actions->Execute(ACT_REPORT_TEHPAS);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.endsWith(QStringLiteral("В шаблоне листов: 3, нужно: 9.")));
 }
@@ -267,7 +270,7 @@ TEST_F(LauncherTest, AReportThatBrokeOffIsShownAsFarAsItWasFilled)
     project.AddRoom(1, Room("А", "1", "001", "Комната", "Жилая", "10"));
     project.DropDataset(QStringLiteral("room_2"));
     editor.FillChooser();
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_POETAZH")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_POETAZH));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("Ошибка запроса данных.")));
     // After the error box, the rows of floor 1 in a file that says it is not complete.

@@ -32,7 +32,8 @@ public:
 
     ReportsEditor() : floors(project)
     {
-        actions = new project::ActionRegistry(&window);
+        // The commands of the controllers the test builds, not the whole program's.
+        actions = new project::ActionRegistry(&window, project::ActionSet::Partial);
         actions->AddMenu(QStringLiteral("MENU_REP"), window.menuBar()->addMenu(QStringLiteral("Отчеты")));
         combo = new QComboBox(&window);
         services_.Install(&floors);

@@ -13,6 +13,7 @@
 #include "common/messages.h"
 #include "office/open_office.h"
 #include "office/uno_office.h"
+#include "project/action_names.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+using namespace project::action_names;
 
 namespace reports::test {
 namespace {
@@ -146,7 +149,7 @@ TEST_F(ReportsOfficeTest, TheExplicationGrowsAndKeepsItsFooter)
                                   QStringLiteral("%1").arg(i, 3, 10, QChar('0')), "Комната",
                                   "Жилая", "10.5"));
     editor.FillChooser();
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_POETAZH")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_POETAZH));
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.first(), project().Session + QStringLiteral("/ТД/7. Экспликация А.xls"));
@@ -176,7 +179,7 @@ TEST_F(ReportsOfficeTest, TheExplicationGrowsAndKeepsItsFooter)
 TEST_F(ReportsOfficeTest, TheHousePassportAndItsPicture)
 {
     House();
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_TEHPAS));
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/Техпаспорт (инд.жил.дом) А.xls")));
@@ -230,7 +233,7 @@ TEST_F(ReportsOfficeTest, TheHousePassportAndItsPicture)
 TEST_F(ReportsOfficeTest, TheFlatPassport)
 {
     House();
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS2")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_TEHPAS2));
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ASSERT_EQ(shown.size(), 1);
     auto calc = ReadBack(shown.first());
@@ -250,7 +253,7 @@ TEST_F(ReportsOfficeTest, TheCompositionAsAWordDocument)
 {
     House();
     project().SetCurrentFloor(99);
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_SOSTAV")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_SOSTAV));
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/2. Состав объекта.doc")));
@@ -278,7 +281,7 @@ TEST_F(ReportsOfficeTest, ADamagedTemplateOpensButIsNotFilled)
     bad.close();
     common::GlobalVar().Settings.TemplatesDir = templates.path();
     House();
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS2")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_TEHPAS2));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().startsWith(QStringLiteral(
         "Файл имеет неправильный формат или не существует. Возможно не хватает прав на папке "
@@ -360,7 +363,7 @@ protected:
 TEST_F(NonResOfficeTest, TheCostPassportAndItsPictures)
 {
     Building();
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS32")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_TEHPAS32));
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().endsWith(
@@ -412,7 +415,7 @@ TEST_F(NonResOfficeTest, TheCostPassportAndItsPictures)
 TEST_F(NonResOfficeTest, TheBuildingPassportShowsZeroSumsAsEmptyCellsAndItsPictures)
 {
     Building();
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS3")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_TEHPAS3));
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/Техпаспорт (нежилое здание) А.xls")));
@@ -453,7 +456,7 @@ TEST_F(NonResOfficeTest, TheLinearObjectPassport)
                              {"area_user", "96"},
                              {"volume", "420"},
                              {"field1", "1984"}});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS4")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_TEHPAS4));
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/Техпаспорт (линейный объект) А.xls")));
@@ -502,7 +505,7 @@ TEST_F(NonResOfficeTest, TheLinearObjectPassport)
 TEST_F(NonResOfficeTest, ThePowerLinePassport)
 {
     Building();
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS5")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_TEHPAS5));
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/Техпаспорт (лэп) .xls")));
@@ -534,7 +537,7 @@ TEST_F(NonResOfficeTest, TheSecondPassportOfALetterReplacesTheFirstOnlyWhenAsked
     const QString target = projectDir.filePath(QStringLiteral("ТД/Техпаспорт (здание) А.xls"));
     // Yes to the project's folder; the first run finds no file there.
     answers = {common::mrYes};
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS33")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_TEHPAS33));
     ASSERT_EQ(shown, QStringList{target});
     ASSERT_EQ(boxes.size(), 1);
     QFile first(target);
@@ -548,7 +551,7 @@ TEST_F(NonResOfficeTest, TheSecondPassportOfALetterReplacesTheFirstOnlyWhenAsked
     boxes.clear();
     shown.clear();
     answers = {common::mrYes, common::mrNo};
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS33")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_TEHPAS33));
     ASSERT_EQ(boxes.size(), 3) << boxes.join('\n').toStdString();
     EXPECT_EQ(boxes[1],
               QStringLiteral("Файл уже существует:\r") + target + QStringLiteral("\rЗаменить?"));
@@ -569,7 +572,7 @@ TEST_F(NonResOfficeTest, APassportThatBrokeOffIsStoredAsFarAsItWasFilled)
     const QString templ = QDir(kvz::test::sourceDir())
                               .filePath(QStringLiteral("resources/Templ/Техпаспорт (здание).fods"));
     const QDateTime templateTime = QFileInfo(templ).lastModified();
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS33")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_TEHPAS33));
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes.first().startsWith(QStringLiteral("Ошибка"))) << boxes.first().toStdString();
     const QString unfinished =
@@ -586,7 +589,7 @@ TEST_F(NonResOfficeTest, TheBuildingPassportAndItsPictures)
 {
     Building();
     project().AddObject(99, {{"level_", "land"}, {"land_type", "Участок"}, {"area_user", "900"}});
-    ASSERT_TRUE(editor.actions->Execute(QStringLiteral("ACT_REPORT_TEHPAS33")));
+    ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_TEHPAS33));
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_TRUE(shown.first().endsWith(QStringLiteral("/ТД/Техпаспорт (здание) А.xls")));

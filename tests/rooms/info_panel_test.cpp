@@ -3,6 +3,7 @@
 #include "rooms/info_panel.h"
 #include "tests/rooms/room_tools_fixture.h"
 #include "tests/support/refused_writes.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,6 +15,8 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
+
+using namespace project::action_names;
 
 using namespace rooms;
 using namespace rooms::test;
@@ -512,7 +515,7 @@ TEST_F(InfoPanelTest, HistoryMapRecordIsShownReadOnlyAndNeverWritten)
 // whose labels have no options always arm the tool at once.
 TEST_F(InfoPanelTest, LabelMenuOptionDecidesBetweenMenuAndTool)
 {
-    QAction* option = editor->Actions().Action(QStringLiteral("ACT_LABELMENU"));
+    QAction* option = editor->Actions().Action(ACT_LABELMENU);
     ASSERT_NE(option, nullptr);
     EXPECT_TRUE(option->isCheckable());
     EXPECT_EQ(option->text(), U("Меню для создания меток"));

@@ -4,6 +4,7 @@
 #include "rooms/room_panel.h"
 #include "rooms/structure_panel.h"
 #include "tests/rooms/room_tools_fixture.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -11,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+
+using namespace project::action_names;
 
 using namespace rooms;
 using namespace rooms::test;
@@ -369,9 +372,9 @@ TEST_F(RoomCreationTest, StructurePanelListsRoomsInOrderAndSelectsThem)
                {"room_name", U("Кухня")}});
     const qint64 first = AddObject("room_1", GeoRegion(Points{{32, 0}, {33, 0}, {33, 1}}),
                                    {{"room_number", "000000002"}, {"flat", "1"}});
-    QAction* action = editor->Actions().Action(QStringLiteral("ACT_EXPL_CREATE"));
+    QAction* action = editor->Actions().Action(ACT_EXPL_CREATE);
     ASSERT_TRUE(action);
-    editor->Actions().Execute(QStringLiteral("ACT_EXPL_CREATE"));
+    editor->Actions().Execute(ACT_EXPL_CREATE);
     StructurePanel* panel = tools->Structure(false);
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisibleTo(&Map()));
@@ -389,7 +392,7 @@ TEST_F(RoomCreationTest, StructurePanelListsRoomsInOrderAndSelectsThem)
     EXPECT_FALSE(action->isChecked());
     EXPECT_FALSE(panel->isVisibleTo(&Map()));
     ASSERT_TRUE(Dataset("room_1")->DeleteAllRecords());
-    editor->Actions().Execute(QStringLiteral("ACT_EXPL_CREATE"));
+    editor->Actions().Execute(ACT_EXPL_CREATE);
     EXPECT_EQ(panel->ListBoxExpl->count(), 0);
     EXPECT_TRUE(messages.isEmpty());
 }

@@ -2,8 +2,11 @@
 
 #include "engine/geometry_shapes.h"
 #include "styles/style_codec.h"
+#include "project/action_names.h"
 
 #include <QMenu>
+
+using namespace project::action_names;
 
 using namespace styles;
 using namespace styles::test;
@@ -29,7 +32,7 @@ TEST_F(StyleCommands, LineEditorOnRegionsChangesTheOutlineInOneStep)
         s.LineWidth = 6;
         return true;
     });
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_EDIT_LINE"));
+    editor->Actions().Execute(ACT_STYLE_EDIT_LINE);
     EXPECT_EQ(dialogKind, 1);
     EXPECT_EQ(Steps(), 1);
     EXPECT_EQ(StyleOf(a).Color, 255u);
@@ -53,11 +56,11 @@ TEST_F(StyleCommands, CancelledDialogAndNothingToEditChangeNothing)
         s.Color = 255;
         return false;
     });
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_EDIT_LINE"));
+    editor->Actions().Execute(ACT_STYLE_EDIT_LINE);
     EXPECT_EQ(Steps(), 0);
     EXPECT_EQ(StyleOf(l).Color, 0u);
     // The symbol editor finds no point among the selection.
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_EDIT_POINT"));
+    editor->Actions().Execute(ACT_STYLE_EDIT_POINT);
     EXPECT_EQ(editor->refusals.value(0),
               QString::fromUtf8("Среди выделенных нет подходящих объектов."));
     EXPECT_EQ(Steps(), 0);
@@ -74,7 +77,7 @@ TEST_F(StyleCommands, RegionEditorOnLinesStartsFromDefaultFillAndLineOutline)
         shown = s;
         return true;
     });
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_EDIT_REGION"));
+    editor->Actions().Execute(ACT_STYLE_EDIT_REGION);
     EXPECT_EQ(shown.FillColor, 0x336699u);
     EXPECT_EQ(shown.Color, 0x00AA00u);
     EXPECT_EQ(StyleOf(l).FillColor, 0x336699u);
@@ -90,12 +93,12 @@ TEST_F(StyleCommands, TextEditorKeepsAnchorsOfSeveralTexts)
         return true;
     });
     Select({a, b});
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_EDIT_TEXT"));
+    editor->Actions().Execute(ACT_STYLE_EDIT_TEXT);
     EXPECT_EQ(TextStyleOf(a).Align, 1);
     EXPECT_EQ(TextStyleOf(b).Align, 7);
     EXPECT_TRUE(TextStyleOf(b).Bold);
     Select({b});
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_EDIT"));
+    editor->Actions().Execute(ACT_STYLE_EDIT);
     EXPECT_EQ(TextStyleOf(b).Align, 4);
     EXPECT_EQ(Steps(), 2);
 }
@@ -103,13 +106,13 @@ TEST_F(StyleCommands, TextEditorKeepsAnchorsOfSeveralTexts)
 TEST_F(StyleCommands, StyleEditOfAGroupRunsTheObjectCommand)
 {
     int geoEdits = 0;
-    editor->Actions().Add({.name = QStringLiteral("ACT_GEO_EDIT")}, [&] { ++geoEdits; });
+    editor->Actions().Add({.name = ACT_GEO_EDIT}, [&] { ++geoEdits; });
     const engine::GeoText t = MakeText(1);
     const qint64 g = Add(Group({&t}));
     Select({g});
     bool dialog = false;
     manager->SetTextStyleDialogRunner([&](engine::TextStyle&) { return dialog = true; });
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_EDIT"));
+    editor->Actions().Execute(ACT_STYLE_EDIT);
     EXPECT_EQ(geoEdits, 1);
     EXPECT_FALSE(dialog);
 }
@@ -158,16 +161,16 @@ TEST_F(StyleCommands, CopyRefusesWhatHasNoStyleOfItsOwn)
     for (const auto& c : cases) {
         editor->refusals.clear();
         Select({c.id}, c.dataset);
-        editor->Actions().Execute(QStringLiteral("ACT_STYLE_COPY"));
+        editor->Actions().Execute(ACT_STYLE_COPY);
         EXPECT_EQ(editor->refusals.value(0), QString::fromUtf8(c.refusal)) << c.refusal;
         EXPECT_TRUE(manager->StyleClipboard().Text.isEmpty());
     }
     Select({label, wall});
     editor->refusals.clear();
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_COPY"));
+    editor->Actions().Execute(ACT_STYLE_COPY);
     EXPECT_EQ(editor->refusals.value(0), QString::fromUtf8("Не выделен 1 объект."));
     editor->refusals.clear();
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_PASTE"));
+    editor->Actions().Execute(ACT_STYLE_PASTE);
     EXPECT_EQ(editor->refusals.value(0), QString::fromUtf8("Не скопирован стиль."));
 }
 
@@ -189,7 +192,7 @@ TEST_F(StyleCommands, PasteGivesTheLineStyleOnlyToFittingFreeObjects)
         kept[QString::fromLatin1(type)] = Add(l, QString::fromLatin1(type));
     }
     Select({from});
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_COPY"));
+    editor->Actions().Execute(ACT_STYLE_COPY);
     EXPECT_EQ(manager->StyleClipboard().Kind, 3);
     EXPECT_EQ(manager->StyleClipboard().Text, QStringLiteral("170,5,2,"));
 
@@ -200,7 +203,7 @@ TEST_F(StyleCommands, PasteGivesTheLineStyleOnlyToFittingFreeObjects)
     for (const auto& [type, id] : kept)
         Map().Selection().Add(id);
     const engine::Style regionBefore = StyleOf(region);
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_PASTE"));
+    editor->Actions().Execute(ACT_STYLE_PASTE);
     EXPECT_EQ(Steps(), 1);
     EXPECT_EQ(StyleOf(line).Color, 170u);
     EXPECT_EQ(StyleOf(line).LineStyle, 2);
@@ -224,9 +227,9 @@ TEST_F(StyleCommands, TextStyleCopiedWithoutAnchorAndAngle)
     const qint64 a = Add(MakeText(1, 45));
     const qint64 b = Add(MakeText(4));
     Select({from});
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_COPY"));
+    editor->Actions().Execute(ACT_STYLE_COPY);
     Select({a, b});
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_PASTE"));
+    editor->Actions().Execute(ACT_STYLE_PASTE);
     for (qint64 id : {a, b}) {
         const engine::TextStyle s = TextStyleOf(id);
         EXPECT_TRUE(s.Bold);
@@ -251,21 +254,21 @@ TEST_F(StyleCommands, SelectBySimilarStyle)
     bold.GetTextStyle().Bold = true;
     const qint64 boldText = Add(bold);
     Select({wall});
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_SELECT"));
+    editor->Actions().Execute(ACT_STYLE_SELECT);
     EXPECT_EQ(Map().Selection().IDs(), (std::vector<qint64>{wall, door}));
     EXPECT_EQ(editor->rooms_.infos, 1);
     Select({turned});
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_SELECT"));
+    editor->Actions().Execute(ACT_STYLE_SELECT);
     EXPECT_EQ(Map().Selection().IDs(), (std::vector<qint64>{text, turned}));
     (void)other;
     (void)boldText;
     const engine::GeoLine l = MakeLine(0);
     const qint64 group = Add(Group({&l}));
     Select({group});
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_SELECT"));
+    editor->Actions().Execute(ACT_STYLE_SELECT);
     EXPECT_EQ(editor->refusals.value(0), QString::fromUtf8("Необходим простой объект."));
     Select({wall, door});
-    editor->Actions().Execute(QStringLiteral("ACT_STYLE_SELECT"));
+    editor->Actions().Execute(ACT_STYLE_SELECT);
     EXPECT_EQ(editor->refusals.value(1), QString::fromUtf8("Выделите 1 объект."));
 }
 
@@ -279,7 +282,7 @@ TEST_F(StyleCommands, AnchorSwitchLeavesGroupsAlone)
     const engine::GeoText inner = MakeText(2);
     const qint64 group = Add(Group({&inner}));
     Select({two, seven, group});
-    editor->Actions().Execute(QStringLiteral("ACT_TEXT_ALIGN_INVERT"));
+    editor->Actions().Execute(ACT_TEXT_ALIGN_INVERT);
     EXPECT_EQ(TextStyleOf(two).Align, 7);
     EXPECT_EQ(TextStyleOf(seven).Align, 1);
     const engine::GeometryPtr g = Read(group);
@@ -302,10 +305,10 @@ TEST_F(StyleCommands, FixedTextsRoundTripAndNoStepWithoutTexts)
     manager->SetSelectedTextsFixed(false);
     EXPECT_EQ(Steps(), 0);
     Select({t, l});
-    editor->Actions().Execute(QStringLiteral("POPUP_TEXT_FIX_N"));
+    editor->Actions().Execute(POPUP_TEXT_FIX_N);
     EXPECT_FALSE(TextStyleOf(t).FixedSize);
     EXPECT_DOUBLE_EQ(TextStyleOf(t).FontHeight, 0.35);
-    editor->Actions().Execute(QStringLiteral("POPUP_TEXT_FIX_Y"));
+    editor->Actions().Execute(POPUP_TEXT_FIX_Y);
     EXPECT_TRUE(TextStyleOf(t).FixedSize);
     EXPECT_EQ(TextStyleOf(t).FixedFontSize, 35);
     EXPECT_EQ(Steps(), 2);
@@ -328,17 +331,17 @@ TEST_F(StyleCommands, PopupItemsSetSizeFontRotationAndColour)
     EXPECT_EQ(titles, (QStringList{QString::fromUtf8("размер"), QString::fromUtf8("выравнивание"),
                                    QString::fromUtf8("шрифт"), QString::fromUtf8("поворот"),
                                    QString::fromUtf8("цвет"), QString::fromUtf8("фиксированный")}));
-    editor->Actions().Execute(QStringLiteral("POPUP_TEXT_SIZE14"));
+    editor->Actions().Execute(POPUP_TEXT_SIZE14);
     EXPECT_DOUBLE_EQ(TextStyleOf(t).FontHeight, 0.49);
-    editor->Actions().Execute(QStringLiteral("POPUP_TEXT_FONTGOST"));
+    editor->Actions().Execute(POPUP_TEXT_FONTGOST);
     EXPECT_EQ(TextStyleOf(t).FontName, QStringLiteral("GOST type A"));
-    editor->Actions().Execute(QStringLiteral("POPUP_TEXT_ROTATE270"));
+    editor->Actions().Execute(POPUP_TEXT_ROTATE270);
     EXPECT_EQ(TextStyleOf(t).Angle, 270);
     const engine::GeometryPtr g = Read(t);
     EXPECT_EQ(static_cast<const engine::GeoText&>(*g).GetPart(1)->Angle, 0);
-    editor->Actions().Execute(QStringLiteral("POPUP_TEXT_COLOR_GRAY"));
+    editor->Actions().Execute(POPUP_TEXT_COLOR_GRAY);
     EXPECT_EQ(TextStyleOf(t).Color, 8421504u);
-    editor->Actions().Execute(QStringLiteral("POPUP_TEXT_ALIGNBC"));
+    editor->Actions().Execute(POPUP_TEXT_ALIGNBC);
     EXPECT_EQ(TextStyleOf(t).Align, 7);
     EXPECT_EQ(StyleOf(l).Color, 0u);
     EXPECT_EQ(Steps(), 5);

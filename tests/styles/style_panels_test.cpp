@@ -16,6 +16,7 @@
 #include "styles/style_panel.h"
 #include "styles/style_settings.h"
 #include "styles/text_size.h"
+#include "project/action_names.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -35,6 +36,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+
+using namespace project::action_names;
 
 using namespace styles;
 using namespace styles::test;
@@ -218,11 +221,11 @@ TEST_F(StylePanels, DraftModeRebuildsTheWallThematic)
 {
     engine::Layer* wallLayer = Map().Layers().Item(QStringLiteral("main_1@kvz"));
     ASSERT_NE(wallLayer, nullptr);
-    editor->Actions().Execute(QStringLiteral("ACT_SETT_HIDE_WALL"));
+    editor->Actions().Execute(ACT_SETT_HIDE_WALL);
     const engine::Style* hidden = wallLayer->Theme().StyleFor(QStringLiteral("wall_1_1"));
     ASSERT_NE(hidden, nullptr);
     EXPECT_EQ(hidden->FillStyle, 1);
-    editor->Actions().Execute(QStringLiteral("ACT_SETT_HIDE_WALL"));
+    editor->Actions().Execute(ACT_SETT_HIDE_WALL);
     EXPECT_NE(wallLayer->Theme().StyleFor(QStringLiteral("wall_1_1"))->FillStyle, 1);
 }
 
@@ -238,7 +241,7 @@ TEST_F(StylePanels, OutOfScaleColourIsWrittenForTheCurrentFloorOnly)
         common::IniWriteString(Dat(), QStringLiteral("LAYER_") + n, QStringLiteral("SpecColor"),
                                QStringLiteral("clBlack"));
     }
-    editor->Actions().Execute(QStringLiteral("ACT_FLOOR_SPECCOLOR"));
+    editor->Actions().Execute(ACT_FLOOR_SPECCOLOR);
     EXPECT_EQ(state.FloorSpecColor, QStringLiteral("clBlue"));
     EXPECT_EQ(common::IniReadString(Dat(), QStringLiteral("LAYER_1"), QStringLiteral("SpecColor")),
               QStringLiteral("clBlue"));
@@ -249,7 +252,7 @@ TEST_F(StylePanels, OutOfScaleColourIsWrittenForTheCurrentFloorOnly)
     // The walls are drawn blue.
     const engine::Layer* wallLayer = Map().Layers().Item(QStringLiteral("main_1@kvz"));
     EXPECT_EQ(wallLayer->Theme().StyleFor(QStringLiteral("wall_1_1"))->Color, 0xFF7100u);
-    editor->Actions().Execute(QStringLiteral("ACT_FLOOR_SPECCOLOR"));
+    editor->Actions().Execute(ACT_FLOOR_SPECCOLOR);
     EXPECT_EQ(common::IniReadString(Dat(), QStringLiteral("LAYER_1"), QStringLiteral("SpecColor")),
               QStringLiteral("clBlack"));
 }
@@ -259,15 +262,15 @@ TEST_F(StylePanels, ScalingSymbolsKeepsTheViewScale)
     engine::Layer* objects = Map().Layers().Item(QStringLiteral("object_1@kvz"));
     Map().SetViewScale(1.0 / 350);
     editor->State().FloorScaleFix = QStringLiteral("100");
-    editor->Actions().Execute(QStringLiteral("ACT_SETT_LOCK_SYMBOL"));
+    editor->Actions().Execute(ACT_SETT_LOCK_SYMBOL);
     EXPECT_NEAR(Map().ViewScale(), 1.0 / 350, 1e-12);
     EXPECT_TRUE(objects->SymbolScalable());
     EXPECT_NEAR(objects->SymbolScaleBase(), 1.0 / 100, 1e-12);
-    editor->Actions().Execute(QStringLiteral("ACT_SETT_LOCK_SYMBOL"));
+    editor->Actions().Execute(ACT_SETT_LOCK_SYMBOL);
     EXPECT_FALSE(objects->SymbolScalable());
     // No nominal scale: no zoom, the base is the scale shown.
     editor->State().FloorScaleFix = QStringLiteral("-1");
-    editor->Actions().Execute(QStringLiteral("ACT_SETT_LOCK_SYMBOL"));
+    editor->Actions().Execute(ACT_SETT_LOCK_SYMBOL);
     EXPECT_NEAR(objects->SymbolScaleBase(), 1.0 / 350, 1e-12);
 }
 
@@ -279,7 +282,7 @@ TEST_F(StylePanels, LibraryBrowsersListEveryCode)
         EXPECT_EQ(d.windowTitle(), QString::fromUtf8("Редактор библиотеки линий"));
         return 0;
     });
-    editor->Actions().Execute(QStringLiteral("ACT_LIB_LINE"));
+    editor->Actions().Execute(ACT_LIB_LINE);
     EXPECT_EQ(rows, 6 + workspace.Resources().LineLibrary().Count());
 }
 
@@ -366,9 +369,9 @@ TEST_F(StylePanels, LibraryManagersRemoveAnEntryAndTakeOneFromAnotherFile)
             rowsAfter = m.EntryCount();
             return 0;
         });
-        editor->Actions().Execute(QString::fromLatin1(c.library == 0   ? "ACT_LIB_SYMBOL"
-                                                      : c.library == 1 ? "ACT_LIB_LINE"
-                                                                       : "ACT_LIB_REGION"));
+        editor->Actions().Execute(c.library == 0   ? ACT_LIB_SYMBOL
+                                  : c.library == 1 ? ACT_LIB_LINE
+                                                   : ACT_LIB_REGION);
         ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
         EXPECT_EQ(messages[0],
                   QString::fromUtf8("Код %1 используется объектами проекта: %2.\rБез записи "
@@ -411,9 +414,9 @@ TEST_F(StylePanels, LibraryManagersRemoveAnEntryAndTakeOneFromAnotherFile)
             m.RemoveSelected();
             return 0;
         });
-        editor->Actions().Execute(QString::fromLatin1(c.library == 0   ? "ACT_LIB_SYMBOL"
-                                                      : c.library == 1 ? "ACT_LIB_LINE"
-                                                                       : "ACT_LIB_REGION"));
+        editor->Actions().Execute(c.library == 0   ? ACT_LIB_SYMBOL
+                                  : c.library == 1 ? ACT_LIB_LINE
+                                                   : ACT_LIB_REGION);
         EXPECT_EQ(messages, QStringList{QString::fromUtf8("Файл библиотеки \"") + path +
                                         QString::fromUtf8("\" доступен только для чтения.\r"
                                                           "Изменения не сохранены.")});
@@ -584,7 +587,7 @@ TEST_F(StylePanels, RulerSizeDialog)
         combo->setCurrentIndex(combo->findText(QString::fromUtf8("Крупный")));
         dialog.SaveButton()->click();
     });
-    editor->Actions().Execute(QStringLiteral("ACT_RULER_SIZE"));
+    editor->Actions().Execute(ACT_RULER_SIZE);
     EXPECT_EQ(editor->State().StyleSet.StyleRulerSize, QString::fromUtf8("Крупный"));
     EXPECT_EQ(common::IniReadString(QStringLiteral("settings.dat"), QStringLiteral("STYLE"),
                                     QStringLiteral("STYLE_RULER_SIZE")),
@@ -736,7 +739,7 @@ TEST_F(ObjectLibraryPanel, PickedObjectIsPlacedAtTheClickInOneStep)
     ASSERT_EQ(panel.TreeViewObject->topLevelItemCount(), 1);
     ASSERT_TRUE(panel.SelectObject(QString::fromUtf8("Мебель"), QString::fromUtf8("Стол")));
     int selects = 0;
-    editor->Actions().Add({.name = QStringLiteral("ACT_TOOL_SELECT")}, [&] { ++selects; });
+    editor->Actions().Add({.name = ACT_TOOL_SELECT}, [&] { ++selects; });
     manager->TreeViewObjectDblClick();
     EXPECT_EQ(editor->State().ToolMode, kToolLibraryObject);
     EXPECT_EQ(editor->project_.starts, 1);
@@ -888,7 +891,7 @@ TEST_F(StylePanels, ShippedSamplesPlacedOnThePlan)
 {
     const QString library = QDir(kvz::test::sourceDir()).filePath(QStringLiteral("resources/library"));
     manager->LoadObjectLibrary(library);
-    editor->Actions().Add({.name = QStringLiteral("ACT_TOOL_SELECT")}, [] {});
+    editor->Actions().Add({.name = ACT_TOOL_SELECT}, [] {});
     double x = 0;
     int placed = 0;
     for (const LibraryCategory& c : ListObjectLibrary(library)) {

@@ -165,7 +165,8 @@ private:
     engine::Workspace& workspace_;
     project::MainState state_;
     project::Services services_;
-    project::ActionRegistry actions_{&window_};
+    // Holds the commands of the controllers the test builds, not the whole program's.
+    project::ActionRegistry actions_{&window_, project::ActionSet::Partial};
     project::ClassifierList classifiers_;
     QHash<QString, QWidget*> pages_;
     std::array<QString, project::kStatusPanelCount> status_;

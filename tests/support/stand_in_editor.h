@@ -113,7 +113,8 @@ private:
     QWidget window_;
     engine::MapControl map_;
     std::unique_ptr<engine::MapControl> mapHist_;
-    project::ActionRegistry actions_{&window_};
+    // Holds the commands of the controllers the test builds, not the whole program's.
+    project::ActionRegistry actions_{&window_, project::ActionSet::Partial};
     project::ClassifierList classifiers_;
     std::array<QString, project::kStatusPanelCount> status_;
     std::unique_ptr<common::TFormDialog> dialog_;

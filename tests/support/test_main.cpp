@@ -1,3 +1,5 @@
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,5 +15,6 @@ int main(int argc, char** argv)
     QLocale::setDefault(QLocale::c());
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    kvz::test::FailOnUnknownActions();
     return RUN_ALL_TESTS();
 }

@@ -17,6 +17,7 @@
 #include "walls/wall_palette.h"
 #include "walls/wall_records.h"
 #include "walls/wall_tools.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QCursor>
@@ -24,6 +25,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
+
+using namespace project::action_names;
 
 using namespace walls;
 using kvz::test::ToolTest;
@@ -170,8 +173,8 @@ TEST_F(ColumnStairsTest, StairsTrackedOnTheMapAreOneRecordEach)
     EXPECT_EQ(State().ToolMode, kToolStairsFlight);
     EXPECT_EQ(Map().Action(), engine::kActionTrackLine);
     EXPECT_EQ(StairsList().Value(0), QStringLiteral("*"));
-    EXPECT_TRUE(Action("ACT_CREATE_STAIRS_SIMPLE1")->isChecked());
-    EXPECT_TRUE(Action("ACT_WALL_POS_UP")->isEnabled()) << "the side applies to stairs";
+    EXPECT_TRUE(Action(ACT_CREATE_STAIRS_SIMPLE1)->isChecked());
+    EXPECT_TRUE(Action(ACT_WALL_POS_UP)->isEnabled()) << "the side applies to stairs";
 
     Click(2, 2);
     Move(3.5, 2);
@@ -194,10 +197,10 @@ TEST_F(ColumnStairsTest, StairsTrackedOnTheMapAreOneRecordEach)
     // A turned platform, the band centred by the side selector.
     StairsList().Choose(3);
     EXPECT_EQ(StairsList().Value(3), QStringLiteral("*"));
-    Action("ACT_WALLPOS_SELECTOR")->trigger();
-    Action("ACT_WALLPOS_SELECTOR")->trigger();
+    Action(ACT_WALLPOS_SELECTOR)->trigger();
+    Action(ACT_WALLPOS_SELECTOR)->trigger();
     EXPECT_EQ(State().WallPosition, 2);
-    EXPECT_TRUE(Action("ACT_WALL_POS_CENTER")->isChecked());
+    EXPECT_TRUE(Action(ACT_WALL_POS_CENTER)->isChecked());
     Click(2, 7);
     Click(4.1, 7);
     stored = Records();
@@ -417,9 +420,9 @@ TEST_F(ColumnStairsTest, WallPaletteRowsSetTheNextWallsAndArmTheirTools)
     EXPECT_EQ(wallTools->ConventionalWallMode, 1);
     EXPECT_EQ(State().WallMaterialIndex, 0);
     EXPECT_EQ(State().WallKindIndex, 0);
-    Action("ACT_WALL_CREATE_END")->trigger();
+    Action(ACT_WALL_CREATE_END)->trigger();
     EXPECT_EQ(wallTools->ConventionalWallMode, 1) << "the wall end keeps it";
-    Action("ACT_WALL_CREATE_SIMPLE")->trigger();
+    Action(ACT_WALL_CREATE_SIMPLE)->trigger();
     EXPECT_EQ(wallTools->ConventionalWallMode, 0);
     EXPECT_EQ(State().WallMaterialIndex, 2);
 
@@ -496,18 +499,18 @@ TEST_F(ColumnStairsTest, SizeRowsAskAndShowTheNewValue)
 TEST_F(ColumnStairsTest, SideSelectorStepsTheSideAndRedrawsThePreviewOfTheArmedTool)
 {
     WallList().Choose(0);
-    const char* expected[] = {"ACT_WALL_POS_DOWN", "ACT_WALL_POS_CENTER", "ACT_WALL_POS_UP"};
+    const ActionName expected[] = {ACT_WALL_POS_DOWN, ACT_WALL_POS_CENTER, ACT_WALL_POS_UP};
     for (int i = 0; i < 3; ++i) {
-        Action("ACT_WALLPOS_SELECTOR")->trigger();
+        Action(ACT_WALLPOS_SELECTOR)->trigger();
         EXPECT_EQ(State().WallPosition, (i + 1) % 3);
         EXPECT_TRUE(Action(expected[i])->isChecked()) << expected[i];
     }
-    EXPECT_EQ(Action("ACT_WALLPOS_SELECTOR")->shortcut(), QKeySequence(Qt::Key_F3));
+    EXPECT_EQ(Action(ACT_WALLPOS_SELECTOR)->shortcut(), QKeySequence(Qt::Key_F3));
 
     WallList().Choose(27);
     Move(3, 3);
     Map().TrackingLayer().Clear();
-    Action("ACT_WALLPOS_SELECTOR")->trigger();
+    Action(ACT_WALLPOS_SELECTOR)->trigger();
     ASSERT_EQ(Map().TrackingLayer().Count(), 1);
     EXPECT_NEAR(Map().TrackingLayer().Item(1)->Bounds().CenterPoint().X, 3, 0.05);
     EXPECT_EQ(State().WallPosition, 0) << "columns have no side";
@@ -519,7 +522,7 @@ TEST_F(ColumnStairsTest, SideSelectorStepsTheSideAndRedrawsThePreviewOfTheArmedT
                             }});
     tools.ArmTool(ToolCode{301});
     QCursor::setPos(Map().mapToGlobal(At(6, 4).toPoint()));
-    Action("ACT_WALLPOS_SELECTOR")->trigger();
+    Action(ACT_WALLPOS_SELECTOR)->trigger();
     EXPECT_EQ(State().WallPosition, 1);
     ASSERT_EQ(previews.size(), 1u);
     EXPECT_NEAR(previews[0].X, 6, 0.1);

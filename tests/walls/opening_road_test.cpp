@@ -13,6 +13,7 @@
 #include "walls/length_dialog.h"
 #include "walls/opening_tools.h"
 #include "walls/wall_tools.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,6 +25,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+using namespace project::action_names;
 
 using namespace project;
 using kvz::test::ToolTest;
@@ -76,7 +79,7 @@ protected:
     void DrawWall()
     {
         wallTools->WallMaterialChosen = 2; // brick, so that the wall layer fills it
-        Action("ACT_WALL_CREATE_SIMPLE")->trigger();
+        Action(ACT_WALL_CREATE_SIMPLE)->trigger();
         Click(2, 2);
         Click(9, 2);
         ASSERT_EQ(OfType("wall"), 1);
@@ -104,14 +107,14 @@ TEST_F(OpeningRoadTest, ADoorClickedIntoAWallIsOneStepAndShowsAsAHole)
     DrawWall();
     const int stepsBefore = Steps();
 
-    ASSERT_NE(Action("ACT_CREATE_DOOR_SIMPLE"), nullptr);
-    Action("ACT_CREATE_DOOR_SIMPLE")->trigger();
+    ASSERT_NE(Action(ACT_CREATE_DOOR_SIMPLE), nullptr);
+    Action(ACT_CREATE_DOOR_SIMPLE)->trigger();
     EXPECT_EQ(State().ToolMode, walls::kToolDoor);
     EXPECT_EQ(State().DoorKindIndex, 1);
     EXPECT_EQ(Map().Action(), engine::kActionTrackClicks);
     EXPECT_EQ(editor.StatusText(kStatusTool), QStringLiteral("Текущий инструмент: Создание двери"));
-    EXPECT_TRUE(Action("ACT_CREATE_DOOR_SIMPLE")->isChecked());
-    EXPECT_FALSE(Action("ACT_WALL_CREATE_SIMPLE")->isChecked());
+    EXPECT_TRUE(Action(ACT_CREATE_DOOR_SIMPLE)->isChecked());
+    EXPECT_FALSE(Action(ACT_WALL_CREATE_SIMPLE)->isChecked());
     EXPECT_EQ(PaletteMark(OpeningFamily::Door, 0), QStringLiteral("*"));
 
     // The preview follows the cursor: the footprint, its four measurements and their lines.
@@ -182,7 +185,7 @@ TEST_F(OpeningRoadTest, NothingIsStoredWhereNoOpeningFitsAndPreviewsFollowTheOpt
 {
     DrawWall();
     const int steps = Steps();
-    Action("ACT_CREATE_WND1")->trigger();
+    Action(ACT_CREATE_WND1)->trigger();
     Click(4, 6);     // off every wall
     Click(8.8, 2.1); // too near the end for 87 cm
     State().WindowWidth = 800;
@@ -192,7 +195,7 @@ TEST_F(OpeningRoadTest, NothingIsStoredWhereNoOpeningFitsAndPreviewsFollowTheOpt
     EXPECT_EQ(State().ToolMode, walls::kToolWindow) << "the tool stays armed";
 
     // Two clicks at one place give two doors, each with its own id_.
-    Action("ACT_CREATE_DOOR_SIMPLE")->trigger();
+    Action(ACT_CREATE_DOOR_SIMPLE)->trigger();
     Click(4, 2.1);
     Click(4, 2.1);
     ASSERT_EQ(OfType("door"), 2);
@@ -202,7 +205,7 @@ TEST_F(OpeningRoadTest, NothingIsStoredWhereNoOpeningFitsAndPreviewsFollowTheOpt
     const QString firstId = doors->GetFieldValueText(QStringLiteral("id_"));
     doors->MoveNext();
     EXPECT_NE(doors->GetFieldValueText(QStringLiteral("id_")), firstId);
-    Action("ACT_CREATE_WND1")->trigger();
+    Action(ACT_CREATE_WND1)->trigger();
 
     // Without the live measurements the preview is the footprint alone.
     State().WindowWidth = 87;
@@ -214,8 +217,8 @@ TEST_F(OpeningRoadTest, NothingIsStoredWhereNoOpeningFitsAndPreviewsFollowTheOpt
     EXPECT_EQ(Map().TrackingLayer().Count(), 3);
 
     // The niche's preview is the half of the wall nearer to the cursor.
-    Action("ACT_CREATE_EMPTY3")->trigger();
-    EXPECT_TRUE(Action("ACT_CREATE_EMPTY3")->isChecked());
+    Action(ACT_CREATE_EMPTY3)->trigger();
+    EXPECT_TRUE(Action(ACT_CREATE_EMPTY3)->isChecked());
     Move(4, 2.15);
     ASSERT_GE(Map().TrackingLayer().Count(), 1);
     const engine::Rect half = Map().TrackingLayer().Item(1)->Bounds();
@@ -252,7 +255,7 @@ TEST_F(OpeningRoadTest, PalettePresetsAndTheWidthQuestion)
     palette->grab().save(kvz::test::outputPath(QStringLiteral("openings_door_palette.png")));
 
     // The separator does nothing.
-    if (QAction* select = Action("ACT_TOOL_SELECT"))
+    if (QAction* select = Action(ACT_TOOL_SELECT))
         select->trigger();
     const project::ToolCode mode = State().ToolMode;
     openings->PaletteRowChosen(OpeningFamily::Door, 7);
@@ -286,7 +289,7 @@ TEST_F(OpeningRoadTest, PalettePresetsAndTheWidthQuestion)
     EXPECT_EQ(State().ToolMode, mode) << "the width row arms nothing";
 
     // The glass door: its command, its row and the stored name agree.
-    Action("ACT_CREATE_DOOR_GLASS")->trigger();
+    Action(ACT_CREATE_DOOR_GLASS)->trigger();
     EXPECT_EQ(State().DoorKindIndex, 3);
     EXPECT_EQ(PaletteMark(OpeningFamily::Door, 1), QStringLiteral("*"));
 }
@@ -294,7 +297,7 @@ TEST_F(OpeningRoadTest, PalettePresetsAndTheWidthQuestion)
 TEST_F(OpeningRoadTest, RebuildAfterTheKindChangedIsOneUndoableStep)
 {
     DrawWall();
-    Action("ACT_CREATE_DOOR_EMPTY")->trigger();
+    Action(ACT_CREATE_DOOR_EMPTY)->trigger();
     Click(4, 2.1);
     ASSERT_EQ(OfType("door"), 1);
     const qint64 id = Map().Selection().IDs().front();
@@ -344,7 +347,7 @@ TEST_F(OpeningRoadTest, ADoorInARoundWall)
     wallTools->WallUpdateMessage();
     WaitForPass();
 
-    Action("ACT_CREATE_DOOR_SIMPLE")->trigger();
+    Action(ACT_CREATE_DOOR_SIMPLE)->trigger();
     Move(10, 9.1);
     EXPECT_EQ(Map().TrackingLayer().Count(), 1) << "the span region";
     Click(10, 9.1);

@@ -2,9 +2,12 @@
 #include "project/ask_params_form.h"
 #include "tests/walls/wall_edit_fixture.h"
 #include "walls/wall_commands.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QMenu>
+
+using namespace project::action_names;
 
 using namespace walls;
 using engine::Points;
@@ -19,7 +22,7 @@ Points Box(double x, double y, double w, double h)
 class WallCommands : public test::WallEditFixture {};
 
 struct MenuCase {
-    const char* action;
+    ActionName action;
     const char* field;
     const char* stored;
 };
@@ -32,17 +35,17 @@ TEST_F(WallCommands, MenuItemsWriteTheirStoredValueIntoEverySelectedWall)
     const qint64 door = Add(engine::GeoRegion(Box(1, 0, 0.9, 0.2)),
                             {{"type_", "door"}, {"obj_name", "Распашная"}, {"field1", "x"}});
     const MenuCase cases[] = {
-        {"POPUP_WALL_TYPE_SHORT", "obj_name", "Неполная"},
-        {"POPUP_WALL_TYPE_NO", "obj_name", "Не задан"},
-        {"POPUP_WALL_TYPE_UMOVNA", "obj_name", "Условная"},
-        {"POPUP_WALL_MATERIAL_BETON_KIRPICH", "field1", "Бетон+кирпич"},
-        {"POPUP_WALL_MATERIAL_BETON_METAL", "field1", "Бетон+металл"},
-        {"POPUP_WALL_MATERIAL_DEREVO", "field1", "Дерево"},
+        {POPUP_WALL_TYPE_SHORT, "obj_name", "Неполная"},
+        {POPUP_WALL_TYPE_NO, "obj_name", "Не задан"},
+        {POPUP_WALL_TYPE_UMOVNA, "obj_name", "Условная"},
+        {POPUP_WALL_MATERIAL_BETON_KIRPICH, "field1", "Бетон+кирпич"},
+        {POPUP_WALL_MATERIAL_BETON_METAL, "field1", "Бетон+металл"},
+        {POPUP_WALL_MATERIAL_DEREVO, "field1", "Дерево"},
     };
     Select({a, b, c, door});
     int steps = 0;
     for (const MenuCase& m : cases) {
-        ASSERT_TRUE(editor->Actions().Execute(QString::fromLatin1(m.action))) << m.action;
+        ASSERT_TRUE(editor->Actions().Execute(m.action)) << m.action;
         ++steps;
         for (qint64 id : {a, b, c})
             EXPECT_EQ(Field(id, m.field), QString::fromUtf8(m.stored)) << m.action;
@@ -53,7 +56,7 @@ TEST_F(WallCommands, MenuItemsWriteTheirStoredValueIntoEverySelectedWall)
     EXPECT_EQ(Field(door, "field1"), QStringLiteral("x"));
 
     // The button's menu: two headings and the 17 items in order.
-    QAction* button = editor->Actions().Action(QStringLiteral("ACT_STYLE_WALL"));
+    QAction* button = editor->Actions().Action(ACT_STYLE_WALL);
     ASSERT_TRUE(button && button->menu());
     const QList<QAction*> items = button->menu()->actions();
     ASSERT_EQ(items.size(), 19);
@@ -68,7 +71,7 @@ TEST_F(WallCommands, MenuItemsWriteTheirStoredValueIntoEverySelectedWall)
 
     // Another layer, or no wall in the selection: nothing at all.
     Select({door});
-    editor->Actions().Execute(QStringLiteral("POPUP_WALL_TYPE_CAPITAL"));
+    editor->Actions().Execute(POPUP_WALL_TYPE_CAPITAL);
     EXPECT_EQ(Field(door, "obj_name"), QString::fromUtf8("Распашная"));
     EXPECT_EQ(History().Count(), steps);
 }

@@ -2,12 +2,15 @@
 #include "tests/support/test_support.h"
 #include "tests/walls/wall_edit_fixture.h"
 #include "walls/wall_join.h"
+#include "project/action_names.h"
 
 #include <QComboBox>
 #include <QImage>
 #include <QPushButton>
 
 #include <cmath>
+
+using namespace project::action_names;
 
 using namespace walls;
 using engine::Points;
@@ -88,12 +91,12 @@ TEST_F(WallJoinCommand, RefusalsOfTheCommand)
 {
     const qint64 a = AddWall(kHorizontal);
     const qint64 door = Add(engine::GeoRegion(kVertical), {{"type_", "door"}});
-    editor->Actions().Execute(QStringLiteral("ACT_WALL_CONJION"));
+    editor->Actions().Execute(ACT_WALL_CONJION);
     EXPECT_TRUE(editor->refusals.isEmpty()) << "nothing selected: nothing said";
     Select({a});
-    editor->Actions().Execute(QStringLiteral("ACT_WALL_CONJION"));
+    editor->Actions().Execute(ACT_WALL_CONJION);
     Select({a, door});
-    editor->Actions().Execute(QStringLiteral("ACT_WALL_CONJION"));
+    editor->Actions().Execute(ACT_WALL_CONJION);
     EXPECT_EQ(editor->refusals, QStringList({QString::fromUtf8("Не выделено две стены."),
                                              QString::fromUtf8("Выделены не стены.")}));
 

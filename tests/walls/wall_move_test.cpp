@@ -2,6 +2,9 @@
 
 #include "engine/edit_history.h"
 #include "tests/support/refused_writes.h"
+#include "project/action_names.h"
+
+using namespace project::action_names;
 
 using namespace walls;
 using engine::Points;
@@ -57,13 +60,13 @@ TEST_F(WallMoveTool, ArmingRefusals)
                            QString::fromUtf8("Выделена не стена.")}));
     // The tool that runs stays ticked, not the refused command.
     State().ToolMode = kToolWallSideEdit;
-    ASSERT_TRUE(editor->Actions().Execute(QStringLiteral("ACT_WALL_MOVE")));
-    EXPECT_FALSE(editor->Actions().Action(QStringLiteral("ACT_WALL_MOVE"))->isChecked());
-    EXPECT_TRUE(editor->Actions().Action(QStringLiteral("ACT_WALL_GEOM_EDIT3"))->isChecked());
+    ASSERT_TRUE(editor->Actions().Execute(ACT_WALL_MOVE));
+    EXPECT_FALSE(editor->Actions().Action(ACT_WALL_MOVE)->isChecked());
+    EXPECT_TRUE(editor->Actions().Action(ACT_WALL_GEOM_EDIT3)->isChecked());
     State().ToolMode = ToolCode{0};
     Map().Selection().Clear();
-    ASSERT_TRUE(editor->Actions().Execute(QStringLiteral("ACT_WALL_BREAK")));
-    EXPECT_FALSE(editor->Actions().Action(QStringLiteral("ACT_WALL_BREAK"))->isChecked());
+    ASSERT_TRUE(editor->Actions().Execute(ACT_WALL_BREAK));
+    EXPECT_FALSE(editor->Actions().Action(ACT_WALL_BREAK)->isChecked());
 
     Select({wall});
     editor->refusals.clear();

@@ -8,6 +8,7 @@
 #include "engine/filter.h"
 #include "walls/length_dialog.h"
 #include "walls/wall_tools.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+using namespace project::action_names;
 
 using namespace project;
 using kvz::test::ToolTest;
@@ -70,12 +73,12 @@ TEST_F(WallRoadTest, AWallDrawnByTwoClicksIsOneStepAndTheWallLayerIsRebuilt)
     editor.ShowActive();
 
     // The wall command arms the two-point line.
-    ASSERT_NE(Action("ACT_WALL_CREATE_SIMPLE"), nullptr);
-    Action("ACT_WALL_CREATE_SIMPLE")->trigger();
+    ASSERT_NE(Action(ACT_WALL_CREATE_SIMPLE), nullptr);
+    Action(ACT_WALL_CREATE_SIMPLE)->trigger();
     EXPECT_EQ(State().ToolMode, ToolCode{11});
     EXPECT_EQ(Map().Action(), engine::kActionTrackLine);
     EXPECT_EQ(editor.StatusText(kStatusTool), QStringLiteral("Текущий инструмент: Создание стены"));
-    EXPECT_TRUE(Action("ACT_WALL_CREATE_SIMPLE")->isChecked());
+    EXPECT_TRUE(Action(ACT_WALL_CREATE_SIMPLE)->isChecked());
     EXPECT_EQ(Panel().EditWallThick->text(), QStringLiteral("38"));
 
     Click(2, 2);
@@ -94,7 +97,7 @@ TEST_F(WallRoadTest, AWallDrawnByTwoClicksIsOneStepAndTheWallLayerIsRebuilt)
     EXPECT_EQ(rs->GetFieldValueText(QStringLiteral("id_")).size(), 7);
     EXPECT_NEAR(rs->GetGeometry()->Bounds().Width(), 5, 0.01);
     EXPECT_EQ(Steps(), 1);
-    EXPECT_TRUE(Action("ACT_UNDO")->isEnabled());
+    EXPECT_TRUE(Action(ACT_UNDO)->isEnabled());
     EXPECT_TRUE(State().ToolArmed) << "the tool waits for the next wall";
     EXPECT_EQ(Map().Action(), engine::kActionTrackLine);
 
@@ -113,7 +116,7 @@ TEST_F(WallRoadTest, AWallDrawnByTwoClicksIsOneStepAndTheWallLayerIsRebuilt)
 
 TEST_F(WallRoadTest, TypedLengthAndAngleBuildTheWallAndArmTheToolAgain)
 {
-    Action("ACT_WALL_CREATE_SIMPLE")->trigger();
+    Action(ACT_WALL_CREATE_SIMPLE)->trigger();
     bool asked = false;
     tools.SetDialogRunner([&](QDialog& dialog) {
         asked = true;
@@ -144,7 +147,7 @@ TEST_F(WallRoadTest, TypedLengthAndAngleBuildTheWallAndArmTheToolAgain)
 
 TEST_F(WallRoadTest, FourWallsByTheirRectangleAndTheWallEndInOneUndo)
 {
-    Action("ACT_WALL_CREATE_4SIDE")->trigger();
+    Action(ACT_WALL_CREATE_4SIDE)->trigger();
     EXPECT_EQ(Map().Action(), engine::kActionTrackRectangle);
     Click(2, 2);
     Move(5, 4);
@@ -154,7 +157,7 @@ TEST_F(WallRoadTest, FourWallsByTheirRectangleAndTheWallEndInOneUndo)
     EXPECT_EQ(Steps(), 1);
 
     // The wall end: the wall and its mark, two halves of one step.
-    Action("ACT_WALL_CREATE_END")->trigger();
+    Action(ACT_WALL_CREATE_END)->trigger();
     Click(2, 10);
     Click(8, 10);
     EXPECT_EQ(Walls(), 5);

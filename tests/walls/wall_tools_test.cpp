@@ -13,6 +13,7 @@
 #include "tests/walls/wall_pass.h"
 #include "tests/walls/walls_fixture.h"
 #include "walls/wall_tools.h"
+#include "project/action_names.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -21,6 +22,8 @@
 #include <QWidget>
 
 #include <array>
+
+using namespace project::action_names;
 
 using namespace walls;
 using engine::Points;
@@ -75,10 +78,10 @@ protected:
 
     project::MainState& State() { return editor->State(); }
 
-    void AddOption(const char* name, bool checked)
+    void AddOption(ActionName name, bool checked)
     {
         editor->Actions().Add(
-            {.name = QString::fromLatin1(name), .checkable = true, .checked = checked}, [] {});
+            {.name = name, .checkable = true, .checked = checked}, [] {});
     }
 
     // Waits for the pass the timer runs.
@@ -147,7 +150,7 @@ TEST_F(WallToolsTest, ConventionalModeAndTypedWalls)
 
 TEST_F(WallToolsTest, PreviewOnTheMapsTrackingLayer)
 {
-    AddOption("ACT_GEOBUILD_FIX_XY", true);
+    AddOption(ACT_GEOBUILD_FIX_XY, true);
     State().ToolMode = kToolWall;
     State().TrackStartPoint = {0, 0};
     State().TrackCurrentPoint = {3, 1.2};
@@ -171,7 +174,7 @@ TEST_F(WallToolsTest, PreviewOnTheMapsTrackingLayer)
 
 TEST_F(WallToolsTest, ThematicOnTheWallLayer)
 {
-    AddOption("ACT_CAPITAL_NOBOLD", true);
+    AddOption(ACT_CAPITAL_NOBOLD, true);
     State().FloorSpecColor = QStringLiteral("clBlue");
     for (int i = 0; i < 2; ++i)
         editor->services().Walls().ApplyWallThematic(false, QStringLiteral("-1"));
