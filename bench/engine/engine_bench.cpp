@@ -299,7 +299,8 @@ ProjectFixture& Project()
 void BM_CopyProject20Floors(benchmark::State& state)
 {
     ProjectFixture& f = Project();
-    int round = 0;
+    // Across repetitions too: the fixture's folder keeps every earlier target.
+    static int round = 0;
     for (auto _ : state) {
         const QString target =
             QDir(f.dir.path()).filePath(QStringLiteral("save%1.sdb").arg(round++));
