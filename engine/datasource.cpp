@@ -133,14 +133,8 @@ bool DataSource::WriteCopy(const QString& path, const std::function<void()>& pro
     };
     if (!copy.Open(sdb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX))
         return failed(copy.LastError());
-    {
-        auto attach = copy.Cached("ATTACH DATABASE ? AS sdd");
-        if (!attach)
-            return failed(copy.LastError());
-        attach->BindText(1, sdd);
-        if (attach->Step() != SQLITE_DONE)
-            return failed(copy.LastError());
-    }
+    if (!AttachGeometryFile(copy, sdd))
+        return failed(copy.LastError());
     // The pages are written without syncs; the commit of the new generation below puts both
     // files on disk at once.
     if (!copy.Exec("PRAGMA main.journal_mode = DELETE; PRAGMA sdd.journal_mode = DELETE;"

@@ -548,20 +548,26 @@ static bool OnSegment(const Point& p, const Point& a, const Point& b)
     return std::abs(cross) <= 1e-12 * scale * (1.0 + std::abs(dx) + std::abs(dy));
 }
 
+// One edge of a ring against p: true when p lies on it; otherwise inside flips when the edge
+// crosses the ray from p to the right.
+static bool OnEdgeOrCrossing(const Point& p, const Point& a, const Point& b, bool& inside)
+{
+    if (OnSegment(p, a, b))
+        return true;
+    if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X)
+        inside = !inside;
+    return false;
+}
+
 // -1 outside, 0 on the boundary, 1 inside (even-odd), in one pass over the ring.
 static int Locate(const Point& p, const Points& ring)
 {
     const auto& d = ring.Data();
     const std::size_t n = d.size();
     bool inside = false;
-    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-        const Point& a = d[i];
-        const Point& b = d[j];
-        if (OnSegment(p, a, b))
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++)
+        if (OnEdgeOrCrossing(p, d[i], d[j], inside))
             return 0;
-        if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X)
-            inside = !inside;
-    }
     return inside ? 1 : -1;
 }
 
@@ -639,14 +645,9 @@ public:
         if (!(p.Y >= y0_ && p.Y <= y0_ + step_ * bands_))
             return -1;
         bool inside = false;
-        for (std::uint32_t i : edges_[static_cast<std::size_t>(Band(p.Y))]) {
-            const Point& a = d[i];
-            const Point& b = d[i == 0 ? n - 1 : i - 1];
-            if (OnSegment(p, a, b))
+        for (std::uint32_t i : edges_[static_cast<std::size_t>(Band(p.Y))])
+            if (OnEdgeOrCrossing(p, d[i], d[i == 0 ? n - 1 : i - 1], inside))
                 return 0;
-            if ((a.Y > p.Y) != (b.Y > p.Y) && p.X < (b.X - a.X) * (p.Y - a.Y) / (b.Y - a.Y) + a.X)
-                inside = !inside;
-        }
         return inside ? 1 : -1;
     }
 

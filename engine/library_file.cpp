@@ -25,12 +25,6 @@ struct FileText {
     QStringList tail;
 };
 
-bool Fail(const QString& text)
-{
-    EngineError().Set(text);
-    return false;
-}
-
 QStringList Words(const QString& line)
 {
     return line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -39,11 +33,10 @@ QStringList Words(const QString& line)
 std::optional<FileText> ReadText(const QString& path, LibraryKind kind)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        Fail(
-            QStringLiteral("Library file \"%1\" cannot be read: %2").arg(path, file.errorString()));
-        return std::nullopt;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return Fail(
+            QStringLiteral("Library file \"%1\" cannot be read: %2").arg(path, file.errorString()),
+            std::optional<FileText>{});
     const QByteArray data = file.readAll();
     // Only a file the engine would load is changed: its entries are then whole and unique.
     if (!CheckLibraryText(data, kind, path))
@@ -109,7 +102,8 @@ bool Write(const QString& path, const FileText& text, LibraryKind kind)
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
         return Fail(QStringLiteral("Library file \"%1\" cannot be written: %2")
-                        .arg(path, out.errorString()));
+                        .arg(path, out.errorString()),
+                    false);
     return true;
 }
 
@@ -132,7 +126,8 @@ bool RemoveLibraryFileEntry(const QString& path, LibraryKind kind, int code)
     const auto it = std::find_if(text->entries.begin(), text->entries.end(),
                                  [code](const FileText::Entry& e) { return e.code == code; });
     if (it == text->entries.end())
-        return Fail(QStringLiteral("Library file \"%1\" has no entry %2").arg(path).arg(code));
+        return Fail(QStringLiteral("Library file \"%1\" has no entry %2").arg(path).arg(code),
+                    false);
     text->entries.erase(it);
     return Write(path, *text, kind);
 }
@@ -162,8 +157,8 @@ bool AddLibraryFileEntries(const QString& path, const QString& source, LibraryKi
     for (int code : codes)
         if (std::none_of(from->entries.begin(), from->entries.end(),
                          [code](const FileText::Entry& e) { return e.code == code; }))
-            return Fail(
-                QStringLiteral("Library file \"%1\" has no entry %2").arg(source).arg(code));
+            return Fail(QStringLiteral("Library file \"%1\" has no entry %2").arg(source).arg(code),
+                        false);
     return Write(path, *text, kind);
 }
 

@@ -564,20 +564,6 @@ double resolveDpi(const QPainter& painter, double dpi)
 const QColor kFallbackColor(255, 0, 255);
 
 // Restores what a drawing routine changes on the painter.
-QPen MakeNoPen()
-{
-    QPen pen{QColor(Qt::black)};
-    pen.setStyle(Qt::NoPen);
-    return pen;
-}
-
-QBrush MakeNoBrush()
-{
-    QBrush brush{QColor(Qt::black)};
-    brush.setStyle(Qt::NoBrush);
-    return brush;
-}
-
 class PainterState {
 public:
     explicit PainterState(QPainter& painter)
@@ -984,13 +970,22 @@ bool cachesBitmaps(const QPainter& painter, double side)
 
 const QPen& ThreadNoPen()
 {
-    thread_local const QPen pen = MakeNoPen();
+    // Made from a colour, so that it is not Qt's shared one.
+    thread_local const QPen pen = [] {
+        QPen p{QColor(Qt::black)};
+        p.setStyle(Qt::NoPen);
+        return p;
+    }();
     return pen;
 }
 
 const QBrush& ThreadNoBrush()
 {
-    thread_local const QBrush brush = MakeNoBrush();
+    thread_local const QBrush brush = [] {
+        QBrush b{QColor(Qt::black)};
+        b.setStyle(Qt::NoBrush);
+        return b;
+    }();
     return brush;
 }
 

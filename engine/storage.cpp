@@ -71,6 +71,15 @@ QString GeometryPathFor(const QString& sdbPath)
     return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".sdd"));
 }
 
+bool AttachGeometryFile(sql::Db& db, const QString& sddPath)
+{
+    auto s = db.Cached("ATTACH DATABASE ? AS sdd");
+    if (!s)
+        return false;
+    s->BindText(1, sddPath);
+    return s->Step() == SQLITE_DONE;
+}
+
 QString NumberText(double v)
 {
     if (v == 0.0)

@@ -225,5 +225,7 @@ QString NumberText(double v);
 
 // The .sdd of a .sdb: the same base name beside it.
 QString GeometryPathFor(const QString& sdbPath);
+// Attaches the .sdd at sddPath to db as the schema sdd.
+bool AttachGeometryFile(sql::Db& db, const QString& sddPath);
 
 } // namespace engine

@@ -125,15 +125,6 @@ bool SetMeta(sql::Db& db, const QByteArray& schema, const QString& key, const QS
     return s->Step() == SQLITE_DONE;
 }
 
-bool Attach(sql::Db& db, const QString& sddPath)
-{
-    auto s = db.Cached("ATTACH DATABASE ? AS sdd");
-    if (!s)
-        return false;
-    s->BindText(1, sddPath);
-    return s->Step() == SQLITE_DONE;
-}
-
 // A rollback journal (not WAL), so one commit covers both files through SQLite's
 // super-journal; full sync, so a commit that returned is on disk. A large page cache keeps a
 // big batch from spilling pages to the files before its commit, and the savepoint of each write
@@ -199,7 +190,7 @@ DataSourcePtr Workspace::CreateDataSource(const QString& path, const QString& al
     if (!impl.db.Open(sdb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX))
         return failed(QStringLiteral("Cannot create %1").arg(sdb));
     sqlite3_busy_timeout(impl.db.Raw(), 2000);
-    if (!Attach(impl.db, sdd))
+    if (!AttachGeometryFile(impl.db, sdd))
         return failed(QStringLiteral("Cannot create %1").arg(sdd));
     if (!Configure(impl.db, true))
         return failed(QStringLiteral("Cannot set up %1").arg(sdb));
@@ -290,7 +281,7 @@ DataSourcePtr Workspace::OpenDataSource(const QString& path, const QString& alia
         return failed(DescribeOpenError(impl, sdb));
     if (*mainId != kCatalogueAppId)
         return failed(QStringLiteral("The file %1 is not a datasource file").arg(sdb));
-    if (!Attach(impl.db, sdd))
+    if (!AttachGeometryFile(impl.db, sdd))
         return failed(DescribeOpenError(impl, sdd));
     const auto geomId = PragmaInt(impl.db, "sdd.application_id");
     if (!geomId)

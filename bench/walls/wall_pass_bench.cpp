@@ -134,9 +134,8 @@ Floor& TheFloor()
     return kvz::bench::Fixture<Floor>();
 }
 
-void Counters(benchmark::State& state, const WallCombiner& combiner)
+void Counters(benchmark::State& state, const WallCombiner::PassReport& pass)
 {
-    const WallCombiner::PassReport& pass = combiner.LastPass();
     state.counters["records_read"] = pass.recordsRead;
     state.counters["groups"] = pass.groupsWorked;
     state.counters["unions_worked"] = pass.unionsWorked;
@@ -154,7 +153,7 @@ void BM_WallPass(benchmark::State& state)
         combiner.ProjectOrFloorChanged();
         combiner.UpdateWalls();
     }
-    Counters(state, combiner);
+    Counters(state, combiner.LastPass());
 }
 BENCHMARK(BM_WallPass)->Unit(benchmark::kMillisecond);
 
@@ -171,7 +170,7 @@ void BM_WallPassWritingEveryGroup(benchmark::State& state)
         combiner.ProjectOrFloorChanged();
         combiner.UpdateWalls();
     }
-    Counters(state, combiner);
+    Counters(state, combiner.LastPass());
 }
 BENCHMARK(BM_WallPassWritingEveryGroup)->Unit(benchmark::kMillisecond);
 
@@ -209,7 +208,7 @@ void BM_FullPassAndRedraw(benchmark::State& state)
         floor.combiner->UpdateWalls();
         floor.RedrawAll();
     }
-    Counters(state, *floor.combiner);
+    Counters(state, floor.combiner->LastPass());
 }
 BENCHMARK(BM_FullPassAndRedraw)->Unit(benchmark::kMillisecond);
 
@@ -256,11 +255,7 @@ void BM_OneWallEditToScreen(benchmark::State& state)
     }
     state.counters["map_records_read"] =
         static_cast<double>(mapRead) / static_cast<double>(state.iterations());
-    state.counters["records_read"] = pass.recordsRead;
-    state.counters["groups"] = pass.groupsWorked;
-    state.counters["unions_worked"] = pass.unionsWorked;
-    state.counters["unions_kept"] = pass.unionsKept;
-    state.counters["records_written"] = pass.recordsWritten;
+    Counters(state, pass);
 }
 BENCHMARK(BM_OneWallEditToScreen)->Unit(benchmark::kMillisecond);
 

@@ -355,14 +355,7 @@ TEST_F(MapControlTest, ALayerTakesInOnlyTheWrittenRecordsAndEqualsAFreshRead)
     } cases[] = {
         {"a record added after the last", 1, true,
          [&] { ids.push_back(AddRecord(d, Box(1, 26, 3, 28, Solid(kRed)), "wall")); }},
-        {"a record moved", 1, true,
-         [&] {
-             modify(ids[5], [](Recordset& rs) {
-                 GeometryPtr g = rs.GetGeometry();
-                 g->Offset(1.5, 0.5);
-                 rs.SetGeometry(*g);
-             });
-         }},
+        {"a record moved", 1, true, [&] { modify(ids[5], moved(1.5, 0.5)); }},
         {"a theme value changed", 1, true,
          [&] { modify(ids[7], [](Recordset& rs) { rs.SetFieldValue("type_", "door"); }); }},
         {"a record in the middle deleted", 0, true,

@@ -55,6 +55,13 @@ template <typename F> bool WaitFor(F done, int ms)
     return true;
 }
 
+// A file's text; empty when it cannot be read.
+inline QString FileText(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
 // A process for the length of a test: asked to end when it goes, killed when it will not. What
 // it writes goes to files, so that it never waits on a full pipe and can be read at any time.
 class Background {
@@ -87,11 +94,7 @@ public:
     QProcess process;
 
 private:
-    QString Read(const char* name) const
-    {
-        QFile f(logs_.filePath(QLatin1String(name)));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString Read(const char* name) const { return FileText(logs_.filePath(QLatin1String(name))); }
 
     QTemporaryDir logs_;
 };
@@ -327,18 +330,7 @@ public:
     }
 
     // The screen as it is now.
-    QImage Grab() const
-    {
-        QProcess grab;
-        QProcess toPng;
-        grab.setProcessEnvironment(env_);
-        grab.setStandardOutputProcess(&toPng);
-        grab.start(QStringLiteral("xwd"), {QStringLiteral("-root"), QStringLiteral("-silent")});
-        toPng.start(QStringLiteral("convert"), {QStringLiteral("xwd:-"), QStringLiteral("png:-")});
-        grab.waitForFinished(30000);
-        toPng.waitForFinished(30000);
-        return QImage::fromData(toPng.readAllStandardOutput(), "PNG");
-    }
+    QImage Grab() const { return Xwd({QStringLiteral("-root")}); }
     // The screen once it has stopped changing: two grabs in a row alike, or the last of a few
     // seconds of grabs where something keeps moving (a blinking text cursor).
     QImage SettledGrab() const
@@ -361,17 +353,7 @@ public:
     {
         QImage screen = SettledGrab();
         for (const QString& id : windows) {
-            QProcess grab;
-            QProcess toPng;
-            grab.setProcessEnvironment(env_);
-            grab.setStandardOutputProcess(&toPng);
-            grab.start(QStringLiteral("xwd"),
-                       {QStringLiteral("-id"), id, QStringLiteral("-silent")});
-            toPng.start(QStringLiteral("convert"),
-                        {QStringLiteral("xwd:-"), QStringLiteral("png:-")});
-            grab.waitForFinished(30000);
-            toPng.waitForFinished(30000);
-            const QImage part = QImage::fromData(toPng.readAllStandardOutput(), "PNG");
+            const QImage part = Xwd({QStringLiteral("-id"), id});
             QPainter painter(&screen);
             painter.drawImage(ClientRect(id).topLeft(), part);
         }
@@ -380,6 +362,19 @@ public:
     }
 
 private:
+    // A window grabbed by xwd (what the arguments name), as a picture.
+    QImage Xwd(QStringList args) const
+    {
+        QProcess grab;
+        QProcess toPng;
+        grab.setProcessEnvironment(env_);
+        grab.setStandardOutputProcess(&toPng);
+        grab.start(QStringLiteral("xwd"), args << QStringLiteral("-silent"));
+        toPng.start(QStringLiteral("convert"), {QStringLiteral("xwd:-"), QStringLiteral("png:-")});
+        grab.waitForFinished(30000);
+        toPng.waitForFinished(30000);
+        return QImage::fromData(toPng.readAllStandardOutput(), "PNG");
+    }
     // What the server and the window manager said and how they stand.
     QString Diagnosis()
     {
@@ -396,11 +391,7 @@ private:
         return QStringLiteral("display %1; the server %2: %3; the window manager %4: %5")
             .arg(display_, state(server_), Log("xvfb.log"), state(wm_), Log("openbox.log"));
     }
-    QString Log(const char* name) const
-    {
-        QFile f(logs_.filePath(QLatin1String(name)));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
+    QString Log(const char* name) const { return FileText(logs_.filePath(QLatin1String(name))); }
 
     QTemporaryDir logs_;
     QString missing_;
