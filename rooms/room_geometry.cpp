@@ -175,7 +175,7 @@ bool IsInternalWall(const GeoRegion& contour, const GeoRegion& wall)
 namespace {
 
 struct ContourRing {
-    Points points;
+    GeoRegion region; // the ring alone
     double area = 0;
     engine::Rect bounds;
 };
@@ -197,15 +197,12 @@ std::unique_ptr<GeoRegion> InternalAreaContour(const std::vector<const GeoRegion
         if (!row)
             continue;
         for (int i = 1; i <= row->PartCount(); ++i) {
-            ContourRing ring;
-            ring.points = row->GetPart(i);
-            if (ring.points.Count() < 3)
+            const Points points = row->GetPart(i);
+            if (points.Count() < 3)
                 continue;
-            ring.area = RingArea(ring.points);
-            ring.bounds = engine::Rect::Empty();
-            for (int k = 1; k <= ring.points.Count(); ++k)
-                ring.bounds.Unite(ring.points.Item(k));
-            rings.push_back(std::move(ring));
+            GeoRegion region(points);
+            const engine::Rect bounds = region.Bounds();
+            rings.push_back({std::move(region), RingArea(points), bounds});
         }
     }
 
@@ -214,12 +211,12 @@ std::unique_ptr<GeoRegion> InternalAreaContour(const std::vector<const GeoRegion
     // The same outline in two rows (the layer's rows by kind repeat parts) encloses neither.
     std::vector<bool> outer(rings.size(), true);
     for (std::size_t i = 0; i < rings.size(); ++i) {
-        const GeoRegion inner(rings[i].points);
+        const GeoRegion& inner = rings[i].region;
         for (std::size_t j = 0; j < rings.size() && outer[i]; ++j) {
             if (j == i || rings[j].area < rings[i].area ||
                 !Encloses(rings[j].bounds, rings[i].bounds))
                 continue;
-            const GeoRegion other(rings[j].points);
+            const GeoRegion& other = rings[j].region;
             if (engine::SpatialRelation(other).Relation3(inner) &&
                 !engine::SpatialRelation(inner).Relation3(other))
                 outer[i] = false;
@@ -227,7 +224,7 @@ std::unique_ptr<GeoRegion> InternalAreaContour(const std::vector<const GeoRegion
     }
     engine::RegionUnion outlines;
     for (std::size_t i = 0; i < rings.size(); ++i)
-        if (outer[i] && !outlines.Add(GeoRegion(rings[i].points)) && errors)
+        if (outer[i] && !outlines.Add(rings[i].region) && errors)
             errors->push_back(QStringLiteral("err GeoregionExternal"));
     const std::unique_ptr<GeoRegion> contour = outlines.Count() > 0 ? outlines.Result() : nullptr;
     if (!contour || contour->IsEmpty())
@@ -235,7 +232,7 @@ std::unique_ptr<GeoRegion> InternalAreaContour(const std::vector<const GeoRegion
 
     engine::RegionUnion result;
     for (std::size_t i = 0; i < rings.size(); ++i)
-        if (!outer[i] && !result.Add(GeoRegion(rings[i].points)) && errors)
+        if (!outer[i] && !result.Add(rings[i].region) && errors)
             errors->push_back(QStringLiteral("err GeoregionInternal"));
     for (const engine::Geometry* wall : walls) {
         if (!wall || wall->GeometryType() != engine::kGeoRegion)

@@ -114,8 +114,7 @@ WallBuildResult BuildConventionalWall(WallSite& site, engine::Dataset& dataset,
 
 } // namespace
 
-WallBuildResult BuildWalls(WallSite& site, WallToolState& state, const engine::Geometry* geometry,
-                           bool compoundStep)
+WallBuildResult BuildWalls(WallSite& site, WallToolState& state, const engine::Geometry* geometry)
 {
     WallBuildResult result;
     engine::DatasetPtr dataset = ObjectDataset(site);
@@ -137,14 +136,11 @@ WallBuildResult BuildWalls(WallSite& site, WallToolState& state, const engine::G
     std::optional<engine::GeoCompound> mark;
     if (tool == kToolWallEnd && !site.Compound)
         mark = WallEndMarkGeometry(*outline);
-    const int kind = round                    ? engine::kStepPlain
-                     : (mark || compoundStep) ? engine::kStepCompound
-                                              : engine::kStepPlain;
 
     // A dialog's compound step takes the walls as its first half; the dialog writes the rest.
     std::optional<project::UndoStep> own;
     if (!site.Compound)
-        own.emplace(*site.Kvz, site.History, kind);
+        own.emplace(*site.Kvz, site.History, mark ? engine::kStepCompound : engine::kStepPlain);
     project::UndoStep& step = site.Compound ? *site.Compound : *own;
     engine::RecordsetPtr records = step.Ok() ? OpenAddRecordset(*dataset) : nullptr;
     if (!records)

@@ -57,12 +57,10 @@ struct WallBuildResult {
 // tracked or typed geometry into object_<floor>: one record per wall ring (four for tool 13),
 // one record for a round wall, a line record for a conventional wall. Each build is one history
 // step: kind 300 for tool 51 (its end mark is the second half, written in the same transaction,
-// so that a mark that cannot be stored takes the wall back) and when compoundStep is set (a
-// dialog that deletes the old wall in the other half: into site.Compound when it gives one),
-// else 0; a round wall is always 0 unless it goes into site.Compound. Nothing is stored,
-// re-armed or sent when there is no outline (no axis, a click without a drag, a failed offset).
-WallBuildResult BuildWalls(WallSite& site, WallToolState& state, const engine::Geometry* geometry,
-                           bool compoundStep = false);
+// so that a mark that cannot be stored takes the wall back), else 0; into site.Compound, when a
+// dialog gives one, the build is that step's first half instead. Nothing is stored, re-armed or
+// sent when there is no outline (no axis, a click without a drag, a failed offset).
+WallBuildResult BuildWalls(WallSite& site, WallToolState& state, const engine::Geometry* geometry);
 
 // The break symbol across the end of a wall at its axis end point (corners 2 and 3 of ring 1):
 // two white triangles and the zigzag polyline. Empty when the end side has no length.

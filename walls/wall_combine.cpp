@@ -468,6 +468,7 @@ bool WallCombiner::WriteWallLayer(
     if (!state.mainKnown || state.main != main || main->ModificationCount() != state.mainStamp) {
         state.mainKnown = false;
         state.stored.clear();
+        const quint64 stamp = main->ModificationCount();
         const engine::RecordsetPtr rs = main->Query(QString());
         if (!rs)
             return false;
@@ -488,7 +489,10 @@ bool WallCombiner::WriteWallLayer(
                 s.plain = s.plain && rs->GetFieldValueText(f) == QLatin1String("NULL");
             state.stored.push_back(std::move(s));
         }
+        // Kept also when this pass writes nothing, so that the next one need not read it again.
         state.main = main;
+        state.mainStamp = stamp;
+        state.mainKnown = true;
     }
 
     // Which stored record takes which group: the plain records in their order, so that the

@@ -29,12 +29,6 @@ bool Overlap(const Rect& a, const Rect& b)
            std::min(a.Top, b.Top) > std::max(a.Bottom, b.Bottom);
 }
 
-// Boxes that overlap or touch.
-bool Meet(const Rect& a, const Rect& b)
-{
-    return a.Left <= b.Right && b.Left <= a.Right && a.Bottom <= b.Top && b.Bottom <= a.Top;
-}
-
 bool Holds(const Rect& outer, const Rect& inner)
 {
     return outer.Left <= inner.Left && outer.Right >= inner.Right && outer.Bottom <= inner.Bottom &&
@@ -254,7 +248,7 @@ std::unique_ptr<GeoRegion> WallGroups::Impl::Merge(const std::vector<const Node*
     };
     auto reachesOthers = [&](const Rect& box, std::size_t self) {
         for (std::size_t j = 0; j < children.size(); ++j)
-            if (j != self && Meet(box, children[j]->reach))
+            if (j != self && box.Intersects(children[j]->reach))
                 return true;
         return false;
     };
@@ -636,7 +630,7 @@ std::vector<std::pair<QString, std::unique_ptr<GeoRegion>>> WallGroups::Results(
                 continue;
             if (group.come.count(id) ||
                 std::any_of(group.dirty.begin(), group.dirty.end(),
-                            [&](const Rect& box) { return Meet(box, m.bounds); }))
+                            [&](const Rect& box) { return box.Intersects(m.bounds); }))
                 shares.push_back({g, id, {}});
         }
     }

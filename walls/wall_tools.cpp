@@ -269,7 +269,7 @@ WallBuildResult WallTools::BuildWalls(const engine::Geometry* geometry,
     WallToolState state = ToolState();
     WallSite site = Site();
     site.Compound = compoundStep;
-    WallBuildResult result = walls::BuildWalls(site, state, geometry, compoundStep != nullptr);
+    WallBuildResult result = walls::BuildWalls(site, state, geometry);
     StoreTrack(state);
     return result;
 }

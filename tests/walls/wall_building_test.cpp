@@ -67,10 +67,10 @@ protected:
         state.Track.CurrentPoint = {4, 0};
     }
 
-    WallBuildResult Draw(const Points& axis, bool compound = false)
+    WallBuildResult Draw(const Points& axis)
     {
         const GeoLine line(axis);
-        return BuildWalls(site, state, &line, compound);
+        return BuildWalls(site, state, &line);
     }
 
     int StepKind(int index) const
@@ -265,8 +265,7 @@ TEST_F(WallBuildingTest, RoundWallIsOneRecordAndAPlainStep)
     state.Track.StartPoint = {5, 5};
     state.Track.CurrentPoint = {7, 5};
     const engine::GeoCircle circle({5, 5}, 2);
-    // Also when a wall dialog asks for a compound step.
-    const WallBuildResult result = BuildWalls(site, state, &circle, true);
+    const WallBuildResult result = BuildWalls(site, state, &circle);
     ASSERT_EQ(result.WallIds.size(), 1u);
     const std::vector<Row> rows = Rows(*Objects());
     ASSERT_EQ(rows.size(), 1u);
@@ -274,8 +273,13 @@ TEST_F(WallBuildingTest, RoundWallIsOneRecordAndAPlainStep)
     EXPECT_EQ(rows[0].geometry->PartCount(), 2);
     EXPECT_EQ(StepKind(1), engine::kStepPlain);
 
+    // A wall dialog's compound step takes a straight wall as its first half.
     state.ToolMode = kToolWall;
-    ASSERT_TRUE(Draw({{0, 0}, {4, 0}}, true).Built());
+    project::UndoStep dialogStep(*kvz, history.get(), engine::kStepCompound);
+    site.Compound = &dialogStep;
+    ASSERT_TRUE(Draw({{0, 0}, {4, 0}}).Built());
+    site.Compound = nullptr;
+    ASSERT_TRUE(dialogStep.End());
     EXPECT_EQ(StepKind(2), engine::kStepCompound) << "a straight wall of a dialog";
 }
 
