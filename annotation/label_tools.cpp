@@ -694,7 +694,6 @@ void LabelTools::ChangeRoomLabelTemplates(const QString& op)
     for (bool ok = rs->MoveFirst(); ok && !rs->IsEOF(); ok = rs->MoveNext()) {
         const QString labelId = rs->GetFieldValueText(F(2));
         const QString t5 = rs->GetFieldValueText(F(5));
-        bool rebuilt = false;
         if (t5.contains(U("{№ комнаты}"))) {
             // A room label the change does not apply to is left entirely as it is.
             const std::optional<QString> changed = ChangeRoomTemplate(t5, op);
@@ -705,10 +704,9 @@ void LabelTools::ChangeRoomLabelTemplates(const QString& op)
                 rs->Update();
             }
             RebuildLabel(labelId, false);
-            rebuilt = true;
-        }
-        if (!rebuilt && t5.contains(U("{Литер}")))
+        } else if (t5.contains(U("{Литер}"))) {
             RebuildLabel(labelId, false);
+        }
     }
     step.End();
     RefreshMap();

@@ -468,16 +468,14 @@ void GeometryOperations::ACT_GEOBUILD_ROTATEExecute()
                 centres[static_cast<std::size_t>(i - 1)] = g->InnerPoint();
         follow.NoteMove(*rs, moveOf(i));
     }
-    int position = 0;
     const bool edited = EditGeometries(
         *rs,
         [&](engine::GeometryPtr& g) {
-            position = rs->Position();
             g = RectAsRegion(std::move(g));
-            g->Rotate(centres[static_cast<std::size_t>(position - 1)], -angle);
+            g->Rotate(centres[static_cast<std::size_t>(rs->Position() - 1)], -angle);
             return GeometryEdit::Write;
         },
-        [&](engine::Recordset& row) { follow.MovePlacement(row, moveOf(position)); });
+        [&](engine::Recordset& row) { follow.MovePlacement(row, moveOf(row.Position())); });
     if (!edited)
         return;
     map->Refresh();

@@ -76,6 +76,17 @@ QString FieldText(const engine::Recordset& rs, const char* field)
     return v == QLatin1String("NULL") ? QString() : v;
 }
 
+// The label rows of records that all move by one move.
+project::LabelRowsFollow FollowingOneMove(engine::Recordset& records,
+                                          const project::PointMove& move)
+{
+    project::LabelRowsFollow follow;
+    for (int k = 1; k <= records.RecordCount(); ++k)
+        if (records.MoveTo(k))
+            follow.NoteMove(records, move);
+    return follow;
+}
+
 } // namespace
 
 bool ConstructionTools::ChooseFile(bool save, QString& path, int& filter)
@@ -126,10 +137,7 @@ bool ConstructionTools::AddOffsetCopies(engine::Recordset& records, engine::Reco
     if (!kvz || !into)
         return false;
     const project::PointMove move = project::MoveBy(engine::Affine::Translation(dx, dy));
-    project::LabelRowsFollow follow;
-    for (int k = 1; k <= records.RecordCount(); ++k)
-        if (records.MoveTo(k))
-            follow.NoteMove(records, move);
+    project::LabelRowsFollow follow = FollowingOneMove(records, move);
     for (int k : project::LabelRowsLast(records)) {
         records.MoveTo(k);
         wallsTouched = wallsTouched || IsWallOrColumn(records);
@@ -208,10 +216,7 @@ void ConstructionTools::PreciseMove(const engine::Geometry& tracked)
         EndAddStep(step, *added, false);
     } else {
         const project::PointMove move = project::MoveBy(engine::Affine::Translation(dx, dy));
-        project::LabelRowsFollow follow;
-        for (int k = 1; k <= records->RecordCount(); ++k)
-            if (records->MoveTo(k))
-                follow.NoteMove(*records, move);
+        const project::LabelRowsFollow follow = FollowingOneMove(*records, move);
         project::UndoStep step(editor_, project::UndoStep::Records::Modified, *records,
                                engine::kStepPlain);
         for (int k = 1; k <= records->RecordCount(); ++k) {
@@ -347,10 +352,7 @@ bool ConstructionTools::RotateSelection(const engine::Point& centre, double angl
     if (!records)
         return false;
     const project::PointMove move = project::MoveBy(engine::Affine::Rotation(centre, angle));
-    project::LabelRowsFollow follow;
-    for (int k = 1; k <= records->RecordCount(); ++k)
-        if (records->MoveTo(k))
-            follow.NoteMove(*records, move);
+    const project::LabelRowsFollow follow = FollowingOneMove(*records, move);
     project::UndoStep step(editor_, project::UndoStep::Records::Modified, *records,
                            engine::kStepPlain);
     for (int k = 1; k <= records->RecordCount(); ++k) {

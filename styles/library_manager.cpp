@@ -40,18 +40,28 @@ QString Quoted(const QString& text)
     return QLatin1Char('"') + QDir::toNativeSeparators(text) + QLatin1Char('"');
 }
 
+// Runs f on the symbol (0), line (1) or fill (2) library of r.
+template <typename R, typename F> decltype(auto) WithLibrary(R& r, int library, F&& f)
+{
+    switch (library) {
+    case 0:
+        return f(r.SymbolLibrary());
+    case 1:
+        return f(r.LineLibrary());
+    default:
+        return f(r.FillLibrary());
+    }
+}
+
 // The library's own entries, in file order.
 std::vector<int> LibraryCodes(const engine::Resources& r, int library)
 {
-    std::vector<int> codes;
-    const int n = library == 0   ? r.SymbolLibrary().Count()
-                  : library == 1 ? r.LineLibrary().Count()
-                                 : r.FillLibrary().Count();
-    for (int i = 1; i <= n; ++i)
-        codes.push_back(library == 0   ? r.SymbolLibrary().CodeAt(i)
-                        : library == 1 ? r.LineLibrary().CodeAt(i)
-                                       : r.FillLibrary().CodeAt(i));
-    return codes;
+    return WithLibrary(r, library, [](const auto& entries) {
+        std::vector<int> codes;
+        for (int i = 1; i <= entries.Count(); ++i)
+            codes.push_back(entries.CodeAt(i));
+        return codes;
+    });
 }
 
 // The styles built into the engine, listed before the library's entries.
@@ -64,23 +74,18 @@ int LastBuiltinCode(int library)
 
 QString EntryName(const engine::Resources& r, int library, int code)
 {
-    return library == 0   ? r.SymbolLibrary().Name(code)
-           : library == 1 ? r.LineLibrary().Name(code)
-                          : r.FillLibrary().Name(code);
+    return WithLibrary(r, library, [code](const auto& entries) { return entries.Name(code); });
 }
 
 QString LibraryFile(const engine::Resources& r, int library)
 {
-    return library == 0   ? r.SymbolLibrary().FilePath()
-           : library == 1 ? r.LineLibrary().FilePath()
-                          : r.FillLibrary().FilePath();
+    return WithLibrary(r, library, [](const auto& entries) { return entries.FilePath(); });
 }
 
 bool LoadLibrary(engine::Resources& r, int library, const QString& path)
 {
-    return library == 0   ? r.SymbolLibrary().LoadFromFile(path, true)
-           : library == 1 ? r.LineLibrary().LoadFromFile(path, true)
-                          : r.FillLibrary().LoadFromFile(path, true);
+    return WithLibrary(r, library,
+                       [&path](auto& entries) { return entries.LoadFromFile(path, true); });
 }
 
 // One row of a list of entries: code, sample, name.

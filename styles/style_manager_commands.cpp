@@ -7,7 +7,6 @@
 #include "common/messages.h"
 #include "engine/dataset.h"
 #include "engine/datasource.h"
-#include "engine/geometry_group.h"
 #include "engine/geometry_text.h"
 #include "engine/map_control.h"
 #include "engine/recordset.h"
@@ -29,6 +28,8 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+
+#include <limits>
 
 namespace styles {
 
@@ -388,16 +389,8 @@ int StyleManager::CountLibraryUse(int library, int code) const
         ws ? ws->Datasources().Item(QLatin1String(project::kProjectAlias)) : nullptr;
     if (!kvz)
         return 0;
-    // Symbols of points, line styles of lines and outlines, fill styles of regions, at any
-    // depth of groups.
-    const std::function<bool(const engine::Geometry&)> uses = [&](const engine::Geometry& g) {
-        if (IsGroupType(g.GeometryType())) {
-            const auto& group = static_cast<const engine::GeoCompound&>(g);
-            for (int i = 1; i <= group.PartCount(); ++i)
-                if (const engine::Geometry* m = group.Member(i); m && uses(*m))
-                    return true;
-            return false;
-        }
+    // Symbols of points, line styles of lines and outlines, fill styles of regions.
+    const GeometryTest uses = [&](const engine::Geometry& g) {
         const engine::Style* s = g.GetStyle();
         if (!s)
             return false;
@@ -421,7 +414,9 @@ int StyleManager::CountLibraryUse(int library, int code) const
         if (!rs)
             continue;
         for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
-            if (const engine::GeometryPtr g = rs->GetGeometry(); g && uses(*g))
+            // Members of groups at any depth count.
+            if (const engine::GeometryPtr g = rs->GetGeometry();
+                g && FindGeometry(*g, std::numeric_limits<int>::max(), uses))
                 ++count;
     }
     return count;
