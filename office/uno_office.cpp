@@ -327,9 +327,8 @@ struct UnoOffice::Impl {
         const auto group = static_cast<pid_t>(process->processId());
         if (process->state() != QProcess::NotRunning && !process->waitForFinished(15000)) {
             // soffice runs as the child of a launcher; the whole group goes.
-            const qint64 pid = process->processId();
-            if (pid > 0)
-                ::kill(-static_cast<pid_t>(pid), SIGKILL);
+            if (group > 0)
+                ::kill(-group, SIGKILL);
             process->kill();
             process->waitForFinished(5000);
         }

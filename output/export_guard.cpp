@@ -43,8 +43,9 @@ QString Quoted(const QString& text)
     return QLatin1Char('"') + QDir::toNativeSeparators(text) + QLatin1Char('"');
 }
 
-} // namespace
-
+// The first of files that belongs to a project, empty when none does: a file among openFiles,
+// an existing .sdb or .sdd, or a .sdd or .dat beside an .sdb of the same name (the
+// extensions in any letter case).
 QString ProjectFileAmong(const QStringList& files, const QStringList& openFiles)
 {
     for (const QString& f : files) {
@@ -57,6 +58,8 @@ QString ProjectFileAmong(const QStringList& files, const QStringList& openFiles)
     return {};
 }
 
+// The files of the open project, its working copy, the history project and every datasource
+// of the workspace.
 QStringList OpenProjectFiles(project::Editor& editor)
 {
     const project::MainState& state = editor.State();
@@ -76,6 +79,8 @@ QStringList OpenProjectFiles(project::Editor& editor)
                 addProject(ds->FilePath());
     return files;
 }
+
+} // namespace
 
 bool MayExportOver(project::Editor& editor, const QString& target, const QStringList& files)
 {

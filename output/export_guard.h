@@ -13,15 +13,6 @@ class Editor;
 
 namespace output {
 
-// The first of files that belongs to a project, empty when none does: a file among openFiles,
-// an existing .sdb or .sdd, or a .sdd or .dat beside an .sdb of the same name (the
-// extensions in any letter case).
-[[nodiscard]] QString ProjectFileAmong(const QStringList& files, const QStringList& openFiles);
-
-// The files of the open project, its working copy, the history project and every datasource
-// of the workspace.
-[[nodiscard]] QStringList OpenProjectFiles(project::Editor& editor);
-
 // True when an export to target, writing or replacing files, may go on; otherwise the user is
 // told which project file stands in the way and nothing has been touched.
 [[nodiscard]] bool MayExportOver(project::Editor& editor, const QString& target,

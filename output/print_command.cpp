@@ -16,7 +16,6 @@
 #include "project/services.h"
 #include "project/action_names.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QDir>
 
@@ -87,12 +86,11 @@ void PrintCommand::ACT_PRINTExecute()
     if (!map || !workspace)
         return;
     const QString floor = editor_.services().Project().FloorSuffix(QString());
-    const QAction* roomPrint = editor_.Actions().Action(ACT_ROOM_PRINT);
 
     // Steps 1-3. Nothing is hidden unless every layer is there.
     OutputLayerHiding hiding;
     QString missing;
-    if (!hiding.Hide(*map, floor, roomPrint && roomPrint->isChecked(), &missing)) {
+    if (!hiding.Hide(*map, floor, editor_.Actions().IsChecked(ACT_ROOM_PRINT), &missing)) {
         common::ShowError(QString(),
                           QStringLiteral("Печать невозможна: нет слоя \"%1\".").arg(missing));
         return;

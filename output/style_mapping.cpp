@@ -63,6 +63,16 @@ std::optional<Entry> EntryOf(const QString& line, const QString& section)
     return e;
 }
 
+// The first entry of the kind's section for the engine code.
+std::optional<Entry> EntryFor(const StyleMappingList& list, int kind, int engineCode)
+{
+    const QString section = SectionOf(kind);
+    for (const QString& line : list)
+        if (std::optional<Entry> e = EntryOf(line, section); e && e->engine == engineCode)
+            return e;
+    return std::nullopt;
+}
+
 } // namespace
 
 StyleMappingList LoadStyleMappingFile(const QString& path)
@@ -101,11 +111,7 @@ int ToMapInfoStyle(const StyleMappingList& list, int kind, int engineCode, QStri
                                         : MapInfoBrushPattern(engineCode);
     if (kind == kMapInfoSymbol)
         fontName.clear();
-    const QString section = SectionOf(kind);
-    for (const QString& line : list) {
-        const std::optional<Entry> e = EntryOf(line, section);
-        if (!e || e->engine != engineCode)
-            continue;
+    if (const std::optional<Entry> e = EntryFor(list, kind, engineCode)) {
         result = e->mapinfo;
         if (kind == kMapInfoSymbol)
             fontName = e->font;
@@ -114,7 +120,6 @@ int ToMapInfoStyle(const StyleMappingList& list, int kind, int engineCode, QStri
             result = 2;
         if (kind == kMapInfoPen && engineCode == 5)
             result = 1;
-        break;
     }
     return result;
 }
@@ -226,13 +231,10 @@ MapInfoSymbol SymbolToMapInfo(const StyleMappingList& list, int engineCode)
     s.number = ToMapInfoStyle(list, kMapInfoSymbol, engineCode, s.font);
     if (s.font.isEmpty())
         s.font = QString::fromLatin1(kMapSymbols);
-    const QString section = SectionOf(kMapInfoSymbol);
-    for (const QString& line : list)
-        if (const std::optional<Entry> e = EntryOf(line, section); e && e->engine == engineCode) {
-            s.kind = e->kind;
-            s.bitmap = e->bitmap;
-            break;
-        }
+    if (const std::optional<Entry> e = EntryFor(list, kMapInfoSymbol, engineCode)) {
+        s.kind = e->kind;
+        s.bitmap = e->bitmap;
+    }
     return s;
 }
 

@@ -14,7 +14,6 @@
 #include "project/services.h"
 #include "project/action_names.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -83,9 +82,8 @@ bool TiffExport::ExportTo(project::Editor& editor, const QString& fileName)
     if (!map || !ws)
         return false;
     const QString suffix = editor.services().Project().FloorSuffix();
-    const QAction* roomPrint = editor.Actions().Action(ACT_ROOM_PRINT);
     OutputLayerHiding hiding;
-    hiding.HideAvailable(*map, suffix, roomPrint && roomPrint->isChecked());
+    hiding.HideAvailable(*map, suffix, editor.Actions().IsChecked(ACT_ROOM_PRINT));
     // Symbols grow with the map from its current scale while it is drawn larger.
     engine::Layer* objects = map->Layers().Item(QStringLiteral("object_%1@kvz").arg(suffix));
     const double oldBase = objects ? objects->SymbolScaleBase() : 0.0;

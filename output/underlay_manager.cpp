@@ -22,6 +22,7 @@
 #include "project/editor.h"
 #include "project/main_state.h"
 #include "project/project_datasets.h"
+#include "project/project_files.h"
 #include "project/services.h"
 #include "project/action_names.h"
 
@@ -54,27 +55,28 @@ QString Quoted(const QString& s)
     return QStringLiteral("\"") + s + QStringLiteral("\"");
 }
 
-// The warning of a drawing read only in part; empty when it was read whole.
-QString IncompleteText(const QString& format, bool complete, const QString& detail)
+// What the user is told after a drawing's import: that it was read only in part (stopped: how
+// far it came) and what it left out; empty when everything came in.
+QString ImportWarning(const QString& format, const TabImportResult& r, const QString& stopped)
 {
-    if (complete)
-        return {};
-    return QStringLiteral("Данные векторного формата ") + format +
-           QStringLiteral(" прочитаны не полностью.\r") + detail;
+    QStringList lines;
+    if (!r.Complete)
+        lines << QStringLiteral("Данные векторного формата ") + format +
+                     QStringLiteral(" прочитаны не полностью.\r") + stopped;
+    if (const QString s = TabImportSkippedText(r); !s.isEmpty())
+        lines << s;
+    return lines.join(QLatin1Char('\r'));
 }
 
-// The same for a drawing read by the engine, with the features it left out.
+// The same for a drawing read by the engine.
 QString ImportWarning(const QString& format, const engine::DataExchange& ex)
 {
-    QString text = IncompleteText(format, ex.ReadComplete,
-                                  ImportStoppedText(ex.FeaturesRead, ex.FeaturesRead + 1));
-    output::TabImportResult r;
+    TabImportResult r;
     r.Read = ex.FeaturesRead;
     r.Imported = ex.FeaturesImported;
     r.Unplaced = ex.FeaturesSkipped;
-    if (const QString s = TabImportSkippedText(r); !s.isEmpty())
-        text += (text.isEmpty() ? QString() : QStringLiteral("\r")) + s;
-    return text;
+    r.Complete = ex.ReadComplete;
+    return ImportWarning(format, r, ImportStoppedText(ex.FeaturesRead, ex.FeaturesRead + 1));
 }
 
 QString WithSuffix(const QString& path, const QString& ext)
@@ -605,11 +607,7 @@ void UnderlayManager::CreateUnderlay(const QString& chosenFile)
         }
         // A table read only in part is shown, and the user is told what is missing and what
         // was left out.
-        drawingWarning =
-            IncompleteText(QStringLiteral("TAB"), result.Complete, common::LastError());
-        if (const QString skipped = TabImportSkippedText(result); !skipped.isEmpty())
-            drawingWarning +=
-                (drawingWarning.isEmpty() ? QString() : QStringLiteral("\r")) + skipped;
+        drawingWarning = ImportWarning(QStringLiteral("TAB"), result, common::LastError());
     }
     if (!drawingWarning.isEmpty())
         common::ShowWarning(drawingWarning);
@@ -654,11 +652,8 @@ void UnderlayManager::OpenUnderlay(const QString& path)
     // The project (or another file open here) must never be opened a second time as an
     // underlay.
     if (IsFileInUse(path)) {
-        const auto is = [&](const QString& file) {
-            return !file.isEmpty() && Canonical(file) == Canonical(path);
-        };
-        const bool isProject =
-            is(editor_.State().ProjectFileName) || is(editor_.State().WorkFilePath);
+        const bool isProject = project::IsSameFile(editor_.State().ProjectFileName, path) ||
+                               project::IsSameFile(editor_.State().WorkFilePath, path);
         common::ShowMessage(
             isProject
                 ? QStringLiteral("Файл ") + Quoted(path) +

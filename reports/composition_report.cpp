@@ -102,7 +102,8 @@ void FillCompositionReport(ReportEnvironment& env, office::TOpenOffice& document
     if (messages[2].isEmpty() && !env.StopRequested() && rs && rs->RecordCount() == 0)
         messages[0] = QString::fromUtf8(kNoCompositionObjects);
     if (messages[2].isEmpty() && !env.StopRequested() && rs && rs->RecordCount() > 0) {
-        const QString name = common::FileTitle(env.ReportTemplate(), true) + QStringLiteral(".doc");
+        const QString fileName =
+            common::FileTitle(env.ReportTemplate(), true) + QStringLiteral(".doc");
         const project::TDinLetterRec order = env.BuildLetterOrder(*rs, env.FloorLettersList());
         env.SetGauge(static_cast<int>(order.size()), 0);
         env.ShowGauge(true);
@@ -162,9 +163,9 @@ void FillCompositionReport(ReportEnvironment& env, office::TOpenOffice& document
                     rows.Remove(r - 1, 1);
             } catch (const std::exception&) {
             }
-            StoreReport(env, *writer, name, messages);
+            StoreReport(env, *writer, fileName, messages);
         } else {
-            StoreUnfinishedReport(env, *writer, name);
+            StoreUnfinishedReport(env, *writer, fileName);
         }
     }
     env.ShowGauge(false);

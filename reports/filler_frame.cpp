@@ -270,9 +270,9 @@ QString StoreUnfinishedReport(ReportEnvironment& env, office::TOpenOffice& docum
                               const QString& fileName)
 {
     const QString project = ProjectFolder(env);
-    QString folder = WorkingReportFolder(env);
-    if (!project.isEmpty() && QDir(project).mkpath(kReportFolder))
-        folder = QDir(project).filePath(kReportFolder);
+    const QString folder = !project.isEmpty() && QDir(project).mkpath(kReportFolder)
+                               ? QDir(project).filePath(kReportFolder)
+                               : WorkingReportFolder(env);
     const QFileInfo name(fileName);
     // "Техпаспорт (лэп) .xls" has no letter: the mark follows the title.
     const QString base = name.completeBaseName().trimmed() + UnfinishedMark();

@@ -15,7 +15,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # reports: the office suite and its SDK
   libreoffice-calc-nogui libreoffice-writer-nogui libreoffice-dev
-  # pictures of filled reports for a person to look at (pdftoppm)
+  # pictures of filled reports for a person to look at, and printed PDFs read back as
+  # pictures by the print tests (pdftoppm)
   poppler-utils
   # the icon theme of the commands' generic pictures
   breeze-icon-theme
@@ -26,8 +27,6 @@ packages=(
   xvfb xauth openbox wmctrl x11-utils x11-apps imagemagick
   # typed keys and clicks in the whole-program sessions
   xdotool
-  # printed PDFs read back as pictures by the print tests
-  poppler-utils
   # an outside DXF reader that audits the DXF export
   python3-ezdxf
 )
