@@ -46,8 +46,8 @@ inline constexpr char kTagPolygon[] = "pregion";
 // Which default style a stored object or the map's drawing copies.
 enum class DefaultStyle { None, Symbol, Line, Region, Text, Direction, Leader };
 
-// One drawing command: its action, caption, status text, tool code (0 for the shapes the map
-// draws and adds itself), the map Action of those, and the style it draws with.
+// One drawing command: its action, caption, status text, tool code (kToolNone for the shapes the
+// map draws and adds itself), the map Action of those, and the style it draws with.
 struct DrawingCommand {
     ActionName action;
     const char* caption;
