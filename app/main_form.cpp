@@ -77,11 +77,15 @@ static void InitAppResources()
 }
 
 namespace app {
-
-using namespace project::action_names;
 namespace {
 
 const QString kInterface = QString::fromLatin1(kInterfaceSection);
+
+void ShowStatus(const SplashStatus& splash, const char* text)
+{
+    if (splash)
+        splash(QString::fromUtf8(text));
+}
 
 QString SettingsFile()
 {
@@ -731,12 +735,8 @@ bool MainForm::FormCreate(const SplashStatus& splash)
 {
     if (created_)
         return true;
-    const auto status = [&splash](const char* text) {
-        if (splash)
-            splash(QString::fromUtf8(text));
-    };
     // 1–2. Floor lists, caption, dropped files; the subsystems that own the rest.
-    status("Запуск программы... инициализация");
+    ShowStatus(splash, "Запуск программы... инициализация");
     CreateControllers();
     state_.FloorList.clear();
     state_.FloorListHist.clear();
@@ -753,7 +753,7 @@ bool MainForm::FormCreate(const SplashStatus& splash)
     state_.LibraryObjectAngle = 0;
 
     // 5–6. The workspace and the engine controls. A binding that fails stops the start-up.
-    status("Запуск программы... подключение к QuonMap");
+    ShowStatus(splash, "Запуск программы... подключение к QuonMap");
     workspace_ = std::make_unique<engine::Workspace>();
     if (const std::optional<QString> error = BindEngineControls()) {
         common::ShowError(QString(), *error);
@@ -767,7 +767,7 @@ bool MainForm::FormCreate(const SplashStatus& splash)
         history_->BindMap();
 
     // 7. Default libraries.
-    status("Запуск программы... библиотеки");
+    ShowStatus(splash, "Запуск программы... библиотеки");
     LoadDefaultLibraries();
 
     // 8–9. Styles, the abris and object libraries, the property panel's lists.
@@ -785,7 +785,7 @@ bool MainForm::FormCreate(const SplashStatus& splash)
     services_.Project().LoadRecentFiles();
 
     // 15–17. Window bounds, screen resolution, selection style and snapping.
-    status("Запуск программы... загрузка интерфейса");
+    ShowStatus(splash, "Запуск программы... загрузка интерфейса");
     ApplyWindowBounds();
     ApplyDpiTweaks();
     ApplySelectionStyle();
@@ -802,21 +802,17 @@ bool MainForm::FormCreate(const SplashStatus& splash)
 
 std::unique_ptr<MainForm> CreateMainForm(const SplashStatus& splash)
 {
-    const auto status = [&splash](const char* text) {
-        if (splash)
-            splash(QString::fromUtf8(text));
-    };
-    status("Загрузка программы...");
+    ShowStatus(splash, "Загрузка программы...");
     if (common::BigFontEnabled())
         ApplyBigMenuFont();
     auto form = std::make_unique<MainForm>();
     if (!form->FormCreate(splash))
         return nullptr;
-    status("Загрузка форм...");
+    ShowStatus(splash, "Загрузка форм...");
     common::CreateFormDialog(form.get());
     // Not a child of the main window, which it disables while it stands in front of it.
     common::CreateFormWait(nullptr);
-    status("Запуск программы...");
+    ShowStatus(splash, "Запуск программы...");
     return form;
 }
 

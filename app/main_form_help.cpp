@@ -16,8 +16,6 @@
 
 namespace app {
 
-using namespace project::action_names;
-
 QStringList HotkeyList()
 {
     static const char* const lines[] = {
