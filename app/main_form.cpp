@@ -21,6 +21,7 @@
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "output/output_manager.h"
+#include "project/action_names.h"
 #include "project/action_pictures.h"
 #include "project/action_registry.h"
 #include "project/history_project.h"
@@ -40,7 +41,6 @@
 #include "walls/wall_edit_tools.h"
 #include "walls/wall_palette.h"
 #include "walls/wall_tools.h"
-#include "project/action_names.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -211,8 +211,8 @@ const std::vector<ToggleOption>& ToggleOptions()
          "Капитальные стены без жирной обводки", true},
         {ACT_SINC_TEXT_FORMULA, "SincTextFormula",
          "При изменении промеров исправить формулу и площ.", "", true},
-        {ACT_TRACKING_INFO_SHOW, ACT_TRACKING_INFO_SHOW.Latin1(), "Отображать промеры при построениях",
-         "", true},
+        {ACT_TRACKING_INFO_SHOW, ACT_TRACKING_INFO_SHOW.Latin1(),
+         "Отображать промеры при построениях", "", true},
         {ACT_SETT_SNAP, ACT_SETT_SNAP.Latin1(), "Отображать привязки к объектам", "", true},
         {ACT_SETT_MARGIN_PAN, ACT_SETT_MARGIN_PAN.Latin1(), "Использовать авто прокрутку окна", "",
          false},
@@ -477,14 +477,12 @@ void MainForm::CreateOptionActions()
                     "Изменения вступят в силу при следующей загрузке программы."));
         });
     }
-    actions_->Add({.name = ACT_CIRCLE_ROUND,
-                   .caption = QString::fromUtf8("Точность загрубления окружности")},
-                  [this] { ACT_CIRCLE_ROUNDExecute(); });
     actions_->Add(
-        {.name = ACT_BACK_COLOR, .caption = QString::fromUtf8("Цвет фона карты")},
-        [this] { ACT_BACK_COLORExecute(); });
-    actions_->Add({.name = ACT_SNAPSETT,
-                   .caption = QString::fromUtf8("Настройки привязок")},
+        {.name = ACT_CIRCLE_ROUND, .caption = QString::fromUtf8("Точность загрубления окружности")},
+        [this] { ACT_CIRCLE_ROUNDExecute(); });
+    actions_->Add({.name = ACT_BACK_COLOR, .caption = QString::fromUtf8("Цвет фона карты")},
+                  [this] { ACT_BACK_COLORExecute(); });
+    actions_->Add({.name = ACT_SNAPSETT, .caption = QString::fromUtf8("Настройки привязок")},
                   [this] { ACT_SNAPSETTExecute(); });
 }
 
@@ -579,17 +577,18 @@ void MainForm::PlaceShellActions()
 
     QMenu* settings = actions_->Menu(QStringLiteral("MENU_SETT"));
     settings->addSeparator();
-    place("MENU_SETT", {ACT_TRACKING_INFO_SHOW, ACT_TRACKING_ANGLE_SHOW, ACT_SETT_SNAP,
-                        ACT_SNAPSETT, ACT_SETT_MARGIN_PAN, ACT_CAPITAL_NOBOLD,
-                        ACT_SINC_TEXT_FORMULA, kMenuSeparator, ACT_ROOM_PRINT, ACT_OO_PRIMARY, kMenuSeparator,
-                        ACT_BACK_COLOR, ACT_CIRCLE_ROUND, ACT_BIGFONT, kMenuSeparator});
+    place("MENU_SETT",
+          {ACT_TRACKING_INFO_SHOW, ACT_TRACKING_ANGLE_SHOW, ACT_SETT_SNAP, ACT_SNAPSETT,
+           ACT_SETT_MARGIN_PAN, ACT_CAPITAL_NOBOLD, ACT_SINC_TEXT_FORMULA, kMenuSeparator,
+           ACT_ROOM_PRINT, ACT_OO_PRIMARY, kMenuSeparator, ACT_BACK_COLOR, ACT_CIRCLE_ROUND,
+           ACT_BIGFONT, kMenuSeparator});
     settings->addMenu(menuCashe_);
-    place("MENU_CASHE", {ACT_CASHE_NO_DELETE_ONEXIT, ACT_CASHE_NO_COPIES, kMenuSeparator, ACT_CASHE_SIZE,
-                         ACT_CASHE_CLEAR_ALL, ACT_CASHE_OPEN});
+    place("MENU_CASHE", {ACT_CASHE_NO_DELETE_ONEXIT, ACT_CASHE_NO_COPIES, kMenuSeparator,
+                         ACT_CASHE_SIZE, ACT_CASHE_CLEAR_ALL, ACT_CASHE_OPEN});
     place("MENU_SETT", {kMenuSeparator, ACT_SETT_TEMPL_PATH, ACT_FILE_SINC_STYLE_QUONMAP_MAPINFO});
 
-    place("MENU_HELP",
-          {ACT_MANUAL, ACT_HOTKEY, kMenuSeparator, ACT_UPDATE, ACT_INSTALL_UA, kMenuSeparator, ACT_ABOUT});
+    place("MENU_HELP", {ACT_MANUAL, ACT_HOTKEY, kMenuSeparator, ACT_UPDATE, ACT_INSTALL_UA,
+                        kMenuSeparator, ACT_ABOUT});
 }
 
 // ---------------------------------------------------------------------------------------------

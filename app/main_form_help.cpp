@@ -7,8 +7,8 @@
 #include "common/messages.h"
 #include "common/shell_routines.h"
 #include "common/small_dialogs.h"
-#include "project/action_registry.h"
 #include "project/action_names.h"
+#include "project/action_registry.h"
 
 #include <QAction>
 #include <QDir>
