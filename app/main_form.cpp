@@ -21,6 +21,7 @@
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "output/output_manager.h"
+#include "project/action_names.h"
 #include "project/action_pictures.h"
 #include "project/action_registry.h"
 #include "project/history_project.h"
@@ -40,7 +41,6 @@
 #include "walls/wall_edit_tools.h"
 #include "walls/wall_palette.h"
 #include "walls/wall_tools.h"
-#include "project/action_names.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -77,11 +77,15 @@ static void InitAppResources()
 }
 
 namespace app {
-
-using namespace project::action_names;
 namespace {
 
 const QString kInterface = QString::fromLatin1(kInterfaceSection);
+
+void ShowStatus(const SplashStatus& splash, const char* text)
+{
+    if (splash)
+        splash(QString::fromUtf8(text));
+}
 
 QString SettingsFile()
 {
@@ -207,8 +211,8 @@ const std::vector<ToggleOption>& ToggleOptions()
          "Капитальные стены без жирной обводки", true},
         {ACT_SINC_TEXT_FORMULA, "SincTextFormula",
          "При изменении промеров исправить формулу и площ.", "", true},
-        {ACT_TRACKING_INFO_SHOW, ACT_TRACKING_INFO_SHOW.Latin1(), "Отображать промеры при построениях",
-         "", true},
+        {ACT_TRACKING_INFO_SHOW, ACT_TRACKING_INFO_SHOW.Latin1(),
+         "Отображать промеры при построениях", "", true},
         {ACT_SETT_SNAP, ACT_SETT_SNAP.Latin1(), "Отображать привязки к объектам", "", true},
         {ACT_SETT_MARGIN_PAN, ACT_SETT_MARGIN_PAN.Latin1(), "Использовать авто прокрутку окна", "",
          false},
@@ -473,14 +477,12 @@ void MainForm::CreateOptionActions()
                     "Изменения вступят в силу при следующей загрузке программы."));
         });
     }
-    actions_->Add({.name = ACT_CIRCLE_ROUND,
-                   .caption = QString::fromUtf8("Точность загрубления окружности")},
-                  [this] { ACT_CIRCLE_ROUNDExecute(); });
     actions_->Add(
-        {.name = ACT_BACK_COLOR, .caption = QString::fromUtf8("Цвет фона карты")},
-        [this] { ACT_BACK_COLORExecute(); });
-    actions_->Add({.name = ACT_SNAPSETT,
-                   .caption = QString::fromUtf8("Настройки привязок")},
+        {.name = ACT_CIRCLE_ROUND, .caption = QString::fromUtf8("Точность загрубления окружности")},
+        [this] { ACT_CIRCLE_ROUNDExecute(); });
+    actions_->Add({.name = ACT_BACK_COLOR, .caption = QString::fromUtf8("Цвет фона карты")},
+                  [this] { ACT_BACK_COLORExecute(); });
+    actions_->Add({.name = ACT_SNAPSETT, .caption = QString::fromUtf8("Настройки привязок")},
                   [this] { ACT_SNAPSETTExecute(); });
 }
 
@@ -575,17 +577,18 @@ void MainForm::PlaceShellActions()
 
     QMenu* settings = actions_->Menu(QStringLiteral("MENU_SETT"));
     settings->addSeparator();
-    place("MENU_SETT", {ACT_TRACKING_INFO_SHOW, ACT_TRACKING_ANGLE_SHOW, ACT_SETT_SNAP,
-                        ACT_SNAPSETT, ACT_SETT_MARGIN_PAN, ACT_CAPITAL_NOBOLD,
-                        ACT_SINC_TEXT_FORMULA, kMenuSeparator, ACT_ROOM_PRINT, ACT_OO_PRIMARY, kMenuSeparator,
-                        ACT_BACK_COLOR, ACT_CIRCLE_ROUND, ACT_BIGFONT, kMenuSeparator});
+    place("MENU_SETT",
+          {ACT_TRACKING_INFO_SHOW, ACT_TRACKING_ANGLE_SHOW, ACT_SETT_SNAP, ACT_SNAPSETT,
+           ACT_SETT_MARGIN_PAN, ACT_CAPITAL_NOBOLD, ACT_SINC_TEXT_FORMULA, kMenuSeparator,
+           ACT_ROOM_PRINT, ACT_OO_PRIMARY, kMenuSeparator, ACT_BACK_COLOR, ACT_CIRCLE_ROUND,
+           ACT_BIGFONT, kMenuSeparator});
     settings->addMenu(menuCashe_);
-    place("MENU_CASHE", {ACT_CASHE_NO_DELETE_ONEXIT, ACT_CASHE_NO_COPIES, kMenuSeparator, ACT_CASHE_SIZE,
-                         ACT_CASHE_CLEAR_ALL, ACT_CASHE_OPEN});
+    place("MENU_CASHE", {ACT_CASHE_NO_DELETE_ONEXIT, ACT_CASHE_NO_COPIES, kMenuSeparator,
+                         ACT_CASHE_SIZE, ACT_CASHE_CLEAR_ALL, ACT_CASHE_OPEN});
     place("MENU_SETT", {kMenuSeparator, ACT_SETT_TEMPL_PATH, ACT_FILE_SINC_STYLE_QUONMAP_MAPINFO});
 
-    place("MENU_HELP",
-          {ACT_MANUAL, ACT_HOTKEY, kMenuSeparator, ACT_UPDATE, ACT_INSTALL_UA, kMenuSeparator, ACT_ABOUT});
+    place("MENU_HELP", {ACT_MANUAL, ACT_HOTKEY, kMenuSeparator, ACT_UPDATE, ACT_INSTALL_UA,
+                        kMenuSeparator, ACT_ABOUT});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -731,12 +734,8 @@ bool MainForm::FormCreate(const SplashStatus& splash)
 {
     if (created_)
         return true;
-    const auto status = [&splash](const char* text) {
-        if (splash)
-            splash(QString::fromUtf8(text));
-    };
     // 1–2. Floor lists, caption, dropped files; the subsystems that own the rest.
-    status("Запуск программы... инициализация");
+    ShowStatus(splash, "Запуск программы... инициализация");
     CreateControllers();
     state_.FloorList.clear();
     state_.FloorListHist.clear();
@@ -753,7 +752,7 @@ bool MainForm::FormCreate(const SplashStatus& splash)
     state_.LibraryObjectAngle = 0;
 
     // 5–6. The workspace and the engine controls. A binding that fails stops the start-up.
-    status("Запуск программы... подключение к QuonMap");
+    ShowStatus(splash, "Запуск программы... подключение к QuonMap");
     workspace_ = std::make_unique<engine::Workspace>();
     if (const std::optional<QString> error = BindEngineControls()) {
         common::ShowError(QString(), *error);
@@ -767,7 +766,7 @@ bool MainForm::FormCreate(const SplashStatus& splash)
         history_->BindMap();
 
     // 7. Default libraries.
-    status("Запуск программы... библиотеки");
+    ShowStatus(splash, "Запуск программы... библиотеки");
     LoadDefaultLibraries();
 
     // 8–9. Styles, the abris and object libraries, the property panel's lists.
@@ -785,7 +784,7 @@ bool MainForm::FormCreate(const SplashStatus& splash)
     services_.Project().LoadRecentFiles();
 
     // 15–17. Window bounds, screen resolution, selection style and snapping.
-    status("Запуск программы... загрузка интерфейса");
+    ShowStatus(splash, "Запуск программы... загрузка интерфейса");
     ApplyWindowBounds();
     ApplyDpiTweaks();
     ApplySelectionStyle();
@@ -802,21 +801,17 @@ bool MainForm::FormCreate(const SplashStatus& splash)
 
 std::unique_ptr<MainForm> CreateMainForm(const SplashStatus& splash)
 {
-    const auto status = [&splash](const char* text) {
-        if (splash)
-            splash(QString::fromUtf8(text));
-    };
-    status("Загрузка программы...");
+    ShowStatus(splash, "Загрузка программы...");
     if (common::BigFontEnabled())
         ApplyBigMenuFont();
     auto form = std::make_unique<MainForm>();
     if (!form->FormCreate(splash))
         return nullptr;
-    status("Загрузка форм...");
+    ShowStatus(splash, "Загрузка форм...");
     common::CreateFormDialog(form.get());
     // Not a child of the main window, which it disables while it stands in front of it.
     common::CreateFormWait(nullptr);
-    status("Запуск программы...");
+    ShowStatus(splash, "Запуск программы...");
     return form;
 }
 

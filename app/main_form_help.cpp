@@ -7,16 +7,14 @@
 #include "common/messages.h"
 #include "common/shell_routines.h"
 #include "common/small_dialogs.h"
-#include "project/action_registry.h"
 #include "project/action_names.h"
+#include "project/action_registry.h"
 
 #include <QAction>
 #include <QDir>
 #include <QStyle>
 
 namespace app {
-
-using namespace project::action_names;
 
 QStringList HotkeyList()
 {

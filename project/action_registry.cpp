@@ -91,17 +91,12 @@ bool ActionRegistry::Has(ActionName name) const
     return actions_.contains(name.View());
 }
 
-QAction* ActionRegistry::Find(ActionName name) const
+QAction* ActionRegistry::Action(ActionName name) const
 {
     QAction* action = actions_.value(name.View(), nullptr);
     if (!action && set_ == ActionSet::Complete)
         qWarning("%s %s", kUnknownActionWarning, name.Latin1());
     return action;
-}
-
-QAction* ActionRegistry::Action(ActionName name) const
-{
-    return Find(name);
 }
 
 QStringList ActionRegistry::ActionNames() const
@@ -113,7 +108,7 @@ QStringList ActionRegistry::ActionNames() const
 
 bool ActionRegistry::Execute(ActionName name)
 {
-    QAction* action = Find(name);
+    QAction* action = Action(name);
     if (!action || !action->isEnabled())
         return false;
     action->trigger();
@@ -122,25 +117,25 @@ bool ActionRegistry::Execute(ActionName name)
 
 bool ActionRegistry::IsChecked(ActionName name) const
 {
-    const QAction* action = Find(name);
+    const QAction* action = Action(name);
     return action && action->isChecked();
 }
 
 bool ActionRegistry::IsEnabled(ActionName name) const
 {
-    const QAction* action = Find(name);
+    const QAction* action = Action(name);
     return action && action->isEnabled();
 }
 
 void ActionRegistry::SetChecked(ActionName name, bool checked)
 {
-    if (QAction* action = Find(name))
+    if (QAction* action = Action(name))
         action->setChecked(checked);
 }
 
 void ActionRegistry::SetEnabled(ActionName name, bool enabled)
 {
-    if (QAction* action = Find(name))
+    if (QAction* action = Action(name))
         action->setEnabled(enabled);
 }
 
@@ -188,7 +183,7 @@ bool ActionRegistry::PlaceInMenu(const QString& menuName, ActionName actionName)
         menu->insertSeparator(end);
         return true;
     }
-    QAction* action = Find(actionName);
+    QAction* action = Action(actionName);
     if (!action)
         return false;
     menu->insertAction(end, action);
@@ -201,7 +196,7 @@ bool ActionRegistry::PlaceAtMenuEnd(const QString& menuName, ActionName actionNa
     if (!menu)
         return false;
     const bool separator = actionName == kMenuSeparator;
-    QAction* action = separator ? menu->addSeparator() : Find(actionName);
+    QAction* action = separator ? menu->addSeparator() : Action(actionName);
     if (!action)
         return false;
     if (!separator)
@@ -259,7 +254,7 @@ bool ActionRegistry::PlaceOnToolBar(const QString& toolBarName, ActionName actio
         toolBar->addSeparator();
         return true;
     }
-    QAction* action = Find(actionName);
+    QAction* action = Action(actionName);
     if (!action)
         return false;
     if (action->icon().isNull() && !action->text().isEmpty()) {

@@ -58,7 +58,7 @@ public:
     // Whether the command is made, for a controller that makes a command another may have
     // made already; never a warning.
     [[nodiscard]] bool Has(ActionName name) const;
-    // Null when no action has that name.
+    // Null when no action has that name; a complete set warns of it (kUnknownActionWarning).
     [[nodiscard]] QAction* Action(ActionName name) const;
     [[nodiscard]] QStringList ActionNames() const;
     // Runs a registered action as if the user chose it (toggling a checkable one first);
@@ -94,8 +94,6 @@ protected:
 
 private:
     void Run(QAction* action);
-    // Action, with the warning of a complete set for a name it lacks.
-    QAction* Find(ActionName name) const;
     static void UpdateVisibility(QWidget* container);
 
     QWidget* owner_;

@@ -58,7 +58,6 @@ QString SettingsFile()
 // One notch of a mouse wheel.
 constexpr int kWheelNotch = 120;
 
-// The commands the tracker timer arms again, by tool code.
 // The tools whose command runs again once their construction's marks are cleared.
 bool RearmedAfterTracker(ToolCode tool)
 {

@@ -49,7 +49,7 @@ struct QuickMenuSubject {
 // the named action itself, with its caption, hint, image and command. A separator has neither.
 struct QuickMenuItem {
     const char* name;
-    const char* caption; // null: the action's own item
+    const char* caption;              // null: the action's own item
     std::optional<ActionName> action; // the action run or shown; none for the items of the menu
 };
 

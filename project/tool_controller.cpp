@@ -42,8 +42,7 @@ QString U(const char* text)
 constexpr engine::ColorRef kTrackingBlue = 0xFF0000;
 constexpr engine::ColorRef kTrackingRed = 0x0000FF;
 
-constexpr ActionName kWallSideActions[] = {ACT_WALL_POS_UP, ACT_WALL_POS_DOWN,
-                                            ACT_WALL_POS_CENTER};
+constexpr ActionName kWallSideActions[] = {ACT_WALL_POS_UP, ACT_WALL_POS_DOWN, ACT_WALL_POS_CENTER};
 
 // The commands enabled only while something is selected.
 constexpr ActionName kSelectionActions[] = {

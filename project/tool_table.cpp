@@ -284,8 +284,6 @@ std::optional<ActionName> TickedCommand(const MainState& state)
     if (tool == kToolStairsFlight)
         return ofKind({{0, ACT_CREATE_STAIRS_SIMPLE1}, {1, ACT_CREATE_STAIRS_SIMPLE2}},
                       state.StairsKindIndex);
-    if (tool == kToolNone)
-        return std::nullopt;
     const ToolFacts* facts = StandardToolFacts(tool);
     return facts ? facts->action : std::nullopt;
 }

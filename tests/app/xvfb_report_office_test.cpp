@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -22,10 +21,10 @@ using kvz::test::WaitFor;
 
 class ReportOfficeSession {
 public:
-    explicit ReportOfficeSession(const kvz::test::XDesktop& desktop) : desktop_(desktop)
+    explicit ReportOfficeSession(const kvz::test::Desktop& desktop) : desktop_(desktop)
     {
-        env_ = desktop.Environment();
-        const QString home = desktop.Home();
+        env_ = folders_.Environment(desktop.Environment());
+        const QString home = Home();
         // Reports are shown through xdg-open: a stand-in records them instead of starting an
         // office of the desktop.
         QDir(home).mkpath(QStringLiteral("bin"));
@@ -38,11 +37,10 @@ public:
                     home + QStringLiteral("/bin:") + env_.value(QStringLiteral("PATH")));
         env_.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         env_.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/cache"));
-        env_.insert(QStringLiteral("QUONKVZRU_PROGRAM_DIR"), programDir_.path());
-        QDir(programDir_.path()).mkpath(QStringLiteral("Templ"));
+        QDir(folders_.programDir.path()).mkpath(QStringLiteral("Templ"));
         QFile::copy(QDir(kvz::test::sourceDir())
                         .filePath(QStringLiteral("resources/Templ/7. Экспликация.fods")),
-                    programDir_.filePath(QStringLiteral("Templ/7. Экспликация.fods")));
+                    folders_.programDir.filePath(QStringLiteral("Templ/7. Экспликация.fods")));
     }
     ~ReportOfficeSession()
     {
@@ -58,7 +56,7 @@ public:
     QList<qint64> Offices() const
     {
         const QByteArray profile = "-env:UserInstallation=file://" +
-                                   QDir(desktop_.Home()).filePath(QStringLiteral("cache")).toUtf8();
+                                   QDir(Home()).filePath(QStringLiteral("cache")).toUtf8();
         QList<qint64> pids;
         for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
             QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
@@ -70,7 +68,7 @@ public:
     }
     int ShownReports() const
     {
-        QFile shown(desktop_.Home() + QStringLiteral("/shown.txt"));
+        QFile shown(Home() + QStringLiteral("/shown.txt"));
         return shown.open(QIODevice::ReadOnly) ? shown.readAll().count('\n') : 0;
     }
 
@@ -80,12 +78,11 @@ public:
         program_ = std::make_unique<kvz::test::Background>(QStringLiteral(QUONKVZRU_EXE),
                                                            QStringList{}, env_);
         program = program_.get();
-        const kvz::test::Desktop& screen = desktop_.Screen();
-        if (!screen.WaitWindow(QStringLiteral("Запуск программы")) ||
-            !screen.Activate(screen.Window(QStringLiteral("Запуск программы"))))
+        if (!desktop_.WaitWindow(QStringLiteral("Запуск программы")) ||
+            !desktop_.Activate(desktop_.Window(QStringLiteral("Запуск программы"))))
             return false;
-        screen.Keys({QStringLiteral("Return")});
-        return screen.WaitWindow(QStringLiteral("(Проект: )"));
+        desktop_.Keys({QStringLiteral("Return")});
+        return desktop_.WaitWindow(QStringLiteral("(Проект: )"));
     }
     // "Отчеты и печать" → "Печать экспликации к поэтажному плану" by keys: three menus to the
     // left of "Файл" round the end of the menu bar (past "Справка" and "Настройки"), so that a
@@ -94,9 +91,8 @@ public:
     bool RunExplication(const QString& shot)
     {
         const int before = ShownReports();
-        const kvz::test::Desktop& screen = desktop_.Screen();
-        screen.MenuCommand(screen.Window(QStringLiteral("(Проект: )")), -3, 1,
-                           QStringLiteral(" quonkvzru"));
+        desktop_.MenuCommand(desktop_.Window(QStringLiteral("(Проект: )")), -3, 1,
+                             QStringLiteral(" quonkvzru"));
         // The first start of an office on a new profile takes some seconds.
         const bool done = WaitFor([&] { return ShownReports() > before; }, 90000);
         desktop_.Shot(kvz::test::outputPath(shot), {});
@@ -104,16 +100,17 @@ public:
     }
 
 private:
-    const kvz::test::XDesktop& desktop_;
+    QString Home() const { return folders_.home.path(); }
+
+    const kvz::test::Desktop& desktop_;
+    kvz::test::ProgramFolders folders_;
     QProcessEnvironment env_;
-    QTemporaryDir programDir_;
     std::unique_ptr<kvz::test::Background> program_;
 };
 
 TEST(XvfbReportOffice, TheProgramsOfficeEndsWithItAndOneLeftByAKilledRunAtTheNextStart)
 {
-    const kvz::test::XDesktop desktop({QStringLiteral("xdotool"), QStringLiteral("xwd"),
-                                       QStringLiteral("xwininfo"), QStringLiteral("convert")});
+    const kvz::test::Desktop desktop;
     if (!desktop.Missing().isEmpty())
         GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
     ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();

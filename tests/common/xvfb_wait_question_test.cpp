@@ -30,13 +30,12 @@ QStringList Stacking(const QProcessEnvironment& env)
 
 TEST(XvfbWaitQuestion, TheQuestionStandsAboveTheWaitWindowAndAClickAnswersIt)
 {
-    const kvz::test::XDesktop desktop({QStringLiteral("xprop"), QStringLiteral("xdotool"),
-                                       QStringLiteral("xwd"), QStringLiteral("xwininfo"),
-                                       QStringLiteral("convert")});
+    const kvz::test::Desktop desktop;
     if (!desktop.Missing().isEmpty())
         GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
     ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
-    const QProcessEnvironment env = desktop.Environment();
+    const kvz::test::ProgramFolders folders;
+    const QProcessEnvironment env = folders.Environment(desktop.Environment());
 
     Background demo(QStringLiteral(WAIT_QUESTION_DEMO), {}, env);
     QString line;

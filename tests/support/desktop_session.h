@@ -23,7 +23,6 @@
 #include <QThread>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace kvz::test {
@@ -55,10 +54,10 @@ template <typename F> bool WaitFor(F done, int ms)
     return true;
 }
 
-// A file's text; empty when it cannot be read.
-inline QString FileText(const QString& path)
+// The text of a log file in folder; empty while there is none.
+inline QString LogText(const QTemporaryDir& folder, const char* name)
 {
-    QFile f(path);
+    QFile f(folder.filePath(QLatin1String(name)));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
@@ -88,14 +87,15 @@ public:
     Background& operator=(const Background&) = delete;
 
     // What the process has written so far on its standard error, and on both outputs.
-    QString Errors() const { return Read("err"); }
-    std::string Output() const { return QString(Read("out") + Read("err")).toStdString(); }
+    QString Errors() const { return LogText(logs_, "err"); }
+    std::string Output() const
+    {
+        return QString(LogText(logs_, "out") + LogText(logs_, "err")).toStdString();
+    }
 
     QProcess process;
 
 private:
-    QString Read(const char* name) const { return FileText(logs_.filePath(QLatin1String(name))); }
-
     QTemporaryDir logs_;
 };
 
@@ -362,7 +362,7 @@ public:
     }
 
 private:
-    // A window grabbed by xwd (what the arguments name), as a picture.
+    // What xwd grabs with these arguments (the root or one window), as an image.
     QImage Xwd(QStringList args) const
     {
         QProcess grab;
@@ -389,9 +389,9 @@ private:
                        : QStringLiteral("runs");
         };
         return QStringLiteral("display %1; the server %2: %3; the window manager %4: %5")
-            .arg(display_, state(server_), Log("xvfb.log"), state(wm_), Log("openbox.log"));
+            .arg(display_, state(server_), LogText(logs_, "xvfb.log"), state(wm_),
+                 LogText(logs_, "openbox.log"));
     }
-    QString Log(const char* name) const { return FileText(logs_.filePath(QLatin1String(name))); }
 
     QTemporaryDir logs_;
     QString missing_;
@@ -400,50 +400,6 @@ private:
     QProcessEnvironment env_;
     QProcess server_;
     QProcess wm_;
-};
-
-// A desktop whose programs share a home and runtime folder of its own (Home()), with the further
-// tools a test needs checked beside the desktop's own; nothing starts when one is missing.
-class XDesktop {
-public:
-    explicit XDesktop(const QStringList& tools = {})
-    {
-        for (const QString& tool : tools)
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                missing_ << tool;
-        if (!missing_.isEmpty())
-            return;
-        desktop_ = std::make_unique<Desktop>();
-        if (!desktop_->Missing().isEmpty())
-            missing_ << desktop_->Missing().trimmed();
-        env_ = desktop_->Environment();
-        env_.insert(QStringLiteral("HOME"), home_.path());
-        env_.insert(QStringLiteral("XDG_RUNTIME_DIR"), home_.path());
-    }
-    XDesktop(const XDesktop&) = delete;
-    XDesktop& operator=(const XDesktop&) = delete;
-
-    [[nodiscard]] QString Missing() const { return missing_.join(QLatin1Char(' ')); }
-    // Why the desktop could not start; empty when it runs.
-    [[nodiscard]] QString Failure() const { return desktop_ ? desktop_->Failure() : QString(); }
-    [[nodiscard]] QProcessEnvironment Environment() const { return env_; }
-    [[nodiscard]] QString Home() const { return home_.path(); }
-    QString Tool(const QString& program, const QStringList& args) const
-    {
-        return ToolOutput(program, args, env_);
-    }
-    // The settled screen with the windows given (ids as xwininfo takes them) laid over it.
-    void Shot(const QString& png, const QStringList& windows) const
-    {
-        desktop_->Shot(png, windows);
-    }
-    [[nodiscard]] const Desktop& Screen() const { return *desktop_; }
-
-private:
-    QStringList missing_;
-    QTemporaryDir home_;
-    QProcessEnvironment env_;
-    std::unique_ptr<Desktop> desktop_;
 };
 
 } // namespace kvz::test
