@@ -26,9 +26,6 @@ namespace {
 // Rows of a picture read and stored at a time.
 constexpr int kImportBand = 256;
 
-// Bounds of a dataset made from a drawing whose extent is unknown.
-constexpr double kWideBounds = 10000000.0;
-
 struct DatasetCloser {
     void operator()(GDALDataset* ds) const { GDALClose(ds); }
 };
@@ -81,13 +78,10 @@ void ApplyOgrStyle(Geometry& g, const ogr::OgrStyle& st)
     g.SetStyle(s);
 }
 
-// Every vertex of the geometry a number within the bounds a drawing is stored in.
+// Every vertex of the geometry a coordinate an import takes.
 bool IsPlaceable(const OGRGeometry& g)
 {
-    const auto ok = [](double x, double y) {
-        return std::isfinite(x) && std::isfinite(y) && std::abs(x) <= kWideBounds &&
-               std::abs(y) <= kWideBounds;
-    };
+    const auto ok = [](double x, double y) { return IsImportableCoordinate(x, y); };
     switch (wkbFlatten(g.getGeometryType())) {
     case wkbPoint:
         return ok(g.toPoint()->getX(), g.toPoint()->getY());
@@ -267,7 +261,6 @@ bool DataExchange::Import()
     case kRasterMrSid:
         return Fail(QStringLiteral("MrSID pictures cannot be read"), false);
     case kExchangeDxf:
-    case kExchangeMif:
         return ImportDrawing();
     default:
         return Fail(QStringLiteral("Unknown import format %1").arg(Format), false);
@@ -325,18 +318,17 @@ bool DataExchange::ImportDrawing()
         return Fail(QStringLiteral("The import has no target dataset"), false);
     ogr::EnsureDrivers();
     const char* dxf[] = {"DXF", nullptr};
-    const char* mapinfo[] = {"MapInfo File", nullptr};
     FeaturesRead = 0;
     FeaturesImported = 0;
     FeaturesSkipped = 0;
     ReadComplete = true;
+    const ogr::GdalErrors errors;
     CPLErrorReset();
-    GdalDataset src(static_cast<GDALDataset*>(
-        GDALOpenEx(QFile::encodeName(FileName).constData(),
-                   GDAL_OF_VECTOR | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
-                   Format == kExchangeDxf ? dxf : mapinfo, nullptr, nullptr)));
+    GdalDataset src(static_cast<GDALDataset*>(GDALOpenEx(
+        QFile::encodeName(FileName).constData(),
+        GDAL_OF_VECTOR | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, dxf, nullptr, nullptr)));
     if (!src) {
-        QString why = GdalMessage();
+        QString why = errors.Reason();
         if (!QFileInfo::exists(FileName))
             why = QStringLiteral("the file does not exist");
         else if (why.isEmpty())
@@ -349,12 +341,11 @@ bool DataExchange::ImportDrawing()
         if (layer && layer->GetExtent(&e, TRUE) == OGRERR_NONE)
             bounds.Unite(Rect{e.MinX, e.MaxY, e.MaxX, e.MinY});
     }
-    // Shapes far beyond any plan are left out, so their extent cannot stretch the dataset's.
-    const Rect wide{-kWideBounds, kWideBounds, kWideBounds, -kWideBounds};
-    if (bounds.IsEmpty() || !std::isfinite(bounds.Left) || !std::isfinite(bounds.Right) ||
-        !std::isfinite(bounds.Top) || !std::isfinite(bounds.Bottom) || bounds.Left < wide.Left ||
-        bounds.Right > wide.Right || bounds.Top > wide.Top || bounds.Bottom < wide.Bottom)
-        bounds = wide;
+    // Shapes no import takes are left out, so their extent cannot stretch the dataset's; what
+    // is taken always lies within ImportBounds.
+    if (bounds.IsEmpty() || !IsImportableCoordinate(bounds.Left, bounds.Top) ||
+        !IsImportableCoordinate(bounds.Right, bounds.Bottom))
+        bounds = ImportBounds();
 
     WriteTransaction transaction(*ds_);
     if (!transaction.Ok())

@@ -5,22 +5,41 @@
 
 #include <QString>
 
+#include <cmath>
+
 namespace engine {
 
 // Exchange formats besides the picture formats of engine/dataset_raster.h.
 enum ExchangeFormatCode : int {
     kExchangeDxf = 3,
-    kExchangeMif = 12,
 };
+
+// The farthest an imported coordinate may lie from the origin. Survey data stays far inside it
+// (zone-prefixed Gauss-Krueger and UTM eastings reach 60,500,000, northings 10,000,000, local
+// systems go negative); a value beyond it comes from a damaged or misread file.
+inline constexpr double kFarthestCoordinate = 1e9;
+
+[[nodiscard]] inline bool IsImportableCoordinate(double x, double y)
+{
+    return std::isfinite(x) && std::isfinite(y) && std::abs(x) <= kFarthestCoordinate &&
+           std::abs(y) <= kFarthestCoordinate;
+}
+
+// The bounds of a dataset that holds every coordinate an import takes.
+[[nodiscard]] inline Rect ImportBounds()
+{
+    return Rect{-kFarthestCoordinate, kFarthestCoordinate, kFarthestCoordinate,
+                -kFarthestCoordinate};
+}
 
 // The import and export object of a datasource: the program fills in the settings, then calls
 // Import or Export. Both fail with an engine error and leave nothing half made.
 //
 // Import of a picture (Format 103 TIFF, 104 BMP, 108 PNG; JPEG is read too) makes the raster
 // dataset TargetName from FileName, covering (0, 0) to (width, height) one map unit a pixel.
-// MrSID (102) has no reader here and is refused. Import of a drawing (3 DXF, 12 MapInfo
-// interchange file or table) makes the dataset VectorTargetName (kind 149) holding every
-// point, line, region and text of the file with its colours, line widths and text sizes.
+// MrSID (102) has no reader here and is refused. Import of a drawing (3 DXF) makes the dataset
+// VectorTargetName (kind 149) holding every point, line, region and text of the file with its
+// colours, line widths and text sizes, over bounds that hold them.
 //
 // Export of Format 3 writes the records of the vector dataset SourceName as an AutoCAD DXF
 // file: points, polylines, region outlines (and a solid hatch under regions that are filled
@@ -48,7 +67,7 @@ public:
     RasterProgress Progress;
 
     // After a drawing import: the features read, the records made, those left out because a
-    // coordinate is no number or lies beyond ten thousand kilometres, and whether the file was read
+    // coordinate is no number or lies beyond kFarthestCoordinate, and whether the file was read
     // to its end (false: a feature could not be read, and the ones before it were kept).
     int FeaturesRead = 0;
     int FeaturesImported = 0;

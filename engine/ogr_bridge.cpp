@@ -2,6 +2,9 @@
 
 #include "engine/geometry_group.h"
 
+#include <QStringList>
+
+#include <cpl_error.h>
 #include <gdal.h>
 #include <ogr_featurestyle.h>
 #include <ogr_geometry.h>
@@ -15,6 +18,50 @@ void EnsureDrivers()
 {
     static std::once_flag once;
     std::call_once(once, [] { GDALAllRegister(); });
+}
+
+namespace {
+
+void CPL_STDCALL CollectGdalError(CPLErr kind, CPLErrorNum number, const char* message)
+{
+    if (kind != CE_Failure && kind != CE_Fatal)
+        return;
+    if (auto* errors = static_cast<GdalErrors*>(CPLGetErrorHandlerUserData()))
+        errors->Add(number, message);
+}
+
+} // namespace
+
+GdalErrors::GdalErrors()
+{
+    CPLPushErrorHandlerEx(CollectGdalError, this);
+}
+
+GdalErrors::~GdalErrors()
+{
+    CPLPopErrorHandler();
+}
+
+void GdalErrors::Add(int number, const char* message)
+{
+    failures_.push_back({number, QString::fromUtf8(message ? message : "").trimmed()});
+}
+
+int GdalErrors::Number() const
+{
+    return failures_.empty() ? 0 : failures_.front().number;
+}
+
+QString GdalErrors::Reason() const
+{
+    std::size_t count = failures_.size();
+    if (count > 1 && failures_.back().number == CPLE_OpenFailed)
+        --count;
+    QStringList lines;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!failures_[i].text.isEmpty() && !lines.contains(failures_[i].text))
+            lines << failures_[i].text;
+    return lines.join(QLatin1Char('\r'));
 }
 
 std::optional<ColorRef> ColorFromOgr(const char* text)

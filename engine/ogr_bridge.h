@@ -1,7 +1,7 @@
 #pragma once
 
-// Between the engine's geometries and styles and GDAL/OGR's, for the file formats the engine
-// reads and writes through OGR (DXF, MapInfo) and for the MapInfo layer of the export.
+// Between the engine's geometries and styles and GDAL/OGR's, for the drawings the engine reads
+// and writes through OGR (DXF) and for the MapInfo layer of the TAB export and import.
 
 #include "engine/geometry.h"
 #include "engine/geometry_text.h"
@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class OGRGeometry;
 class OGRLineString;
@@ -18,6 +19,34 @@ namespace engine::ogr {
 
 // Registers the GDAL drivers once.
 void EnsureDrivers();
+
+// GDAL's failures while it lives, taken by an error handler of its own: a driver tells its
+// reason first, and GDAL's open then closes with a generic line ("... not recognized as a
+// supported file format.") that would hide it. Nothing goes to the console meanwhile.
+class GdalErrors {
+public:
+    GdalErrors();
+    ~GdalErrors();
+    GdalErrors(const GdalErrors&) = delete;
+    GdalErrors& operator=(const GdalErrors&) = delete;
+
+    [[nodiscard]] bool Failed() const { return !failures_.empty(); }
+    // The number of the first failure; 0 when there was none.
+    [[nodiscard]] int Number() const;
+    // The driver's reasons, one a line ("\r"), each once; the generic line of a failed open
+    // only when nothing else was said.
+    [[nodiscard]] QString Reason() const;
+    void Clear() { failures_.clear(); }
+
+    void Add(int number, const char* message);
+
+private:
+    struct Failure {
+        int number = 0;
+        QString text;
+    };
+    std::vector<Failure> failures_;
+};
 
 // "#RRGGBB" (an alpha byte after it is ignored) to 0x00BBGGRR; nothing for another text.
 std::optional<ColorRef> ColorFromOgr(const char* text);

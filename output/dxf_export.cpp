@@ -58,6 +58,51 @@ void ExportFloorToDxf(project::Editor& editor)
     common::ShowInfo(QStringLiteral("Экспорт завершен успешно."));
 }
 
+namespace {
+
+// The table written by GDAL from the shape file; false when the driver refused the shape file or
+// the table could not be written.
+bool TranslateShpToTab(const QString& source, const QString& target)
+{
+    const char* drivers[] = {"ESRI Shapefile", nullptr};
+    GDALDatasetH src = GDALOpenEx(QFile::encodeName(source).constData(),
+                                  GDAL_OF_VECTOR | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR,
+                                  drivers, nullptr, nullptr);
+    if (!src)
+        return false;
+    // The table's integer coordinates are spread over the shape file's own extent, so that
+    // they keep their precision.
+    OGREnvelope e;
+    OGRLayer* layer = GDALDataset::FromHandle(src)->GetLayer(0);
+    QByteArray bounds;
+    if (layer && layer->GetExtent(&e, TRUE) == OGRERR_NONE) {
+        const double m = std::max({e.MaxX - e.MinX, e.MaxY - e.MinY, 10.0});
+        bounds = "BOUNDS=" + QByteArray::number(e.MinX - m, 'g', 15) + "," +
+                 QByteArray::number(e.MinY - m, 'g', 15) + "," +
+                 QByteArray::number(e.MaxX + m, 'g', 15) + "," +
+                 QByteArray::number(e.MaxY + m, 'g', 15);
+    }
+    QList<QByteArray> args = {"-f", "MapInfo File", "-lco", "ENCODING=CP1251"};
+    if (!bounds.isEmpty())
+        args << "-lco" << bounds;
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(argv.data(), nullptr);
+    int usageError = 0;
+    GDALDatasetH out = GDALVectorTranslate(QFile::encodeName(target).constData(), nullptr, 1, &src,
+                                           options, &usageError);
+    GDALVectorTranslateOptionsFree(options);
+    const bool ok = out != nullptr && usageError == 0;
+    if (out)
+        GDALClose(out);
+    GDALClose(src);
+    return ok;
+}
+
+} // namespace
+
 bool ConvertShpToTab(QString& fileName)
 {
     const QString source = fileName;
@@ -67,46 +112,18 @@ bool ConvertShpToTab(QString& fileName)
     const QString target = folder + QStringLiteral("/c") + common::RandomDigits(5) +
                            QStringLiteral(".tab");
     fileName = target;
-    const QString failed = QStringLiteral("Ошибка конвертации .SHP  в  .TAB");
     engine::ogr::EnsureDrivers();
-    CPLPushErrorHandler(CPLQuietErrorHandler);
-    const char* drivers[] = {"ESRI Shapefile", nullptr};
-    GDALDatasetH src = GDALOpenEx(QFile::encodeName(source).constData(),
-                                  GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr);
+    QString why;
     bool ok = false;
-    if (src) {
-        // The table's integer coordinates are spread over the shape file's own extent, so that
-        // they keep their precision.
-        OGREnvelope e;
-        OGRLayer* layer = GDALDataset::FromHandle(src)->GetLayer(0);
-        QByteArray bounds;
-        if (layer && layer->GetExtent(&e, TRUE) == OGRERR_NONE) {
-            const double m = std::max({e.MaxX - e.MinX, e.MaxY - e.MinY, 10.0});
-            bounds = "BOUNDS=" + QByteArray::number(e.MinX - m, 'g', 15) + "," +
-                     QByteArray::number(e.MinY - m, 'g', 15) + "," +
-                     QByteArray::number(e.MaxX + m, 'g', 15) + "," +
-                     QByteArray::number(e.MaxY + m, 'g', 15);
-        }
-        QList<QByteArray> args = {"-f", "MapInfo File", "-lco", "ENCODING=CP1251"};
-        if (!bounds.isEmpty())
-            args << "-lco" << bounds;
-        std::vector<char*> argv;
-        for (QByteArray& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        GDALVectorTranslateOptions* options = GDALVectorTranslateOptionsNew(argv.data(), nullptr);
-        int usageError = 0;
-        GDALDatasetH out = GDALVectorTranslate(QFile::encodeName(target).constData(), nullptr, 1,
-                                               &src, options, &usageError);
-        GDALVectorTranslateOptionsFree(options);
-        ok = out != nullptr && usageError == 0;
-        if (out)
-            GDALClose(out);
-        GDALClose(src);
+    {
+        const engine::ogr::GdalErrors errors;
+        ok = TranslateShpToTab(source, target) && QFileInfo::exists(target);
+        why = errors.Reason();
     }
-    CPLPopErrorHandler();
-    if (!ok || !QFileInfo::exists(target)) {
-        common::ShowMessage(failed);
+    if (!ok) {
+        // The driver's reason tells the user what is wrong with the shape file.
+        const QString failed = QStringLiteral("Ошибка конвертации .SHP  в  .TAB");
+        common::ShowMessage(why.isEmpty() ? failed : failed + QLatin1Char('\r') + why);
         return false;
     }
     return true;

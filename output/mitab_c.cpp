@@ -36,30 +36,39 @@ void SetError(int number, const QString& message)
     gLastError.message = message;
 }
 
-// Takes a failure GDAL reported during a call.
+// The failures GDAL reported during the call under way.
+thread_local engine::ogr::GdalErrors* gCallErrors = nullptr;
+
+// Takes the failures GDAL reported during a call: the driver's reasons, not only GDAL's last
+// line.
 void TakeGdalError()
 {
-    if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal)
-        SetError(CPLGetLastErrorNo() ? CPLGetLastErrorNo() : 1,
-                 QString::fromUtf8(CPLGetLastErrorMsg()));
+    if (gCallErrors && gCallErrors->Failed()) {
+        SetError(gCallErrors->Number() ? gCallErrors->Number() : 1, gCallErrors->Reason());
+        gCallErrors->Clear();
+    }
     CPLErrorReset();
 }
 
 // GDAL's messages go to our error, not to the console.
 class QuietGdal {
 public:
-    QuietGdal()
+    QuietGdal() : outer_(gCallErrors)
     {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
+        gCallErrors = &errors_;
         CPLErrorReset();
     }
     ~QuietGdal()
     {
         TakeGdalError();
-        CPLPopErrorHandler();
+        gCallErrors = outer_;
     }
     QuietGdal(const QuietGdal&) = delete;
     QuietGdal& operator=(const QuietGdal&) = delete;
+
+private:
+    engine::ogr::GdalErrors errors_;
+    engine::ogr::GdalErrors* outer_;
 };
 
 struct FeatureDeleter {

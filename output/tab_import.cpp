@@ -1,6 +1,7 @@
 #include "output/tab_import.h"
 
 #include "common/global_var.h"
+#include "engine/data_exchange.h"
 #include "engine/datasource.h"
 #include "engine/engine_error.h"
 #include "engine/geometry_text.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 namespace output {
@@ -48,27 +48,15 @@ bool Append(engine::Recordset& rs, const engine::Geometry& g)
     return rs.AddNew(g, true) && rs.Update();
 }
 
-// Every vertex a number inside the bounds the dataset holds.
-bool IsPlaceable(mitab_feature feature, const engine::Rect& bounds)
+// Every vertex a coordinate an import takes.
+bool IsPlaceable(mitab_feature feature)
 {
     for (int part = 0; part < mitab_c_get_parts(feature); ++part)
-        for (int v = 0; v < mitab_c_get_vertex_count(feature, part); ++v) {
-            const double x = mitab_c_get_vertex_x(feature, part, v);
-            const double y = mitab_c_get_vertex_y(feature, part, v);
-            if (!std::isfinite(x) || !std::isfinite(y) || x < bounds.Left || x > bounds.Right ||
-                y < bounds.Bottom || y > bounds.Top)
+        for (int v = 0; v < mitab_c_get_vertex_count(feature, part); ++v)
+            if (!engine::IsImportableCoordinate(mitab_c_get_vertex_x(feature, part, v),
+                                                mitab_c_get_vertex_y(feature, part, v)))
                 return false;
-        }
     return true;
-}
-
-// The bounds of the dataset, or those of an underlay when it was made without any.
-engine::Rect PlaceableBounds(const engine::Dataset& dataset)
-{
-    const engine::Rect b = dataset.CreationBounds();
-    if (b.Width() > 0 && b.Height() > 0)
-        return b;
-    return engine::Rect{-10000000, 10000000, 10000000, -10000000};
 }
 
 } // namespace
@@ -175,7 +163,6 @@ bool ImportTabToDataset(const QString& fileName, const engine::DatasetPtr& datas
     std::optional<engine::WriteTransaction> transaction;
     if (const engine::DataSourcePtr ds = dataset->LiveDataSource())
         transaction.emplace(*ds);
-    const engine::Rect bounds = PlaceableBounds(*dataset);
     for (int id = mitab_c_next_feature_id(handle, -1); id != -1;
          id = mitab_c_next_feature_id(handle, id)) {
         if (id > kLastFeatureId)
@@ -192,7 +179,7 @@ bool ImportTabToDataset(const QString& fileName, const engine::DatasetPtr& datas
                               type == TABFC_CustomPoint || type == TABFC_Text ||
                               type == TABFC_Polyline || type == TABFC_Region;
         bool added = false;
-        if (imported && IsPlaceable(feature, bounds)) {
+        if (imported && IsPlaceable(feature)) {
             switch (type) {
             case TABFC_Text:
                 added = ReadTabText(feature, *rs);

@@ -22,7 +22,7 @@ struct TabImportResult {
     int Imported = 0; // records added
     int Skipped = 0;  // features of kinds that are not imported (arcs, rectangles, ellipses …)
     int Unplaced = 0; // points and texts without a position, shapes with a coordinate that is no
-                      // number or lies outside the dataset's bounds
+                      // number or lies beyond engine::kFarthestCoordinate
     bool Complete = true; // false when a feature could not be read and the import stopped there
 };
 

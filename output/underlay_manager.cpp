@@ -45,9 +45,11 @@ namespace {
 const QString kImgFile = QStringLiteral("imgfile");
 constexpr int kUnderlayDatasourceType = 14;
 
+// The underlay's datasets hold every coordinate an import takes: zone-prefixed survey data
+// lies beyond the project's bounds.
 engine::Rect CreationBounds()
 {
-    return engine::Rect{-10000000, 10000000, 10000000, -10000000};
+    return engine::ImportBounds();
 }
 
 QString Quoted(const QString& s)
@@ -502,6 +504,7 @@ void UnderlayManager::CreateUnderlay(const QString& chosenFile)
                 return;
             }
     }
+    // A table whose records are read once its layer is on the map.
     engine::DatasetPtr vectorTable;
     // What a drawing's import left out, shown once the underlay is on the map.
     QString drawingWarning;
@@ -533,24 +536,21 @@ void UnderlayManager::CreateUnderlay(const QString& chosenFile)
             importFailed();
             return;
         }
-    } else if (kind == kUnderlayDxf || kind == kUnderlayMif) {
+    } else if (kind == kUnderlayDxf) {
         engine::DataExchange ex(ds);
         ex.FileName = file;
-        ex.Format = kind == kUnderlayDxf ? engine::kExchangeDxf : engine::kExchangeMif;
+        ex.Format = engine::kExchangeDxf;
         ex.Option3 = true;
         ex.VectorTargetName = kImgFile;
         ex.Option9 = true;
-        if (kind == kUnderlayDxf) {
-            ex.ImportParams.FileName = common::GlobalVar().Settings.SessionDir;
-            ex.ImportParams.Option4 = true;
-        }
+        ex.ImportParams.FileName = common::GlobalVar().Settings.SessionDir;
+        ex.ImportParams.Option4 = true;
         ex.Option19 = false;
         if (!ex.Import()) {
             importFailed();
             return;
         }
-        drawingWarning =
-            ImportWarning(kind == kUnderlayDxf ? QStringLiteral("DXF") : QStringLiteral("MIF"), ex);
+        drawingWarning = ImportWarning(QStringLiteral("DXF"), ex);
     } else {
         if (kind == kUnderlayShp) {
             if (!ConvertShpToTab(file)) {
@@ -559,13 +559,28 @@ void UnderlayManager::CreateUnderlay(const QString& chosenFile)
             }
             kind = kUnderlayTab;
         }
-        vectorTable = ds->CreateDataset(kImgFile, engine::kDatasetMixed, 0, bounds);
-        if (!vectorTable) {
+        const engine::DatasetPtr table =
+            ds->CreateDataset(kImgFile, engine::kDatasetMixed, 0, bounds);
+        if (!table) {
             importFailed();
             return;
         }
-        project::AddFieldIfMissing(*vectorTable, QStringLiteral("id_"), 100,
-                                   engine::kFieldLongText);
+        project::AddFieldIfMissing(*table, QStringLiteral("id_"), 100, engine::kFieldLongText);
+        if (kind == kUnderlayMif) {
+            // An interchange file holds the records of a table and is read as one, but keeps the
+            // messages of a drawing: it is read before it is shown, and a refusal is an import
+            // failure.
+            TabImportResult result;
+            if (!ImportTabToDataset(file, table, &result)) {
+                common::ShowMessage(QStringLiteral("Ошибка импорта данных:\r") +
+                                    common::LastError());
+                Discard(sdb);
+                return;
+            }
+            drawingWarning = ImportWarning(QStringLiteral("MIF"), result, common::LastError());
+        } else {
+            vectorTable = table;
+        }
     }
 
     const engine::DatasetPtr picture = ds->Datasets().Item(kImgFile);

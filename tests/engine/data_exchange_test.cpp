@@ -1,5 +1,5 @@
-// The exchange object with drawings: DXF written and read back through GDAL, DXF and MapInfo
-// interchange files read into a dataset.
+// The exchange object with drawings: DXF written, read back through GDAL and read into a
+// dataset.
 
 #include "tests/engine/engine_fixture.h"
 
@@ -227,81 +227,43 @@ TEST_F(DataExchangeTest, DxfReadsBackIntoAnUnderlayDataset)
     EXPECT_FALSE(QFile::exists(Path(QStringLiteral("x.dxf"))));
 }
 
-TEST_F(DataExchangeTest, MapInfoInterchangeFileImports)
+// A DXF drawing as CAD programs write one: its entities section, each entity a group of codes.
+QByteArray DxfPoint(const char* x, const char* y)
 {
-    const QString mif = Path(QStringLiteral("plan.mif"));
-    QFile f(mif);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("Version 300\r\nCharset \"WindowsCyrillic\"\r\nDelimiter \",\"\r\n"
-            "CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000)\r\n"
-            "Columns 1\r\n  name Char(10)\r\nData\r\n\r\n"
-            "Point 1.5 2.5\r\n    Symbol (35,16711680,12)\r\n"
-            "Pline 3\r\n0 0\r\n10 0\r\n10 5\r\n    Pen (1,2,255)\r\n"
-            "Region 1\r\n  4\r\n0 0\r\n5 0\r\n5 5\r\n0 0\r\n    Pen (1,2,0)\r\n"
-            "    Brush (2,65280,16777215)\r\n");
-    f.close();
-    QFile mid(Path(QStringLiteral("plan.mid")));
-    ASSERT_TRUE(mid.open(QIODevice::WriteOnly));
-    mid.write("\"a\"\r\n\"b\"\r\n\"c\"\r\n");
-    mid.close();
-
-    auto under = ws.CreateDataSource(Path(QStringLiteral("plan.sdb")), QStringLiteral("img1"));
-    engine::DataExchange ex(under);
-    ex.FileName = mif;
-    ex.Format = engine::kExchangeMif;
-    ex.Option3 = true;
-    ex.VectorTargetName = QStringLiteral("imgfile");
-    ex.Option9 = true;
-    ASSERT_TRUE(ex.Import()) << engine::EngineError().Description().toStdString();
-    auto rs = under->Datasets().Item(QStringLiteral("imgfile"))->Query(QString());
-    ASSERT_EQ(rs->RecordCount(), 3);
-    rs->MoveFirst();
-    auto g = rs->GetGeometry();
-    ASSERT_EQ(g->GeometryType(), engine::kGeoPoint);
-    EXPECT_DOUBLE_EQ(static_cast<engine::GeoPoint&>(*g).X, 1.5);
-    EXPECT_EQ(g->GetStyle()->Color, 0x0000FFu); // MapInfo red
-    rs->MoveNext();
-    g = rs->GetGeometry();
-    EXPECT_EQ(g->GeometryType(), engine::kGeoLine);
-    EXPECT_EQ(g->GetStyle()->Color, 0xFF0000u); // MapInfo blue
-    rs->MoveNext();
-    g = rs->GetGeometry();
-    ASSERT_EQ(g->GeometryType(), engine::kGeoRegion);
-    EXPECT_EQ(g->GetStyle()->FillColor, 0x00FF00u);
-    EXPECT_EQ(g->GetStyle()->FillStyle, 0);
+    return QByteArray("  0\nPOINT\n  8\n0\n 10\n") + x + "\n 20\n" + y + "\n 30\n0\n";
 }
 
-// An interchange file damaged in its third feature: the two before it are kept and the import
-// says it did not reach the end; shapes no plan can hold are left out and counted; a file the
-// driver refuses says why.
-TEST_F(DataExchangeTest, MapInfoInterchangeFileReadInPartSaysSo)
+QByteArray DxfDrawing(const QByteArray& entities, bool ended = true)
 {
-    const auto write = [&](const QString& name, const QByteArray& body, int features) {
-        QFile f(Path(name + QStringLiteral(".mif")));
+    return "  0\nSECTION\n  2\nENTITIES\n" + entities +
+           (ended ? QByteArray("  0\nENDSEC\n  0\nEOF\n") : QByteArray());
+}
+
+// A drawing damaged in its third entity: the two before it are kept and the import says it did
+// not reach the end; coordinates no survey has are left out and counted, zone-prefixed ones are
+// kept within the dataset's bounds; a file the driver refuses says why.
+TEST_F(DataExchangeTest, DrawingReadInPartSaysSo)
+{
+    const auto write = [&](const QString& name, const QByteArray& text) {
+        QFile f(Path(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("Version 300\r\nCharset \"WindowsCyrillic\"\r\nDelimiter \",\"\r\n"
-                "CoordSys NonEarth Units \"m\" Bounds (-1000, -1000) (1000, 1000)\r\n"
-                "Columns 1\r\n  name Char(10)\r\nData\r\n\r\n" +
-                body);
-        QFile mid(Path(name + QStringLiteral(".mid")));
-        EXPECT_TRUE(mid.open(QIODevice::WriteOnly));
-        mid.write(QByteArray(features, '\n').replace("\n", "\"\"\r\n"));
+        f.write(text);
         return f.fileName();
     };
     auto under = ws.CreateDataSource(Path(QStringLiteral("part.sdb")), QStringLiteral("img1"));
     const auto import = [&](engine::DataExchange& ex, const QString& file) {
         under->DeleteDataset(QStringLiteral("imgfile"));
         ex.FileName = file;
-        ex.Format = engine::kExchangeMif;
+        ex.Format = engine::kExchangeDxf;
         ex.VectorTargetName = QStringLiteral("imgfile");
         return ex.Import();
     };
 
     engine::DataExchange cut(under);
-    ASSERT_TRUE(import(cut, write(QStringLiteral("cut"),
-                                  "Point 1 1\r\n    Symbol (35,0,12)\r\nPoint 2 2\r\n"
-                                  "    Symbol (35,0,12)\r\nPline 5\r\n1 1\r\n2 2\r\n",
-                                  3)))
+    ASSERT_TRUE(import(
+        cut, write(QStringLiteral("cut.dxf"), DxfDrawing(DxfPoint("1", "1") + DxfPoint("2", "2") +
+                                                             "  0\nLINE\n  8\n0\n 10\n1\n 20\n",
+                                                         false))))
         << engine::EngineError().Description().toStdString();
     EXPECT_FALSE(cut.ReadComplete);
     EXPECT_EQ(cut.FeaturesRead, 2);
@@ -309,31 +271,38 @@ TEST_F(DataExchangeTest, MapInfoInterchangeFileReadInPartSaysSo)
     EXPECT_EQ(under->Datasets().Item(QStringLiteral("imgfile"))->RecordCount(), 2);
 
     engine::DataExchange far(under);
-    ASSERT_TRUE(import(far, write(QStringLiteral("far"),
-                                  "Point nan inf\r\n    Symbol (35,0,12)\r\n"
-                                  "Point 1e20 5\r\n    Symbol (35,0,12)\r\n"
-                                  "Pline 2\r\n1 1\r\n1e12 2\r\n"
-                                  "Point 3 4\r\n    Symbol (35,0,12)\r\n",
-                                  4)))
+    ASSERT_TRUE(import(
+        far, write(QStringLiteral("far.dxf"),
+                   DxfDrawing(DxfPoint("nan", "inf") + DxfPoint("1e20", "5") +
+                              "  0\nLINE\n  8\n0\n 10\n1\n 20\n1\n 30\n0\n"
+                              " 11\n1e12\n 21\n2\n 31\n0\n" +
+                              DxfPoint("3", "4") + DxfPoint("12512345.678", "-6123456.25")))))
         << engine::EngineError().Description().toStdString();
     EXPECT_TRUE(far.ReadComplete);
-    EXPECT_EQ(far.FeaturesRead, 4);
+    EXPECT_EQ(far.FeaturesRead, 5);
     EXPECT_EQ(far.FeaturesSkipped, 3);
-    EXPECT_EQ(far.FeaturesImported, 1);
+    EXPECT_EQ(far.FeaturesImported, 2);
     const engine::DatasetPtr kept = under->Datasets().Item(QStringLiteral("imgfile"));
-    EXPECT_EQ(kept->RecordCount(), 1);
-    EXPECT_LE(kept->CreationBounds().Right, 10000000.0);
+    auto rs = kept->Query(QString());
+    ASSERT_EQ(rs->RecordCount(), 2);
+    rs->MoveLast();
+    const engine::GeometryPtr zone = rs->GetGeometry();
+    ASSERT_EQ(zone->GeometryType(), engine::kGeoPoint);
+    EXPECT_EQ(static_cast<engine::GeoPoint&>(*zone).X, 12512345.678);
+    EXPECT_EQ(static_cast<engine::GeoPoint&>(*zone).Y, -6123456.25);
+    const engine::Rect bounds = kept->CreationBounds();
+    EXPECT_TRUE(bounds.Contains({3, 4}));
+    EXPECT_TRUE(bounds.Contains({12512345.678, -6123456.25}));
+    EXPECT_TRUE(std::isfinite(bounds.Right) && bounds.Right < 1e20);
 
-    QFile junk(Path(QStringLiteral("junk.mif")));
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    junk.write("this is no MapInfo file\r\n");
-    junk.close();
     engine::DataExchange refused(under);
-    EXPECT_FALSE(import(refused, junk.fileName()));
+    const QString header =
+        write(QStringLiteral("header.dxf"), "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n");
+    EXPECT_FALSE(import(refused, header));
     const QString why = engine::EngineError().Description();
-    const QString lead = QStringLiteral("The file %1 cannot be read: ").arg(junk.fileName());
+    const QString lead = QStringLiteral("The file %1 cannot be read: ").arg(header);
     EXPECT_TRUE(why.startsWith(lead)) << why.toStdString();
-    EXPECT_GT(why.size(), lead.size()) << why.toStdString();
+    EXPECT_TRUE(why.contains(QStringLiteral("error at line"))) << why.toStdString();
 }
 
 // A text of two lines read by a DXF reader that has nothing of ours: ezdxf's audit finds no

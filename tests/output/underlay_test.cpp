@@ -4,8 +4,10 @@
 
 #include "tests/output/output_fixture.h"
 
+#include "common/text_file.h"
 #include "engine/data_exchange.h"
 #include "engine/dataset_raster.h"
+#include "engine/geometry_text.h"
 #include "output/mitab_c.h"
 #include "output/raster_tab_export.h"
 #include "output/tab_export.h"
@@ -19,7 +21,9 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <tiffio.h>
 
@@ -450,6 +454,367 @@ TEST_F(UnderlayTest, DrawingsReadInPartComeWithAWarning)
         "не удалось прочитать.\rИмпортировано объектов: 1 из 2.\rПропущено объектов без "
         "координат или с координатами вне допустимых пределов: 1.")))
         << ed.messages.join(QLatin1Char('|')).toStdString();
+}
+
+// Runs one of GDAL's own programs (gdal-bin); its standard output.
+QByteArray RunGdal(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << program.toStdString() << " (gdal-bin, scripts/deps.sh): "
+                               << p.readAllStandardError().toStdString();
+    return p.readAllStandardOutput();
+}
+
+// The coordinates of every feature of a file, as ogrinfo reads them at full precision.
+std::vector<std::vector<double>> OgrinfoCoordinates(const QString& file)
+{
+    const QString out = QString::fromUtf8(
+        RunGdal(QStringLiteral("ogrinfo"),
+                {QStringLiteral("-al"), QStringLiteral("-q"), QStringLiteral("--config"),
+                 QStringLiteral("OGR_WKT_PRECISION"), QStringLiteral("17"), file}));
+    static const QRegularExpression geometry(
+        QStringLiteral("^  (POINT|LINESTRING|POLYGON|MULTI[A-Z]+) (EMPTY|\\()"));
+    static const QRegularExpression number(
+        QStringLiteral("[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?"));
+    std::vector<std::vector<double>> features;
+    for (const QString& line : out.split(QLatin1Char('\n'))) {
+        if (!geometry.match(line).hasMatch())
+            continue;
+        std::vector<double> xy;
+        for (auto it = number.globalMatch(line.mid(line.indexOf(QLatin1Char('(')) + 1));
+             it.hasNext();)
+            xy.push_back(it.next().captured().toDouble());
+        features.push_back(xy);
+    }
+    return features;
+}
+
+// The vertices of every record of a dataset, x and y in turn.
+std::vector<std::vector<double>> RecordCoordinates(const engine::DatasetPtr& dataset)
+{
+    std::vector<std::vector<double>> out;
+    auto rs = dataset->Query(QString());
+    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+        const engine::GeometryPtr g = rs->GetGeometry();
+        std::vector<double> xy;
+        if (g->GeometryType() == engine::kGeoPoint) {
+            const auto& p = static_cast<const engine::GeoPoint&>(*g);
+            xy = {p.X, p.Y};
+        } else if (const auto* shape = dynamic_cast<const engine::GeoMultiPart*>(g.get())) {
+            for (const engine::Points& part : shape->Parts())
+                for (const engine::Point& p : part.Data()) {
+                    xy.push_back(p.X);
+                    xy.push_back(p.Y);
+                }
+        }
+        out.push_back(xy);
+    }
+    return out;
+}
+
+QByteArray MifHeader(const char* charset, const char* coordSys)
+{
+    return QByteArray("Version 300\r\nCharset \"") + charset + "\"\r\nDelimiter \",\"\r\n" +
+           coordSys + "\r\nColumns 1\r\n  a Char(10)\r\nData\r\n\r\n";
+}
+
+// A point, a line and a region of survey coordinates in every underlay that takes vector data,
+// each vertex exactly as ogrinfo reads the file; coordinates no survey has are left out of an
+// interchange file and counted.
+TEST_F(UnderlayTest, SurveyCoordinatesComeInExactlyWhateverTheirZone)
+{
+    struct Content {
+        const char* name;
+        const char* coordSys;
+        const char* tabBounds;
+        QByteArray features;
+    };
+    const Content contents[] = {
+        {"gk12",
+         "CoordSys Earth Projection 8, 1001, \"m\", 69, 0, 1, 12500000, 0 Bounds (12000000, 0) "
+         "(13000000, 10000000)",
+         "12000000,0,13000000,10000000",
+         "Point 12512345.678 6123456.789\r\n    Symbol (35,0,12)\r\n"
+         "Pline 3\r\n12512000.5 6123000.25\r\n12512100.125 6123050.5\r\n12512200 6123000\r\n"
+         "    Pen (1,2,0)\r\n"
+         "Region 1\r\n  4\r\n12512000 6123000\r\n12512010.5 6123000\r\n12512010.5 6123010.75\r\n"
+         "12512000 6123000\r\n    Pen (1,2,0)\r\n    Brush (2,255,16777215)\r\n"},
+        {"local", "CoordSys NonEarth Units \"m\" Bounds (-2000000, -2000000) (61000000, 11000000)",
+         "-2000000,-2000000,61000000,11000000",
+         "Point 60500000 10000000\r\n    Symbol (35,0,12)\r\n"
+         "Pline 2\r\n-250000.5 -1234567.25\r\n-249000.125 -1233000.5\r\n    Pen (1,2,0)\r\n"
+         "Region 1\r\n  4\r\n-1000.5 -2000.25\r\n-990 -2000.25\r\n-990 -1990\r\n"
+         "-1000.5 -2000.25\r\n    Pen (1,2,0)\r\n    Brush (2,255,16777215)\r\n"},
+    };
+    const QByteArray unplaceable =
+        "Point nan inf\r\n    Symbol (35,0,12)\r\nPoint 1e20 5\r\n    Symbol (35,0,12)\r\n";
+    const QString ogr2ogr = QStringLiteral("ogr2ogr");
+    for (const Content& c : contents) {
+        const QString name = QString::fromLatin1(c.name);
+        // The other kinds are made from the interchange file by GDAL.
+        const QString base = In(name + QStringLiteral("_base.mif"));
+        WriteText(base, MifHeader("WindowsCyrillic", c.coordSys) + c.features);
+        WriteText(In(name + QStringLiteral("_base.mid")), "\"\"\r\n\"\"\r\n\"\"\r\n");
+        const QString mif = In(name + QStringLiteral("_mif.mif"));
+        WriteText(mif, MifHeader("WindowsCyrillic", c.coordSys) + c.features + unplaceable);
+        WriteText(In(name + QStringLiteral("_mif.mid")), QByteArray("\"\"\r\n").repeated(5));
+        const QString tab = In(name + QStringLiteral("_tab.tab"));
+        RunGdal(ogr2ogr,
+                {QStringLiteral("-f"), QStringLiteral("MapInfo File"), QStringLiteral("-lco"),
+                 QStringLiteral("BOUNDS=") + QString::fromLatin1(c.tabBounds), tab, base});
+        const QString dxf = In(name + QStringLiteral("_dxf.dxf"));
+        RunGdal(ogr2ogr, {QStringLiteral("-f"), QStringLiteral("DXF"), dxf, base});
+        // A shape file holds one kind of shape.
+        const QString shp = In(name + QStringLiteral("_shp.shp"));
+        RunGdal(ogr2ogr,
+                {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"), QStringLiteral("-where"),
+                 QStringLiteral("OGR_GEOMETRY='POLYGON'"), shp, base});
+        struct Road {
+            QString file;
+            int imported;
+            QString warning;
+            // The conversion of a shape file lays its coordinates on a table's integer grid.
+            double tolerance;
+        };
+        const Road roads[] = {
+            {mif, 3,
+             QString::fromUtf8("Импортировано объектов: 3 из 5.\rПропущено объектов без координат "
+                               "или с координатами вне допустимых пределов: 2."),
+             0.0},
+            {tab, 3, {}, 0.0},
+            {dxf, 3, {}, 0.0},
+            {shp, 1, {}, 1e-6},
+        };
+        for (const Road& r : roads) {
+            const std::string where = r.file.toStdString();
+            ed.messages.clear();
+            ed.answers = {common::mrNo};
+            U().CreateUnderlay(r.file);
+            ASSERT_TRUE(U().Underlay())
+                << where << ": " << ed.messages.join(QLatin1Char('|')).toStdString();
+            const engine::DatasetPtr d = U().Underlay()->Datasets().Item(QStringLiteral("imgfile"));
+            const auto got = RecordCoordinates(d);
+            auto wanted = OgrinfoCoordinates(r.file);
+            ASSERT_GE(wanted.size(), static_cast<std::size_t>(r.imported)) << where;
+            wanted.resize(static_cast<std::size_t>(r.imported));
+            ASSERT_EQ(got.size(), wanted.size()) << where;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(got[i].size(), wanted[i].size()) << where << " feature " << i;
+                for (std::size_t k = 0; k < got[i].size(); ++k)
+                    EXPECT_NEAR(got[i][k], wanted[i][k], r.tolerance)
+                        << where << " feature " << i << " value " << k;
+            }
+            // The dataset's bounds hold what it took.
+            const engine::Rect bounds = d->CreationBounds();
+            for (const std::vector<double>& xy : got)
+                for (std::size_t k = 0; k + 1 < xy.size(); k += 2)
+                    EXPECT_TRUE(bounds.Contains({xy[k], xy[k + 1]})) << where;
+            EXPECT_EQ(ed.messages.filter(QString::fromUtf8("Импортировано объектов")).value(0),
+                      r.warning)
+                << where;
+            ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
+        }
+    }
+}
+
+// A record as the underlay holds it: its kind, vertices and every style value it was given.
+QString Describe(const engine::Geometry& g)
+{
+    const auto n = [](double v) { return QString::number(v, 'g', 10); };
+    const auto hex = [](engine::ColorRef c) { return QString::number(c, 16); };
+    if (g.GeometryType() == engine::kGeoText) {
+        const auto& t = static_cast<const engine::GeoText&>(g);
+        const engine::TextStyle& ts = t.GetTextStyle();
+        const engine::TextPart part = t.GetPart(1).value_or(engine::TextPart{});
+        return QStringLiteral("text \"%1\" at %2 %3 angle %4 height %5 color %6 font %7")
+            .arg(part.Text, n(part.X), n(part.Y), n(part.Angle),
+                 QString::number(ts.FontHeight, 'g', 6), hex(ts.Color), ts.FontName);
+    }
+    const engine::Style s = g.GetStyle() ? *g.GetStyle() : engine::Style{};
+    if (g.GeometryType() == engine::kGeoPoint) {
+        const auto& p = static_cast<const engine::GeoPoint&>(g);
+        return QStringLiteral("point %1 %2 symbol %3 size %4 color %5")
+            .arg(n(p.X), n(p.Y))
+            .arg(s.SymbolCode)
+            .arg(s.SymbolSize)
+            .arg(hex(s.Color));
+    }
+    QStringList xy;
+    if (const auto* shape = dynamic_cast<const engine::GeoMultiPart*>(&g))
+        for (const engine::Points& part : shape->Parts())
+            for (const engine::Point& p : part.Data())
+                xy << n(p.X) + QLatin1Char(' ') + n(p.Y);
+    QString text = (g.GeometryType() == engine::kGeoRegion ? QStringLiteral("region ")
+                                                           : QStringLiteral("line ")) +
+                   xy.join(QLatin1Char(',')) +
+                   QStringLiteral(" width %1 style %2 color %3")
+                       .arg(s.LineWidth)
+                       .arg(s.LineStyle)
+                       .arg(hex(s.Color));
+    if (g.GeometryType() == engine::kGeoRegion)
+        text += QStringLiteral(" fill %1 on %2 back %3%4")
+                    .arg(s.FillStyle)
+                    .arg(hex(s.FillColor), hex(s.FillBackColor),
+                         s.FillTransparent ? QStringLiteral(" transparent") : QString());
+    return text;
+}
+
+// The same MapInfo content as a table and as an interchange file gives the same records: the
+// symbols and fills through the style mapping (no fill stays none, hatches stay hatches), the
+// texts of a Neutral or unknown charset in code page 1251 at their box heights. An interchange file
+// leaves out its arcs, rectangles and ellipses as a table does and keeps its own messages: no zoom
+// question.
+TEST_F(UnderlayTest, TheSameMapInfoContentReadsTheSameAsTableAndAsInterchangeFile)
+{
+    WriteText(ed.Path(QStringLiteral("quontomapinfostyles.dat")),
+              "[LINE]\r\nstyle_0=7***5\r\n[REGION]\r\nstyle_0=953022***6\r\n");
+    const auto ring = [](int x) -> QByteArray {
+        return QByteArray("Region 1\r\n  4\r\n") + QByteArray::number(x) + " 0\r\n" +
+               QByteArray::number(x + 5) + " 0\r\n" + QByteArray::number(x + 5) + " 5\r\n" +
+               QByteArray::number(x) + " 0\r\n";
+    };
+    const QByteArray features =
+        common::ToCp1251(
+            QString::fromUtf8("Point 1.5 2.5\r\n    Symbol (35,16711680,8)\r\n"
+                              "Point 3 4\r\n    Symbol (40,255,12,\"ROvovezovu\",0,0)\r\n"
+                              "Pline 3\r\n0 0\r\n10 0\r\n10 5\r\n    Pen (3,5,255)\r\n")) +
+        ring(0) + "    Pen (1,2,0)\r\n    Brush (1,0,16777215)\r\n" + ring(10) +
+        "    Pen (2,2,0)\r\n    Brush (5,65280,16777215)\r\n" + ring(20) +
+        "    Pen (1,2,0)\r\n    Brush (6,255,16777215)\r\n" + ring(30) +
+        "    Pen (1,2,0)\r\n    Brush (2,16711680)\r\n" +
+        common::ToCp1251(QString::fromUtf8("Text\r\n    \"Кухня\"\r\n    10 20 14 21\r\n"
+                                           "    Font (\"Arial\",0,0,255)\r\n    Angle 30\r\n"));
+    const QByteArray notTaken =
+        "Arc 0 0 10 10\r\n    0 90\r\n    Pen (1,2,0)\r\n"
+        "Rect 0 0 5 5\r\n    Pen (1,2,0)\r\n    Brush (2,16711680,16777215)\r\n"
+        "Ellipse 0 0 8 4\r\n    Pen (1,2,0)\r\n"
+        "    Brush (2,16711680,16777215)\r\n";
+    const auto write = [&](const QString& name, const char* charset, const QByteArray& body,
+                           int count) {
+        const QString file = In(name + QStringLiteral(".mif"));
+        WriteText(file, MifHeader(charset, "CoordSys NonEarth Units \"m\" Bounds (-1000, -1000) "
+                                           "(1000, 1000)") +
+                            body);
+        WriteText(In(name + QStringLiteral(".mid")), QByteArray("\"\"\r\n").repeated(count));
+        return file;
+    };
+    const QString base = write(QStringLiteral("base"), "Neutral", features, 8);
+    const QString mif = write(QStringLiteral("plan"), "Neutral", features + notTaken, 11);
+    // A charset GDAL does not know leaves the bytes as they are, as Neutral does.
+    const QString unknown = write(QStringLiteral("odd"), "Unknown", features + notTaken, 11);
+    // GDAL copies the table's bytes as they are: Neutral, in code page 1251.
+    const QString tab = In(QStringLiteral("table.tab"));
+    RunGdal(QStringLiteral("ogr2ogr"),
+            {QStringLiteral("-f"), QStringLiteral("MapInfo File"), QStringLiteral("-lco"),
+             QStringLiteral("BOUNDS=-1000,-1000,1000,1000"), tab, base});
+
+    const QStringList wanted = {
+        QStringLiteral("point 1.5 2.5 symbol 100018 size 100 color ff"),
+        QStringLiteral("point 3 4 symbol 60294 size 270 color ff0000"),
+        QStringLiteral("line 0 0,10 0,10 5 width 10 style 7 color ff0000"),
+        QStringLiteral("region 0 0,5 0,5 5,0 0 width 1 style 0 color 0 fill 1 on 0 back ffffff"),
+        QStringLiteral(
+            "region 10 0,15 0,15 5,10 0 width 5 style 0 color 0 fill 4 on ff00 back ffffff"),
+        QStringLiteral(
+            "region 20 0,25 0,25 5,20 0 width 1 style 0 color 0 fill 953022 on ff0000 back ffffff"),
+        QStringLiteral("region 30 0,35 0,35 5,30 0 width 1 style 0 color 0 fill 0 on ff back "
+                       "ffffff transparent"),
+        // The point of a turned text is where the driver puts it, as ogrinfo reads it too.
+        QString::fromUtf8("text \"Кухня\" at 10.5 20 angle 30 height 0.35 color ff0000 font Arial"),
+    };
+    const QString zoom = QString::fromUtf8(
+        "Если вы не увидели объектов на карте,\rхотите выполнить операцию отображения всей "
+        "подложки?");
+    const QString notTakenWarning = QString::fromUtf8(
+        "Импортировано объектов: 8 из 11.\rПропущено объектов, которые подложка не принимает "
+        "(дуги, прямоугольники, эллипсы и другие): 3.");
+    struct Road {
+        QString file;
+        bool asksToZoom;
+        QString warning;
+    };
+    const Road roads[] = {
+        {tab, true, {}},
+        {mif, false, notTakenWarning},
+        {unknown, false, notTakenWarning},
+    };
+    for (const Road& r : roads) {
+        const std::string where = r.file.toStdString();
+        ed.messages.clear();
+        ed.answers = {common::mrNo};
+        U().CreateUnderlay(r.file);
+        ASSERT_TRUE(U().Underlay())
+            << where << ": " << ed.messages.join(QLatin1Char('|')).toStdString();
+        QStringList got;
+        auto rs = U().Underlay()->Datasets().Item(QStringLiteral("imgfile"))->Query(QString());
+        for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
+            got << Describe(*rs->GetGeometry());
+        EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(),
+                  wanted.join(QLatin1Char('\n')).toStdString())
+            << where;
+        EXPECT_EQ(ed.messages.contains(zoom), r.asksToZoom) << where;
+        EXPECT_EQ(ed.messages.filter(QString::fromUtf8("Импортировано объектов")).value(0),
+                  r.warning)
+            << where;
+        ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
+    }
+}
+
+// A file the driver refuses shows the driver's own reason, not GDAL's closing line that no
+// driver took the file.
+TEST_F(UnderlayTest, ARefusedFileShowsTheDriversOwnReason)
+{
+    const QString table = In(QStringLiteral("short.tab"));
+    output::mitab_handle h = output::mitab_c_create(
+        table, QStringLiteral("tab"), QStringLiteral("Units \"m\""), 1000, -1000, 1000, -1000);
+    ASSERT_TRUE(h);
+    output::mitab_c_add_field(h, QStringLiteral("a"), output::TABFT_Char, 10, 0, 0, 0);
+    output::mitab_c_close(h);
+    ASSERT_TRUE(QFile::resize(In(QStringLiteral("short.map")), 100));
+    WriteText(In(QStringLiteral("columns.mif")),
+              MifHeader("WindowsCyrillic", "CoordSys NonEarth Units \"m\" Bounds (0, 0) (100, 100)")
+                      .replace("Columns 1", "Columns 2") +
+                  "Point 1 2\r\n");
+    WriteText(In(QStringLiteral("columns.mid")), "\"\"\r\n");
+    // A shape file without its index.
+    const QString base = In(QStringLiteral("shape.mif"));
+    WriteText(base, MifHeader("WindowsCyrillic",
+                              "CoordSys NonEarth Units \"m\" Bounds (0, 0) (100, 100)") +
+                        "Point 1 2\r\n    Symbol (35,0,12)\r\n");
+    WriteText(In(QStringLiteral("shape.mid")), "\"\"\r\n");
+    RunGdal(QStringLiteral("ogr2ogr"), {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"),
+                                        In(QStringLiteral("noindex.shp")), base});
+    ASSERT_TRUE(QFile::remove(In(QStringLiteral("noindex.shx"))));
+    WriteText(In(QStringLiteral("header.dxf")), "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n");
+
+    struct Case {
+        QString file;
+        QString message; // how the command's message starts
+        QString reason;
+    };
+    const Case cases[] = {
+        {table, QString::fromUtf8("Ошибка импорта данных векторного формата TAB.\r"),
+         QStringLiteral("does not appear to be a valid .MAP file")},
+        {In(QStringLiteral("columns.mif")), QString::fromUtf8("Ошибка импорта данных:\r"),
+         QStringLiteral("invalid number of columns")},
+        {In(QStringLiteral("noindex.shp")), QString::fromUtf8("Ошибка конвертации .SHP  в  .TAB\r"),
+         QStringLiteral("noindex.shx")},
+        {In(QStringLiteral("header.dxf")), QString::fromUtf8("Ошибка импорта данных:\r"),
+         QStringLiteral("error at line")},
+    };
+    for (const Case& c : cases) {
+        const std::string where = c.file.toStdString();
+        ed.messages.clear();
+        U().CreateUnderlay(c.file);
+        EXPECT_FALSE(U().Underlay()) << where;
+        const QString shown = ed.messages.value(0);
+        EXPECT_TRUE(shown.startsWith(c.message)) << where << ": " << shown.toStdString();
+        EXPECT_TRUE(shown.contains(c.reason)) << where << ": " << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("not recognized as a supported file format")))
+            << where << ": " << shown.toStdString();
+    }
 }
 
 TEST_F(UnderlayTest, RasterTableOfThePictureIsWrittenAndReadBack)
