@@ -63,6 +63,21 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(text);
     }
+    // The underlay of a drawing or table, made with "No" to the zoom question; its dataset, null
+    // when none was made.
+    engine::DatasetPtr CreateVectorUnderlay(const QString& file)
+    {
+        ed.messages.clear();
+        ed.answers = {common::mrNo};
+        U().CreateUnderlay(file);
+        const engine::DataSourcePtr ds = U().Underlay();
+        return ds ? ds->Datasets().Item(QStringLiteral("imgfile")) : nullptr;
+    }
+    // The warning of what an import left out; empty when there was none.
+    QString LeftOutWarning() const
+    {
+        return ed.messages.filter(QString::fromUtf8("Импортировано объектов")).value(0);
+    }
     engine::DatasetRaster Raster()
     {
         return engine::DatasetRaster(U().Underlay()->Datasets().Item(QStringLiteral("imgfile")));
@@ -589,12 +604,8 @@ TEST_F(UnderlayTest, SurveyCoordinatesComeInExactlyWhateverTheirZone)
         };
         for (const Road& r : roads) {
             const std::string where = r.file.toStdString();
-            ed.messages.clear();
-            ed.answers = {common::mrNo};
-            U().CreateUnderlay(r.file);
-            ASSERT_TRUE(U().Underlay())
-                << where << ": " << ed.messages.join(QLatin1Char('|')).toStdString();
-            const engine::DatasetPtr d = U().Underlay()->Datasets().Item(QStringLiteral("imgfile"));
+            const engine::DatasetPtr d = CreateVectorUnderlay(r.file);
+            ASSERT_TRUE(d) << where << ": " << ed.messages.join(QLatin1Char('|')).toStdString();
             const auto got = RecordCoordinates(d);
             auto wanted = OgrinfoCoordinates(r.file);
             ASSERT_GE(wanted.size(), static_cast<std::size_t>(r.imported)) << where;
@@ -611,9 +622,7 @@ TEST_F(UnderlayTest, SurveyCoordinatesComeInExactlyWhateverTheirZone)
             for (const std::vector<double>& xy : got)
                 for (std::size_t k = 0; k + 1 < xy.size(); k += 2)
                     EXPECT_TRUE(bounds.Contains({xy[k], xy[k + 1]})) << where;
-            EXPECT_EQ(ed.messages.filter(QString::fromUtf8("Импортировано объектов")).value(0),
-                      r.warning)
-                << where;
+            EXPECT_EQ(LeftOutWarning(), r.warning) << where;
             ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
         }
     }
@@ -742,22 +751,17 @@ TEST_F(UnderlayTest, TheSameMapInfoContentReadsTheSameAsTableAndAsInterchangeFil
     };
     for (const Road& r : roads) {
         const std::string where = r.file.toStdString();
-        ed.messages.clear();
-        ed.answers = {common::mrNo};
-        U().CreateUnderlay(r.file);
-        ASSERT_TRUE(U().Underlay())
-            << where << ": " << ed.messages.join(QLatin1Char('|')).toStdString();
+        const engine::DatasetPtr d = CreateVectorUnderlay(r.file);
+        ASSERT_TRUE(d) << where << ": " << ed.messages.join(QLatin1Char('|')).toStdString();
         QStringList got;
-        auto rs = U().Underlay()->Datasets().Item(QStringLiteral("imgfile"))->Query(QString());
+        auto rs = d->Query(QString());
         for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
             got << Describe(*rs->GetGeometry());
         EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(),
                   wanted.join(QLatin1Char('\n')).toStdString())
             << where;
         EXPECT_EQ(ed.messages.contains(zoom), r.asksToZoom) << where;
-        EXPECT_EQ(ed.messages.filter(QString::fromUtf8("Импортировано объектов")).value(0),
-                  r.warning)
-            << where;
+        EXPECT_EQ(LeftOutWarning(), r.warning) << where;
         ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
     }
 }
@@ -766,27 +770,26 @@ TEST_F(UnderlayTest, TheSameMapInfoContentReadsTheSameAsTableAndAsInterchangeFil
 // driver took the file.
 TEST_F(UnderlayTest, ARefusedFileShowsTheDriversOwnReason)
 {
-    const QString table = In(QStringLiteral("short.tab"));
-    output::mitab_handle h = output::mitab_c_create(
-        table, QStringLiteral("tab"), QStringLiteral("Units \"m\""), 1000, -1000, 1000, -1000);
-    ASSERT_TRUE(h);
-    output::mitab_c_add_field(h, QStringLiteral("a"), output::TABFT_Char, 10, 0, 0, 0);
-    output::mitab_c_close(h);
-    ASSERT_TRUE(QFile::resize(In(QStringLiteral("short.map")), 100));
-    WriteText(In(QStringLiteral("columns.mif")),
-              MifHeader("WindowsCyrillic", "CoordSys NonEarth Units \"m\" Bounds (0, 0) (100, 100)")
-                      .replace("Columns 1", "Columns 2") +
-                  "Point 1 2\r\n");
-    WriteText(In(QStringLiteral("columns.mid")), "\"\"\r\n");
-    // A shape file without its index.
-    const QString base = In(QStringLiteral("shape.mif"));
+    const QString base = In(QStringLiteral("point.mif"));
     WriteText(base, MifHeader("WindowsCyrillic",
                               "CoordSys NonEarth Units \"m\" Bounds (0, 0) (100, 100)") +
                         "Point 1 2\r\n    Symbol (35,0,12)\r\n");
-    WriteText(In(QStringLiteral("shape.mid")), "\"\"\r\n");
+    WriteText(In(QStringLiteral("point.mid")), "\"\"\r\n");
+    // A table whose map file is cut short.
+    const QString table = In(QStringLiteral("short.tab"));
+    RunGdal(QStringLiteral("ogr2ogr"), {QStringLiteral("-f"), QStringLiteral("MapInfo File"),
+                                        table, base});
+    ASSERT_TRUE(QFile::resize(In(QStringLiteral("short.map")), 100));
+    // A shape file without its index.
     RunGdal(QStringLiteral("ogr2ogr"), {QStringLiteral("-f"), QStringLiteral("ESRI Shapefile"),
                                         In(QStringLiteral("noindex.shp")), base});
     ASSERT_TRUE(QFile::remove(In(QStringLiteral("noindex.shx"))));
+    WriteText(In(QStringLiteral("columns.mif")),
+              QByteArray(MifHeader("WindowsCyrillic",
+                                   "CoordSys NonEarth Units \"m\" Bounds (0, 0) (100, 100)"))
+                      .replace("Columns 1", "Columns 2") +
+                  "Point 1 2\r\n");
+    WriteText(In(QStringLiteral("columns.mid")), "\"\"\r\n");
     WriteText(In(QStringLiteral("header.dxf")), "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n");
 
     struct Case {
