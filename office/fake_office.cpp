@@ -120,16 +120,25 @@ QString ShownText(const FakeSheet& sheet, int row, int col)
     if (it == sheet.Cells.end())
         return QString();
     const FakeCell& c = it->second;
+    const int decimals = c.TextFormat ? -1 : DecimalsOf(sheet, row, col);
     if (!c.Formula.isEmpty()) {
         Evaluator e{sheet, {}, false};
         const double v = e.Formula(row, col, c.Formula);
         if (e.circular)
             return QStringLiteral("Err:522");
-        return FormatNumber(v, DecimalsOf(sheet, row, col));
+        return FormatNumber(v, decimals);
     }
     if (c.Value)
-        return FormatNumber(*c.Value, DecimalsOf(sheet, row, col));
+        return FormatNumber(*c.Value, decimals);
     return c.Text;
+}
+
+// What the office's input reads as a number (its locale has "." decimals).
+bool OfficeReadsNumber(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    return number.match(text).hasMatch();
 }
 
 QString FileNameOfUrl(const QString& url)
@@ -457,8 +466,10 @@ void FakeOffice::SetString(const Variant& cell, const QString& text)
     Write(QStringLiteral("%1!%2 := %3").arg(r.index).arg(A1Name(r.col, r.row), text));
     FakeCell& c = SheetOf(r).Cells[{r.row, r.col}];
     const int decimals = c.Decimals;
+    const bool textFormat = c.TextFormat || OfficeReadsNumber(text);
     c = FakeCell{};
     c.Decimals = decimals;
+    c.TextFormat = textFormat;
     c.Text = text;
 }
 

@@ -4,9 +4,11 @@
 // (sheets of cells with texts, numbers and formulas, named cells, text tables, bookmarks),
 // every call that writes is logged, and the shown text of a formula is computed for the sums
 // the reports write ("=SUM(F8:F14)-F11-F12", with "+" and "-" terms of cells, numbers and
-// SUM ranges). What the fake does not model: formula references are not moved when rows are
-// inserted or removed (the reports never insert inside a range they sum), and text cells
-// count 0 in a sum.
+// SUM ranges). As the office does, a text that reads as a number ("30", "20.55") gives its
+// cell the text format, so that a number set there afterwards shows as typed, not in the
+// cell's or column's format. What the fake does not model: formula references are not moved
+// when rows are inserted or removed (the reports never insert inside a range they sum), and
+// text cells count 0 in a sum.
 //
 // A load gives a copy of the document registered under the file's name (AddFile); other
 // files fail to load as the office's IllegalArgumentException, and the factory URLs give new
@@ -30,6 +32,8 @@ struct FakeCell {
     QString Formula;
     // Decimals of the cell's number format; -1 for the general format.
     int Decimals = -1;
+    // The text format ("@"), which a number-like text gave the cell.
+    bool TextFormat = false;
 };
 
 struct FakeSheet {

@@ -18,6 +18,15 @@ bool IsLength(const QString& objName, const QString& level, bool lengthByLevel)
            (lengthByLevel && (level == QLatin1String("line") || level == QLatin1String("line-el")));
 }
 
+// A text table has no number formats: a typed quantity is printed in its column's format, as
+// the spreadsheets show it, so that a column does not mix "30", "12,5" and "20.55". A text
+// that is no number stays as typed.
+QString QuantityText(const QString& text, const char* format)
+{
+    const std::optional<double> x = ReadNumber(text);
+    return x ? common::FormatFloat(QString::fromLatin1(format), *x) : text;
+}
+
 } // namespace
 
 QString MeasureName(const QString& objName, const QString& level, bool lengthByLevel)
@@ -79,6 +88,7 @@ void FillCompositionReport(ReportEnvironment& env, office::TOpenOffice& document
     env.EnableStop(true);
 
     office::TOOTable* table = nullptr;
+    QString kept;
     auto* writer = dynamic_cast<office::TOOWriter*>(&document);
     try {
         if (!writer)
@@ -123,16 +133,17 @@ void FillCompositionReport(ReportEnvironment& env, office::TOpenOffice& document
                 const QString name = FieldText(*rs, QStringLiteral("obj_name"));
                 const QString builtUp = FieldText(*rs, QStringLiteral("area_calc2"));
                 sum += NumberOrZero(builtUp);
-                const QString cells[] = {FieldText(*rs, QStringLiteral("letter")),
-                                         name,
-                                         FieldText(*rs, QStringLiteral("field1")),
-                                         QString(),
-                                         MeasureName(name),
-                                         MeasureUnit(name),
-                                         FieldText(*rs, QStringLiteral("area_user")),
-                                         builtUp,
-                                         FieldText(*rs, QStringLiteral("height")),
-                                         FieldText(*rs, QStringLiteral("volume"))};
+                const QString cells[] = {
+                    FieldText(*rs, QStringLiteral("letter")),
+                    name,
+                    FieldText(*rs, QStringLiteral("field1")),
+                    QString(),
+                    MeasureName(name),
+                    MeasureUnit(name),
+                    QuantityText(FieldText(*rs, QStringLiteral("area_user")), "0.0"),
+                    QuantityText(builtUp, "0.0"),
+                    QuantityText(FieldText(*rs, QStringLiteral("height")), "0.00"),
+                    QuantityText(FieldText(*rs, QStringLiteral("volume")), "0")};
                 for (int c = 0; c < 10; ++c)
                     table->Cells(r, c + 1).SetString(cells[c]);
                 try {
@@ -165,12 +176,12 @@ void FillCompositionReport(ReportEnvironment& env, office::TOpenOffice& document
             }
             StoreReport(env, *writer, fileName, messages);
         } else {
-            StoreUnfinishedReport(env, *writer, fileName);
+            kept = StoreUnfinishedReport(env, *writer, fileName);
         }
     }
     env.ShowGauge(false);
     if (env.StopRequested())
-        messages[0] = StoppedText();
+        messages[0] = StoppedMessage(kept);
 }
 
 ReportFiller CompositionReportFiller(ReportEnvironment& env)

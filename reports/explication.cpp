@@ -80,12 +80,8 @@ void WriteRoomRow(CalcRun& run, int r, const engine::Recordset& rs, const QStrin
     run.WriteText(r, 5, env.DictValue(FieldText(rs, QStringLiteral("room_name")),
                                       QStringLiteral("roomname")));
     run.WriteText(r, 13, FieldText(rs, QStringLiteral("area_calc")));
-    run.WriteText(r, 11, height);
-    run.WriteText(r, 6, area);
-    if (IsNumberText(height))
-        run.WriteNumber(r, 11, NumberOrZero(height));
-    if (IsNumberText(area))
-        run.WriteNumber(r, 6, NumberOrZero(area));
+    run.WriteQuantity(r, 11, height);
+    run.WriteQuantity(r, 6, area);
 
     const QString type =
         env.DictValue(FieldText(rs, QStringLiteral("square_type")), QStringLiteral("roomtype"));

@@ -50,9 +50,9 @@ struct FloorRooms {
 void ForEachFlatRoom(ReportEnvironment& env, FloorRooms& floor, const QString& flat,
                      const std::function<bool(engine::Recordset&)>& fn);
 
-// One room at row r of the current sheet, in the order of writing 1, 2, 3, 4, 5, 13, 11, 6 as
-// texts, 11 and 6 again as numbers when they are numbers, then the areas by room type (7 to 10
-// and 12), each only when above 0. withPlace false writes columns 1 to 3 empty.
+// One room at row r of the current sheet, in the order of writing 1, 2, 3, 4, 5, 13 as texts,
+// the height 11 and the area 6 as quantities, then the areas by room type (7 to 10 and 12),
+// each only when above 0. withPlace false writes columns 1 to 3 empty.
 void WriteRoomRow(CalcRun& run, int r, const engine::Recordset& rs, const QString& floorTitle,
                   bool withPlace = true);
 

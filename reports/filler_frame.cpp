@@ -29,6 +29,16 @@ QString WithDecimalPoint(const QString& text)
 
 } // namespace
 
+QString StoppedMessage(const QString& keptFile)
+{
+    if (keptFile.isEmpty())
+        return StoppedText();
+    const QFileInfo file(keptFile);
+    return StoppedText() +
+           QStringLiteral("\rЗаполненная часть сохранена в документе «%1»\rв папке %2")
+               .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+}
+
 QString FieldText(const engine::Recordset& rs, const QString& field)
 {
     const QString text = rs.GetFieldValueText(field);
@@ -43,11 +53,6 @@ std::optional<double> ReadNumber(const QString& text)
 double NumberOrZero(const QString& text)
 {
     return ReadNumber(text).value_or(0.0);
-}
-
-bool IsNumberText(const QString& text)
-{
-    return common::IsFloatText(WithDecimalPoint(text));
 }
 
 engine::RecordsetPtr QueryProject(ReportEnvironment& env, const QString& dataset,
@@ -134,17 +139,17 @@ void CalcRun::WriteText(int row, int col, const QString& text)
     Sheet().Cells(row, col).SetString(text);
 }
 
-void CalcRun::WriteTextOrNumber(int row, int col, const QString& text)
-{
-    office::TOOCalcCell& cell = Sheet().Cells(row, col);
-    cell.SetString(text);
-    if (IsNumberText(text))
-        cell.SetValue(NumberOrZero(text));
-}
-
 void CalcRun::WriteNumber(int row, int col, double x)
 {
     Sheet().Cells(row, col).SetValue(x);
+}
+
+void CalcRun::WriteQuantity(int row, int col, const QString& text)
+{
+    if (const std::optional<double> x = ReadNumber(text))
+        WriteNumber(row, col, *x);
+    else
+        WriteText(row, col, text);
 }
 
 void CalcRun::WriteFormula(const QString& address, const QString& formula)
@@ -204,10 +209,11 @@ void CalcRun::SaveStep(const QString& fileName)
 void CalcRun::EndRun()
 {
     env_.ShowGauge(false);
-    if (env_.StopRequested())
-        messages_[0] = StoppedText();
+    QString kept;
     if (ShouldEnd() && touched_ && calc_.LastSavedFile().isEmpty())
-        StoreUnfinishedReport(env_, calc_, documentName_);
+        kept = StoreUnfinishedReport(env_, calc_, documentName_);
+    if (env_.StopRequested())
+        messages_[0] = StoppedMessage(kept);
 }
 
 namespace {

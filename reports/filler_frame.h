@@ -69,15 +69,17 @@ inline const QString& UnfinishedMark()
     static const QString text = QStringLiteral(" (не завершен)");
     return text;
 }
+// The warning after "Стоп": "Прервано пользователем.", and where the part filled was kept
+// (the file's name and its folder) when a document was kept.
+[[nodiscard]] QString StoppedMessage(const QString& keptFile);
 
 // A field as text, "NULL" read as empty.
 [[nodiscard]] QString FieldText(const engine::Recordset& rs, const QString& field);
-// A number as the surveyor typed it: "." decimals, or "," ("12,5") as the Russian keyboard
-// gives it; none (NumberOrZero: 0) when the text is no number.
+// A number as the surveyor typed it, the one reading of every report: "." decimals, or ","
+// ("12,5") as the Russian keyboard gives it, also first or last (",5" is 0.5, "12," is 12);
+// none (NumberOrZero: 0) when the text is no number.
 [[nodiscard]] std::optional<double> ReadNumber(const QString& text);
 [[nodiscard]] double NumberOrZero(const QString& text);
-// The text is a decimal number for the cells ("12.5", "12,5", "-3"; not ".5", "12." or "").
-[[nodiscard]] bool IsNumberText(const QString& text);
 // The records of a dataset of the project datasource; raises (OfficeError) when the
 // datasource, the dataset or the query fails.
 [[nodiscard]] engine::RecordsetPtr QueryProject(ReportEnvironment& env, const QString& dataset,
@@ -130,11 +132,15 @@ public:
     // The floor number "99" when a floor caption gives it; empty when none does.
     [[nodiscard]] QString SitePlanFloor() const;
 
-    // Cell writes on the current sheet. A text-or-number write is a text write, then a number
-    // when the text is a decimal number (IsNumberText), so that the sums count it.
+    // Cell writes on the current sheet. A number goes in as a number only: a text written
+    // first would make the office give a number-like cell the text format, and the number
+    // would then show as typed instead of in the template's format.
     void WriteText(int row, int col, const QString& text);
-    void WriteTextOrNumber(int row, int col, const QString& text);
     void WriteNumber(int row, int col, double x);
+    // A quantity as typed (an area, a length, a height, a volume): the number when the text
+    // reads as one (ReadNumber), so that the sums count it and the template's format shows
+    // it; any other text as it is.
+    void WriteQuantity(int row, int col, const QString& text);
     // A formula into the cell of an A1 address ("F12").
     void WriteFormula(const QString& address, const QString& formula);
     // The shown text of the cell of an A1 address.
@@ -161,8 +167,8 @@ public:
 
     // Save step: the finished document under that name (StoreReport).
     void SaveStep(const QString& fileName);
-    // End of run: the gauge hidden, and after "Стоп" the warning "Прервано пользователем.".
-    // A run that an error or "Стоп" ended keeps what it filled (StoreUnfinishedReport).
+    // End of run: the gauge hidden. A run that an error or "Стоп" ended keeps what it filled
+    // (StoreUnfinishedReport); after "Стоп" the warning says so (StoppedMessage).
     void EndRun();
 
 private:

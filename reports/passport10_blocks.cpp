@@ -59,8 +59,8 @@ SubtotalLayout PurposeLayout()
         run.WriteText(r, 4, common::StripLeadingZeros(Text(rs, "room_number")));
         run.WriteText(r, 5, env.DictValue(Text(rs, "room_name"), QStringLiteral("roomname")));
         run.WriteText(r, kFormulaTextColumn, Text(rs, "area_calc"));
-        run.WriteTextOrNumber(r, kHeightColumn, Text(rs, "height"));
-        run.WriteTextOrNumber(r, 6, area);
+        run.WriteQuantity(r, kHeightColumn, Text(rs, "height"));
+        run.WriteQuantity(r, 6, area);
 
         const QString type = env.DictValue(Text(rs, "square_type"), QStringLiteral("roomtype"));
         const double value = NumberOrZero(area);
@@ -269,11 +269,11 @@ bool FillAreaCalculations(CalcRun& run, PassportRun& p, int sheet, int firstRow,
             const QString vol = Text(*rs, "volume");
             run.WriteText(r, 2, letter);
             run.WriteText(r, 4, Text(*rs, "obj_name"));
-            run.WriteText(r, 10, Text(*rs, "floor"));
+            run.WriteQuantity(r, 10, Text(*rs, "floor"));
             run.WriteText(r, 11, Text(*rs, "area_calc"));
-            run.WriteText(r, 18, Text(*rs, "area_user"));
-            run.WriteText(r, 20, Text(*rs, "height"));
-            run.WriteText(r, 22, vol);
+            run.WriteQuantity(r, 18, Text(*rs, "area_user"));
+            run.WriteQuantity(r, 20, Text(*rs, "height"));
+            run.WriteQuantity(r, 22, vol);
             builtUp += NumberOrZero(Text(*rs, "area_calc2"));
             volume += NumberOrZero(vol);
             if (keepMain && entry.Letter == p.Letter) {
@@ -292,8 +292,8 @@ bool FillAreaCalculations(CalcRun& run, PassportRun& p, int sheet, int firstRow,
         p.VolumeSum = volume;
         run.Advance(r, threshold);
         run.WriteText(r, 11, QStringLiteral("Застроенная площадь:"));
-        run.WriteText(r, 18, common::FormatFloat(QStringLiteral("0.0"), builtUp));
-        run.WriteText(r, 22, common::FormatFloat(QStringLiteral("0"), volume));
+        run.WriteNumber(r, 18, builtUp);
+        run.WriteNumber(r, 22, volume);
     });
     return !run.ShouldEnd();
 }
@@ -346,8 +346,8 @@ bool FillGeneralInformationBuilding(CalcRun& run, PassportRun& p)
         run.WriteText(4, 13, p.Main.Purpose);
         run.WriteText(4, 19, p.Main.ActualUse);
         run.WriteText(4, 25, p.Main.YearBuilt);
-        run.WriteText(4, 28, QString::number(p.AboveGroundFloors));
-        run.WriteText(4, 31, QString::number(p.BelowGroundFloors));
+        run.WriteNumber(4, 28, p.AboveGroundFloors);
+        run.WriteNumber(4, 31, p.BelowGroundFloors);
         run.WriteText(4, 34, p.Main.Wear + QStringLiteral(" %"));
     });
     return !run.ShouldEnd();
@@ -363,8 +363,8 @@ bool FillGeneralInformationCost(CalcRun& run, PassportRun& p)
         run.WriteText(11, 8, p.Main.Name);
         run.WriteText(11, 12, p.Main.Purpose);
         run.WriteText(11, 15, p.Main.ActualUse);
-        run.WriteText(11, 18, QString::number(p.AboveGroundFloors));
-        run.WriteText(11, 20, QString::number(p.BelowGroundFloors));
+        run.WriteNumber(11, 18, p.AboveGroundFloors);
+        run.WriteNumber(11, 20, p.BelowGroundFloors);
         run.WriteText(11, 22, p.Main.YearBuilt);
     });
     return !run.ShouldEnd();
@@ -418,7 +418,7 @@ bool FillGeneralInformationPremises(CalcRun& run, PassportRun& p)
             run.WriteText(4, 2, Text(*rs, "letter"));
             run.WriteText(4, 19, QString());
             run.WriteText(4, 25, built);
-            run.WriteText(4, 28, floors);
+            run.WriteQuantity(4, 28, floors);
         });
         if (run.ShouldEnd())
             return false;
@@ -430,8 +430,8 @@ bool FillGeneralInformationPremises(CalcRun& run, PassportRun& p)
         run.WriteText(12, 18, p.Header.InvObjName);
         run.WriteText(13, 18, p.Main.Purpose);
         run.WriteText(14, 18, p.Main.ActualUse);
-        run.WriteText(15, 18, common::FormatFloat(QStringLiteral("0.0"), p.RoomArea));
-        run.WriteText(16, 18, common::FormatFloat(QStringLiteral("0.0"), p.RoomSelfBuilt));
+        run.WriteNumber(15, 18, p.RoomArea);
+        run.WriteNumber(16, 18, p.RoomSelfBuilt);
     });
     return !run.ShouldEnd();
 }
@@ -444,7 +444,7 @@ bool FillCostSheets(CalcRun& run, PassportRun& p)
     if (!run.Guarded(FillErrorText(), [&] {
             run.WriteText(3, 3, p.Main.Letter);
             run.WriteText(3, 7, p.Main.YearBuilt);
-            run.WriteText(3, 11, QString::number(p.AboveGroundFloors));
+            run.WriteNumber(3, 11, p.AboveGroundFloors);
         }))
         return false;
     if (run.ShouldEnd() || !run.SelectSheet(3))
@@ -452,7 +452,7 @@ bool FillCostSheets(CalcRun& run, PassportRun& p)
     run.Guarded(FillErrorText(), [&] {
         run.WriteText(5, 2, p.Main.Letter);
         run.WriteText(5, 4, p.Main.Name);
-        run.WriteText(5, 19, common::FormatFloat(QStringLiteral("0"), p.VolumeSum));
+        run.WriteNumber(5, 19, p.VolumeSum);
         run.WriteText(5, 21, p.Main.Wear);
     });
     return !run.ShouldEnd();
@@ -482,7 +482,7 @@ bool FillImprovementsSheet(CalcRun& run, PassportRun& p, int sheet)
         {2, {"vodopr"}}, {3, {"vodopr2"}}, {4, {"kanal"}},
         {5, {"kanal2"}}, {6, {"otopl"}},   {7, {"otopl2", "otopl3", "otopl4", "otopl5"}},
         {8, {"gor"}},    {9, {"gor2"}},    {10, {"gaz"}},
-        {11, {"gaz2"}},  {12, {"elektr"}}, {13, {"other"}},
+        {11, {"gaz2"}},  {12, {"elektr"}}, {13, {"other"}, true},
     };
     return FillImprovements(run, p, sheet, 6, kSitePlanThreshold, columns);
 }
@@ -518,7 +518,10 @@ bool FillImprovements(CalcRun& run, PassportRun& p, int sheet, int firstRow, int
                         const QString value = JoinedAmenityValues(values);
                         if (value.isEmpty())
                             continue;
-                        run.WriteText(r, cell.Column, value);
+                        if (cell.Text)
+                            run.WriteText(r, cell.Column, value);
+                        else
+                            run.WriteQuantity(r, cell.Column, value);
                         written = true;
                     }
                 }

@@ -142,6 +142,8 @@ bool FillImprovementsSheet(CalcRun& run, PassportRun& p, int sheet);
 struct ImprovementCell {
     int Column;
     std::vector<const char*> Fields;
+    // Free text ("Другие элементы благоустройства"), not a quantity.
+    bool Text = false;
 };
 bool FillImprovements(CalcRun& run, PassportRun& p, int sheet, int firstRow, int threshold,
                       const std::vector<ImprovementCell>& columns);

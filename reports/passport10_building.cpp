@@ -1,6 +1,5 @@
 #include "reports/passport10_building.h"
 
-#include "common/number_text.h"
 #include "common/text_routines.h"
 #include "office/open_office.h"
 #include "reports/composition_report.h"
@@ -18,11 +17,6 @@ QString Text(const engine::Recordset& rs, const char* field)
 bool Listed(const engine::Recordset& rs)
 {
     return FieldText(rs, QStringLiteral("noreport")) != QStringLiteral("Нет");
-}
-
-QString Number0(double x)
-{
-    return common::FormatFloat(QStringLiteral("0.0"), x);
 }
 
 // --- explication (sheet 11) ----------------------------------------------------------------
@@ -59,8 +53,8 @@ SubtotalLayout BuildingLayout()
         run.WriteText(r, 4, common::StripLeadingZeros(Text(rs, "room_number")));
         run.WriteText(r, 5, env.DictValue(Text(rs, "room_name"), QStringLiteral("roomname")));
         run.WriteText(r, 6, Text(rs, "area_calc"));
-        run.WriteTextOrNumber(r, 7, area);
-        run.WriteTextOrNumber(r, 11, Text(rs, "height"));
+        run.WriteQuantity(r, 7, area);
+        run.WriteQuantity(r, 11, Text(rs, "height"));
         const QString type = env.DictValue(Text(rs, "square_type"), QStringLiteral("roomtype"));
         const double value = NumberOrZero(area);
         int column = 0;
@@ -155,10 +149,10 @@ bool FillBuildingComposition(CalcRun& run, PassportRun& p)
             run.WriteText(r, 6, QString());
             run.WriteText(r, 8, measure);
             run.WriteText(r, 9, unit);
-            run.WriteText(r, 10, Text(rs, "area_user"));
-            run.WriteText(r, 11, builtUpText);
-            run.WriteText(r, 13, Text(rs, "height"));
-            run.WriteText(r, 14, Text(rs, "volume"));
+            run.WriteQuantity(r, 10, Text(rs, "area_user"));
+            run.WriteQuantity(r, 11, builtUpText);
+            run.WriteQuantity(r, 13, Text(rs, "height"));
+            run.WriteQuantity(r, 14, Text(rs, "volume"));
             run.WriteText(r, 15, Text(rs, "field7"));
             if (letter == p.Letter) {
                 const QString use = Text(rs, "field4");
@@ -183,7 +177,7 @@ bool FillBuildingComposition(CalcRun& run, PassportRun& p)
         }
         advance();
         run.WriteText(r, 2, QStringLiteral("ИТОГО:"));
-        run.WriteText(r, 11, Number0(builtUp));
+        run.WriteNumber(r, 11, builtUp);
     });
     return !run.ShouldEnd();
 }
@@ -299,7 +293,7 @@ bool FillLandPlotExplication(CalcRun& run)
         const double sums[] = {plot, plot, letterBuiltUp, otherBuiltUp, paving, green, soil};
         for (int column = 1; column <= 7; ++column)
             if (sums[column - 1] != 0)
-                run.WriteText(11, column, Number0(sums[column - 1]));
+                run.WriteNumber(11, column, sums[column - 1]);
     });
     return !run.ShouldEnd();
 }
@@ -338,7 +332,7 @@ bool FillBuildingCost(CalcRun& run, const PassportRun& p)
                      [&] {
                          run.WriteText(3, 3, p.Main.Letter);
                          run.WriteText(3, 7, p.Main.YearBuilt);
-                         run.WriteText(3, 11, QString::number(p.AboveGroundFloors));
+                         run.WriteNumber(3, 11, p.AboveGroundFloors);
                      }) ||
         run.ShouldEnd())
         return false;
@@ -347,7 +341,7 @@ bool FillBuildingCost(CalcRun& run, const PassportRun& p)
     run.Guarded(FillErrorText(), [&] {
         run.WriteText(5, 2, p.Main.Letter);
         run.WriteText(5, 4, p.Main.Name);
-        run.WriteText(5, 19, common::FormatFloat(QStringLiteral("0"), p.VolumeSum));
+        run.WriteNumber(5, 19, p.VolumeSum);
         run.WriteText(5, 21, p.Main.Wear);
     });
     return !run.ShouldEnd();

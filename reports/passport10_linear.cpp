@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace reports {
 namespace {
@@ -162,10 +163,10 @@ bool LinearGeneral(CalcRun& run, SitePlanObjects& objects)
             run.WriteText(upper, 2, letter);
             run.WriteText(upper, 4, name);
             run.WriteText(upper, 8, Text(rs, "field3"));
-            run.WriteText(upper, 12, Text(rs, "area_user"));
+            run.WriteQuantity(upper, 12, Text(rs, "area_user"));
             run.WriteText(upper, 15, AmenityText(amenity, "steny"));
             run.WriteText(upper, 19, year);
-            run.WriteText(lower + i, 2, QString::number(i + 1));
+            run.WriteNumber(lower + i, 2, i + 1);
             run.WriteText(lower + i, 4, letter);
             run.WriteText(lower + i, 6, name);
             run.WriteText(lower + i, 13, year);
@@ -243,15 +244,20 @@ bool LinearFloorPlan(CalcRun& run, SitePlanObjects& objects, QString& fileLetter
                 }
             }
             const engine::RecordsetPtr amenity = Amenity(env, rs);
-            auto count = [](int n) { return n == 0 ? QStringLiteral("-") : QString::number(n); };
+            auto count = [&](int col, int n) {
+                if (n == 0)
+                    run.WriteText(r, col, QStringLiteral("-"));
+                else
+                    run.WriteNumber(r, col, n);
+            };
             run.WriteText(r, 2, Text(rs, "letter"));
             run.WriteText(r, 3, Text(rs, "obj_name"));
             run.WriteText(r, 4, Text(rs, "field3"));
-            run.WriteText(r, 5, count(above));
-            run.WriteText(r, 6, count(under));
-            run.WriteText(r, 7, common::FormatFloat(QStringLiteral("0.0"), area));
-            run.WriteText(r, 8, Text(rs, "area_user"));
-            run.WriteText(r, 9, Text(rs, "volume"));
+            count(5, above);
+            count(6, under);
+            run.WriteNumber(r, 7, area);
+            run.WriteQuantity(r, 8, Text(rs, "area_user"));
+            run.WriteQuantity(r, 9, Text(rs, "volume"));
             run.WriteText(r, 10, AmenityText(amenity, "steny"));
             run.WriteText(r, 11, AmenityText(amenity, "fundament"));
             run.WriteText(r, 12, Text(rs, "field1"));
@@ -306,17 +312,17 @@ bool LinearNetworks(CalcRun& run, SitePlanObjects& objects, const PassportHeader
             run.WriteText(r, 5, location);
             run.WriteText(r, 7, Text(rs, "field1"));
             run.WriteText(r, 8, AmenityText(amenity, "steny"));
-            run.WriteText(r, 9, AmenityText(amenity, "field2"));
-            run.WriteText(r, 10, length);
+            run.WriteQuantity(r, 9, AmenityText(amenity, "field2"));
+            run.WriteQuantity(r, 10, length);
             if (laying == kAerial) {
-                run.WriteText(r, 11, length);
+                run.WriteQuantity(r, 11, length);
                 run.WriteText(r, 12, QStringLiteral("-"));
             } else if (laying == kUnderground) {
                 run.WriteText(r, 11, QStringLiteral("-"));
-                run.WriteText(r, 12, length);
+                run.WriteQuantity(r, 12, length);
             }
             run.WriteText(r, 13, AmenityText(amenity, "field5"));
-            run.WriteText(r, 14, AmenityText(amenity, "field6"));
+            run.WriteQuantity(r, 14, AmenityText(amenity, "field6"));
             run.WriteText(r, 15, Text(rs, "field7"));
             run.WriteText(r, 16, Text(rs, "field5"));
             ++r;
@@ -409,9 +415,12 @@ QString V(const common::TDinListItem& list, const char* key)
     return common::ListItemValue(list, QString::fromUtf8(key));
 }
 
+// The metres of a key in kilometres, read as every report reads a typed number; empty for
+// an empty value.
 QString Km(const common::TDinListItem& list, const char* key)
 {
-    return common::ListItemValue(list, QString::fromUtf8(key), QStringLiteral("askm"));
+    const QString metres = V(list, key);
+    return metres.isEmpty() ? QString() : common::FloatToStr(NumberOrZero(metres) / 1000.0);
 }
 
 struct Group {
@@ -468,8 +477,8 @@ void PowerGeneralCells(CalcRun& run, const common::TDinListItem& a)
             breakdown = MaterialBreakdownRow(g.First, V(a, g.MaterialKey), g.Materials);
         run.WriteText(g.First, 2, V(a, "Литера"));
         run.WriteText(g.First, 4, V(a, "Номер_учетного"));
-        run.WriteText(g.First, 18, value);
-        run.WriteText(breakdown, 18, value);
+        run.WriteQuantity(g.First, 18, value);
+        run.WriteQuantity(breakdown, 18, value);
         if (g.First == 22) {
             run.WriteText(23, 6,
                           QStringLiteral("а) марки _") + V(a, "Кабели_марка") +
@@ -492,56 +501,58 @@ void ExplicationRows(CalcRun& run, int r, int second, const common::TDinListItem
     run.WriteText(r, 3, V(a, "Номер_учетного"));
     run.WriteText(r, 4, V(a, "Начало_учетного"));
     run.WriteText(r, 8, V(a, "Конец_учетного"));
-    run.WriteText(r, 12, Km(a, "Протяженость_м"));
+    run.WriteQuantity(r, 12, Km(a, "Протяженость_м"));
     if (laying == kUnderground) {
-        run.WriteText(r, 15, Km(a, "Кабели_м"));
+        run.WriteQuantity(r, 15, Km(a, "Кабели_м"));
         run.WriteText(r, 18, V(a, "Кабели_марка"));
     } else if (laying == kAerial) {
-        run.WriteText(r, 15, Km(a, "Провода_м"));
+        run.WriteQuantity(r, 15, Km(a, "Провода_м"));
         run.WriteText(r, 18, V(a, "Провода_материал"));
     }
     run.WriteText(second, 2, V(a, "Литера"));
     run.WriteText(second, 3, V(a, "Номер_учетного"));
     run.WriteText(second, 4, V(a, "Название"));
     run.WriteText(second, 8, V(a, "Материал"));
-    run.WriteText(second, 10, V(a, "Напряжение"));
-    run.WriteText(second, 12, Km(a, "Протяженость_м"));
-    run.WriteText(second, 15, AgeText(V(a, "Год")));
+    run.WriteQuantity(second, 10, V(a, "Напряжение"));
+    run.WriteQuantity(second, 12, Km(a, "Протяженость_м"));
+    run.WriteQuantity(second, 15, AgeText(V(a, "Год")));
     run.WriteText(second, 21, V(a, "Износ"));
 }
 
 void NetworkRows(CalcRun& run, int r, int second, const common::TDinListItem& a,
                  const QString& inventoryDate)
 {
-    const std::pair<int, QString> first[] = {
-        {2, inventoryDate},
-        {4, V(a, "Литера")},
-        {5, V(a, "Номер_учетного")},
-        {6, V(a, "Название")},
-        {9, V(a, "Год")},
-        {10, V(a, "Напряжение")},
-        {11, V(a, "Начало_учетного")},
-        {13, V(a, "Провода_материал")},
-        {15, Km(a, "Провода_м")},
-        {16, V(a, "Кабели_марка")},
-        {18, V(a, "Глубина_залегания")},
-        {19, Km(a, "Кабели_м")},
-        {20, V(a, "Дорожное_покрытие_вид")},
-        {22, V(a, "Дорожное_покрытие_квм")},
+    // Quantities (kilovolts, kilometres, metres, square metres, pieces) go in as numbers.
+    const std::tuple<int, QString, bool> first[] = {
+        {2, inventoryDate, false},
+        {4, V(a, "Литера"), false},
+        {5, V(a, "Номер_учетного"), false},
+        {6, V(a, "Название"), false},
+        {9, V(a, "Год"), false},
+        {10, V(a, "Напряжение"), true},
+        {11, V(a, "Начало_учетного"), false},
+        {13, V(a, "Провода_материал"), false},
+        {15, Km(a, "Провода_м"), true},
+        {16, V(a, "Кабели_марка"), false},
+        {18, V(a, "Глубина_залегания"), true},
+        {19, Km(a, "Кабели_м"), true},
+        {20, V(a, "Дорожное_покрытие_вид"), false},
+        {22, V(a, "Дорожное_покрытие_квм"), true},
     };
-    for (const auto& [col, text] : first)
-        run.WriteText(r, col, text);
-    const std::pair<int, const char*> next[] = {
-        {3, "Опоры_материал"},
-        {5, "Опоры_шт"},
-        {6, "Кронштейны_материал"},
-        {8, "Кронштейны_шт"},
-        {9, "Светильники_материал"},
-        {11, "Светильники_шт"},
-        {19, "Износ"},
+    for (const auto& [col, text, quantity] : first)
+        quantity ? run.WriteQuantity(r, col, text) : run.WriteText(r, col, text);
+    const std::tuple<int, const char*, bool> next[] = {
+        {3, "Опоры_материал", false},
+        {5, "Опоры_шт", true},
+        {6, "Кронштейны_материал", false},
+        {8, "Кронштейны_шт", true},
+        {9, "Светильники_материал", false},
+        {11, "Светильники_шт", true},
+        {19, "Износ", false},
     };
-    for (const auto& [col, key] : next)
-        run.WriteText(second, col, V(a, key));
+    for (const auto& [col, key, quantity] : next)
+        quantity ? run.WriteQuantity(second, col, V(a, key))
+                 : run.WriteText(second, col, V(a, key));
 }
 
 // The rows of every reported object on one sheet: r = 5 + i and the second table's row.

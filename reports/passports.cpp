@@ -119,10 +119,10 @@ void HouseBody(CalcRun& run)
         return;
     if (!run.Guarded(FillErrorText(), [&] {
             run.WriteText(18, 10, yearBuilt);
-            run.WriteText(19, 10, totals.Total);
-            run.WriteText(20, 10, totals.Living);
-            run.WriteText(21, 10, QString::number(above));
-            run.WriteText(22, 10, QString::number(under));
+            run.WriteQuantity(19, 10, totals.Total);
+            run.WriteQuantity(20, 10, totals.Living);
+            run.WriteNumber(21, 10, above);
+            run.WriteNumber(22, 10, under);
         }))
         return;
     run.SaveStep(SavedName(env, letter));
@@ -206,8 +206,8 @@ void FlatBody(CalcRun& run)
         return;
     if (!run.Guarded(FillErrorText(), [&] {
             run.WriteText(17, 14, lastFloorTitle);
-            run.WriteText(20, 14, totals.Total);
-            run.WriteText(21, 14, totals.Living);
+            run.WriteQuantity(20, 14, totals.Total);
+            run.WriteQuantity(21, 14, totals.Living);
         }))
         return;
     run.SaveStep(SavedName(env, letter));

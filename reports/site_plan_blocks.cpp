@@ -1,6 +1,5 @@
 #include "reports/site_plan_blocks.h"
 
-#include "common/number_text.h"
 #include "office/open_office.h"
 #include "reports/composition_report.h"
 
@@ -17,9 +16,9 @@ bool Listed(const engine::Recordset& rs)
 const std::vector<ImprovementColumn>& ImprovementColumns()
 {
     static const std::vector<ImprovementColumn> columns = {
-        {"vodopr", 2}, {"vodopr2", 3}, {"kanal", 4}, {"kanal2", 5}, {"otopl", 6},
-        {"otopl2", 7}, {"otopl3", 7},  {"otopl4", 7}, {"otopl5", 7}, {"gor", 8},
-        {"gor2", 9},   {"gaz", 10},    {"gaz2", 11}, {"elektr", 12}, {"other", 13},
+        {"vodopr", 2}, {"vodopr2", 3}, {"kanal", 4},  {"kanal2", 5},  {"otopl", 6},
+        {"otopl2", 7}, {"otopl3", 7},  {"otopl4", 7}, {"otopl5", 7},  {"gor", 8},
+        {"gor2", 9},   {"gaz", 10},    {"gaz2", 11},  {"elektr", 12}, {"other", 13, true},
     };
     return columns;
 }
@@ -31,7 +30,10 @@ bool WriteImprovementRow(CalcRun& run, int r, const engine::Recordset& amenity)
         const QString text = FieldText(amenity, QString::fromLatin1(c.field));
         if (text.isEmpty())
             continue;
-        run.WriteText(r, c.column, text);
+        if (c.text)
+            run.WriteText(r, c.column, text);
+        else
+            run.WriteQuantity(r, c.column, text);
         written = true;
     }
     return written;
@@ -70,10 +72,10 @@ bool FillSitePlanComposition(CalcRun& run, engine::RecordsetPtr& objects, QStrin
             run.WriteText(r, 16, QString());
             run.WriteText(r, 18, MeasureName(name, level, true));
             run.WriteText(r, 22, MeasureUnit(name, level, true));
-            run.WriteText(r, 26, FieldText(rs, QStringLiteral("area_user")));
-            run.WriteText(r, 30, builtUp);
-            run.WriteText(r, 35, FieldText(rs, QStringLiteral("height")));
-            run.WriteText(r, 36, FieldText(rs, QStringLiteral("volume")));
+            run.WriteQuantity(r, 26, FieldText(rs, QStringLiteral("area_user")));
+            run.WriteQuantity(r, 30, builtUp);
+            run.WriteQuantity(r, 35, FieldText(rs, QStringLiteral("height")));
+            run.WriteQuantity(r, 36, FieldText(rs, QStringLiteral("volume")));
             if (name == QStringLiteral("Жилой дом"))
                 yearBuilt = FieldText(rs, QStringLiteral("field1"));
             try {
@@ -89,7 +91,7 @@ bool FillSitePlanComposition(CalcRun& run, engine::RecordsetPtr& objects, QStrin
         }
         run.Advance(r, kSitePlanThreshold);
         run.WriteText(r, 3, QStringLiteral("ИТОГО:"));
-        run.WriteText(r, 30, common::FormatFloat(QStringLiteral("0.0"), areaSum));
+        run.WriteNumber(r, 30, areaSum);
     });
     return !run.ShouldEnd();
 }

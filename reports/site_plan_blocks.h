@@ -19,6 +19,8 @@ inline constexpr int kSitePlanThreshold = 37;
 struct ImprovementColumn {
     const char* field;
     int column;
+    // Free text ("Другие элементы благоустройства"), not a quantity.
+    bool text = false;
 };
 [[nodiscard]] const std::vector<ImprovementColumn>& ImprovementColumns();
 

@@ -87,6 +87,16 @@ CELL_STYLES = {
     "areaz": (9, False, False, "end", "all", "N1Z", False),
     "nareaz": (5, False, False, "end", "all", "N1Z", False),
     "height": (9, False, False, "end", "all", "N2", False),
+    "nheight": (5, False, False, "end", "all", "N2", False),
+    # Quantities of the ruled tables and of the value cells: whole numbers (pieces, cubic
+    # metres), areas and lengths in metres, heights and depths, kilometres.
+    "cellc0": (9, False, False, "center", "all", "N0", False),
+    "cellc1": (9, False, False, "center", "all", "N1", False),
+    "cellc2": (9, False, False, "center", "all", "N2", False),
+    "cellc3": (9, False, False, "center", "all", "N3", False),
+    "tvalue0": (10, False, False, "center", "all", "N0", True),
+    "tvalue1": (10, False, False, "center", "all", "N1", True),
+    "tvalue3": (10, False, False, "center", "all", "N3", True),
     "formula": (8, False, False, "start", "all", None, False),
     "tlabel": (10, False, False, "start", "all", None, True),
     "tvalue": (10, False, False, "center", "all", None, True),
@@ -255,8 +265,12 @@ def write_spreadsheet(filename, sheets):
   <style:style style:name="Default" style:family="table-cell"/>
  </office:styles>
  <office:automatic-styles>
+  <number:number-style style:name="N0"><number:number number:decimal-places="0"
+   number:min-decimal-places="0" number:min-integer-digits="1"/></number:number-style>
   <number:number-style style:name="N1"><number:number number:decimal-places="1"
    number:min-decimal-places="1" number:min-integer-digits="1"/></number:number-style>
+  <number:number-style style:name="N3"><number:number number:decimal-places="3"
+   number:min-decimal-places="3" number:min-integer-digits="1"/></number:number-style>
   <number:number-style style:name="N2"><number:number number:decimal-places="2"
    number:min-decimal-places="2" number:min-integer-digits="1"/></number:number-style>
   <number:number-style style:name="N1ZP" style:volatile="true"><number:number
@@ -420,8 +434,9 @@ def title_sheet(kind_line, object_name, rows):
     return s
 
 
-def summary_sheet(title, value_col, items):
-    """Label and value rows; items: row -> caption. The value stands in value_col."""
+def summary_sheet(title, value_col, items, value_styles=None):
+    """Label and value rows; items: row -> caption. The value stands in value_col, in the
+    style value_styles gives its row (a plain value when none)."""
     label_cols = value_col - 2
     widths = [0.6] + [12.9 / label_cols] * label_cols + [4.3]
     s = Sheet("Общие сведения", widths)
@@ -430,7 +445,7 @@ def summary_sheet(title, value_col, items):
     for row, caption in items.items():
         s.put(row, 2, caption, "tlabel", cs=label_cols)
         s.box(row, 2, row, value_col - 1, "tlabel")
-        s.fill[(row, value_col)] = "tvalue"
+        s.fill[(row, value_col)] = (value_styles or {}).get(row, "tvalue")
         s.height(row, 0.65)
     return s
 
@@ -509,7 +524,7 @@ def house_passport():
         21: "Число этажей надземной части",
         22: "Число этажей подземной части",
         23: "Износ, %",
-    })
+    }, {19: "tvalue1", 20: "tvalue1", 21: "tvalue0", 22: "tvalue0"})
     # The composition: the columns the report writes stand out, the rest are hidden.
     used = {1: 1.6, 3: 6.4, 12: 2.2, 16: 4.0, 18: 3.0, 22: 1.6, 26: 2.3, 30: 2.6, 35: 1.8,
             36: 2.2}
@@ -536,7 +551,7 @@ def house_passport():
     for i, c in enumerate(sorted(used), start=1):
         comp.put(9, c, str(i), "numh")
     formats = {1: "cellc", 3: "cell", 12: "cellc", 16: "cell", 18: "cell", 22: "cellc",
-               26: "cellc", 30: "cellc", 35: "cellc", 36: "cellc"}
+               26: "cellc1", 30: "cellc1", 35: "cellc2", 36: "cellc0"}
     for r in range(10, 38):
         for c in range(1, 37):
             comp.fill[(r, c)] = formats.get(c, "cell")
@@ -584,7 +599,7 @@ def house_passport():
     for c in range(1, 14):
         impr.put(5, c, str(c), "numh")
     impr.box(6, 1, 37, 1, "cellc")
-    impr.box(6, 2, 37, 12, "cellc")
+    impr.box(6, 2, 37, 12, "cellc1")
     impr.box(6, 13, 37, 13, "cell")
 
     plan = plan_sheet("Поэтажный план", "7. ПОЭТАЖНЫЙ ПЛАН",
@@ -626,7 +641,7 @@ def flat_passport():
         20: "Общая площадь квартиры, кв.м",
         21: "Жилая площадь квартиры, кв.м",
         22: "Площадь лоджий, балконов, веранд (холодных), кв.м",
-    })
+    }, {16: "tvalue1", 20: "tvalue1", 21: "tvalue1", 22: "tvalue1"})
     plan = plan_sheet("Поэтажный план", "2. ПОЭТАЖНЫЙ ПЛАН",
                       ("ПРОЕКТН_ОРГАН4", "РУКОВОДИТЕЛЬ4", "АДРЕС4"))
     description = simple_table(
@@ -680,10 +695,10 @@ def grid_sheet(name, ncols, landscape=True, width=None):
     return Sheet(name, [width or total / ncols] * ncols, landscape=landscape)
 
 
-def grid_table(s, head, first, last, columns, title=None, ncols=None, wrap=()):
+def grid_table(s, head, first, last, columns, title=None, ncols=None, wrap=(), formats=None):
     """A ruled table: columns is a list of (column, span, heading); headings at row head,
     column numbers at head + 1, data rows first..last; the data of the columns in wrap break
-    into lines."""
+    into lines, those of the columns in formats (column -> style) are quantities."""
     if title:
         s.put(head - 2, 2, title, "title2", cs=(ncols or len(s.widths)) - 1)
         s.height(head - 2, 0.9)
@@ -691,7 +706,7 @@ def grid_table(s, head, first, last, columns, title=None, ncols=None, wrap=()):
         s.put(head, col, text, "head", cs=span)
         s.box(head, col, head, col + span - 1, "head")
         s.put(head + 1, col, str(i), "numh", cs=span)
-        style = "cellw" if col in wrap else "cellc"
+        style = (formats or {}).get(col, "cellw" if col in wrap else "cellc")
         for r in range(first, last + 1):
             s.put(r, col, "", style, cs=span)
             s.box(r, col, r, col + span - 1, style)
@@ -711,11 +726,13 @@ def signatures(s, row, col, names):
 AREA_COLUMNS = [(2, 2, "Литера"), (4, 6, "Наименование"), (10, 1, "Этажей"),
                 (11, 7, "Формула подсчета площади"), (18, 2, "Площадь, кв.м"),
                 (20, 2, "Высота, м"), (22, 2, "Объем, куб.м")]
+AREA_FORMATS = {18: "cellc1", 20: "cellc2", 22: "cellc0"}
 
 
 def area_calculation_sheet(name, title, head=2, first=4, last=9):
     s = grid_sheet(name, 24)
-    grid_table(s, head, first, last, AREA_COLUMNS, title=title if head > 2 else None)
+    grid_table(s, head, first, last, AREA_COLUMNS, title=title if head > 2 else None,
+               formats=AREA_FORMATS)
     if head == 2:
         s.put(1, 2, title, "title2", cs=22)
     return s
@@ -749,8 +766,8 @@ def purpose_explication(name, title):
         s.put(9, c, str(c), "numh")
     for r in range(10, 30):
         for c in range(1, 41):
-            s.fill[(r, c)] = ("areaz" if c == 6 else "nareaz" if 7 <= c <= 39 and c != 38
-                              else "cellc")
+            s.fill[(r, c)] = ("areaz" if c == 6 else "nheight" if c == 38 else
+                              "nareaz" if 7 <= c <= 39 else "cellc")
     return s
 
 
@@ -775,6 +792,7 @@ def improvements_sheet(name, title):
     for c in range(1, 14):
         impr.put(5, c, str(c), "numh")
     impr.box(6, 1, 39, 13, "cellc")
+    impr.box(6, 2, 39, 12, "cellc1")
     return impr
 
 
@@ -819,7 +837,7 @@ def nonres_building_cost_passport():
                 (15, 3, "Фактическое использование"), (18, 2, "Этажей надземных"),
                 (20, 2, "Этажей подземных"), (22, 3, "Год постройки")])
     general.put(12, 2, "2. ИСЧИСЛЕНИЕ ПЛОЩАДЕЙ И ОБЪЕМОВ", "title2", cs=23)
-    grid_table(general, 13, 15, 20, AREA_COLUMNS)
+    grid_table(general, 13, 15, 20, AREA_COLUMNS, formats=AREA_FORMATS)
     cost1 = grid_sheet("Стоимость", 12)
     cost1.put(1, 2, "3. ИСЧИСЛЕНИЕ ВОССТАНОВИТЕЛЬНОЙ СТОИМОСТИ", "title2", cs=11)
     for col, text in [(2, "Литера"), (6, "Год постройки"), (10, "Этажей")]:
@@ -828,7 +846,8 @@ def nonres_building_cost_passport():
     cost2 = grid_sheet("Стоимость здания", 24)
     cost2.put(1, 2, "4. СТОИМОСТЬ ЗДАНИЯ", "title2", cs=23)
     grid_table(cost2, 3, 5, 5, [(2, 2, "Литера"), (4, 15, "Наименование"),
-                                (19, 2, "Объем, куб.м"), (21, 2, "Износ, %")])
+                                (19, 2, "Объем, куб.м"), (21, 2, "Износ, %")],
+               formats={19: "cellc0"})
     signatures(cost2, 9, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"])
     impr = improvements_sheet("Благоустройство", "5. БЛАГОУСТРОЙСТВО (площадь, кв.м)")
     situation = plan_sheet("Ситуационный план", "6. СИТУАЦИОННЫЙ ПЛАН",
@@ -851,8 +870,9 @@ def nonres_premises_passport():
                          16: "Самовольно переоборудованная площадь, кв.м"}.items():
         general.put(row, 2, caption, "tlabel", cs=16)
         general.box(row, 2, row, 17, "tlabel")
-        general.put(row, 18, "", "tvalue", cs=8)
-        general.box(row, 18, row, 25, "tvalue")
+        value = "tvalue1" if row in (15, 16) else "tvalue"
+        general.put(row, 18, "", value, cs=8)
+        general.box(row, 18, row, 25, value)
     areas = area_calculation_sheet("Исчисление площадей",
                                    "2. ИСЧИСЛЕНИЕ ПЛОЩАДЕЙ И ОБЪЕМОВ ЗДАНИЯ")
     signatures(areas, 13, 2, ["СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"])
@@ -906,7 +926,8 @@ def building_passport():
                [(1, 1, "Литера"), (2, 3, "Наименование"), (5, 1, "Год постройки"),
                 (6, 2, "Материал стен"), (8, 1, "Измеритель"), (9, 1, "Ед. изм."),
                 (10, 1, "Величина"), (11, 2, "Площадь застройки"), (13, 1, "Высота"),
-                (14, 1, "Объем"), (15, 2, "Инвентарная стоимость")])
+                (14, 1, "Объем"), (15, 2, "Инвентарная стоимость")],
+               formats={10: "cellc1", 11: "cellc1", 13: "cellc2", 14: "cellc0"})
     comp.put(24, 1, "3. БЛАГОУСТРОЙСТВО (площадь, кв.м)", "title2", cs=16)
     grid_table(comp, 26, 28, 31,
                [(1, 2, "Литера"), (3, 1, "Водопровод"), (4, 1, "Канализация"),
@@ -914,7 +935,8 @@ def building_passport():
                 (7, 1, "Собств. котельная"), (8, 1, "АГВ"), (9, 1, "Другое"),
                 (10, 1, "Горячее водоснабжение"), (11, 1, "Газ центр."), (12, 1, "Газ баллон."),
                 (13, 1, "Электро-снабжение"), (14, 1, "Лифты, шт"), (15, 1, "Вентиляция"),
-                (16, 1, "Телефон")])
+                (16, 1, "Телефон")],
+               formats={c: "cellc0" if c == 14 else "cellc1" for c in range(3, 17)})
     spare = grid_sheet("Конструктивные элементы", 8)
     spare.put(2, 2, "4. ОПИСАНИЕ КОНСТРУКТИВНЫХ ЭЛЕМЕНТОВ", "title2", cs=7)
     situation = plan_sheet("Ситуационный план", "5. СИТУАЦИОННЫЙ ПЛАН",
@@ -924,7 +946,8 @@ def building_passport():
                [(c, 1, t) for c, t in enumerate(
                    ["Площадь по документам", "Площадь фактически", "Застроенная (литерами)",
                     "Застроенная (прочими)", "Замощенная", "Озеленение", "Грунт"], start=1)],
-               title="6. ЭКСПЛИКАЦИЯ ЗЕМЕЛЬНОГО УЧАСТКА")
+               title="6. ЭКСПЛИКАЦИЯ ЗЕМЕЛЬНОГО УЧАСТКА",
+               formats={c: "cellc1" for c in range(1, 8)})
     areas = area_calculation_sheet("Исчисление площадей", "7. ИСЧИСЛЕНИЕ ПЛОЩАДЕЙ И ОБЪЕМОВ",
                                    head=4, first=6, last=11)
     cost1 = grid_sheet("Стоимость", 12)
@@ -937,7 +960,8 @@ def building_passport():
     cost2 = grid_sheet("Стоимость здания", 24)
     cost2.put(1, 2, "10. СТОИМОСТЬ ЗДАНИЯ", "title2", cs=23)
     grid_table(cost2, 3, 5, 5, [(2, 2, "Литера"), (4, 15, "Наименование"),
-                                (19, 2, "Объем, куб.м"), (21, 2, "Износ, %")])
+                                (19, 2, "Объем, куб.м"), (21, 2, "Износ, %")],
+               formats={19: "cellc0"})
     plan = plan_sheet("Поэтажный план", "11. ПОЭТАЖНЫЙ ПЛАН",
                       ("ПРОЕКТН_ОРГАН2", "РУКОВОДИТЕЛЬ2", "АДРЕС2"))
     explication = building_explication()
@@ -969,12 +993,14 @@ def stamp(s, row, col, names, captions=("Организация", "Руково�
         s.name_cell(name, row + i, col + 3)
 
 
-def labeled_rows(s, rows, value_col, label_col=6, label_span=12, value_span=4):
+def labeled_rows(s, rows, value_col, label_col=6, label_span=12, value_span=4, value=None):
+    """Caption and value rows; value (row -> style) formats the values that are quantities."""
     for row, caption in rows.items():
+        style = (value or {}).get(row, "tvalue")
         s.put(row, label_col, caption, "tlabel", cs=label_span)
         s.box(row, label_col, row, label_col + label_span - 1, "tlabel")
-        s.put(row, value_col, "", "tvalue", cs=value_span)
-        s.box(row, value_col, row, value_col + value_span - 1, "tvalue")
+        s.put(row, value_col, "", style, cs=value_span)
+        s.box(row, value_col, row, value_col + value_span - 1, style)
 
 
 def linear_passport():
@@ -984,7 +1010,8 @@ def linear_passport():
     grid_table(general, 15, 17, 23,
                [(2, 2, "Литера"), (4, 4, "Наименование"), (8, 4, "Назначение"),
                 (12, 3, "Протяженность (площадь)"), (15, 4, "Материал"),
-                (19, 2, "Год постройки")])
+                (19, 2, "Год постройки")],
+               formats={12: "cellc1"})
     for r in range(24, 31):
         for col, span in [(2, 2), (4, 2), (6, 7), (13, 3), (16, 4), (20, 3)]:
             general.put(r, col, "", "cellc", cs=span)
@@ -1002,7 +1029,7 @@ def linear_passport():
                    (7, "Площадь помещений, кв.м"), (8, "Площадь, кв.м"), (9, "Объем, куб.м"),
                    (10, "Стены"), (11, "Фундамент"), (12, "Год постройки"),
                    (13, "Инвентарная стоимость"), (14, "Инв. номер")]],
-               wrap=(3, 4, 10, 11))
+               wrap=(3, 4, 10, 11), formats={7: "cellc1", 8: "cellc1", 9: "cellc0"})
     stamp(plan, 22, 2, ["ПРОЕКТН_ОРГАН1", "РУКОВОДИТЕЛЬ1", "АДРЕС1"])
     nets = Sheet("Инженерные сети", [0.5, 1.1, 2.4, 1.8, 2.9, 1.8, 1.5, 1.6, 1.9, 2.2, 1.6, 1.6,
                                      1.4, 1.8, 2.0, 1.3, 0.2], landscape=True)
@@ -1015,7 +1042,8 @@ def linear_passport():
                    (10, "Протяженность, м"), (11, "воздушная"), (12, "подземная"),
                    (13, "Опоры, колодцы"), (14, "Количество"),
                    (15, "Инвентарная стоимость"), (16, "Инв. номер")]],
-               wrap=(3, 4, 5, 6, 8, 13))
+               wrap=(3, 4, 5, 6, 8, 13),
+               formats={9: "cellc1", 10: "cellc1", 11: "cellc1", 12: "cellc1", 14: "cellc0"})
     stamp(nets, 22, 2, ["ПРОЕКТН_ОРГАН5", "РУКОВОДИТЕЛЬ5", "АДРЕС5"])
     marks = grid_sheet("Отметки", 20, landscape=False)
     marks.put(2, 2, "4. ОТМЕТКИ О СОСТАВЛЕНИИ ПАСПОРТА", "title2", cs=19)
@@ -1039,7 +1067,8 @@ def power_line_passport():
                       29: "подземная 10 кВ и выше", 31: "Опоры, шт",
                       32: "деревянные на деревянных приставках",
                       33: "деревянные с ж/б приставками", 34: "железнобетонные",
-                      35: "троссовые подвесы", 36: "эстакада"}, 18)
+                      35: "троссовые подвесы", 36: "эстакада"}, 18,
+                 value={r: "tvalue3" if r < 30 else "tvalue0" for r in range(25, 37)})
     g2 = grid_sheet("Общие сведения (2)", 22)
     labeled_rows(g2, {4: "Провода, км", 5: "медные", 6: "алюминиевые", 7: "сталеалюминиевые",
                       8: "стальные", 10: "Кронштейны, шт", 11: "железнобетонные",
@@ -1048,18 +1077,23 @@ def power_line_passport():
                       17: "со светодиодными лампами", 18: "с люминисцентными лампами",
                       19: "прожекторы", 20: "плафон антивандальный", 22: "Кабели, км",
                       35: "Дорожное покрытие, кв.м", 36: "асфальтобетонные", 37: "булыжные",
-                      38: "тротуары"}, 18)
+                      38: "тротуары"}, 18,
+                 value={r: "tvalue3" if r <= 8 or r == 22 else "tvalue1" if r >= 35
+                        else "tvalue0" for r in range(4, 39)})
     g2.put(23, 6, "", "label", cs=12)
+    g2.put(23, 18, "", "tvalue3", cs=3)
     g2.put(23, 21, "", "label", cs=2)
 
-    def object_sheet(name, title_text, first_cols, second_cols):
+    def object_sheet(name, title_text, first_cols, second_cols, first_formats,
+                     second_formats):
         s = grid_sheet(name, 23)
         s.put(1, 2, title_text, "title2", cs=22)
-        grid_table(s, 3, 5, 13, first_cols)
+        grid_table(s, 3, 5, 13, first_cols, formats=first_formats)
         for r in range(14, 23):
             for col, span, _ in second_cols:
-                s.put(r, col, "", "cellc", cs=span)
-                s.box(r, col, r, col + span - 1, "cellc")
+                style = second_formats.get(col, "cellc")
+                s.put(r, col, "", style, cs=span)
+                s.box(r, col, r, col + span - 1, style)
         return s
 
     expl = object_sheet("Экспликация", "2. ЭКСПЛИКАЦИЯ",
@@ -1067,7 +1101,8 @@ def power_line_passport():
                          (8, 4, "Конец участка"), (12, 3, "Протяженность, км"),
                          (15, 3, "Провода (кабели), км"), (18, 4, "Марка, материал")],
                         [(2, 1, ""), (3, 1, ""), (4, 4, ""), (8, 2, ""), (10, 2, ""),
-                         (12, 3, ""), (15, 6, ""), (21, 2, "")])
+                         (12, 3, ""), (15, 6, ""), (21, 2, "")],
+                        {12: "cellc3", 15: "cellc3"}, {10: "cellc1", 12: "cellc3", 15: "cellc0"})
     net = object_sheet("Стоимость сети", "3. СТОИМОСТЬ СЕТИ",
                        [(c, 1, t) for c, t in [
                            (2, "Дата"), (4, "Литера"), (5, "№ уч."), (6, "Наименование"),
@@ -1075,7 +1110,9 @@ def power_line_passport():
                            (13, "Провода"), (15, "Провода, км"), (16, "Кабели"),
                            (18, "Глубина"), (19, "Кабели, км"), (20, "Покрытие"),
                            (22, "Покрытие, кв.м")]],
-                       [(c, 1, "") for c in (3, 5, 6, 8, 9, 11, 19)])
+                       [(c, 1, "") for c in (3, 5, 6, 8, 9, 11, 19)],
+                       {10: "cellc1", 15: "cellc3", 18: "cellc2", 19: "cellc3", 22: "cellc1"},
+                       {5: "cellc0", 8: "cellc0", 11: "cellc0"})
     plan = grid_sheet("Ситуационный план", 15)
     plan.put(2, 2, "4. СИТУАЦИОННЫЙ ПЛАН", "title2", cs=13)
     plan.put(4, 2, "", "frame", cs=13, rs=30)

@@ -40,8 +40,9 @@ TEST_F(CompositionTest, ThreeStructuresTheTotalAndNoSpareRows)
     project.AddAmenity({{"objid", "1000003"}, {"steny", "дощатые"}});
     Fill();
     ASSERT_TRUE(messages[2].isEmpty()) << messages[3].toStdString();
-    const QStringList house = {"А", "Жилой дом", "1970", "бревенчатые", "Общая площадь",
-                               "кв.м.", "56.1", "12.34", "3", "150"};
+    // The sizes in their columns' formats, as the spreadsheets print them.
+    const QStringList house = {"А",     "Жилой дом", "1970", "бревенчатые", "Общая площадь",
+                               "кв.м.", "56.1",      "12.3", "3.00",        "150"};
     for (int c = 1; c <= 10; ++c)
         EXPECT_EQ(T(4, c), house[c - 1]) << c;
     EXPECT_EQ(T(5, 5), QStringLiteral("Протяженность"));
@@ -104,7 +105,11 @@ TEST_F(CompositionTest, StopKeepsTheTotalAndTheRowsAndStoresTheDocumentAsUnfinis
     Structure("1000002", "Б", "Жилой дом", "2");
     project.StopAtPass = 1;
     Fill();
-    EXPECT_EQ(messages[0], QStringLiteral("Прервано пользователем."));
+    // The warning says where the part filled was kept.
+    EXPECT_EQ(messages[0], QStringLiteral("Прервано пользователем.\rЗаполненная часть сохранена "
+                                          "в документе «2. Состав объекта (не завершен).doc»\rв "
+                                          "папке ") +
+                               project.Session + QStringLiteral("/ТД"));
     EXPECT_EQ(T(4, 1), QStringLiteral("А"));
     EXPECT_TRUE(T(5, 1).isEmpty());
     EXPECT_EQ(T(6, 2), QStringLiteral("ИТОГО:"));

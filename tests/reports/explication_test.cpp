@@ -11,7 +11,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include <tuple>
+#include <optional>
+#include <utility>
 
 namespace reports::test {
 namespace {
@@ -60,12 +61,13 @@ TEST_F(ExplicationTest, OneFlatOfThreeRoomsWithItsSubtotals)
     Fill();
     ASSERT_TRUE(messages[2].isEmpty()) << messages[3].toStdString();
     const office::FakeDocument& d = Doc();
-    // The first room as the Part orders the writes: texts, then numbers.
-    EXPECT_EQ(office.Log.mid(0, 12),
+    // The first room in the order of writing: the texts, then the height and the area as
+    // numbers only (a text first would give the cells the text format), then the areas by type.
+    EXPECT_EQ(office.Log.mid(0, 10),
               QStringList({"0!A8 := А", "0!B8 := 1", "0!C8 := 1", "0!D8 := 1",
-                           "0!E8 := Жилая комната", "0!M8 := 2.5*5", "0!K8 := 2.5",
-                           "0!F8 := 12.5", "0!K8 <- 2.5", "0!F8 <- 12.5", "0!G8 <- 12.5",
-                           "0!H8 <- 12.5"}));
+                           "0!E8 := Жилая комната", "0!M8 := 2.5*5", "0!K8 <- 2.5", "0!F8 <- 12.5",
+                           "0!G8 <- 12.5", "0!H8 <- 12.5"}));
+    EXPECT_EQ(d.Shown(0, 8, 11), QStringLiteral("2.50"));
     EXPECT_EQ(d.Value(0, 9, 9), 8.25);  // I: auxiliary
     EXPECT_EQ(d.Value(0, 9, 7), 8.25);  // G: living + auxiliary
     EXPECT_EQ(d.Value(0, 10, 10), 2.0); // J: cold
@@ -141,6 +143,7 @@ TEST_F(ExplicationTest, AnAreaTypedWithADecimalCommaCountsAndOneThatIsNoNumberDo
     project.AddRoom(1, Room("А", "1", "002", "Комната", "Жилая", "12,5",
                             {{"height", "2,7"}, {"selfbuilding", "1,5"}}));
     project.AddRoom(1, Room("А", "1", "003", "Кухня", "Подсобная", "около 8"));
+    project.AddRoom(1, Room("А", "1", "004", "Ниша", "Жилая", ",5", {{"height", "2,"}}));
     Fill();
     ExpectNoError();
     // "12,5" is a number in the cell, so the sums count it, and it has its areas by type.
@@ -154,21 +157,25 @@ TEST_F(ExplicationTest, AnAreaTypedWithADecimalCommaCountsAndOneThatIsNoNumberDo
     EXPECT_FALSE(Doc().Value(0, 10, 6));
     for (int col = 7; col <= 10; ++col)
         EXPECT_FALSE(Doc().Cell(0, 10, col)) << col;
-    EXPECT_EQ(E(11), QStringLiteral("Итого по лит.А"));
-    EXPECT_EQ(Doc().Shown(0, 11, 6), QStringLiteral("22.5"));
-    EXPECT_EQ(Doc().Shown(0, 11, 8), QStringLiteral("22.5"));
-    EXPECT_EQ(Doc().Shown(0, 11, 12), QStringLiteral("1.5"));
+    // A separator first or last is read as everywhere: the area and its living area agree.
+    EXPECT_EQ(Doc().Value(0, 11, 6), 0.5);
+    EXPECT_EQ(Doc().Value(0, 11, 8), 0.5);
+    EXPECT_EQ(Doc().Shown(0, 11, 11), QStringLiteral("2.00"));
+    EXPECT_EQ(E(12), QStringLiteral("Итого по лит.А"));
+    EXPECT_EQ(Doc().Shown(0, 12, 6), QStringLiteral("23.0"));
+    EXPECT_EQ(Doc().Shown(0, 12, 8), QStringLiteral("23.0"));
+    EXPECT_EQ(Doc().Shown(0, 12, 12), QStringLiteral("1.5"));
 }
 
-TEST(ReportNumbers, ADecimalCommaReadsAsThePoint)
+TEST(ReportNumbers, ADecimalCommaReadsAsThePointAndASeparatorFirstOrLastIsStillANumber)
 {
-    const std::tuple<const char*, double, bool> cases[] = {
-        {"12.5", 12.5, true}, {"12,5", 12.5, true}, {"-3,25", -3.25, true}, {"7", 7, true},
-        {"1,2,3", 0, false},  {"1.2,3", 0, false},  {"12,", 12, false},     {",5", 0.5, false},
-        {"", 0, false},       {"abc", 0, false},    {"12,5 м", 0, false}};
-    for (const auto& [text, value, cell] : cases) {
-        EXPECT_DOUBLE_EQ(NumberOrZero(QString::fromUtf8(text)), value) << text;
-        EXPECT_EQ(IsNumberText(QString::fromUtf8(text)), cell) << text;
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"12.5", 12.5}, {"12,5", 12.5}, {"-3,25", -3.25}, {"7", 7},      {",5", 0.5},   {"12,", 12},
+        {".5", 0.5},    {"12.", 12},    {"-,5", -0.5},    {"1,2,3", {}}, {"1.2,3", {}}, {",", {}},
+        {"", {}},       {"abc", {}},    {"12,5 м", {}},   {"-", {}}};
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(ReadNumber(QString::fromUtf8(text)), value) << text;
+        EXPECT_DOUBLE_EQ(NumberOrZero(QString::fromUtf8(text)), value.value_or(0)) << text;
     }
 }
 
@@ -310,7 +317,7 @@ TEST_F(ExplicationTest, StopEndsTheFlatButTheFloorsSubtotalsAreWritten)
         project.AddRoom(1, Room("А", "2", n, "Комната", "Жилая", "20"));
     project.StopAtPass = 1;
     Fill();
-    EXPECT_EQ(messages[0], QStringLiteral("Прервано пользователем."));
+    ExpectStoppedAndKept(QStringLiteral("7. Экспликация А (не завершен).xls"));
     EXPECT_TRUE(messages[2].isEmpty());
     EXPECT_EQ(Doc().Shown(0, 8, 4), QStringLiteral("1"));
     EXPECT_EQ(E(9), QStringLiteral("Итого по лит.А"));

@@ -62,6 +62,17 @@ protected:
         ASSERT_TRUE(messages[2].isEmpty())
             << messages[2].toStdString() << " " << messages[3].toStdString();
     }
+    // "Стоп" ended the run, and the warning names the document kept and the working folder's
+    // "ТД", where it went.
+    void ExpectStoppedAndKept(const QString& fileName)
+    {
+        EXPECT_TRUE(messages[0].startsWith(QStringLiteral("Прервано пользователем.\r")))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("«") + fileName + QStringLiteral("»")))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].endsWith(project.Session + QStringLiteral("/ТД")))
+            << messages[0].toStdString();
+    }
     // The stores of the document (its file names).
     QStringList Stored()
     {

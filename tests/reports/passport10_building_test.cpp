@@ -14,6 +14,27 @@ office::FakeDocument FakeBuildingTemplate(int sheets = 13)
     office::FakeDocument d = office::FakeDocument::Spreadsheet(sheets);
     for (int col = 6; col <= 11; ++col) // G … L
         d.Sheets[11].ColumnDecimals[col] = 1;
+    // The sizes of the composition and the areas of the improvements under it, the land plot,
+    // the area calculations and the volume of the cost sheet.
+    SetFormats(d, {{2, 10, 1, 10, 20},
+                   {2, 11, 1, 10, 20},
+                   {2, 13, 2, 10, 20},
+                   {2, 14, 0, 10, 20},
+                   {2, 3, 1, 28, 31},
+                   {2, 7, 1, 28, 31},
+                   {2, 13, 1, 28, 31},
+                   {2, 14, 0, 28, 31},
+                   {5, 1, 1},
+                   {5, 2, 1},
+                   {5, 3, 1},
+                   {5, 4, 1},
+                   {5, 5, 1},
+                   {5, 6, 1},
+                   {5, 7, 1},
+                   {6, 18, 1},
+                   {6, 20, 2},
+                   {6, 22, 0},
+                   {9, 19, 0}});
     const std::pair<int, std::vector<const char*>> sets[] = {
         {0,
          {"ПРОЕКТН_ОРГАН", "ОБЪЕКТ", "СУБЪЕКТ", "ОКРУГ", "ГОРОД", "РАЙОН", "УЛИЦА", "ДОМ",
@@ -166,8 +187,8 @@ TEST_F(BuildingTest, TheWholePassport)
     EXPECT_EQ(S(2, 16, 11), QStringLiteral("67.5"));
     // Its improvements from row 28: the two water supplies of one cell summed.
     EXPECT_EQ(S(2, 28, 1), QStringLiteral("А"));
-    EXPECT_EQ(S(2, 28, 3), QStringLiteral("15"));
-    EXPECT_EQ(S(2, 28, 7), QStringLiteral("44"));
+    EXPECT_EQ(S(2, 28, 3), QStringLiteral("15.0"));
+    EXPECT_EQ(S(2, 28, 7), QStringLiteral("44.0"));
     EXPECT_EQ(S(2, 28, 14), QStringLiteral("2"));
     EXPECT_EQ(S(2, 29, 1), QStringLiteral("В"));
     EXPECT_EQ(S(2, 29, 16), QStringLiteral("1"));
@@ -297,7 +318,7 @@ TEST_F(BuildingTest, StopInTheLandPlotLeavesItsRowUnwritten)
     // calculations 2, the land walk 5: the sixth pass of the land plot is its first house.
     project.StopAtPass = 4 + 5 + 5 + 2 + 5 + 1;
     Fill();
-    EXPECT_EQ(messages[0], QStringLiteral("Прервано пользователем."));
+    ExpectStoppedAndKept(QStringLiteral("Техпаспорт (здание) А (не завершен).xls"));
     EXPECT_EQ(S(6, 9, 11), QStringLiteral("Застроенная площадь:"));
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^5!"))).isEmpty());
     EXPECT_EQ(Stored(),

@@ -22,27 +22,60 @@ office::FakeDocument FakeLinearTemplate(int sheets,
 
 office::FakeDocument LinearTemplate()
 {
-    return FakeLinearTemplate(5, {{0, "ПРОЕКТН_ОРГАН"},
-                                  {0, "ПРОЕКТН_ОРГАН4"},
-                                  {0, "ОБЪЕКТ"},
-                                  {0, "ГОРОД"},
-                                  {0, "СОСТАВЛЕН"},
-                                  {0, "ИНВ_НОМЕР"},
-                                  {2, "АДРЕС1"},
-                                  {3, "ПРОЕКТН_ОРГАН5"},
-                                  {3, "АДРЕС5"},
-                                  {4, "СОСТАВЛЕН3"},
-                                  {4, "ПОДГОТОВИЛ3"}});
+    office::FakeDocument d = FakeLinearTemplate(5, {{0, "ПРОЕКТН_ОРГАН"},
+                                                    {0, "ПРОЕКТН_ОРГАН4"},
+                                                    {0, "ОБЪЕКТ"},
+                                                    {0, "ГОРОД"},
+                                                    {0, "СОСТАВЛЕН"},
+                                                    {0, "ИНВ_НОМЕР"},
+                                                    {2, "АДРЕС1"},
+                                                    {3, "ПРОЕКТН_ОРГАН5"},
+                                                    {3, "АДРЕС5"},
+                                                    {4, "СОСТАВЛЕН3"},
+                                                    {4, "ПОДГОТОВИЛ3"}});
+    // The areas, volumes, lengths, voltages and counts of the three tables.
+    SetFormats(d, {{1, 12, 1},
+                   {2, 7, 1},
+                   {2, 8, 1},
+                   {2, 9, 0},
+                   {3, 9, 1},
+                   {3, 10, 1},
+                   {3, 11, 1},
+                   {3, 12, 1},
+                   {3, 14, 0}});
+    return d;
 }
 
 office::FakeDocument PowerLineTemplate()
 {
-    return FakeLinearTemplate(7, {{0, "ОБЪЕКТ"},
-                                  {0, "РУКОВОДИТЕЛЬ"},
-                                  {5, "РУКОВОДИТЕЛЬ5"},
-                                  {5, "АДРЕС5"},
-                                  {6, "СОСТАВЛЕН3"},
-                                  {6, "РУКОВОДИТЕЛЬ3"}});
+    office::FakeDocument d = FakeLinearTemplate(7, {{0, "ОБЪЕКТ"},
+                                                    {0, "РУКОВОДИТЕЛЬ"},
+                                                    {5, "РУКОВОДИТЕЛЬ5"},
+                                                    {5, "АДРЕС5"},
+                                                    {6, "СОСТАВЛЕН3"},
+                                                    {6, "РУКОВОДИТЕЛЬ3"}});
+    // Kilometres, pieces and square metres of the groups; the quantities of the explication
+    // and of the network table.
+    SetFormats(d, {{1, 18, 3, 25, 29},
+                   {1, 18, 0, 31, 36},
+                   {2, 18, 3, 4, 8},
+                   {2, 18, 0, 10, 20},
+                   {2, 18, 3, 22, 23},
+                   {2, 18, 1, 35, 38},
+                   {3, 12, 3, 5, 13},
+                   {3, 15, 3, 5, 13},
+                   {3, 10, 1, 14, 22},
+                   {3, 12, 3, 14, 22},
+                   {3, 15, 0, 14, 22},
+                   {4, 10, 1, 5, 13},
+                   {4, 15, 3, 5, 13},
+                   {4, 18, 2, 5, 13},
+                   {4, 19, 3, 5, 13},
+                   {4, 22, 1, 5, 13},
+                   {4, 5, 0, 14, 22},
+                   {4, 8, 0, 14, 22},
+                   {4, 11, 0, 14, 22}});
+    return d;
 }
 
 TEST(PowerLineRows, TheBreakdownRowOfAGroup)
@@ -160,7 +193,7 @@ TEST_F(LinearTest, TheLinearObjectPassport)
     EXPECT_EQ(S(1, 17, 2), QStringLiteral("А"));
     EXPECT_EQ(S(1, 17, 15), QStringLiteral("кирпич"));
     EXPECT_EQ(S(1, 18, 4), QStringLiteral("Водопровод"));
-    EXPECT_EQ(S(1, 18, 12), QStringLiteral("120"));
+    EXPECT_EQ(S(1, 18, 12), QStringLiteral("120.0"));
     EXPECT_EQ(S(1, 19, 4), QStringLiteral("ЛЭП-0.4"));
     EXPECT_TRUE(S(1, 20, 2).isEmpty());
     const std::tuple<int, int, const char*> lower[] = {
@@ -177,7 +210,7 @@ TEST_F(LinearTest, TheLinearObjectPassport)
                                                  {5, "1"},
                                                  {6, "1"},
                                                  {7, "50.0"},
-                                                 {8, "50"},
+                                                 {8, "50.0"},
                                                  {9, "300"},
                                                  {10, "кирпич"},
                                                  {11, "бетон"},
@@ -196,11 +229,11 @@ TEST_F(LinearTest, TheLinearObjectPassport)
     EXPECT_EQ(S(3, 18, 8), QStringLiteral("сталь 100"));
     EXPECT_EQ(S(3, 18, 9), QStringLiteral("6 ат"));
     EXPECT_EQ(S(3, 18, 11), QStringLiteral("-"));
-    EXPECT_EQ(S(3, 18, 12), QStringLiteral("120"));
+    EXPECT_EQ(S(3, 18, 12), QStringLiteral("120.0"));
     EXPECT_EQ(S(3, 18, 14), QStringLiteral("4"));
     // Neither start nor end: the address without the region.
     EXPECT_EQ(S(3, 19, 5), QStringLiteral("Калининский р-н, г. Тверь, ул. Лесная"));
-    EXPECT_EQ(S(3, 19, 11), QStringLiteral("1500"));
+    EXPECT_EQ(S(3, 19, 11), QStringLiteral("1500.0"));
     EXPECT_EQ(S(3, 19, 12), QStringLiteral("-"));
     EXPECT_EQ(S(3, 19, 16), QStringLiteral("И-4"));
 
@@ -284,8 +317,8 @@ TEST_F(LinearTest, ThePowerLinePassport)
                                                        {24, 6, "ЛЭП-0.4"},
                                                        {25, 2, "Д"},
                                                        {25, 4, "7"},
-                                                       {25, 18, "1.5"},
-                                                       {26, 18, "1.5"},
+                                                       {25, 18, "1.500"},
+                                                       {26, 18, "1.500"},
                                                        {31, 18, "12"},
                                                        {34, 18, "12"}};
     for (const auto& [row, col, text] : first)
@@ -293,15 +326,15 @@ TEST_F(LinearTest, ThePowerLinePassport)
     EXPECT_TRUE(S(1, 27, 18).isEmpty());
     // Sheet 2: wires, brackets of an unknown material on their first row, cables, surface.
     const std::tuple<int, int, const char*> second[] = {
-        {4, 18, "0.8"},
-        {6, 18, "0.8"},
+        {4, 18, "0.800"},
+        {6, 18, "0.800"},
         {10, 18, "3"},
-        {22, 18, "0.25"},
-        {23, 18, "0.25"},
+        {22, 18, "0.250"},
+        {23, 18, "0.250"},
         {23, 6, "а) марки _АВВГ_ напряжением _0.4_Кв"},
         {23, 21, "Глубина заложения 0.7 м."},
-        {35, 18, "30"},
-        {38, 18, "30"}};
+        {35, 18, "30.0"},
+        {38, 18, "30.0"}};
     for (const auto& [row, col, text] : second)
         EXPECT_EQ(S(2, row, col), QString::fromUtf8(text)) << row << ":" << col;
     EXPECT_TRUE(S(2, 14, 18).isEmpty());
@@ -310,11 +343,11 @@ TEST_F(LinearTest, ThePowerLinePassport)
     EXPECT_EQ(S(3, 5, 2), QStringLiteral("А"));
     EXPECT_EQ(S(3, 14, 8), QStringLiteral("кирпич"));
     EXPECT_EQ(S(3, 6, 2), QStringLiteral("В"));
-    EXPECT_EQ(S(3, 6, 12), QStringLiteral("0.12"));
+    EXPECT_EQ(S(3, 6, 12), QStringLiteral("0.120"));
     EXPECT_TRUE(S(3, 6, 15).isEmpty());
     EXPECT_EQ(S(3, 7, 2), QStringLiteral("Д"));
     EXPECT_EQ(S(3, 7, 4), QStringLiteral("- "));
-    EXPECT_EQ(S(3, 7, 15), QStringLiteral("0.8"));
+    EXPECT_EQ(S(3, 7, 15), QStringLiteral("0.800"));
     EXPECT_EQ(S(3, 7, 18), QStringLiteral("алюминиевые"));
     EXPECT_EQ(S(3, 16, 10), QStringLiteral("0.4"));
     EXPECT_EQ(S(3, 16, 15), AgeText(QStringLiteral("1985")));
@@ -322,7 +355,7 @@ TEST_F(LinearTest, ThePowerLinePassport)
     EXPECT_TRUE(S(3, 8, 2).isEmpty());
     // Sheet 4: the network table.
     EXPECT_EQ(S(4, 7, 2), QStringLiteral("05.03.2010"));
-    EXPECT_EQ(S(4, 7, 19), QStringLiteral("0.25"));
+    EXPECT_EQ(S(4, 7, 19), QStringLiteral("0.250"));
     EXPECT_EQ(S(4, 7, 20), QStringLiteral("тротуары"));
     EXPECT_EQ(S(4, 16, 3), QStringLiteral("железнобетонные"));
     EXPECT_EQ(S(4, 16, 5), QStringLiteral("12"));
@@ -381,7 +414,7 @@ TEST_F(LinearTest, StopEndsThePowerLineRunAndKeepsItAsUnfinished)
     AddSite();
     project.StopAtPass = 1;
     FillPassportPowerLine(project, *doc, messages);
-    EXPECT_EQ(messages[0], QStringLiteral("Прервано пользователем."));
+    ExpectStoppedAndKept(QStringLiteral("Техпаспорт (лэп) (не завершен).xls"));
     EXPECT_EQ(S(3, 5, 2), QStringLiteral("А"));
     EXPECT_TRUE(S(3, 6, 2).isEmpty());
     EXPECT_TRUE(office.Log.filter(QRegularExpression(QStringLiteral("^4!"))).isEmpty());

@@ -36,6 +36,19 @@ office::FakeDocument FakeNonResTemplate(int sheets, int set1, int set2, int set3
     add(set1, {"ПРОЕКТН_ОРГАН1", "РУКОВОДИТЕЛЬ1", "АДРЕС1"});
     add(set2, {"ПРОЕКТН_ОРГАН2", "РУКОВОДИТЕЛЬ2", "АДРЕС2"});
     add(set3, {"СОСТАВЛЕН3", "ПОДГОТОВИЛ3", "ПРОВЕРИЛ3", "РУКОВОДИТЕЛЬ3"});
+    // The quantity formats of the three templates (told apart by their sheets): the area
+    // calculations, the improvements, the cost sheet's volume, the premises' totals.
+    if (sheets == 8)
+        SetFormats(d, {{1, 18, 1, 15, 20}, {1, 20, 2, 15, 20}, {1, 22, 0, 15, 20}});
+    else
+        SetFormats(d, {{2, 18, 1}, {2, 20, 2}, {2, 22, 0}});
+    if (sheets != 5)
+        for (int col = 2; col <= 12; ++col)
+            SetFormats(d, {{sheets == 8 ? 4 : 3, col, 1}});
+    if (sheets == 8)
+        SetFormats(d, {{3, 19, 0}});
+    if (sheets == 5)
+        SetFormats(d, {{1, 18, 1, 15, 16}});
     return d;
 }
 
@@ -66,10 +79,9 @@ TEST(PurposeColumns, EachPurposeHasItsPairAndAnyOtherTheFirst)
 TEST(JoinedAmenityValues, NoKindIsLost)
 {
     const std::pair<QStringList, const char*> cases[] = {
-        {{"", "", "", ""}, ""},
-        {{"", "40", "", ""}, "40"},
-        {{"", "40", "", "59.5"}, "99.5"},
-        {{"12", "котел", "", ""}, "12; котел"},
+        {{"", "", "", ""}, ""},           {{"", "40", "", ""}, "40"},
+        {{"", "40", "", "59.5"}, "99.5"}, {{"", "40", "", "59,5"}, "99.5"},
+        {{",5", "12,", "", ""}, "12.5"},  {{"12", "котел", "", ""}, "12; котел"},
     };
     for (const auto& [values, expected] : cases)
         EXPECT_EQ(JoinedAmenityValues(values), QString::fromUtf8(expected))
@@ -224,9 +236,11 @@ TEST_F(NonResTest, TheBuildingPassport)
     EXPECT_EQ(S(2, 4, 4), QStringLiteral("Склад"));
     EXPECT_EQ(S(2, 4, 10), QStringLiteral("1"));
     EXPECT_EQ(S(2, 4, 11), QStringLiteral("10*20"));
-    EXPECT_EQ(S(2, 4, 18), QStringLiteral("200"));
-    EXPECT_EQ(S(2, 4, 20), QStringLiteral("6"));
-    EXPECT_EQ(S(2, 4, 22), QStringLiteral("100.4"));
+    // The sizes as numbers in their columns' formats.
+    EXPECT_EQ(S(2, 4, 18), QStringLiteral("200.0"));
+    EXPECT_EQ(S(2, 4, 20), QStringLiteral("6.00"));
+    EXPECT_EQ(S(2, 4, 22), QStringLiteral("100"));
+    EXPECT_EQ(Doc().Value(2, 4, 22), 100.4);
     EXPECT_EQ(S(2, 5, 4), QStringLiteral("Пристройка"));
     EXPECT_TRUE(S(2, 6, 4).isEmpty());
     EXPECT_EQ(S(2, 7, 11), QStringLiteral("Застроенная площадь:"));
@@ -246,9 +260,9 @@ TEST_F(NonResTest, TheBuildingPassport)
 
     // Sheet 3: the improvements; the heating kinds summed in column 7; the shed kept out.
     EXPECT_EQ(S(3, 6, 1), QStringLiteral("А"));
-    EXPECT_EQ(S(3, 6, 2), QStringLiteral("200"));
-    EXPECT_EQ(S(3, 6, 7), QStringLiteral("200"));
-    EXPECT_EQ(S(3, 6, 12), QStringLiteral("200"));
+    EXPECT_EQ(S(3, 6, 2), QStringLiteral("200.0"));
+    EXPECT_EQ(S(3, 6, 7), QStringLiteral("200.0"));
+    EXPECT_EQ(S(3, 6, 12), QStringLiteral("200.0"));
     EXPECT_EQ(S(3, 7, 1), QStringLiteral("Б"));
     EXPECT_EQ(S(3, 7, 13), QStringLiteral("ворота"));
     EXPECT_TRUE(S(3, 8, 1).isEmpty());
@@ -623,7 +637,7 @@ TEST_F(NonResTest, StopEndsTheRunAndKeepsTheDocumentAsUnfinished)
     AddSitePlan();
     project.StopAtPass = 1;
     FillPassportNonResBuilding(project, *doc, messages);
-    EXPECT_EQ(messages[0], QStringLiteral("Прервано пользователем."));
+    ExpectStoppedAndKept(QStringLiteral("Техпаспорт (нежилое здание) А (не завершен).xls"));
     EXPECT_TRUE(messages[2].isEmpty());
     // The first room is written, its premises' subtotals too; no total, no later block.
     EXPECT_EQ(S(6, 10, 5), QStringLiteral("Склад"));

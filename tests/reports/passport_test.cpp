@@ -171,7 +171,7 @@ TEST_F(HousePassportTest, TheWholePassport)
     EXPECT_EQ(S(2, 10, 16), QStringLiteral("кирпичные"));
     EXPECT_EQ(S(2, 10, 18), QStringLiteral("Общая площадь"));
     EXPECT_EQ(S(2, 10, 22), QStringLiteral("кв.м."));
-    EXPECT_EQ(S(2, 10, 26), QStringLiteral("59"));
+    EXPECT_EQ(S(2, 10, 26), QStringLiteral("59.0"));
     EXPECT_EQ(S(2, 10, 30), QStringLiteral("80.5"));
     EXPECT_EQ(S(2, 10, 36), QStringLiteral("480"));
     EXPECT_EQ(S(2, 11, 3), QStringLiteral("Забор"));
@@ -188,11 +188,11 @@ TEST_F(HousePassportTest, TheWholePassport)
 
     // Sheet 6: improvements; the heating kinds share column 7, the last one stands there.
     EXPECT_EQ(S(6, 6, 1), QStringLiteral("А"));
-    EXPECT_EQ(S(6, 6, 2), QStringLiteral("59"));
-    EXPECT_EQ(S(6, 6, 7), QStringLiteral("59"));
-    EXPECT_EQ(office.Log.filter(QStringLiteral("6!G6 := ")),
-              QStringList({"6!G6 := 40", "6!G6 := 59"}));
-    EXPECT_EQ(S(6, 6, 12), QStringLiteral("59"));
+    EXPECT_EQ(S(6, 6, 2), QStringLiteral("59.0"));
+    EXPECT_EQ(S(6, 6, 7), QStringLiteral("59.0"));
+    EXPECT_EQ(office.Log.filter(QStringLiteral("6!G6 <- ")),
+              QStringList({"6!G6 <- 40", "6!G6 <- 59"}));
+    EXPECT_EQ(S(6, 6, 12), QStringLiteral("59.0"));
     // The fence's record is empty: the line object takes the next row.
     EXPECT_EQ(S(6, 7, 1), QStringLiteral("Г"));
     EXPECT_EQ(S(6, 7, 13), QStringLiteral("колодец"));
@@ -267,7 +267,7 @@ TEST_F(HousePassportTest, StopDuringTheRoomsEndsTheRunAndKeepsItAsUnfinished)
     AddSitePlan();
     project.StopAtPass = 2;
     Fill();
-    EXPECT_EQ(messages[0], QStringLiteral("Прервано пользователем."));
+    ExpectStoppedAndKept(QStringLiteral("Техпаспорт (инд.жил.дом) А (не завершен).xls"));
     EXPECT_TRUE(messages[2].isEmpty());
     // Two rooms, the subtotals of the letter, the flat and the floor; nothing after them.
     EXPECT_EQ(S(8, 12, 5), QStringLiteral("Итого по лит.А"));

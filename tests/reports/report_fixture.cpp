@@ -177,6 +177,20 @@ void AreaFormats(office::FakeSheet& sheet)
 
 } // namespace
 
+void SetFormats(office::FakeDocument& d, std::initializer_list<CellFormat> formats)
+{
+    for (const CellFormat& f : formats) {
+        // A template cut short for an error case has not every sheet.
+        if (f.Sheet >= static_cast<int>(d.Sheets.size()))
+            continue;
+        office::FakeSheet& sheet = d.Sheets[f.Sheet];
+        if (f.First == 0)
+            sheet.ColumnDecimals[f.Column - 1] = f.Decimals;
+        for (int row = f.First; f.First > 0 && row <= f.Last; ++row)
+            sheet.Cells[{row - 1, f.Column - 1}].Decimals = f.Decimals;
+    }
+}
+
 office::FakeDocument FakeExplicationTemplate()
 {
     office::FakeDocument d = office::FakeDocument::Spreadsheet(1);
@@ -189,6 +203,23 @@ office::FakeDocument FakeHousePassportTemplate()
 {
     office::FakeDocument d = office::FakeDocument::Spreadsheet(9);
     AreaFormats(d.Sheets[8]);
+    // The summary's areas, the composition's sizes, the improvements' areas.
+    SetFormats(d, {{1, 10, 1, 19, 20},
+                   {2, 26, 1},
+                   {2, 30, 1},
+                   {2, 35, 2},
+                   {2, 36, 0},
+                   {6, 2, 1},
+                   {6, 3, 1},
+                   {6, 4, 1},
+                   {6, 5, 1},
+                   {6, 6, 1},
+                   {6, 7, 1},
+                   {6, 8, 1},
+                   {6, 9, 1},
+                   {6, 10, 1},
+                   {6, 11, 1},
+                   {6, 12, 1}});
     const std::pair<const char*, int> title[] = {
         {"ПРОЕКТН_ОРГАН", 2}, {"ИНВ_НОМЕР", 12}, {"СУБЪЕКТ", 13}, {"ОКРУГ", 14},
         {"ГОРОД", 15},        {"РАЙОН", 16},     {"УЛИЦА", 17},   {"ДОМ", 18},
@@ -211,6 +242,7 @@ office::FakeDocument FakeFlatPassportTemplate()
 {
     office::FakeDocument d = office::FakeDocument::Spreadsheet(6);
     AreaFormats(d.Sheets[4]);
+    SetFormats(d, {{1, 14, 1, 20, 22}});
     const std::pair<const char*, int> title[] = {
         {"ПРОЕКТН_ОРГАН", 2}, {"ОБЪЕКТ", 9},  {"СУБЪЕКТ", 13},  {"ОКРУГ", 14},
         {"ГОРОД", 15},        {"РАЙОН", 16},  {"УЛИЦА", 17},    {"ДОМ", 18},

@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <initializer_list>
+
 #include <utility>
 #include <vector>
 
@@ -93,6 +95,17 @@ private:
     QString current_;
     project::ClassifierList classifiers_;
 };
+
+// A number format of a template: decimals of a column (1-based) of a sheet, in rows
+// First..Last, or in the whole column when First is 0.
+struct CellFormat {
+    int Sheet;
+    int Column;
+    int Decimals;
+    int First = 0;
+    int Last = 0;
+};
+void SetFormats(office::FakeDocument& d, std::initializer_list<CellFormat> formats);
 
 // Fake templates with the sheets, number formats and cell names of resources/Templ.
 [[nodiscard]] office::FakeDocument FakeExplicationTemplate();

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -390,7 +391,7 @@ TEST_F(NonResOfficeTest, TheCostPassportAndItsPictures)
               QStringLiteral("Сидорова А.А."));
     office::TOOCalcSheet& improvements = sheets.GetByIndex(4);
     EXPECT_EQ(improvements.Cells(6, 1).GetString(), QStringLiteral("А"));
-    EXPECT_EQ(improvements.Cells(6, 7).GetString(), QStringLiteral("240"));
+    EXPECT_EQ(improvements.Cells(6, 7).GetString(), QStringLiteral("240.0"));
     EXPECT_EQ(sheets.GetByIndex(5).CellByName(QStringLiteral("АДРЕС1")).GetString(),
               QStringLiteral("Адрес объекта: Тверская область, г. Тверь, ул. Лесная, Д.7"));
     // The explication: the sums computed by the office itself.
@@ -476,8 +477,8 @@ TEST_F(NonResOfficeTest, TheLinearObjectPassport)
     EXPECT_EQ(plan.Cells(19, 3).GetString(), QStringLiteral("Административное здание"));
     office::TOOCalcSheet& networks = sheets.GetByIndex(3);
     EXPECT_EQ(networks.Cells(18, 3).GetString(), QStringLiteral("ЛЭП"));
-    EXPECT_EQ(networks.Cells(18, 11).GetString(), QStringLiteral("1500"));
-    EXPECT_EQ(networks.Cells(19, 12).GetString(), QStringLiteral("800"));
+    EXPECT_EQ(networks.Cells(18, 11).GetString(), QStringLiteral("1500.0"));
+    EXPECT_EQ(networks.Cells(19, 12).GetString(), QStringLiteral("800.0"));
     EXPECT_EQ(networks.CellByName(QStringLiteral("АДРЕС5")).GetString(),
               QStringLiteral("Адрес объекта: Тверская область, г. Тверь, ул. Лесная, Д.7"));
     // The row inserted for the second structure and the second line looks as the first data
@@ -514,15 +515,15 @@ TEST_F(NonResOfficeTest, ThePowerLinePassport)
     ASSERT_EQ(sheets.Count(), 7);
     office::TOOCalcSheet& general = sheets.GetByIndex(1);
     EXPECT_EQ(general.Cells(17, 2).GetString(), QStringLiteral("ЛЭП-0.4, Литера В"));
-    EXPECT_EQ(general.Cells(25, 18).GetString(), QStringLiteral("0.8"));
-    EXPECT_EQ(general.Cells(29, 18).GetString(), QStringLiteral("0.8"));
+    EXPECT_EQ(general.Cells(25, 18).GetString(), QStringLiteral("0.800"));
+    EXPECT_EQ(general.Cells(29, 18).GetString(), QStringLiteral("0.800"));
     office::TOOCalcSheet& general2 = sheets.GetByIndex(2);
     EXPECT_EQ(general2.Cells(23, 6).GetString(),
               QStringLiteral("а) марки _ААБл_ напряжением _10_Кв"));
     office::TOOCalcSheet& explication = sheets.GetByIndex(3);
     EXPECT_EQ(explication.Cells(7, 2).GetString(), QStringLiteral("В"));
-    EXPECT_EQ(explication.Cells(7, 15).GetString(), QStringLiteral("0.8"));
-    EXPECT_EQ(explication.Cells(16, 10).GetString(), QStringLiteral("10"));
+    EXPECT_EQ(explication.Cells(7, 15).GetString(), QStringLiteral("0.800"));
+    EXPECT_EQ(explication.Cells(16, 10).GetString(), QStringLiteral("10.0"));
     EXPECT_EQ(sheets.GetByIndex(4).Cells(5, 2).GetString(), QStringLiteral("05.03.2010"));
     EXPECT_EQ(sheets.GetByIndex(6).CellByName(QStringLiteral("РУКОВОДИТЕЛЬ3")).GetString(),
               QStringLiteral("Петров П.П."));
@@ -608,7 +609,7 @@ TEST_F(NonResOfficeTest, TheBuildingPassportAndItsPictures)
     EXPECT_EQ(composition.Cells(10, 6).GetString(), QStringLiteral("кирпич"));
     EXPECT_EQ(composition.Cells(11, 8).GetString(), QStringLiteral("Протяженность"));
     EXPECT_EQ(composition.Cells(14, 2).GetString(), QStringLiteral("ИТОГО:"));
-    EXPECT_EQ(composition.Cells(28, 3).GetString(), QStringLiteral("240"));
+    EXPECT_EQ(composition.Cells(28, 3).GetString(), QStringLiteral("240.0"));
     EXPECT_EQ(sheets.GetByIndex(5).Cells(11, 1).GetString(), QStringLiteral("900.0"));
     EXPECT_EQ(sheets.GetByIndex(6).Cells(6, 4).GetString(), QStringLiteral("Склад"));
     EXPECT_EQ(sheets.GetByIndex(9).Cells(5, 19).GetString(), QStringLiteral("1200"));
@@ -620,6 +621,203 @@ TEST_F(NonResOfficeTest, TheBuildingPassportAndItsPictures)
         GTEST_SKIP() << "pdftoppm is not installed; the PDF stays without pictures";
     calc->CloseDocument();
 }
+
+// The values a surveyor types into one column, and what a column of 0, 1 or 2 decimals shows of
+// each.
+const char* const kTyped[] = {"30", "12,5", "20.55", "3", ",5", "0"};
+const char* const kShown[3][6] = {{"30", "13", "21", "3", "1", "0"},
+                                  {"30.0", "12.5", "20.6", "3.0", "0.5", "0.0"},
+                                  {"30.00", "12.50", "20.55", "3.00", "0.50", "0.00"}};
+
+// Six rows of one column, from FirstRow on, that receive the typed values in turn. Sheet -1:
+// the first table of a text document.
+struct TypedColumn {
+    int Sheet;
+    int Column;
+    int FirstRow;
+    int Decimals;
+    // The passports' explications show a zero as an empty cell.
+    bool ZeroBlank = false;
+};
+
+// What a project holds, each with the typed values in turn: six rooms on floor 1 (the area and
+// the height), six structures on the site plan (their sizes and a utility), six lines (the
+// length) and six power lines (voltage, depth and road surface).
+enum Typed { Rooms = 1, Structures = 2, Lines = 4, PowerLines = 8 };
+
+struct TypedReport {
+    const char* Name;
+    project::ActionName Command;
+    int Parts;
+    std::vector<TypedColumn> Columns;
+};
+
+void PrintTo(const TypedReport& report, std::ostream* os)
+{
+    *os << report.Name;
+}
+
+class TypedNumbersTest : public ReportsOfficeTest,
+                         public ::testing::WithParamInterface<TypedReport> {
+protected:
+    void Typed(int parts)
+    {
+        project().AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
+        if (parts != Rooms)
+            project().AddFloor(99, QStringLiteral("А"), QStringLiteral("межевой план"));
+        project().SetCurrentFloor(1);
+        const char* const letters[] = {"А", "Б", "В", "Г", "Д", "Е"};
+        for (int i = 0; i < 6; ++i) {
+            const QString typed = QString::fromUtf8(kTyped[i]);
+            const QString n = QString::number(i + 1);
+            if (parts & Rooms)
+                project().AddRoom(1, Room("А", "1", QStringLiteral("00") + n, "Склад", "Основная",
+                                          typed, {{"height", typed}}));
+            if (parts & Structures) {
+                project().AddObject(99, {{"id_", QStringLiteral("s") + n},
+                                         {"level_", "house"},
+                                         {"letter", QString::fromUtf8(letters[i])},
+                                         {"parent_letter", "А"},
+                                         {"obj_name", "Склад"},
+                                         {"area_user", typed},
+                                         {"area_calc2", typed},
+                                         {"height", typed},
+                                         {"volume", typed}});
+                project().AddAmenity(
+                    {{"objid", QStringLiteral("s") + n}, {"vodopr", typed}, {"otopl3", typed}});
+            }
+            if (parts & Lines)
+                project().AddObject(99, {{"id_", QStringLiteral("l") + n},
+                                         {"level_", "line"},
+                                         {"letter", QStringLiteral("Л%1").arg(i + 1)},
+                                         {"obj_name", "Кабель"},
+                                         {"area_user", typed},
+                                         {"land_type", "воздушное"}});
+            if (parts & PowerLines) {
+                project().AddObject(99, {{"id_", QStringLiteral("p") + n},
+                                         {"level_", "line-el"},
+                                         {"letter", QString::fromUtf8(letters[i])},
+                                         {"obj_name", "ЛЭП"},
+                                         {"area_user", "100"},
+                                         {"land_type", "подземное"}});
+                project().AddAmenity({{"objid", QStringLiteral("p") + n},
+                                      {"field2", typed},
+                                      {"field8", typed},
+                                      {"field17", typed}});
+            }
+        }
+        editor.FillChooser();
+    }
+};
+
+TEST_P(TypedNumbersTest, EveryTypedNumberIsANumberInItsColumnsFormat)
+{
+    const TypedReport& report = GetParam();
+    Typed(report.Parts);
+    if (report.Parts == Structures)
+        project().SetCurrentFloor(99);
+    ASSERT_TRUE(editor.actions->Execute(report.Command));
+    ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    ASSERT_EQ(shown.size(), 1);
+    const bool text = shown.first().endsWith(QLatin1String(".doc"));
+    std::unique_ptr<office::TOOWriter> writer;
+    std::unique_ptr<office::TOOCalc> calc;
+    if (text) {
+        writer = std::make_unique<office::TOOWriter>(Office());
+        writer->Connect(true);
+        writer->Open(shown.first());
+    } else {
+        calc = ReadBack(shown.first());
+    }
+    for (const TypedColumn& c : report.Columns) {
+        SCOPED_TRACE(QStringLiteral("sheet %1 column %2").arg(c.Sheet).arg(c.Column).toStdString());
+        QStringList printed;
+        QSet<int> formats;
+        for (int i = 0; i < 6; ++i) {
+            const int row = c.FirstRow + i;
+            if (c.Sheet < 0) {
+                printed << writer->Tables().GetByIndex(0).Cells(row, c.Column).GetString();
+                continue;
+            }
+            office::TOOCalcCell& cell = calc->Sheets().GetByIndex(c.Sheet).Cells(row, c.Column);
+            printed << cell.GetString();
+            EXPECT_EQ(Office().ObjectProperty(cell.Cell(), QStringLiteral("CellContentType")),
+                      QVariant(1))
+                << "row " << row << " holds no number";
+            formats << Office().ObjectProperty(cell.Cell(), QStringLiteral("NumberFormat")).toInt();
+        }
+        QStringList expected;
+        for (const char* t : kShown[c.Decimals])
+            expected << QString::fromUtf8(t);
+        if (c.ZeroBlank)
+            expected.last().clear();
+        EXPECT_EQ(printed, expected);
+        if (c.Sheet >= 0)
+            EXPECT_EQ(formats.size(), 1) << "the column mixes number formats";
+    }
+    if (writer)
+        writer->CloseDocument();
+    if (calc)
+        calc->CloseDocument();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reports, TypedNumbersTest,
+    ::testing::Values(
+        TypedReport{"Explication", ACT_REPORT_POETAZH, Rooms, {{0, 6, 8, 1}, {0, 11, 8, 2}}},
+        TypedReport{"House",
+                    ACT_REPORT_TEHPAS,
+                    Rooms | Structures,
+                    {{8, 6, 10, 1, true},
+                     {8, 11, 10, 2},
+                     {2, 26, 10, 1},
+                     {2, 30, 10, 1},
+                     {2, 35, 10, 2},
+                     {2, 36, 10, 0},
+                     {6, 2, 6, 1}}},
+        TypedReport{"Flat", ACT_REPORT_TEHPAS2, Rooms, {{4, 6, 10, 1, true}, {4, 11, 10, 2}}},
+        TypedReport{"NonResidentialBuilding",
+                    ACT_REPORT_TEHPAS3,
+                    Rooms | Structures,
+                    {{6, 6, 10, 1, true},
+                     {6, 38, 10, 2},
+                     {2, 18, 4, 1},
+                     {2, 20, 4, 2},
+                     {2, 22, 4, 0},
+                     {3, 2, 6, 1},
+                     {3, 7, 6, 1}}},
+        TypedReport{"NonResidentialBuildingWithCost",
+                    ACT_REPORT_TEHPAS32,
+                    Rooms | Structures,
+                    {{7, 6, 10, 1, true}, {7, 38, 10, 2}, {1, 18, 15, 1}, {4, 2, 6, 1}}},
+        TypedReport{"NonResidentialPremises",
+                    ACT_REPORT_TEHPAS6,
+                    Rooms | Structures,
+                    {{4, 6, 10, 1, true}, {4, 38, 10, 2}, {2, 18, 4, 1}, {2, 22, 4, 0}}},
+        TypedReport{"Building",
+                    ACT_REPORT_TEHPAS33,
+                    Rooms | Structures,
+                    {{11, 7, 9, 1, true},
+                     {11, 11, 9, 2},
+                     {2, 10, 10, 1},
+                     {2, 11, 10, 1},
+                     {2, 13, 10, 2},
+                     {2, 14, 10, 0},
+                     {2, 3, 28, 1},
+                     {6, 18, 6, 1}}},
+        TypedReport{"LinearObject",
+                    ACT_REPORT_TEHPAS4,
+                    Structures | Lines,
+                    {{1, 12, 17, 1}, {2, 8, 18, 1}, {2, 9, 18, 0}, {3, 10, 18, 1}}},
+        TypedReport{"PowerLine",
+                    ACT_REPORT_TEHPAS5,
+                    PowerLines,
+                    {{4, 10, 5, 1}, {4, 18, 5, 2}, {4, 22, 5, 1}, {3, 10, 14, 1}}},
+        TypedReport{"Composition",
+                    ACT_REPORT_SOSTAV,
+                    Structures,
+                    {{-1, 7, 4, 1}, {-1, 8, 4, 1}, {-1, 9, 4, 2}, {-1, 10, 4, 0}}}),
+    [](const ::testing::TestParamInfo<TypedReport>& info) { return info.param.Name; });
 
 } // namespace
 } // namespace reports::test
