@@ -69,8 +69,8 @@ inline const QString& UnfinishedMark()
     static const QString text = QStringLiteral(" (не завершен)");
     return text;
 }
-// The warning after "Стоп": "Прервано пользователем.", and where the part filled was kept
-// (the file's name and its folder) when a document was kept.
+// The warning after "Стоп": "Прервано пользователем.", and where what was filled went (the
+// file's name and its folder) when a document was kept.
 [[nodiscard]] QString StoppedMessage(const QString& keptFile);
 
 // A field as text, "NULL" read as empty.

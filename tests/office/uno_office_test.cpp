@@ -8,11 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QUrl>
 
+#include <csignal>
+#include <functional>
 #include <memory>
 
 namespace office {
@@ -267,6 +273,72 @@ TEST(UnoOfficeMissing, NoOfficeLeavesTheDocumentUnconnected)
     calc.Connect(true);
     EXPECT_FALSE(calc.IsConnected());
     EXPECT_FALSE(office.LastConnectError().isEmpty());
+}
+
+// The offices that run on a profile folder under root (by the profile argument they were
+// started with).
+QList<qint64> OfficesOn(const QString& root)
+{
+    const QByteArray profile =
+        "-env:UserInstallation=" + QUrl::fromLocalFile(root).toString(QUrl::FullyEncoded).toUtf8();
+    QList<qint64> pids;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (entry.toLongLong() > 0 && cmdline.open(QIODevice::ReadOnly) &&
+            cmdline.readAll().contains(profile))
+            pids << entry.toLongLong();
+    }
+    return pids;
+}
+
+bool WaitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+
+TEST(UnoOfficeSignal, AnEditorEndedBySigtermWhileItsOfficeFillsADocumentLeavesNoOffice)
+{
+    QTemporaryDir profiles;
+    QProcess editor;
+    // Whatever the test finds, no office of this test outlives it.
+    struct Leftovers {
+        QString root;
+        ~Leftovers()
+        {
+            for (const qint64 pid : OfficesOn(root))
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+        }
+    } leftovers{profiles.path()};
+    editor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    editor.start(QStringLiteral(FILLING_EDITOR), {profiles.path()});
+    ASSERT_TRUE(editor.waitForStarted(30000));
+    QByteArray said;
+    // A first start on a new profile takes some seconds.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            editor.waitForReadyRead(100);
+            said += editor.readAllStandardOutput();
+            return said.contains('\n') || editor.state() == QProcess::NotRunning;
+        },
+        90000));
+    ASSERT_TRUE(said.startsWith("filling ")) << said.toStdString();
+    const qint64 office = said.mid(8).trimmed().toLongLong();
+    ASSERT_GT(office, 0);
+    ASSERT_TRUE(OfficesOn(profiles.path()).contains(office));
+
+    // The editor gets SIGTERM (a logout) in the middle of its writes.
+    ::kill(static_cast<pid_t>(editor.processId()), SIGTERM);
+    ASSERT_TRUE(editor.waitForFinished(15000));
+    EXPECT_EQ(editor.exitStatus(), QProcess::CrashExit);
+    EXPECT_TRUE(WaitFor([&] { return OfficesOn(profiles.path()).isEmpty(); }, 10000))
+        << "office processes left: " << OfficesOn(profiles.path()).size();
 }
 
 // Last: closing the office's last window ends it; the next connection starts it again.

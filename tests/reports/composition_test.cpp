@@ -105,7 +105,7 @@ TEST_F(CompositionTest, StopKeepsTheTotalAndTheRowsAndStoresTheDocumentAsUnfinis
     Structure("1000002", "Б", "Жилой дом", "2");
     project.StopAtPass = 1;
     Fill();
-    // The warning says where the part filled was kept.
+    // The warning says where what was filled went.
     EXPECT_EQ(messages[0], QStringLiteral("Прервано пользователем.\rЗаполненная часть сохранена "
                                           "в документе «2. Состав объекта (не завершен).doc»\rв "
                                           "папке ") +

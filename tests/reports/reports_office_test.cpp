@@ -752,8 +752,9 @@ TEST_P(TypedNumbersTest, EveryTypedNumberIsANumberInItsColumnsFormat)
         if (c.ZeroBlank)
             expected.last().clear();
         EXPECT_EQ(printed, expected);
-        if (c.Sheet >= 0)
+        if (c.Sheet >= 0) {
             EXPECT_EQ(formats.size(), 1) << "the column mixes number formats";
+        }
     }
     if (writer)
         writer->CloseDocument();
