@@ -1,15 +1,25 @@
 // The private office of the real program on a desktop (Xvfb with a window manager): a report
 // run through the menu starts it; SIGTERM ends it with the program; an office that a killed run
-// left is ended when the program starts again.
+// left is ended when the program starts again; a report's question stands above its wait window
+// and a click answers it.
 
 #include "tests/support/desktop_session.h"
+#include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
 
+#include "app/fonts.h"
+#include "common/messages.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -66,10 +76,13 @@ public:
         }
         return pids;
     }
-    int ShownReports() const
+    int ShownReports() const { return Shown().size(); }
+    // The file of the report shown last (the program hands it over as a file URL); empty
+    // before the first.
+    QString LastShown() const
     {
-        QFile shown(Home() + QStringLiteral("/shown.txt"));
-        return shown.open(QIODevice::ReadOnly) ? shown.readAll().count('\n') : 0;
+        return QUrl::fromEncoded(Shown().value(Shown().size() - 1).trimmed().toUtf8())
+            .toLocalFile();
     }
 
     // The program up with a new project (the start window's default button).
@@ -82,7 +95,30 @@ public:
             !desktop_.Activate(desktop_.Window(QStringLiteral("Запуск программы"))))
             return false;
         desktop_.Keys({QStringLiteral("Return")});
-        return desktop_.WaitWindow(QStringLiteral("(Проект: )"));
+        return desktop_.WaitWindow(mainTitle_);
+    }
+    // "Файл" → "Сохранить проект" (its third item) of a new project: the save dialog, the
+    // file typed; true once the caption shows it.
+    bool SaveProjectAs(const QString& target)
+    {
+        if (!desktop_.MenuCommand(desktop_.Window(mainTitle_), 0, 2,
+                                  QStringLiteral("Сохранить проект как")) ||
+            !desktop_.Activate(desktop_.Window(QStringLiteral("Сохранить проект как"))))
+            return false;
+        desktop_.Keys({QStringLiteral("ctrl+a")});
+        desktop_.Type(target);
+        desktop_.Keys({QStringLiteral("Return")});
+        mainTitle_ = QStringLiteral("(Проект: ") + target + QLatin1Char(')');
+        return desktop_.WaitWindow(mainTitle_);
+    }
+    // The report's wait window: the program's window without a title of its own.
+    QString WaitWindow() const
+    {
+        for (const QString& line :
+             desktop_.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split('\n'))
+            if (line.simplified().section(QLatin1Char(' '), 3) == QLatin1String("quonkvzru"))
+                return line.section(QLatin1Char(' '), 0, 0);
+        return {};
     }
     // "Отчеты и печать" → "Печать экспликации к поэтажному плану" by keys: three menus to the
     // left of "Файл" round the end of the menu bar (past "Справка" and "Настройки"), so that a
@@ -91,22 +127,56 @@ public:
     bool RunExplication(const QString& shot)
     {
         const int before = ShownReports();
-        desktop_.MenuCommand(desktop_.Window(QStringLiteral("(Проект: )")), -3, 1,
-                             QStringLiteral(" quonkvzru"));
+        StartExplication();
         // The first start of an office on a new profile takes some seconds.
         const bool done = WaitFor([&] { return ShownReports() > before; }, 90000);
         desktop_.Shot(kvz::test::outputPath(shot), {});
         return done;
     }
 
+    // The command given; the wait window awaited.
+    bool StartExplication()
+    {
+        return desktop_.MenuCommand(desktop_.Window(mainTitle_), -3, 1,
+                                    QStringLiteral(" quonkvzru"));
+    }
+
 private:
     QString Home() const { return folders_.home.path(); }
+    QStringList Shown() const
+    {
+        QFile shown(Home() + QStringLiteral("/shown.txt"));
+        if (!shown.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(shown.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
 
     const kvz::test::Desktop& desktop_;
     kvz::test::ProgramFolders folders_;
     QProcessEnvironment env_;
     std::unique_ptr<kvz::test::Background> program_;
+    QString mainTitle_ = QStringLiteral("(Проект: )");
 };
+
+// Where the middle of the first button ("Да") of a question box with that text stands, from
+// the box's lower right corner: a twin of the box is laid out here, offscreen, with the
+// program's fonts. The buttons keep to that corner whatever the text's lines measure.
+QPoint FirstButtonFromCorner(const QString& text)
+{
+    app::InstallFontSubstitutions();
+    QMessageBox twin(QMessageBox::Question, QStringLiteral("Подтверждение"), common::BoxText(text),
+                     QMessageBox::NoButton);
+    twin.setTextFormat(Qt::PlainText);
+    QPushButton* yes = twin.addButton(QStringLiteral("&Да"), QMessageBox::AcceptRole);
+    twin.addButton(QStringLiteral("&Нет"), QMessageBox::AcceptRole);
+    twin.setDefaultButton(yes);
+    twin.show();
+    QApplication::processEvents();
+    const QPoint middle = yes->mapTo(&twin, yes->rect().center());
+    const QPoint fromCorner(twin.width() - middle.x(), twin.height() - middle.y());
+    twin.hide();
+    return fromCorner;
+}
 
 TEST(XvfbReportOffice, TheProgramsOfficeEndsWithItAndOneLeftByAKilledRunAtTheNextStart)
 {
@@ -141,6 +211,50 @@ TEST(XvfbReportOffice, TheProgramsOfficeEndsWithItAndOneLeftByAKilledRunAtTheNex
         << "office processes left: " << session.Offices().size();
     // And the office that program starts itself works.
     EXPECT_TRUE(session.RunExplication(QStringLiteral("report_office_3_report.png")));
+}
+
+TEST(XvfbReportOffice, AReportsQuestionStandsAboveItsWaitWindowAndAClickOnYesAnswersIt)
+{
+    const kvz::test::Desktop desktop;
+    if (!desktop.Missing().isEmpty())
+        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
+    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    ReportOfficeSession session(desktop);
+    kvz::test::Background* program = nullptr;
+    ASSERT_TRUE(session.StartWithNewProject(program)) << "no new project";
+    // A saved project (its name typed by plain keys): its report asks whether it goes beside
+    // the project file.
+    QTemporaryDir projects;
+    const QString target = projects.filePath(QStringLiteral("house.sdb"));
+    ASSERT_TRUE(session.SaveProjectAs(target)) << "the project was not saved";
+    const QString report = projects.filePath(QStringLiteral("ТД/7. Экспликация А.xls"));
+    ASSERT_TRUE(session.StartExplication()) << "no wait window";
+    // The first start of an office on a new profile takes some seconds.
+    ASSERT_TRUE(desktop.WaitWindow(QStringLiteral("Подтверждение"), true, 90000))
+        << "no question: " << program->Output();
+    const QString box = desktop.Window(QStringLiteral("Подтверждение"));
+    const QString wait = session.WaitWindow();
+    ASSERT_FALSE(wait.isEmpty()) << "the wait window went before the question";
+    const QString boxId = QString::number(box.toULongLong(nullptr, 16), 16);
+    const QString waitId = QString::number(wait.toULongLong(nullptr, 16), 16);
+    const QStringList stack = desktop.Stacking();
+    ASSERT_TRUE(stack.contains(boxId) && stack.contains(waitId)) << stack.join(' ').toStdString();
+    EXPECT_GT(stack.indexOf(boxId), stack.indexOf(waitId));
+    EXPECT_EQ(stack.last(), boxId);
+    desktop.Shot(kvz::test::outputPath(QStringLiteral("report_question_above_wait_window.png")),
+                 {wait, box});
+
+    // A real click on "Да": the report goes into the project's folder and is shown.
+    const QRect inside = desktop.ClientRect(box);
+    const QPoint fromCorner = FirstButtonFromCorner(
+        QStringLiteral("Сохранить файл в путь проекта?") + QLatin1Char('\r') + report);
+    desktop.Click(QPoint(inside.x() + inside.width(), inside.y() + inside.height()) - fromCorner);
+    ASSERT_TRUE(WaitFor([&] { return session.ShownReports() == 1; }, 60000))
+        << "no report was shown: " << program->Output();
+    EXPECT_EQ(session.LastShown(), report);
+    EXPECT_TRUE(QFileInfo::exists(report));
+    EXPECT_TRUE(desktop.Window(QStringLiteral("Подтверждение")).isEmpty());
+    desktop.Shot(kvz::test::outputPath(QStringLiteral("report_question_answered.png")));
 }
 
 } // namespace

@@ -15,19 +15,6 @@ using kvz::test::WaitFor;
 
 namespace {
 
-// The client windows from the bottom of the stack to its top.
-QStringList Stacking(const QProcessEnvironment& env)
-{
-    const QString line =
-        ToolOutput(QStringLiteral("xprop"),
-                   {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")}, env);
-    QStringList ids;
-    for (const QString& id :
-         line.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
-        ids << QString::number(id.trimmed().toULongLong(nullptr, 16), 16);
-    return ids;
-}
-
 TEST(XvfbWaitQuestion, TheQuestionStandsAboveTheWaitWindowAndAClickAnswersIt)
 {
     const kvz::test::Desktop desktop;
@@ -61,7 +48,7 @@ TEST(XvfbWaitQuestion, TheQuestionStandsAboveTheWaitWindowAndAClickAnswersIt)
     QStringList stack;
     ASSERT_TRUE(WaitFor(
         [&] {
-            stack = Stacking(env);
+            stack = desktop.Stacking();
             return stack.contains(wait) && stack.contains(box);
         },
         5000))

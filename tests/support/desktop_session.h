@@ -206,6 +206,19 @@ public:
     {
         return WaitFor([&] { return Window(text).isEmpty() != present; }, ms);
     }
+    // The managed windows from the bottom of the window manager's stack to its top, as
+    // numbers in hexadecimal without "0x".
+    QStringList Stacking() const
+    {
+        const QString line =
+            Tool(QStringLiteral("xprop"),
+                 {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        QStringList ids;
+        for (const QString& id :
+             line.section(QLatin1Char('#'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            ids << QString::number(id.trimmed().toULongLong(nullptr, 16), 16);
+        return ids;
+    }
     // The window that has the focus, as a number.
     qulonglong ActiveWindow() const
     {
