@@ -35,7 +35,7 @@ QString StoppedMessage(const QString& keptFile)
         return StoppedText();
     const QFileInfo file(keptFile);
     return StoppedText() +
-           QStringLiteral("\rЗаполненная часть сохранена в документе «%1»\rв папке %2")
+           QStringLiteral("\rЗаполненная часть сохранена в документе\r«%1»\rв папке %2")
                .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
 }
 

@@ -107,7 +107,7 @@ TEST_F(CompositionTest, StopKeepsTheTotalAndTheRowsAndStoresTheDocumentAsUnfinis
     Fill();
     // The warning says where what was filled went.
     EXPECT_EQ(messages[0], QStringLiteral("Прервано пользователем.\rЗаполненная часть сохранена "
-                                          "в документе «2. Состав объекта (не завершен).doc»\rв "
+                                          "в документе\r«2. Состав объекта (не завершен).doc»\rв "
                                           "папке ") +
                                project.Session + QStringLiteral("/ТД"));
     EXPECT_EQ(T(4, 1), QStringLiteral("А"));

@@ -720,6 +720,12 @@ TEST_P(TypedNumbersTest, EveryTypedNumberIsANumberInItsColumnsFormat)
     ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
     ASSERT_EQ(shown.size(), 1);
     const bool text = shown.first().endsWith(QLatin1String(".doc"));
+    // The stored document kept for a person to print and look at.
+    const QString kept =
+        kvz::test::outputPath(QStringLiteral("typed_numbers_") + QString::fromLatin1(report.Name) +
+                              (text ? QStringLiteral(".doc") : QStringLiteral(".xls")));
+    QFile::remove(kept);
+    QFile::copy(shown.first(), kept);
     std::unique_ptr<office::TOOWriter> writer;
     std::unique_ptr<office::TOOCalc> calc;
     if (text) {
