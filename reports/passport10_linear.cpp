@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <tuple>
 
 namespace reports {
@@ -539,20 +540,21 @@ void NetworkRows(CalcRun& run, int r, int second, const common::TDinListItem& a,
         {20, V(a, "Дорожное_покрытие_вид"), false},
         {22, V(a, "Дорожное_покрытие_квм"), true},
     };
-    for (const auto& [col, text, quantity] : first)
-        quantity ? run.WriteQuantity(r, col, text) : run.WriteText(r, col, text);
-    const std::tuple<int, const char*, bool> next[] = {
-        {3, "Опоры_материал", false},
-        {5, "Опоры_шт", true},
-        {6, "Кронштейны_материал", false},
-        {8, "Кронштейны_шт", true},
-        {9, "Светильники_материал", false},
-        {11, "Светильники_шт", true},
-        {19, "Износ", false},
+    const std::tuple<int, QString, bool> next[] = {
+        {3, V(a, "Опоры_материал"), false},
+        {5, V(a, "Опоры_шт"), true},
+        {6, V(a, "Кронштейны_материал"), false},
+        {8, V(a, "Кронштейны_шт"), true},
+        {9, V(a, "Светильники_материал"), false},
+        {11, V(a, "Светильники_шт"), true},
+        {19, V(a, "Износ"), false},
     };
-    for (const auto& [col, key, quantity] : next)
-        quantity ? run.WriteQuantity(second, col, V(a, key))
-                 : run.WriteText(second, col, V(a, key));
+    auto write = [&](int row, std::span<const std::tuple<int, QString, bool>> cells) {
+        for (const auto& [col, text, quantity] : cells)
+            quantity ? run.WriteQuantity(row, col, text) : run.WriteText(row, col, text);
+    };
+    write(r, first);
+    write(second, next);
 }
 
 // The rows of every reported object on one sheet: r = 5 + i and the second table's row.

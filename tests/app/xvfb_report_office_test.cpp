@@ -65,16 +65,8 @@ public:
     // The offices that run on the program's own profiles (by the profile argument).
     QList<qint64> Offices() const
     {
-        const QByteArray profile = "-env:UserInstallation=file://" +
-                                   QDir(Home()).filePath(QStringLiteral("cache")).toUtf8();
-        QList<qint64> pids;
-        for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
-            if (entry.toLongLong() > 0 && cmdline.open(QIODevice::ReadOnly) &&
-                cmdline.readAll().contains(profile))
-                pids << entry.toLongLong();
-        }
-        return pids;
+        return kvz::test::ProcessesWith("-env:UserInstallation=file://" +
+                                        QDir(Home()).filePath(QStringLiteral("cache")).toUtf8());
     }
     int ShownReports() const { return Shown().size(); }
     // The file of the report shown last (the program hands it over as a file URL); empty

@@ -3,22 +3,20 @@
 
 #include "office/open_office.h"
 #include "office/uno_office.h"
+#include "tests/support/desktop_session.h"
 #include "tests/support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 
 #include <csignal>
-#include <functional>
 #include <memory>
 
 namespace office {
@@ -279,28 +277,8 @@ TEST(UnoOfficeMissing, NoOfficeLeavesTheDocumentUnconnected)
 // started with).
 QList<qint64> OfficesOn(const QString& root)
 {
-    const QByteArray profile =
-        "-env:UserInstallation=" + QUrl::fromLocalFile(root).toString(QUrl::FullyEncoded).toUtf8();
-    QList<qint64> pids;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
-        if (entry.toLongLong() > 0 && cmdline.open(QIODevice::ReadOnly) &&
-            cmdline.readAll().contains(profile))
-            pids << entry.toLongLong();
-    }
-    return pids;
-}
-
-bool WaitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QThread::msleep(50);
-    }
-    return true;
+    return kvz::test::ProcessesWith(
+        "-env:UserInstallation=" + QUrl::fromLocalFile(root).toString(QUrl::FullyEncoded).toUtf8());
 }
 
 TEST(UnoOfficeSignal, AnEditorEndedBySigtermWhileItsOfficeFillsADocumentLeavesNoOffice)
@@ -321,7 +299,7 @@ TEST(UnoOfficeSignal, AnEditorEndedBySigtermWhileItsOfficeFillsADocumentLeavesNo
     ASSERT_TRUE(editor.waitForStarted(30000));
     QByteArray said;
     // A first start on a new profile takes some seconds.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(kvz::test::WaitFor(
         [&] {
             editor.waitForReadyRead(100);
             said += editor.readAllStandardOutput();
@@ -337,7 +315,7 @@ TEST(UnoOfficeSignal, AnEditorEndedBySigtermWhileItsOfficeFillsADocumentLeavesNo
     ::kill(static_cast<pid_t>(editor.processId()), SIGTERM);
     ASSERT_TRUE(editor.waitForFinished(15000));
     EXPECT_EQ(editor.exitStatus(), QProcess::CrashExit);
-    EXPECT_TRUE(WaitFor([&] { return OfficesOn(profiles.path()).isEmpty(); }, 10000))
+    EXPECT_TRUE(kvz::test::WaitFor([&] { return OfficesOn(profiles.path()).isEmpty(); }, 10000))
         << "office processes left: " << OfficesOn(profiles.path()).size();
 }
 

@@ -6,6 +6,7 @@
 // for a machine busy with builds.
 
 #include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -52,6 +53,19 @@ template <typename F> bool WaitFor(F done, int ms)
         QThread::msleep(50);
     }
     return true;
+}
+
+// The running processes whose command line holds text (a profile argument, say).
+inline QList<qint64> ProcessesWith(const QByteArray& text)
+{
+    QList<qint64> pids;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile cmdline(QStringLiteral("/proc/") + entry + QStringLiteral("/cmdline"));
+        if (entry.toLongLong() > 0 && cmdline.open(QIODevice::ReadOnly) &&
+            cmdline.readAll().contains(text))
+            pids << entry.toLongLong();
+    }
+    return pids;
 }
 
 // The text of a log file in folder; empty while there is none.
