@@ -1,6 +1,7 @@
 #include "engine/data_exchange.h"
 
 #include "engine/dataset.h"
+#include "engine/dxf_writer.h"
 #include "engine/engine_error.h"
 #include "engine/geometry_group.h"
 #include "engine/geometry_text.h"
@@ -118,7 +119,8 @@ bool IsPlaceable(const OGRGeometry& g)
     }
 }
 
-GeometryPtr TextFromLabel(const OGRGeometry& geometry, const ogr::OgrStyle& st)
+// capitals: the label's size is the height of its capitals (DXF), not of its lines.
+GeometryPtr TextFromLabel(const OGRGeometry& geometry, const ogr::OgrStyle& st, bool capitals)
 {
     if (wkbFlatten(geometry.getGeometryType()) != wkbPoint || st.LabelText.isEmpty())
         return nullptr;
@@ -129,6 +131,9 @@ GeometryPtr TextFromLabel(const OGRGeometry& geometry, const ogr::OgrStyle& st)
     if (!st.LabelFont.isEmpty())
         ts.FontName = st.LabelFont;
     ts.FontHeight = st.LabelHeight > 0 ? st.LabelHeight : 1.0;
+    if (capitals)
+        ts.FontHeight /=
+            MeasureTextLine(TextStyle{.FontName = ts.FontName, .FontHeight = 1.0}, 1.0).CapHeight;
     ts.Color = st.LabelColor.value_or(0);
     ts.Transparent = true;
     text->SetTextStyle(ts);
@@ -140,110 +145,6 @@ GeometryPtr TextFromLabel(const OGRGeometry& geometry, const ogr::OgrStyle& st)
     text->AddPart(part);
     return text;
 }
-
-// ---------------------------------------------------------------------------------------------
-// DXF writing
-
-class DxfWriter {
-public:
-    explicit DxfWriter(OGRLayer* layer) : layer_(layer) {}
-
-    bool Write(const Geometry& g, const Style* inherited)
-    {
-        const Style* own = g.GetStyle();
-        const Style style = own ? *own : inherited ? *inherited : Style();
-        const int type = g.GeometryType();
-        if (type == kGeoCompound) {
-            const auto& group = static_cast<const GeoCompound&>(g);
-            for (int i = 1; i <= group.PartCount(); ++i)
-                if (const Geometry* m = group.Member(i); m && !Write(*m, &style))
-                    return false;
-            return true;
-        }
-        if (type == kGeoPoint) {
-            const auto& p = static_cast<const GeoPoint&>(g);
-            return Put(std::make_unique<OGRPoint>(p.X, p.Y), "PEN(c:" + ColorOf(style) + ")");
-        }
-        if (type == kGeoText)
-            return WriteText(static_cast<const GeoText&>(g));
-        if (IsRegionLike(type)) {
-            std::unique_ptr<GeoRegion> region = g.ConvertToRegion();
-            if (!region)
-                return true;
-            if (style.FillStyle == 0 && !style.FillTransparent)
-                if (std::unique_ptr<OGRGeometry> area = ogr::RegionToOgr(*region))
-                    if (!Put(std::move(area), "BRUSH(fc:" + ogr::ColorToOgr(style.FillColor) + ")"))
-                        return false;
-            for (const Points& ring : region->Parts())
-                if (ring.Count() >= 2 && !Put(ogr::PointsToOgr(ring), Pen(style)))
-                    return false;
-            return true;
-        }
-        if (IsLineLike(type)) {
-            std::unique_ptr<GeoLine> line = g.ConvertToLine();
-            if (!line)
-                return true;
-            for (const Points& part : line->Parts())
-                if (part.Count() >= 2 && !Put(ogr::PointsToOgr(part), Pen(style)))
-                    return false;
-            return true;
-        }
-        return true; // nothing else has a drawing of its own
-    }
-
-    int Written() const { return written_; }
-
-private:
-    static QByteArray ColorOf(const Style& s) { return ogr::ColorToOgr(s.Color); }
-    static QByteArray Pen(const Style& s)
-    {
-        QByteArray pen = "PEN(c:" + ColorOf(s);
-        if (s.LineWidth > 0)
-            pen += ",w:" + QByteArray::number(s.LineWidth / 10.0) + "mm";
-        return pen + ")";
-    }
-
-    bool WriteText(const GeoText& text)
-    {
-        const TextStyle& ts = text.GetTextStyle();
-        const double height = TextLineHeight(ts, TextViewScale());
-        for (const TextPart& part : text.Parts()) {
-            if (part.Text.isEmpty())
-                continue;
-            // Line breaks go out as line feeds only, which the writer makes the "\\P" of a
-            // multi-line text; a carriage return would stand in the text as "^M".
-            QString escaped = part.Text;
-            escaped.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-            escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-                .replace(QLatin1Char('"'), QStringLiteral("\\\""));
-            const QByteArray label =
-                "LABEL(f:\"" + ts.FontName.toUtf8() + "\",t:\"" + escaped.toUtf8() +
-                "\",s:" + QByteArray::number(height, 'g', 12) +
-                "g,a:" + QByteArray::number(part.Angle + ts.Angle, 'g', 12) +
-                ",c:" + ogr::ColorToOgr(ts.Color) +
-                ",p:" + QByteArray::number(ogr::OgrAnchorFromAlign(ts.Align)) + ")";
-            if (!Put(std::make_unique<OGRPoint>(part.X, part.Y), label))
-                return false;
-        }
-        return true;
-    }
-
-    bool Put(std::unique_ptr<OGRGeometry> geometry, const QByteArray& style)
-    {
-        Feature f(OGRFeature::CreateFeature(layer_->GetLayerDefn()));
-        f->SetGeometryDirectly(geometry.release());
-        f->SetStyleString(style.constData());
-        if (layer_->CreateFeature(f.get()) != OGRERR_NONE)
-            return Fail(QStringLiteral("Cannot write to the DXF file: %1").arg(GdalMessage()),
-                        false);
-        ++written_;
-        return true;
-    }
-
-    OGRLayer* layer_;
-    int written_ = 0;
-};
 
 } // namespace
 
@@ -378,7 +279,8 @@ bool DataExchange::ImportDrawing()
                 continue;
             }
             const ogr::OgrStyle st = ogr::ParseStyle(f->GetStyleString());
-            GeometryPtr g = st.HasLabel ? TextFromLabel(*geometry, st) : nullptr;
+            GeometryPtr g =
+                st.HasLabel ? TextFromLabel(*geometry, st, Format == kExchangeDxf) : nullptr;
             if (!g) {
                 g = ogr::GeometryFromOgr(*geometry);
                 if (!g)
@@ -403,36 +305,11 @@ bool DataExchange::ExportDxf()
     RecordsetPtr rs = source->Query(QString(), true);
     if (!rs)
         return false;
-    ogr::EnsureDrivers();
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("DXF");
-    if (!driver)
-        return Fail(QStringLiteral("The DXF writer is not available"), false);
-    CPLErrorReset();
-    bool ok = false;
-    {
-        GdalDataset out(
-            driver->Create(QFile::encodeName(FileName).constData(), 0, 0, 0, GDT_Unknown, nullptr));
-        if (!out)
-            return Fail(
-                QStringLiteral("Cannot create the file %1: %2").arg(FileName, GdalMessage()),
-                false);
-        OGRLayer* layer = out->CreateLayer("entities", nullptr, wkbUnknown, nullptr);
-        if (!layer)
-            return Fail(QStringLiteral("Cannot write the file %1: %2").arg(FileName, GdalMessage()),
-                        false);
-        DxfWriter writer(layer);
-        ok = true;
-        for (rs->MoveFirst(); ok && !rs->IsEOF(); rs->MoveNext())
-            if (GeometryPtr g = rs->GetGeometry())
-                ok = writer.Write(*g, nullptr);
-    }
-    // The file is complete only once the writer is closed.
-    if (ok && CPLGetLastErrorType() == CE_Failure)
-        ok = Fail(QStringLiteral("Cannot write the file %1: %2").arg(FileName, GdalMessage()),
-                  false);
-    if (!ok)
-        QFile::remove(FileName);
-    return ok && QFileInfo::exists(FileName);
+    DxfWriter writer(Fills, TextViewScale());
+    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
+        if (GeometryPtr g = rs->GetGeometry())
+            writer.Add(*g);
+    return writer.Save(FileName);
 }
 
 } // namespace engine

@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class FillLibrary;
+
 // Exchange formats besides the picture formats of engine/dataset_raster.h.
 enum ExchangeFormatCode : int {
     kExchangeDxf = 3,
@@ -42,8 +44,9 @@ inline constexpr double kFarthestCoordinate = 1e9;
 // colours, line widths and text sizes, over bounds that hold them.
 //
 // Export of Format 3 writes the records of the vector dataset SourceName as an AutoCAD DXF
-// file: points, polylines, region outlines (and a solid hatch under regions that are filled
-// solid), texts; shapes and curves as polylines, groups member by member.
+// file that looks as the map does (engine/dxf_writer.h): points, polylines, region outlines,
+// fills as hatches, texts sized by their capitals; shapes and curves as polylines, groups
+// member by member. Hatch spacings and fixed-size texts are taken at TextViewScale().
 //
 // The numbered options are carried for the callers and change nothing here.
 class DataExchange {
@@ -65,6 +68,9 @@ public:
     } ImportParams;
     // Progress of a picture import (rows read of all), polled between bands; false stops it.
     RasterProgress Progress;
+    // The fill library the map draws with, for the hatches of a DXF export; without one, fill
+    // codes beyond the built-in ones are written as the map draws a code it does not know.
+    const FillLibrary* Fills = nullptr;
 
     // After a drawing import: the features read, the records made, those left out because a
     // coordinate is no number or lies beyond kFarthestCoordinate, and whether the file was read

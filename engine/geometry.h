@@ -288,5 +288,8 @@ bool PointInRing(const Point& p, const Points& ring);
 bool RingInsideRing(const Points& inner, const Points& outer);
 // Nesting depth of each ring of a region: 0 outer boundary, 1 hole, 2 island in a hole ...
 std::vector<int> RingDepths(const std::vector<Points>& rings);
+// A ring that runs along a polyline and back, enclosing next to no area (the symbol lines of
+// openings are kept in their regions so): drawn, it is a line, and it bounds no area.
+bool IsLineRing(const Points& ring);
 
 } // namespace engine

@@ -24,6 +24,8 @@ constexpr int kMeasurePixels = 256;
 
 struct FontMetrics {
     double lineHeight = 0.0; // pixels
+    double ascent = 0.0;
+    double capHeight = 0.0;
     double meanCharWidth = 0.0;
     std::optional<QFontMetricsF> metrics;
 };
@@ -47,6 +49,8 @@ const FontMetrics& MetricsFor(const TextStyle& style)
         font.setItalic(style.Italic);
         m.metrics.emplace(font);
         m.lineHeight = m.metrics->height();
+        m.ascent = m.metrics->ascent();
+        m.capHeight = m.metrics->capHeight();
         m.meanCharWidth = m.metrics->averageCharWidth();
     }
     if (m.lineHeight <= 0) {
@@ -54,6 +58,10 @@ const FontMetrics& MetricsFor(const TextStyle& style)
         m.lineHeight = kMeasurePixels * 1.15;
         m.meanCharWidth = kMeasurePixels * 0.55;
     }
+    if (!(m.ascent > 0) || m.ascent > m.lineHeight)
+        m.ascent = m.lineHeight * 0.9 / 1.15;
+    if (!(m.capHeight > 0) || m.capHeight > m.ascent)
+        m.capHeight = m.ascent * 0.8;
     return cache.emplace(key, std::move(m)).first->second;
 }
 
@@ -86,6 +94,15 @@ double TextLineHeight(const TextStyle& style, double viewScale)
         return style.FixedFontSize / (10000.0 * viewScale);
     }
     return style.FontHeight;
+}
+
+TextLineMetrics MeasureTextLine(const TextStyle& style, double viewScale)
+{
+    const double h = std::abs(TextLineHeight(style, viewScale));
+    if (!std::isfinite(h))
+        return {};
+    const FontMetrics& m = MetricsFor(style);
+    return {h, m.ascent / m.lineHeight * h, m.capHeight / m.lineHeight * h};
 }
 
 TextExtent MeasureText(const QString& text, const TextStyle& style, double viewScale)

@@ -36,6 +36,15 @@ struct TextExtent {
     double Height = 0.0;
 };
 TextExtent MeasureText(const QString& text, const TextStyle& style, double viewScale);
+// One line of text in map units as the map letters it: its height (TextLineHeight), the font's
+// ascent above the base line and the height of its capitals. Readers that size a text by its
+// capitals (DXF) need the last.
+struct TextLineMetrics {
+    double Height = 0.0;
+    double Ascent = 0.0;
+    double CapHeight = 0.0;
+};
+TextLineMetrics MeasureTextLine(const TextStyle& style, double viewScale);
 
 // 7: a text of one or more parts sharing one text style.
 class GeoText : public Geometry {

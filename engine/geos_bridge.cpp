@@ -365,3 +365,47 @@ std::vector<Point> ToPoints(const GEOSGeometry* g)
 }
 
 } // namespace engine::geos
+
+namespace engine {
+
+namespace {
+
+// Rings whose mean width (twice the area over the length) is below this, a tenth of a
+// millimetre, bound no area worth the name.
+constexpr double kLineRingWidth = 0.0001;
+
+} // namespace
+
+bool IsLineRing(const Points& ring)
+{
+    using namespace geos;
+    std::vector<Point> pts = WithoutRepeats(ring.Data());
+    if (pts.size() > 1 && pts.front() == pts.back())
+        pts.pop_back();
+    if (pts.size() < 3)
+        return true;
+    if (!Finite(pts))
+        return false;
+    double length = 0.0;
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        const Point& a = pts[i];
+        const Point& b = pts[(i + 1) % pts.size()];
+        length += std::hypot(b.X - a.X, b.Y - a.Y);
+    }
+    if (!(length > 0.0))
+        return true;
+    pts.push_back(pts.front());
+    // The area of the ring made valid: a ring that crosses itself (a bow tie) keeps its lobes,
+    // one that runs back along itself keeps nothing.
+    Ptr polygon(GEOSGeom_createPolygon_r(
+        Context(), GEOSGeom_createLinearRing_r(Context(), Sequence(pts)), nullptr, 0));
+    if (!polygon)
+        return false;
+    Ptr valid(GEOSMakeValid_r(Context(), polygon.get()));
+    double area = 0.0;
+    if (!valid || GEOSArea_r(Context(), valid.get(), &area) != 1)
+        return false;
+    return 2.0 * area / length < kLineRingWidth;
+}
+
+} // namespace engine

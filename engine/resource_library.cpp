@@ -1322,6 +1322,39 @@ bool FillLibrary::brush(QBrush& out, const QPainter& painter, const Style& style
     return true;
 }
 
+bool FillLibrary::Pattern(int code, FillPattern& out) const
+{
+    if (code == kFillSolid || code == kFillNone)
+        return false;
+    const FillDef* def = builtinFill(code);
+    if (!def)
+        def = entries_.Find(code);
+    out = FillPattern();
+    if (!def) {
+        def = &fallbackFill();
+        out.OwnColor = kFallbackColor.red() | (kFallbackColor.green() << 8) |
+                       (static_cast<ColorRef>(kFallbackColor.blue()) << 16);
+    }
+    out.Width = def->width;
+    out.Height = def->height;
+    for (const FillDef::Prim& prim : def->prims) {
+        switch (prim.kind) {
+        case FillDef::Prim::Line:
+            for (qsizetype i = 1; i < prim.points.size(); ++i)
+                out.Strokes.emplace_back(prim.points[i - 1], prim.points[i]);
+            break;
+        case FillDef::Prim::Polygon:
+            out.Marks.push_back(prim.points.boundingRect().center());
+            break;
+        case FillDef::Prim::Dot:
+        case FillDef::Prim::Circle:
+            out.Marks.push_back(prim.points[0]);
+            break;
+        }
+    }
+    return true;
+}
+
 void FillLibrary::DrawFill(QPainter& painter, const QPainterPath& path, const Style& style,
                            double scale, double dpi) const
 {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QLineF>
 #include <QMutex>
 #include <QPainterPath>
 #include <QPen>
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -169,6 +171,18 @@ private:
     quint64 generation_ = 0;
 };
 
+// A fill pattern as the map draws it, for writers that describe hatches their own way: one
+// tile in millimetres (y up) with its straight strokes and its marks (dots, circles and filled
+// shapes, by their centres).
+struct FillPattern {
+    double Width = 0.0;
+    double Height = 0.0;
+    std::vector<QLineF> Strokes;
+    std::vector<QPointF> Marks;
+    // The colour the pattern is drawn in whatever the style says (a code no library holds).
+    std::optional<ColorRef> OwnColor;
+};
+
 class FillLibrary {
 public:
     FillLibrary();
@@ -196,6 +210,10 @@ public:
     // The same for one ring without holes: the rasteriser's faster polygon path.
     void DrawFill(QPainter& painter, const QPolygonF& ring, const Style& style, double scale = 1.0,
                   double dpi = 0.0) const;
+
+    // The pattern a fill style is drawn with: a built-in hatch, a library entry, or for a code
+    // no library holds the magenta cross hatch. False for solid and none.
+    bool Pattern(int code, FillPattern& out) const;
 
 private:
     struct TileKey {

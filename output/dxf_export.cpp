@@ -6,6 +6,7 @@
 #include "engine/data_exchange.h"
 #include "engine/engine_error.h"
 #include "engine/ogr_bridge.h"
+#include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "output/export_file_dialog.h"
 #include "output/export_guard.h"
@@ -50,6 +51,7 @@ void ExportFloorToDxf(project::Editor& editor)
     exchange.Option3 = true;
     exchange.Format = engine::kExchangeDxf;
     exchange.Option10 = 10000;
+    exchange.Fills = &ws->Resources().FillLibrary();
     if (!exchange.Export()) {
         common::ShowMessage(QStringLiteral("Ошибка экспорта: ") +
                             engine::EngineError().Description());

@@ -1,18 +1,24 @@
 #include "output/mitab_c.h"
 
 #include "common/text_file.h"
+#include "engine/geometry.h"
 #include "engine/ogr_bridge.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QtEndian>
 
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -278,10 +284,22 @@ struct MitabFeature {
     std::vector<QString> fields;
 };
 
+// The box a text was given, to be written into the table once the driver has closed it.
+struct TextBox {
+    long long fid = -1;
+    double x = 0.0, y = 0.0; // the lower-left corner
+    double width = 0.0, height = 0.0;
+    double angle = 0.0;
+};
+
 struct MitabDataset {
     GDALDataset* ds = nullptr;
     OGRLayer* layer = nullptr;
     bool writable = false;
+    QString path;
+    std::vector<TextBox> textBoxes;
+    // What was written, texts by the boxes they were given.
+    engine::Rect written = engine::Rect::Empty();
     FeaturePtr next; // the feature the last next_feature_id went to
     long long lastId = -1;
     bool ended = false;
@@ -297,6 +315,183 @@ struct MitabDataset {
             GDALClose(ds);
     }
 };
+
+namespace {
+
+// The parts of the table's .map file the text boxes are written into. Coordinates are integers
+// x * scale + displacement; a text object holds its box's bounding rectangle, and every index
+// entry above its block the rectangle of what lies below.
+constexpr qint32 kMapMagic = 42424242;
+constexpr int kMapMagicAt = 0x100;
+constexpr int kMapBlockSizeAt = 0x106;
+constexpr int kMapBoundsAt = 0x110;
+constexpr int kMapIndexRootAt = 0x130;
+constexpr int kMapScaleAt = 0x170;
+constexpr char kMapText = 0x11;
+constexpr int kTextLabelAt = 23;
+constexpr int kTextBoundsAt = 36;
+constexpr int kTextSize = 53;
+constexpr qint16 kIndexBlock = 1;
+constexpr int kIndexEntrySize = 20;
+
+// The corners of a text's box, turned about its lower-left corner.
+std::array<engine::Point, 4> Corners(const TextBox& b)
+{
+    const double c = std::cos(b.angle * M_PI / 180.0), s = std::sin(b.angle * M_PI / 180.0);
+    std::array<engine::Point, 4> out;
+    const std::pair<double, double> local[] = {
+        {0.0, 0.0}, {b.width, 0.0}, {b.width, b.height}, {0.0, b.height}};
+    for (std::size_t i = 0; i < 4; ++i)
+        out[i] = {b.x + c * local[i].first - s * local[i].second,
+                  b.y + s * local[i].first + c * local[i].second};
+    return out;
+}
+
+struct IntRect {
+    qint32 xmin, ymin, xmax, ymax;
+};
+
+template <typename T> T ReadAt(const QByteArray& data, qsizetype at)
+{
+    T v{};
+    std::memcpy(&v, data.constData() + at, sizeof v);
+    return qFromLittleEndian(v);
+}
+
+template <typename T> void WriteAt(QByteArray& data, qsizetype at, T v)
+{
+    v = qToLittleEndian(v);
+    std::memcpy(data.data() + at, &v, sizeof v);
+}
+
+IntRect ReadRect(const QByteArray& data, qsizetype at)
+{
+    return {ReadAt<qint32>(data, at), ReadAt<qint32>(data, at + 4), ReadAt<qint32>(data, at + 8),
+            ReadAt<qint32>(data, at + 12)};
+}
+
+void WriteRect(QByteArray& data, qsizetype at, const IntRect& r)
+{
+    WriteAt(data, at, r.xmin);
+    WriteAt(data, at + 4, r.ymin);
+    WriteAt(data, at + 8, r.xmax);
+    WriteAt(data, at + 12, r.ymax);
+}
+
+IntRect United(const IntRect& a, const IntRect& b)
+{
+    return {std::min(a.xmin, b.xmin), std::min(a.ymin, b.ymin), std::max(a.xmax, b.xmax),
+            std::max(a.ymax, b.ymax)};
+}
+
+// Widens the index entries on the way from block at to the object block target; false when
+// target does not lie below it.
+bool GrowIndex(QByteArray& map, qint32 at, qint32 target, const IntRect& box, int blockSize,
+               int depth)
+{
+    if (depth > 32 || at <= 0 || at + blockSize > map.size() ||
+        ReadAt<qint16>(map, at) != kIndexBlock)
+        return false;
+    const int entries = ReadAt<qint16>(map, at + 2);
+    bool found = false;
+    for (int i = 0; i < entries && 4 + (i + 1) * kIndexEntrySize <= blockSize; ++i) {
+        const qsizetype entry = at + 4 + static_cast<qsizetype>(i) * kIndexEntrySize;
+        const qint32 child = ReadAt<qint32>(map, entry + 16);
+        if (child == target || GrowIndex(map, child, target, box, blockSize, depth + 1)) {
+            WriteRect(map, entry, United(ReadRect(map, entry), box));
+            found = true;
+        }
+    }
+    return found;
+}
+
+QString SiblingFile(const QString& tabPath, const char* suffix)
+{
+    const QFileInfo info(tabPath);
+    const QString base =
+        info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('.');
+    for (const QString& s : {QString::fromLatin1(suffix), QString::fromLatin1(suffix).toUpper()})
+        if (QFileInfo::exists(base + s))
+            return base + s;
+    return {};
+}
+
+// Writes each text's own box into the closed table, where the driver left the box it guessed.
+// A file that is not laid out as expected is left as the driver wrote it.
+// written: the bounds of every feature written, texts by their boxes; the table's bounds become
+// those.
+void WriteTextBoxes(const QString& tabPath, const std::vector<TextBox>& boxes,
+                    const engine::Rect& written)
+{
+    const QString mapPath = SiblingFile(tabPath, "map");
+    const QString idPath = SiblingFile(tabPath, "id");
+    QFile mapFile(mapPath), idFile(idPath);
+    if (mapPath.isEmpty() || idPath.isEmpty() || !mapFile.open(QIODevice::ReadOnly) ||
+        !idFile.open(QIODevice::ReadOnly))
+        return;
+    QByteArray map = mapFile.readAll();
+    const QByteArray ids = idFile.readAll();
+    mapFile.close();
+    if (map.size() < 0x200 || ReadAt<qint32>(map, kMapMagicAt) != kMapMagic)
+        return;
+    const int blockSize = ReadAt<qint16>(map, kMapBlockSizeAt);
+    const double xScale = ReadAt<double>(map, kMapScaleAt);
+    const double yScale = ReadAt<double>(map, kMapScaleAt + 8);
+    const double xShift = ReadAt<double>(map, kMapScaleAt + 16);
+    const double yShift = ReadAt<double>(map, kMapScaleAt + 24);
+    if (blockSize < 512 || !(xScale > 0) || !(yScale > 0) || !std::isfinite(xShift) ||
+        !std::isfinite(yShift))
+        return;
+    const auto toInt = [](double v, bool up) {
+        const double r = up ? std::ceil(v) : std::floor(v);
+        return static_cast<qint32>(std::clamp(r, -2147483647.0, 2147483647.0));
+    };
+    const qint32 root = ReadAt<qint32>(map, kMapIndexRootAt);
+    bool changed = false;
+    std::vector<IntRect> kept; // texts left with the driver's box
+    for (const TextBox& b : boxes) {
+        const qsizetype idAt = (b.fid - 1) * 4;
+        if (b.fid < 1 || idAt + 4 > ids.size())
+            continue;
+        const qint32 at = ReadAt<qint32>(ids, idAt);
+        if (at <= 0 || at + kTextSize > map.size() || map[at] != kMapText)
+            continue;
+        // The corner the text stands on lies in the rectangle the driver wrote, or the object
+        // is not what it seems.
+        const IntRect old = ReadRect(map, at + kTextBoundsAt);
+        const double cx = b.x * xScale + xShift, cy = b.y * yScale + yShift;
+        if (cx < old.xmin - 2 || cx > old.xmax + 2 || cy < old.ymin - 2 || cy > old.ymax + 2) {
+            kept.push_back(old);
+            continue;
+        }
+        engine::Rect r = engine::Rect::Empty();
+        for (const engine::Point& p : Corners(b))
+            r.Unite(p);
+        const IntRect box{
+            toInt(r.Left * xScale + xShift, false), toInt(r.Bottom * yScale + yShift, false),
+            toInt(r.Right * xScale + xShift, true), toInt(r.Top * yScale + yShift, true)};
+        WriteRect(map, at + kTextBoundsAt, box);
+        // The end of the label line stays at the box's centre, as the driver puts it.
+        WriteAt(map, at + kTextLabelAt, static_cast<qint32>((qint64(box.xmin) + box.xmax) / 2));
+        WriteAt(map, at + kTextLabelAt + 4, static_cast<qint32>((qint64(box.ymin) + box.ymax) / 2));
+        GrowIndex(map, root, at - at % blockSize, box, blockSize, 0);
+        changed = true;
+    }
+    if (!changed || written.IsEmpty())
+        return;
+    IntRect all{toInt(written.Left * xScale + xShift, false),
+                toInt(written.Bottom * yScale + yShift, false),
+                toInt(written.Right * xScale + xShift, true),
+                toInt(written.Top * yScale + yShift, true)};
+    for (const IntRect& r : kept)
+        all = United(all, r);
+    WriteRect(map, kMapBoundsAt, all);
+    QSaveFile out(mapPath);
+    if (!out.open(QIODevice::WriteOnly) || out.write(map) != map.size() || !out.commit())
+        SetError(1, QStringLiteral("The text boxes cannot be written to %1").arg(mapPath));
+}
+
+} // namespace
 
 mitab_handle mitab_c_create(const QString& filename, const QString& mifOrTab,
                             const QString& projection, double north, double south, double east,
@@ -330,6 +525,7 @@ mitab_handle mitab_c_create(const QString& filename, const QString& mifOrTab,
     auto handle = std::make_unique<MitabDataset>();
     handle->ds = ds;
     handle->writable = true;
+    handle->path = filename;
     char** options = nullptr;
     const QByteArray bounds = Number(west) + "," + Number(south) + "," + Number(east) + "," +
                               Number(north);
@@ -400,8 +596,15 @@ void mitab_c_close(mitab_handle handle)
 {
     if (!handle)
         return;
-    QuietGdal quiet;
-    delete handle;
+    const QString path = handle->path;
+    const std::vector<TextBox> boxes = std::move(handle->textBoxes);
+    const engine::Rect written = handle->written;
+    {
+        QuietGdal quiet;
+        delete handle;
+    }
+    if (!boxes.empty())
+        WriteTextBoxes(path, boxes, written);
 }
 
 int mitab_c_get_field_count(mitab_handle handle)
@@ -628,6 +831,59 @@ std::unique_ptr<OGRLineString> LineOf(const std::vector<std::pair<double, double
     return line;
 }
 
+void CollectPolygons(const OGRGeometry& g, OGRMultiPolygon& out)
+{
+    const OGRwkbGeometryType type = wkbFlatten(g.getGeometryType());
+    if (type == wkbPolygon) {
+        if (!g.IsEmpty())
+            out.addGeometry(&g);
+    } else if (OGR_GT_IsSubClassOf(type, wkbGeometryCollection)) {
+        for (const OGRGeometry* member : *g.toGeometryCollection())
+            if (member)
+                CollectPolygons(*member, out);
+    }
+}
+
+// The area a region's rings fill as one valid polygon (or multipolygon). Rings nested in one
+// another give outer boundaries and holes; rings that cross or overlap are combined as the map
+// fills them, every point inside an odd number of rings, and their outlines, which that area's
+// boundary no longer shows all of, go to lines.
+std::unique_ptr<OGRGeometry> RegionArea(const std::vector<engine::Points>& rings,
+                                        std::vector<engine::Points>& lines)
+{
+    if (rings.empty())
+        return nullptr;
+    engine::GeoRegion region;
+    for (const engine::Points& ring : rings)
+        region.AddPart(ring);
+    std::unique_ptr<OGRGeometry> nested = engine::ogr::RegionToOgr(region);
+    if (nested && nested->IsValid())
+        return nested;
+    std::unique_ptr<OGRGeometry> combined;
+    for (const engine::Points& ring : rings) {
+        OGRPolygon polygon;
+        auto linear = std::make_unique<OGRLinearRing>();
+        linear->addSubLineString(engine::ogr::PointsToOgr(ring).get());
+        polygon.addRingDirectly(linear.release());
+        std::unique_ptr<OGRGeometry> valid(polygon.MakeValid());
+        if (!valid)
+            continue;
+        combined = combined ? std::unique_ptr<OGRGeometry>(combined->SymDifference(valid.get()))
+                            : std::move(valid);
+        if (!combined)
+            break;
+    }
+    lines.insert(lines.end(), rings.begin(), rings.end());
+    auto polygons = std::make_unique<OGRMultiPolygon>();
+    if (combined)
+        CollectPolygons(*combined, *polygons);
+    if (polygons->IsEmpty())
+        return nullptr;
+    if (polygons->getNumGeometries() == 1)
+        return std::unique_ptr<OGRGeometry>(polygons->getGeometryRef(0)->clone());
+    return polygons;
+}
+
 // The OGR geometry and style of a feature; no geometry for a feature without vertices.
 std::pair<std::unique_ptr<OGRGeometry>, QByteArray> ToOgr(const MitabFeature& f)
 {
@@ -686,23 +942,40 @@ std::pair<std::unique_ptr<OGRGeometry>, QByteArray> ToOgr(const MitabFeature& f)
         return {std::move(multi), pen};
     }
     case TABFC_Region: {
-        // MapInfo keeps a region as a list of rings; which are holes follows from how they lie.
-        auto polygon = std::make_unique<OGRPolygon>();
+        std::vector<engine::Points> rings, lines;
         for (const auto& [index, pts] : f.parts) {
             if (pts.size() < 3)
                 continue;
-            auto ring = std::make_unique<OGRLinearRing>();
-            ring->addSubLineString(LineOf(pts).get());
-            ring->closeRings();
-            polygon->addRingDirectly(ring.release());
+            engine::Points ring;
+            for (const auto& [x, y] : pts)
+                ring.AddXY(x, y);
+            if (!(ring.Item(1) == ring.Item(ring.Count())))
+                ring.Add(ring.Item(1));
+            (engine::IsLineRing(ring) ? lines : rings).push_back(std::move(ring));
         }
-        if (polygon->IsEmpty())
+        std::unique_ptr<OGRGeometry> area = RegionArea(rings, lines);
+        std::unique_ptr<OGRMultiLineString> strokes;
+        if (!lines.empty()) {
+            strokes = std::make_unique<OGRMultiLineString>();
+            for (const engine::Points& line : lines)
+                strokes->addGeometryDirectly(engine::ogr::PointsToOgr(line).release());
+        }
+        if (!area && !strokes)
             return {};
+        if (!area)
+            return {std::move(strokes), pen};
         QByteArray brush = "BRUSH(fc:" + Hex(f.brushFg);
         if (!f.brushTransparent)
             brush += ",bc:" + Hex(f.brushBg);
         brush += ",id:\"mapinfo-brush-" + QByteArray::number(f.brushPattern) + "\")";
-        return {std::move(polygon), brush + ";" + pen};
+        if (!strokes)
+            return {std::move(area), brush + ";" + pen};
+        // The driver writes the members of a collection one after the other with the feature's
+        // fields: the region, then its lines in its pen.
+        auto both = std::make_unique<OGRGeometryCollection>();
+        both->addGeometryDirectly(area.release());
+        both->addGeometryDirectly(strokes.release());
+        return {std::move(both), brush + ";" + pen};
     }
     default:
         return {};
@@ -735,6 +1008,20 @@ int mitab_c_write_feature(mitab_handle handle, mitab_feature feature)
         TakeGdalError();
         SetError(1, QStringLiteral("The feature cannot be written"));
         return 0;
+    }
+    // The driver sizes a text's box from the length of its bytes; the box it was given goes
+    // into the table after the driver has closed it.
+    if (feature->type == TABFC_Text && feature->width > 0 && feature->height > 0 &&
+        std::isfinite(feature->width) && std::isfinite(feature->height)) {
+        const auto& [x, y] = feature->parts.begin()->second.front();
+        const TextBox box{f->GetFID(), x, y, feature->width, feature->height, feature->angle};
+        handle->textBoxes.push_back(box);
+        for (const engine::Point& p : Corners(box))
+            handle->written.Unite(p);
+    } else if (const OGRGeometry* g = f->GetGeometryRef()) {
+        OGREnvelope e;
+        g->getEnvelope(&e);
+        handle->written.Unite(engine::Rect{e.MinX, e.MaxY, e.MaxX, e.MinY});
     }
     return 1;
 }

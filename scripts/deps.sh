@@ -27,8 +27,9 @@ packages=(
   xvfb xauth openbox wmctrl x11-utils x11-apps imagemagick
   # typed keys and clicks in the whole-program sessions
   xdotool
-  # an outside DXF reader that audits the DXF export
-  python3-ezdxf
+  # an outside DXF reader that audits the DXF export, and the plotting library its drawing
+  # add-on renders the export with
+  python3-ezdxf python3-matplotlib
 )
 
 missing=()

@@ -146,6 +146,9 @@ TEST_F(DataExchangeTest, DxfHoldsEveryKindOfObjectWithExactCoordinates)
     ASSERT_EQ(l->getNumPoints(), 3);
     EXPECT_NEAR(l->getX(1), 12.345678, 1e-6);
     EXPECT_NEAR(l->getY(2), -1.125, 1e-6);
+    // A reader sizes the text by its capitals.
+    const engine::TextLineMetrics m = engine::MeasureTextLine(ts, engine::TextViewScale());
+    ASSERT_GT(m.CapHeight, 0.0);
     for (const ReadFeature& r : f)
         if (r.subclasses.endsWith(QStringLiteral("AcDbMText"))) {
             EXPECT_EQ(r.text, QString::fromUtf8("Кухня 12,5"));
@@ -153,7 +156,8 @@ TEST_F(DataExchangeTest, DxfHoldsEveryKindOfObjectWithExactCoordinates)
             EXPECT_NEAR(at->getX(), 3.25, 1e-6);
             EXPECT_NEAR(at->getY(), 4.5, 1e-6);
             EXPECT_TRUE(r.style.contains(QStringLiteral("a:30"))) << r.style.toStdString();
-            EXPECT_TRUE(r.style.contains(QStringLiteral("s:0.35g"))) << r.style.toStdString();
+            EXPECT_TRUE(r.style.contains(QStringLiteral("s:%1g").arg(m.CapHeight, 0, 'g', 3)))
+                << r.style.toStdString() << " " << m.CapHeight;
         }
     // The circle comes out as a closed polyline of its segments, on the circle.
     for (const ReadFeature& r : f)
@@ -209,7 +213,8 @@ TEST_F(DataExchangeTest, DxfReadsBackIntoAnUnderlayDataset)
     ASSERT_EQ(g->GeometryType(), engine::kGeoText);
     const auto& t = static_cast<engine::GeoText&>(*g);
     EXPECT_EQ(t.GetPart(1)->Text, QString::fromUtf8("Подвал"));
-    EXPECT_NEAR(t.GetTextStyle().FontHeight, 2.5, 1e-9);
+    // The file holds the height of capitals, rounded in the reader's style string.
+    EXPECT_NEAR(t.GetTextStyle().FontHeight, 2.5, 2.5e-3);
 
     // A file that is not a drawing leaves no dataset.
     engine::DataExchange bad(under);

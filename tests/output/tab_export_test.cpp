@@ -550,6 +550,56 @@ TEST_F(TabExportTest, SymbolsGoOutAsTheKindTheMappingFileNames)
         2360);
 }
 
+// A MapInfo reader takes a text's box from the table: as wide as the map letters the text, not
+// the driver's guess from the length of its bytes (twice too wide for Russian). The table alone
+// with one text has that text's box for its bounds, as GDAL reads them.
+TEST_F(TabExportTest, TextBoxesAreAsWideAsTheMapLettersThem)
+{
+    struct Case {
+        const char* text;
+        double angle;
+        bool fixedSize;
+    };
+    const Case cases[] = {
+        {"Кухня Ёж 12", 0, false}, {"KITCHEN 12", 0, false}, {"Жилая\r\nкомната 18,5", 0, false},
+        {"Санузел", 30, false},    {"Коридор", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(ed.Dataset(QStringLiteral("object_1"))->Query(QString())->DeleteRecords());
+        engine::TextStyle ts;
+        ts.FontName = QStringLiteral("Arial");
+        ts.FontHeight = 0.6;
+        ts.FixedSize = c.fixedSize;
+        ts.FixedFontSize = 40; // 4 mm on the plan
+        ts.Align = 6;
+        engine::GeoText text;
+        text.SetTextStyle(ts);
+        text.AddPart({QString::fromUtf8(c.text), 3, 4, c.angle});
+        AddObject(text, {});
+
+        const QString file = ed.Path(QStringLiteral("text.tab"));
+        for (const char* ext : {"tab", "dat", "map", "id"})
+            QFile::remove(ed.Path(QStringLiteral("text.") + QLatin1String(ext)));
+        ASSERT_TRUE(output::ExportFloorToTab(file, Context())) << common::LastError().toStdString();
+
+        // The box the map letters the text in at the scale of the export.
+        engine::TextStyle flat = ts;
+        const engine::TextExtent box =
+            engine::MeasureText(QString::fromUtf8(c.text), flat, ed.map->ViewScale());
+        const double a = c.angle * M_PI / 180;
+        const double wide = box.Width * std::cos(a) + box.Height * std::sin(a);
+        const double high = box.Width * std::sin(a) + box.Height * std::cos(a);
+        OgrFile out(file);
+        ASSERT_TRUE(out.ds);
+        OGREnvelope e;
+        ASSERT_EQ(out.ds->GetLayer(0)->GetExtent(&e, TRUE), OGRERR_NONE);
+        EXPECT_NEAR(e.MaxX - e.MinX, wide, wide * 0.1);
+        EXPECT_NEAR(e.MaxY - e.MinY, high, high * 0.1);
+        ASSERT_EQ(out.Features().size(), 1u);
+    }
+}
+
 TEST(TabFieldValuesOf, KindsWithoutTextGetNoValues)
 {
     EXPECT_EQ(output::TabKindText(QStringLiteral("line-el")), QString::fromUtf8("Линейный - лэп"));
