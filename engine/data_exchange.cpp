@@ -37,12 +37,6 @@ struct FeatureDeleter {
 };
 using Feature = std::unique_ptr<OGRFeature, FeatureDeleter>;
 
-QString GdalMessage()
-{
-    const char* msg = CPLGetLastErrorMsg();
-    return msg && *msg ? QString::fromUtf8(msg) : QString();
-}
-
 // The style a drawn object of the file takes in the engine.
 void ApplyOgrStyle(Geometry& g, const ogr::OgrStyle& st)
 {

@@ -448,10 +448,9 @@ void DxfWriter::AddFill(const std::vector<const Points*>& rings, const Style& st
         AddHatch(rings, style.FillColor, {}, {});
         return;
     }
+    static const FillLibrary kBuiltIn;
     FillPattern pattern;
-    const FillLibrary fallback;
-    const FillLibrary& library = fills_ ? *fills_ : fallback;
-    if (!library.Pattern(style.FillStyle, pattern) && !fallback.Pattern(style.FillStyle, pattern))
+    if (!(fills_ ? *fills_ : kBuiltIn).Pattern(style.FillStyle, pattern))
         return;
     const NearestPattern nearest = Nearest(pattern);
     const double spacing = nearest.spacing / (1000.0 * viewScale_);

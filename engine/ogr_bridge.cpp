@@ -9,7 +9,6 @@
 #include <ogr_featurestyle.h>
 #include <ogr_geometry.h>
 
-#include <cstdio>
 #include <mutex>
 
 namespace engine::ogr {
@@ -73,14 +72,6 @@ std::optional<ColorRef> ColorFromOgr(const char* text)
         return std::nullopt;
     return static_cast<ColorRef>(r) | (static_cast<ColorRef>(g) << 8) |
            (static_cast<ColorRef>(b) << 16);
-}
-
-QByteArray ColorToOgr(ColorRef color)
-{
-    char buf[8];
-    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", color & 0xFF, (color >> 8) & 0xFF,
-                  (color >> 16) & 0xFF);
-    return QByteArray(buf);
 }
 
 std::unique_ptr<OGRLineString> PointsToOgr(const Points& points)
@@ -303,12 +294,6 @@ int AlignFromOgrAnchor(int anchor)
     default:
         return 6; // 1, 10 and no anchor: bottom left
     }
-}
-
-int OgrAnchorFromAlign(int align)
-{
-    static constexpr int kAnchors[] = {7, 8, 9, 4, 5, 6, 1, 2, 3};
-    return align >= 0 && align <= 8 ? kAnchors[align] : 7;
 }
 
 } // namespace engine::ogr

@@ -50,8 +50,6 @@ private:
 
 // "#RRGGBB" (an alpha byte after it is ignored) to 0x00BBGGRR; nothing for another text.
 std::optional<ColorRef> ColorFromOgr(const char* text);
-// 0x00BBGGRR to "#rrggbb".
-QByteArray ColorToOgr(ColorRef color);
 
 // One part of a line, or one ring, as an OGR line string.
 std::unique_ptr<OGRLineString> PointsToOgr(const Points& points);
@@ -83,8 +81,7 @@ struct OgrStyle {
 OgrStyle ParseStyle(const char* styleString);
 
 // OGR's label anchor (1 bottom-left … 9 top-right, 10..12 on the base line) as the engine's
-// Align code (0 top-left … 8 bottom-right), and back.
+// Align code (0 top-left … 8 bottom-right).
 int AlignFromOgrAnchor(int anchor);
-int OgrAnchorFromAlign(int align);
 
 } // namespace engine::ogr

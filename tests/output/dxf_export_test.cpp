@@ -35,9 +35,11 @@ protected:
     {
         ed.MakeProject(1);
         ed.Manager();
-        // The map at the scale the export measures hatches and fixed-size texts at.
-        ASSERT_TRUE(ed.map->SetViewScale(engine::TextViewScale()));
+        // The main map at 1:100 sets the scale the export measures hatches and fixed-size
+        // texts at.
+        ASSERT_TRUE(ed.map->SetViewScale(0.01));
         ed.map->SetCenter({5, 3.5});
+        ASSERT_DOUBLE_EQ(engine::TextViewScale(), ed.map->ViewScale());
     }
     void AddObject(const engine::Geometry& g, const QString& type = QStringLiteral("cosmetic"))
     {
