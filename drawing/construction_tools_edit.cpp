@@ -23,6 +23,7 @@
 #include "engine/workspace.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
+#include "project/export_guard.h"
 #include "project/label_rows.h"
 #include "project/main_state.h"
 #include "project/object_id.h"
@@ -768,6 +769,8 @@ void ConstructionTools::ACT_GEOBUILD_POINT_TO_FILE_NXYExecute()
 
 bool ConstructionTools::ExportPicketFile(const QString& path, int filter)
 {
+    if (!project::MayExportOver(editor_, path, {path}))
+        return false;
     const engine::DatasetPtr objects = FloorDataset(QStringLiteral("object"));
     engine::RecordsetPtr all = objects ? objects->Query(QString()) : nullptr;
     if (!all || all->RecordCount() == 0)

@@ -390,4 +390,25 @@ std::optional<QString> FileGenerationId(const QString& path)
     return MetaValue(db, "main", QStringLiteral("generation"));
 }
 
+std::optional<QStringList> FileDatasetNames(const QString& sdbPath)
+{
+    if (!QFileInfo(sdbPath).isFile())
+        return std::nullopt;
+    sql::Db db;
+    if (!db.Open(sdbPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
+        return std::nullopt;
+    if (PragmaInt(db, "main.application_id") != kCatalogueAppId)
+        return std::nullopt;
+    sql::StmtRef s = db.Cached("SELECT name FROM main.kvz_datasets ORDER BY id");
+    if (!s)
+        return std::nullopt;
+    QStringList names;
+    int rc = SQLITE_ROW;
+    while ((rc = s->Step()) == SQLITE_ROW)
+        names << s->Text(0);
+    if (rc != SQLITE_DONE)
+        return std::nullopt;
+    return names;
+}
+
 } // namespace engine

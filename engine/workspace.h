@@ -3,6 +3,7 @@
 #include "engine/datasource.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -71,5 +72,9 @@ private:
 // pair and without changing the file; nothing when the file is missing, not a datasource file
 // or carries no id. Lets a caller tell which files of several copies belong together.
 [[nodiscard]] std::optional<QString> FileGenerationId(const QString& path);
+
+// The names of the datasets a datasource's catalogue (.sdb) lists, read the same way; nothing
+// when the file is missing, cannot be read or is not a catalogue.
+[[nodiscard]] std::optional<QStringList> FileDatasetNames(const QString& sdbPath);
 
 } // namespace engine

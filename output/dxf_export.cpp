@@ -9,8 +9,9 @@
 #include "engine/resource_library.h"
 #include "engine/workspace.h"
 #include "output/export_file_dialog.h"
-#include "output/export_guard.h"
+#include "output/tab_export.h"
 #include "project/editor.h"
+#include "project/export_guard.h"
 #include "project/services.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ void ExportFloorToDxf(project::Editor& editor)
     const QString path = AskExportFile(editor.MainWindow(), request).path;
     if (path.isEmpty())
         return;
-    if (!MayExportOver(editor, path, {path}))
+    if (!project::MayExportOver(editor, path, {path}))
         return;
     if (QFileInfo::exists(path)) {
         QFile::remove(path);
@@ -105,15 +106,29 @@ bool TranslateShpToTab(const QString& source, const QString& target)
 
 } // namespace
 
+QString ShapeTableName(const QString& folder, const std::function<QString()>& digits)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString target = folder + QStringLiteral("/c") + digits() + QStringLiteral(".tab");
+        if (!project::ProjectFileAmong(TabFileSet(target), {}, project::WriteKind::Scratch))
+            return target;
+    }
+    return {};
+}
+
 bool ConvertShpToTab(QString& fileName)
 {
     const QString source = fileName;
     QString folder = common::GlobalVar().Settings.SessionDir;
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    const QString target = folder + QStringLiteral("/c") + common::RandomDigits(5) +
-                           QStringLiteral(".tab");
+    const QString target = ShapeTableName(folder, [] { return common::RandomDigits(5); });
     fileName = target;
+    const QString failed = QStringLiteral("Ошибка конвертации .SHP  в  .TAB");
+    if (target.isEmpty()) {
+        common::ShowMessage(failed);
+        return false;
+    }
     engine::ogr::EnsureDrivers();
     QString why;
     bool ok = false;
@@ -124,7 +139,6 @@ bool ConvertShpToTab(QString& fileName)
     }
     if (!ok) {
         // The driver's reason tells the user what is wrong with the shape file.
-        const QString failed = QStringLiteral("Ошибка конвертации .SHP  в  .TAB");
         common::ShowMessage(why.isEmpty() ? failed : failed + QLatin1Char('\r') + why);
         return false;
     }

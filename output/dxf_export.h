@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace project {
 class Editor;
 } // namespace project
@@ -13,6 +15,11 @@ namespace output {
 
 // The command "Экспорт в AutoCAD dxf (как вектор)".
 void ExportFloorToDxf(project::Editor& editor);
+
+// The table a shape file is converted into: "c" and five digits in folder, drawn again while
+// one of its files would be a project's (its .dat beside the working copy of a project so
+// called); empty when no name is free.
+QString ShapeTableName(const QString& folder, const std::function<QString()>& digits);
 
 // Converts the shape file named by fileName into a MapInfo table in the working folder and
 // puts the table's path into fileName, also when the conversion fails. True when the table

@@ -6,8 +6,10 @@
 #include "engine/datasource.h"
 #include "engine/map_control.h"
 #include "engine/workspace.h"
+#include "output/export_file_dialog.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
+#include "project/export_guard.h"
 #include "project/main_state.h"
 #include "project/services.h"
 #include "project/action_names.h"
@@ -349,14 +351,16 @@ void TFormSetka::BOpenClick()
 
 void TFormSetka::BSaveClick()
 {
-    QFileDialog dialog(this, QStringLiteral("Сохранить сетку"), QString(),
-                       QStringLiteral("txt (*.txt)"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    ExportFileRequest request;
+    request.title = QStringLiteral("Сохранить сетку");
+    request.filters = {QStringLiteral("txt (*.txt)")};
+    request.defaultSuffix = QStringLiteral("txt");
+    request.confirmOverwrite = true;
+    const QString path = AskExportFile(this, request).path;
+    if (path.isEmpty() || !project::MayExportOver(editor_, path, {path}))
         return;
     QString error;
-    if (!SaveGridFile(dialog.selectedFiles().front(), &error))
+    if (!SaveGridFile(path, &error))
         common::ShowError(QString(), error);
 }
 

@@ -9,6 +9,7 @@
 #include "output/print_layer_hiding.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
+#include "project/export_guard.h"
 #include "project/services.h"
 #include "project/action_names.h"
 
@@ -76,7 +77,7 @@ void ImageExport::Execute(project::Editor& editor)
 bool ImageExport::ExportTo(project::Editor& editor, const QString& fileName)
 {
     engine::MapControl* map = editor.QuonMap();
-    if (!map)
+    if (!map || !project::MayExportOver(editor, fileName, {fileName}))
         return false;
     const QString ext = common::FileExtLower(fileName);
     const int format = ImageExportFormat(ext);

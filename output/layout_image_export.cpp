@@ -4,13 +4,14 @@
 #include "common/messages.h"
 #include "engine/engine_error.h"
 #include "engine/layout_control.h"
+#include "output/export_file_dialog.h"
 #include "output/print_preview.h"
+#include "project/export_guard.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QImage>
@@ -185,20 +186,16 @@ bool ExportLayoutImage(engine::LayoutControl& layout, const QString& target, int
 
 void TFormPrintPreview::ACT_TEMPL_EXPORTExecute()
 {
-    QFileDialog save(this, QStringLiteral("Сохранить как"));
-    save.setObjectName(QStringLiteral("SaveDialogImg"));
-    save.setAcceptMode(QFileDialog::AcceptSave);
-    save.setFileMode(QFileDialog::AnyFile);
-    save.setOption(QFileDialog::DontUseNativeDialog, true);
-    const QStringList filters = {QStringLiteral("Изображения (*.bmp)"),
-                                 QStringLiteral("Изображения (*.png)"),
-                                 QStringLiteral("Изображения (*.jpg)")};
-    save.setNameFilters(filters);
-    save.selectNameFilter(filters[1]);
-    save.setDefaultSuffix(QStringLiteral("bmp"));
-    if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty())
+    ExportFileRequest request;
+    request.title = QStringLiteral("Сохранить как");
+    request.filters = {QStringLiteral("Изображения (*.bmp)"), QStringLiteral("Изображения (*.png)"),
+                       QStringLiteral("Изображения (*.jpg)")};
+    request.filterIndex = 2;
+    request.defaultSuffix = QStringLiteral("bmp");
+    request.confirmOverwrite = true;
+    const QString target = AskExportFile(this, request).path;
+    if (target.isEmpty() || !project::MayExportOver(editor_, target, {target}))
         return;
-    const QString target = save.selectedFiles().front();
 
     TFormAskImageQuality ask(this);
     if (ask.exec() != QDialog::Accepted)

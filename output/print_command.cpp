@@ -65,6 +65,7 @@ TFormPrintPreview& PrintCommand::FormPrintPreview()
         preview_ = new TFormPrintPreview(editor_.MainWindow());
         preview_->SetMainMap(editor_.QuonMap());
         preview_->SetFormDialog(&editor_.FormDialog());
+        preview_->SetEditor(&editor_);
     }
     return *preview_;
 }

@@ -32,6 +32,7 @@ class MapControl;
 
 namespace project {
 class ActionRegistry;
+class Editor;
 } // namespace project
 
 namespace common {
@@ -55,6 +56,8 @@ public:
     // dialog), and the generic parameter dialog (null: the program's one).
     void SetMainMap(engine::MapControl* map) { mainMap_ = map; }
     void SetFormDialog(common::TFormDialog* dialog) { formDialog_ = dialog; }
+    // The editor whose open project the picture export keeps clear of.
+    void SetEditor(project::Editor* editor) { editor_ = editor; }
 
     engine::LayoutControl* QuonLayout1() const { return layout_; }
     PrintParameters& Parameters() { return params_; }
@@ -158,6 +161,7 @@ private:
     QStatusBar* statusBar_ = nullptr;
     QPointer<engine::MapControl> mainMap_;
     common::TFormDialog* formDialog_ = nullptr;
+    project::Editor* editor_ = nullptr;
 
     PrintParameters params_;
     bool placeholdersReplaced_ = false;

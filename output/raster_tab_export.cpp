@@ -9,6 +9,7 @@
 #include "engine/workspace.h"
 #include "output/export_file_dialog.h"
 #include "project/editor.h"
+#include "project/export_guard.h"
 #include "project/main_state.h"
 
 #include <QApplication>
@@ -116,6 +117,8 @@ void ExportRasterTab(project::Editor& editor)
     const QString image = WithExtension(table, jpeg ? QStringLiteral(".jpg") : QStringLiteral(".tif"));
     const QString imageName = QFileInfo(image).fileName();
     const engine::DatasetRaster raster(dataset);
+    if (!project::MayExportOver(editor, table, {table, image}))
+        return;
 
     if (QFileInfo::exists(image)) {
         const int answerReplace = common::AskConfirm(

@@ -476,8 +476,8 @@ bool ExportFloorToTab(const QString& fileName, const TabExportContext& ctx, int*
 #include "engine/map_control.h"
 #include "engine/workspace.h"
 #include "output/export_file_dialog.h"
-#include "output/export_guard.h"
 #include "project/editor.h"
+#include "project/export_guard.h"
 #include "project/main_state.h"
 #include "project/services.h"
 
@@ -499,7 +499,7 @@ void ExportCurrentFloorToTab(project::Editor& editor)
     const QString path = AskExportFile(editor.MainWindow(), request).path;
     if (path.isEmpty())
         return;
-    if (!MayExportOver(editor, path, TabFileSet(path)))
+    if (!project::MayExportOver(editor, path, TabFileSet(path)))
         return;
     if (QFileInfo::exists(path)) {
         // The whole table goes, so that no part of the old one is left beside the new.

@@ -11,6 +11,8 @@
 #include "output/print_layer_hiding.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
+#include "project/export_guard.h"
+#include "project/project_files.h"
 #include "project/services.h"
 #include "project/action_names.h"
 
@@ -31,6 +33,22 @@ const QString kBmpMap = QStringLiteral("BmpMap");
 // The share of the progress gauge the drawing takes; writing the file takes the rest.
 constexpr int kGauge = 100;
 constexpr int kDrawShare = 70;
+
+// The scratch datasource in folder: "high.sdb", or "high<n>.sdb" when that name is a project's
+// (the working copy of a project called "high"); empty when no name is free.
+QString ScratchDatasourcePath(project::Editor& editor, const QString& folder)
+{
+    const QStringList open = project::OpenProjectFiles(editor);
+    for (int n = 0; n < 100; ++n) {
+        const QString base =
+            folder + QStringLiteral("/high") + (n > 0 ? QString::number(n) : QString());
+        const QString sdb = base + QStringLiteral(".sdb");
+        if (!project::ProjectFileAmong({sdb, base + QStringLiteral(".sdd")}, open,
+                                       project::WriteKind::Scratch))
+            return sdb;
+    }
+    return {};
+}
 
 } // namespace
 
@@ -79,7 +97,7 @@ bool TiffExport::ExportTo(project::Editor& editor, const QString& fileName)
 {
     engine::MapControl* map = editor.QuonMap();
     engine::Workspace* ws = editor.Workspace();
-    if (!map || !ws)
+    if (!map || !ws || !project::MayExportOver(editor, fileName, {fileName}))
         return false;
     const QString suffix = editor.services().Project().FloorSuffix();
     OutputLayerHiding hiding;
@@ -138,11 +156,13 @@ bool TiffExport::ExportTo(project::Editor& editor, const QString& fileName)
             QString folder = common::GlobalVar().Settings.SessionDir;
             if (folder.isEmpty())
                 folder = QDir::tempPath();
-            const QString sdb = folder + QStringLiteral("/high.sdb");
+            const QString sdb = ScratchDatasourcePath(editor, folder);
             // A scratch file left by an earlier session holds nothing needed.
-            QFile::remove(sdb);
-            QFile::remove(folder + QStringLiteral("/high.sdd"));
-            exp = ws->CreateDataSource(sdb, kExpDs, 0);
+            if (!sdb.isEmpty()) {
+                QFile::remove(sdb);
+                QFile::remove(project::SddPathFor(sdb));
+                exp = ws->CreateDataSource(sdb, kExpDs, 0);
+            }
         } else {
             exp->Operation43();
         }

@@ -20,6 +20,7 @@
 #include "output/underlay_register_window.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
+#include "project/export_guard.h"
 #include "project/main_state.h"
 #include "project/project_datasets.h"
 #include "project/project_files.h"
@@ -454,6 +455,14 @@ void UnderlayManager::CreateUnderlay(const QString& chosenFile)
         common::ShowMessage(QStringLiteral("Файл проекта подложки ") + Quoted(sdb) +
                             QStringLiteral(" совпадает с открытым файлом программы.\rПереименуйте "
                                            "файл подложки или перенесите его в другую папку."));
+        return;
+    }
+    // Nor another project: the question below would delete it.
+    if (project::ProjectFileAmong({sdb, sdd}, project::OpenProjectFiles(editor_),
+                                  project::WriteKind::Scratch)) {
+        common::ShowMessage(QStringLiteral("Файл проекта подложки ") + Quoted(sdb) +
+                            QStringLiteral(" принадлежит проекту.\rПереименуйте файл подложки или "
+                                           "перенесите его в другую папку."));
         return;
     }
     if (QFileInfo::exists(sdb) || QFileInfo::exists(sdd)) {

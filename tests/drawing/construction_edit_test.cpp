@@ -1,5 +1,6 @@
 #include "common/balloon.h"
 #include "common/form_dialog.h"
+#include "common/program_paths.h"
 #include "common/text_file.h"
 #include "drawing/build_by_coordinates.h"
 #include "drawing/geometry_window.h"
@@ -7,8 +8,10 @@
 #include "engine/geometry_group.h"
 #include "engine/geometry_shapes.h"
 #include "engine/geometry_text.h"
+#include "tests/common/scoped_env.h"
 #include "tests/drawing/construction_fixture.h"
 #include "tests/support/labelled_object.h"
+#include "tests/support/project_files_on_disk.h"
 #include "tests/support/refused_writes.h"
 #include "tests/support/test_support.h"
 #include "project/action_names.h"
@@ -731,6 +734,28 @@ TEST_F(PicketTest, ExportGivesTheNamedPicketsBack)
     ASSERT_TRUE(construction->ImportPicketFile(Write("u.txt", "1,2\r\n"), kFilterXY));
     EXPECT_FALSE(construction->ExportPicketFile(out, kFilterXY));
     EXPECT_EQ(messages.last(), QString::fromUtf8("Пикеты не найдены."));
+}
+
+// The file the user names never takes a project's: its datasource, its .dat (also one not
+// written yet) or a working copy in the cache.
+TEST_F(PicketTest, ThePicketFileIsNeverWrittenOverAProjectFile)
+{
+    const kvz::test::ScopedEnv programDir(common::kProgramDirVariable,
+                                          QFile::encodeName(dir.path()));
+    ASSERT_TRUE(construction->ImportPicketFile(Write("in.txt", "P1,3,4\r\n"), kFilterNameXY));
+    editor.State().ProjectFileName = QDir(dir.path()).filePath(QStringLiteral("proj/dom.sdb"));
+    for (const kvz::test::ProjectFileKind& kind : kvz::test::MakeProjectFiles(
+             QDir(dir.path()).filePath(QStringLiteral("proj")), common::CacheDir())) {
+        const std::map<QString, QByteArray> before = kvz::test::FilesUnder(dir.path());
+        messages.clear();
+        EXPECT_FALSE(construction->ExportPicketFile(kind.file, kFilterNameXY)) << kind.what;
+        ASSERT_EQ(messages.size(), 1) << kind.what;
+        EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8("Экспорт в файл \"") +
+                                           QDir::toNativeSeparators(kind.file) +
+                                           QString::fromUtf8("\" невозможен: ")))
+            << messages[0].toStdString();
+        EXPECT_TRUE(kvz::test::FilesUnder(dir.path()) == before) << kind.what;
+    }
 }
 
 TEST_F(PicketTest, RenameReplacesTheNameText)

@@ -173,4 +173,30 @@ struct OgrFile {
     std::vector<OGRFeature*> features;
 };
 
+// A MapInfo table written by GDAL, as another program leaves it: one text column and a point
+// per feature; its .dat is a dBase file.
+inline void WriteMapInfoTable(const QString& tabPath, int features)
+{
+    engine::ogr::EnsureDrivers();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("MapInfo File");
+    ASSERT_TRUE(driver);
+    GDALDataset* ds =
+        driver->Create(QFile::encodeName(tabPath).constData(), 0, 0, 0, GDT_Unknown, nullptr);
+    ASSERT_TRUE(ds) << tabPath.toStdString();
+    OGRLayer* layer = ds->CreateLayer("old", nullptr, wkbPoint, nullptr);
+    ASSERT_TRUE(layer);
+    OGRFieldDefn name("name", OFTString);
+    name.SetWidth(20);
+    layer->CreateField(&name);
+    for (int i = 0; i < features; ++i) {
+        OGRFeature* f = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        f->SetField(0, "old");
+        OGRPoint p(i, i);
+        f->SetGeometry(&p);
+        EXPECT_EQ(layer->CreateFeature(f), OGRERR_NONE);
+        OGRFeature::DestroyFeature(f);
+    }
+    GDALClose(ds);
+}
+
 } // namespace kvz::test

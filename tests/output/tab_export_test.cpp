@@ -325,9 +325,10 @@ TEST_F(TabExportTest, CommandReplacesTheWholeTableAndSetsTheScale)
     AddObject(Square(0, 0, 1), {{"type_", QStringLiteral("column")}});
     ed.Manager();
     const QString file = ed.Path(QStringLiteral("plan.tab"));
-    // An old table of another shape beside it: its files must not survive.
-    for (const char* ext : {".tab", ".dat", ".map", ".id", ".ind"}) {
-        QFile old(ed.Path(QStringLiteral("plan") + QLatin1String(ext)));
+    // An old table of another shape beside it, with an index: its files must not survive.
+    WriteMapInfoTable(file, 3);
+    {
+        QFile old(ed.Path(QStringLiteral("plan.ind")));
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
