@@ -15,11 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
+#include <array>
 #include <cmath>
 #include <memory>
-
-#include <ogr_featurestyle.h>
 
 using namespace project::action_names;
 
@@ -356,6 +357,42 @@ TEST_F(TabExportTest, CommandReplacesTheWholeTableAndSetsTheScale)
               QString::fromUtf8("Ошибка с сообщением : Утерян источник данных \"object_\"."));
 }
 
+// The corners (x1, y1, x2, y2) of every text of a table, in order, from the MIF file the
+// outside converter writes of it.
+std::vector<std::array<double, 4>> MifTextBoxes(const QString& table)
+{
+    QTemporaryDir dir;
+    const QString mif = dir.filePath(QStringLiteral("texts.mif"));
+    QProcess convert;
+    convert.start(QStringLiteral("ogr2ogr"),
+                  {QStringLiteral("-f"), QStringLiteral("MapInfo File"), mif, table});
+    EXPECT_TRUE(convert.waitForFinished(60000) && convert.exitCode() == 0)
+        << convert.readAllStandardError().toStdString();
+    QFile f(mif);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << mif.toStdString();
+    const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    std::vector<std::array<double, 4>> boxes;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = lines[i].trimmed();
+        if (!line.startsWith(QLatin1String("Text"), Qt::CaseInsensitive) ||
+            (line.size() > 4 && !line[4].isSpace()))
+            continue;
+        // The quoted text, then the corners.
+        for (qsizetype j = i + 1; j < lines.size() && j <= i + 3; ++j) {
+            const QStringList n = lines[j].simplified().split(QLatin1Char(' '));
+            bool ok = n.size() == 4;
+            std::array<double, 4> box{};
+            for (int k = 0; ok && k < 4; ++k)
+                box[static_cast<std::size_t>(k)] = n[k].toDouble(&ok);
+            if (ok) {
+                boxes.push_back(box);
+                break;
+            }
+        }
+    }
+    return boxes;
+}
+
 QByteArray FileBytes(const QString& path)
 {
     QFile f(path);
@@ -485,22 +522,20 @@ TEST_F(TabExportTest, AMapInfoReaderSeesTheBoxHeightsFillsAndEveryShapeThatHasAG
     ASSERT_TRUE(out.ds);
     const std::vector<OGRFeature*>& f = out.Features();
     ASSERT_EQ(f.size(), 5u);
-    // The driver gives a text's box as a label size 0.69 of the height of one of its lines.
+    // The boxes of the texts as a MapInfo reader has them: the interchange file ogr2ogr makes
+    // of the table gives each text's corners.
+    const std::vector<std::array<double, 4>> boxes = MifTextBoxes(file);
+    ASSERT_EQ(boxes.size(), 2u);
     const engine::GeoText* texts[] = {&oneLine, &twoLines};
     for (int i = 0; i < 2; ++i) {
-        OGRStyleMgr styles;
-        ASSERT_TRUE(styles.InitFromFeature(f[i])) << i;
-        std::unique_ptr<OGRStyleTool> tool(styles.GetPart(0));
-        ASSERT_TRUE(tool && tool->GetType() == OGRSTCLabel) << out.Style(f[i]).toStdString();
-        auto* label = static_cast<OGRStyleLabel*>(tool.get());
-        label->SetUnit(OGRSTUGround);
-        GBool isNull = FALSE;
-        const double size = label->Size(isNull);
-        const int lines = i + 1;
+        const auto [x1, y1, x2, y2] = boxes[static_cast<std::size_t>(i)];
         double x = 0, y = 0, box = 0, width = 0;
         ASSERT_TRUE(output::ComputeTabTextAnchor(*texts[i], x, y, box, width));
-        EXPECT_NEAR(size / 0.69 * lines, box, box * 0.01) << out.Style(f[i]).toStdString();
-        EXPECT_NEAR(f[i]->GetGeometryRef()->toPoint()->getX(), x, 1e-6);
+        EXPECT_NEAR(x1, x, 1e-4) << i;
+        EXPECT_NEAR(y1, y, 1e-4) << i;
+        // As high as the map draws the text, every line of it.
+        EXPECT_NEAR(y2 - y1, texts[i]->Bounds().Height(), 1e-4) << i;
+        EXPECT_GT(x2, x1) << i;
     }
     EXPECT_TRUE(out.Style(f[2]).contains(QStringLiteral("mapinfo-brush-2,")))
         << out.Style(f[2]).toStdString();
