@@ -11,11 +11,15 @@
 #include "output/tab_export.h"
 #include "output/tab_text.h"
 #include "project/action_names.h"
+#include "styles/style_set.h"
+#include "walls/wall_thematic.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <array>
@@ -546,6 +550,63 @@ TEST_F(TabExportTest, AMapInfoReaderSeesTheBoxHeightsFillsAndEveryShapeThatHasAG
     EXPECT_EQ(out.Field(f[3], 0), QString::fromUtf8("Угодие"));
     EXPECT_EQ(wkbFlatten(f[4]->GetGeometryRef()->getGeometryType()), wkbLineString);
     EXPECT_EQ(out.Field(f[4], 0), QString::fromUtf8("Линейный"));
+}
+
+// A wall without a material is drawn by the wall layer's thematic without a fill, a brick wall
+// filled: a MapInfo reader of the table gets the same, read with ogrinfo.
+TEST_F(TabExportTest, WallsGoOutWithTheFillTheMapDrawsThem)
+{
+    ASSERT_TRUE(QFile::remove(ed.Path(QStringLiteral("quontomapinfostyles.dat"))));
+    styles::StyleSet set;
+    styles::InitDefaultStyles(set);
+    engine::Layer* wallLayer = ed.map->Layers().Item(QStringLiteral("main_1@kvz"));
+    ASSERT_TRUE(wallLayer);
+    walls::FillWallTheme(wallLayer->Theme(), set.WallThematicBaseStyle(), set.WallMaterialColors,
+                         {.FloorSpecColor = QStringLiteral("clBlack")});
+    // Green under the walls, to tell a white fill from none.
+    const engine::DatasetPtr under = kvz->CreateDataset(
+        QStringLiteral("under"), engine::kDatasetRegion, 0, engine::Rect{-100, 100, 100, -100});
+    ASSERT_TRUE(under);
+    engine::GeoRegion ground = Square(-10, -10, 40);
+    ground.SetStyle(Solid(0x00FF00));
+    ed.Add(QStringLiteral("under"), ground);
+    ASSERT_TRUE(ed.map->Layers().Add(under, false));
+
+    const struct {
+        const char* material;
+        const char* key;
+        bool filled;
+    } cases[] = {
+        {"Не задан", "wall_1", false}, {"", "wall_1", false}, {"Кирпич", "wall_1_1", true}};
+    for (int i = 0; i < 3; ++i) {
+        engine::GeoRegion wall = Square(i * 3.0, 0, 2);
+        wall.SetStyle(set.WallStyle);
+        AddObject(wall, {{"type_", QStringLiteral("wall")},
+                         {"obj_name", QString::fromUtf8("Капитальная")},
+                         {"field1", QString::fromUtf8(cases[i].material)}});
+        ed.Add(QStringLiteral("main_1"), wall, QLatin1String(cases[i].key));
+    }
+    ed.map->SetViewBounds({-1, 3, 9, -1});
+    const QImage drawn = ed.map->MapImage();
+
+    const QString file = ed.Path(QStringLiteral("walls.tab"));
+    ASSERT_TRUE(output::ExportFloorToTab(file, Context())) << common::LastError().toStdString();
+    QProcess info;
+    info.start(QStringLiteral("ogrinfo"), {QStringLiteral("-al"), QStringLiteral("-q"), file});
+    ASSERT_TRUE(info.waitForFinished(60000) && info.exitCode() == 0);
+    QStringList brushes;
+    static const QRegularExpression brush(QStringLiteral("mapinfo-brush-(\\d+)"));
+    for (const QString& line : QString::fromUtf8(info.readAllStandardOutput()).split('\n'))
+        if (line.trimmed().startsWith(QLatin1String("Style =")))
+            brushes << brush.match(line).captured(1);
+    ASSERT_EQ(brushes.size(), 3) << brushes.join(QLatin1Char(' ')).toStdString();
+    for (int i = 0; i < 3; ++i) {
+        const QColor inside = drawn.pixelColor(ed.map->MapToPixel({i * 3.0 + 1, 1}).toPoint());
+        EXPECT_EQ(inside != QColor(Qt::green), cases[i].filled) << cases[i].material;
+        // MapInfo's pattern 1 is no fill.
+        EXPECT_EQ(brushes[i] != QLatin1String("1"), cases[i].filled)
+            << cases[i].material << ": brush " << brushes[i].toStdString();
+    }
 }
 
 // The style tool writes a symbol's kind, and a bitmap's picture file, after its font: a vector
