@@ -376,15 +376,23 @@ bool Workspace::SaveWorkspace(const QString& path, int) const
     return true;
 }
 
+namespace {
+
+// One file of a datasource opened read only, so that an unfinished write found there stays for
+// its owner to roll back: its application id; nothing when it is missing or no SQLite file.
+std::optional<qint64> OpenForReading(sql::Db& db, const QString& path)
+{
+    if (!QFileInfo(path).isFile() || !db.Open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
+        return std::nullopt;
+    return PragmaInt(db, "main.application_id");
+}
+
+} // namespace
+
 std::optional<QString> FileGenerationId(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        return std::nullopt;
     sql::Db db;
-    // Read only, so that an unfinished write found here stays for the owner to roll back.
-    if (!db.Open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
-        return std::nullopt;
-    const auto appId = PragmaInt(db, "main.application_id");
+    const auto appId = OpenForReading(db, path);
     if (!appId || (*appId != kCatalogueAppId && *appId != kGeometryAppId))
         return std::nullopt;
     return MetaValue(db, "main", QStringLiteral("generation"));
@@ -392,12 +400,8 @@ std::optional<QString> FileGenerationId(const QString& path)
 
 std::optional<QStringList> FileDatasetNames(const QString& sdbPath)
 {
-    if (!QFileInfo(sdbPath).isFile())
-        return std::nullopt;
     sql::Db db;
-    if (!db.Open(sdbPath, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX))
-        return std::nullopt;
-    if (PragmaInt(db, "main.application_id") != kCatalogueAppId)
+    if (OpenForReading(db, sdbPath) != kCatalogueAppId)
         return std::nullopt;
     sql::StmtRef s = db.Cached("SELECT name FROM main.kvz_datasets ORDER BY id");
     if (!s)

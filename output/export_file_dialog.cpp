@@ -58,4 +58,16 @@ ExportFileAnswer AskExportFile(QWidget* parent, const ExportFileRequest& request
     return answer;
 }
 
+ExportFileRequest PictureFileRequest(const QString& defaultSuffix)
+{
+    ExportFileRequest request;
+    request.title = QStringLiteral("Сохранить как");
+    request.filters = {QStringLiteral("Изображения (*.bmp)"), QStringLiteral("Изображения (*.png)"),
+                       QStringLiteral("Изображения (*.jpg)")};
+    request.filterIndex = 2;
+    request.defaultSuffix = defaultSuffix;
+    request.confirmOverwrite = true;
+    return request;
+}
+
 } // namespace output

@@ -32,4 +32,8 @@ void SetExportFileInterceptor(ExportFileInterceptor interceptor);
 
 [[nodiscard]] ExportFileAnswer AskExportFile(QWidget* parent, const ExportFileRequest& request);
 
+// The dialog of the picture exports: BMP, PNG (offered first) or JPEG, asking before a file is
+// replaced.
+[[nodiscard]] ExportFileRequest PictureFileRequest(const QString& defaultSuffix);
+
 } // namespace output

@@ -55,13 +55,7 @@ int ImageExportFormat(const QString& ext)
 
 void ImageExport::Execute(project::Editor& editor)
 {
-    ExportFileRequest request;
-    request.title = QStringLiteral("Сохранить как");
-    request.filters = {QStringLiteral("Изображения (*.bmp)"), QStringLiteral("Изображения (*.png)"),
-                       QStringLiteral("Изображения (*.jpg)")};
-    request.filterIndex = 2;
-    request.defaultSuffix = QStringLiteral("jpg");
-    request.confirmOverwrite = true;
+    ExportFileRequest request = PictureFileRequest(QStringLiteral("jpg"));
     // The last name is offered again without its extension.
     request.initialPath = lastName_.isEmpty() ? QString()
                                               : QFileInfo(lastName_).path() + QLatin1Char('/') +

@@ -186,13 +186,7 @@ bool ExportLayoutImage(engine::LayoutControl& layout, const QString& target, int
 
 void TFormPrintPreview::ACT_TEMPL_EXPORTExecute()
 {
-    ExportFileRequest request;
-    request.title = QStringLiteral("Сохранить как");
-    request.filters = {QStringLiteral("Изображения (*.bmp)"), QStringLiteral("Изображения (*.png)"),
-                       QStringLiteral("Изображения (*.jpg)")};
-    request.filterIndex = 2;
-    request.defaultSuffix = QStringLiteral("bmp");
-    request.confirmOverwrite = true;
+    ExportFileRequest request = PictureFileRequest(QStringLiteral("bmp"));
     const QString target = AskExportFile(this, request).path;
     if (target.isEmpty() || !project::MayExportOver(editor_, target, {target}))
         return;
