@@ -3,6 +3,8 @@
 // The stored forms of labels and the rules that turn templates into label texts: pure
 // functions of plain values.
 
+#include "styles/program_codes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +20,7 @@ inline constexpr char kPartText[] = "text";
 inline constexpr char kPartLine[] = "line";
 inline constexpr char kCarriageReturn = '\r';
 // The leader kind drawn as an arrow.
-inline constexpr int kLeaderArrow = 142;
+inline constexpr int kLeaderArrow = styles::kArrowLine;
 
 // field9 of a label's text row: eight items joined by ";".
 struct LabelPlacement {

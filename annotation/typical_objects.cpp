@@ -5,6 +5,7 @@
 #include "engine/geometry_group.h"
 #include "engine/geometry_shapes.h"
 #include "engine/geometry_text.h"
+#include "styles/program_codes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,7 +250,7 @@ BuildResult ConvertToGate(const engine::Geometry& source)
     const Point r = AlongNormal(2, p1, m, m, 0.5);
     auto group = std::make_unique<GeoCompound>();
     Style s = PlainStyle();
-    s.LineStyle = 877215;
+    s.LineStyle = styles::kLiftDoorLine;
     GeoLine gate(Points({p1, p2}));
     gate.SetStyle(s);
     group->AddGeometry(gate);
@@ -292,7 +293,7 @@ BuildResult ConvertToBasement(const engine::Geometry& source)
     engine::GeometryPtr g = source.Clone();
     Style s = PlainStyle();
     s.Color = kBlue;
-    s.LineStyle = 8;
+    s.LineStyle = styles::kBasementContourLine;
     s.FillStyle = 1;
     g->SetStyle(s);
     return {std::move(g), QString()};
@@ -585,7 +586,7 @@ BuildResult ConvertToTextOutline(const engine::Geometry& source, ColorRef pen,
         return Refused(U("Не удалось определить размеры текста."));
     Style s = PlainStyle();
     s.Color = pen;
-    s.SymbolCode = 100001;
+    s.SymbolCode = styles::kReferencePointSymbol;
     const Point centre{box->X + box->W / 2, box->Y + box->H / 2};
     double radius = std::max(box->W, box->H);
     radius = radius / 10 + radius;

@@ -4,7 +4,6 @@
 #include "annotation/label_tools.h"
 #include "app/fonts.h"
 #include "app/map_binding.h"
-#include "app/resource_paths.h"
 #include "app/single_instance.h"
 #include "common/error_panel.h"
 #include "common/file_routines.h"
@@ -14,6 +13,7 @@
 #include "common/global_var.h"
 #include "common/ini_file.h"
 #include "common/messages.h"
+#include "common/program_paths.h"
 #include "common/shell_routines.h"
 #include "common/text_routines.h"
 #include "drawing/construction_tools.h"
@@ -33,6 +33,7 @@
 #include "reports/reports.h"
 #include "rooms/room_tools.h"
 #include "styles/color_names.h"
+#include "styles/object_library.h"
 #include "styles/style_manager.h"
 #include "styles/style_settings.h"
 #include "walls/column_tools.h"
@@ -746,7 +747,8 @@ bool MainForm::FormCreate(const SplashStatus& splash)
     common::EnlargeFontIfBig(this);
 
     // 4. The editing state starts as MainState says; the library folder of this program.
-    state_.LibraryRoot = common::GlobalVar().Settings.ProgramDir + QStringLiteral("/library");
+    state_.LibraryRoot =
+        common::ResolveProgramFolder(QString::fromLatin1(styles::kObjectLibraryFolder), false);
     state_.LastLibraryCategory = QString::fromUtf8("Прочее");
     state_.LastLibraryName.clear();
     state_.LibraryObjectAngle = 0;
@@ -827,8 +829,9 @@ void MainForm::FillClassifierLists()
 void MainForm::LoadDefaultLibraries()
 {
     // Each library on its own: a missing file is skipped, one that fails to load stays empty.
+    // The user's copy, once a library manager made one, as the style tool reads it.
     const auto load = [](const char* name, auto& library) {
-        const QString path = ReadOnlyResource(QString::fromLatin1(name));
+        const QString path = common::ResolveProgramFile(QString::fromLatin1(name), false);
         if (QFileInfo::exists(path))
             library.LoadFromFile(path, true);
     };

@@ -2,25 +2,16 @@
 
 #include "common/program_paths.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 namespace app {
 
 QString InstalledShareDir()
 {
-    return QDir::cleanPath(common::ProgramDir() + QStringLiteral("/../share/quonkvzru"));
+    return common::InstalledShareDir();
 }
 
 QString ReadOnlyResource(const QString& name)
 {
-    const QString beside = QDir(common::ProgramDir()).filePath(name);
-    if (QFileInfo::exists(beside))
-        return beside;
-    const QString shared = QDir(InstalledShareDir()).filePath(name);
-    if (QFileInfo::exists(shared))
-        return shared;
-    return beside;
+    return common::ResolveProgramFile(name, false);
 }
 
 } // namespace app

@@ -4,9 +4,8 @@
 
 namespace app {
 
-// Where a read-only resource of the program (a style library, the manual, Templ) is found:
-// beside the program, else in the installed share folder (<prefix>/share/quonkvzru). When it
-// is in neither, the path beside the program.
+// Where a resource of the program (the manual, Templ) is found: beside the program, else in
+// the installed share folder (<prefix>/share/quonkvzru); common::ResolveProgramFile.
 [[nodiscard]] QString ReadOnlyResource(const QString& name);
 
 // The installed share folder that goes with the program folder.

@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace common {
 namespace {
@@ -14,6 +16,70 @@ QString WithoutTrailingSlash(QString path)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
+}
+
+detail::ProgramFolders Folders()
+{
+    return {ProgramDir(), IsProgramDirWritable(), InstalledShareDir(), UserConfigDir()};
+}
+
+// The shipped copies of a name, in the order they are looked for.
+QStringList ShippedCopies(const detail::ProgramFolders& f, const QString& name)
+{
+    return {f.Program + QLatin1Char('/') + name, f.Share + QLatin1Char('/') + name};
+}
+
+QString WriteTarget(const detail::ProgramFolders& f, const QString& name)
+{
+    return (f.ProgramWritable ? f.Program : f.User) + QLatin1Char('/') + name;
+}
+
+// What a read finds, or the write target when nothing is there; nothing is created.
+QString ReadPath(const detail::ProgramFolders& f, const QString& name, bool folder)
+{
+    const auto present = [folder](const QString& path) {
+        const QFileInfo info(path);
+        return folder ? info.isDir() : info.exists() && !info.isDir();
+    };
+    if (!f.ProgramWritable) {
+        const QString own = f.User + QLatin1Char('/') + name;
+        if (present(own))
+            return own;
+    }
+    for (const QString& shipped : ShippedCopies(f, name))
+        if (present(shipped))
+            return shipped;
+    return WriteTarget(f, name);
+}
+
+// The user's copy must be writable even when the shipped one is not.
+void MakeOwnerWritable(const QString& path)
+{
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadOwner);
+}
+
+bool CopyTree(const QString& from, const QString& to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    MakeOwnerWritable(to);
+    QDirIterator it(from, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString source = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(source);
+        if (it.fileInfo().isDir()) {
+            if (!QDir().mkpath(target))
+                return false;
+            MakeOwnerWritable(target);
+            continue;
+        }
+        if (!QFile::copy(source, target))
+            return false;
+        MakeOwnerWritable(target);
+    }
+    return true;
 }
 
 } // namespace
@@ -37,6 +103,11 @@ bool IsProgramDirWritable()
     return info.isDir() && info.isWritable();
 }
 
+QString InstalledShareDir()
+{
+    return QDir::cleanPath(ProgramDir() + QStringLiteral("/../share/quonkvzru"));
+}
+
 QString UserConfigDir()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
@@ -53,31 +124,81 @@ QString CacheDir()
 
 QString ResolveProgramFile(const QString& fileName, bool forWrite)
 {
-    return detail::ResolveProgramFile(ProgramDir(), IsProgramDirWritable(), UserConfigDir(),
-                                      fileName, forWrite);
+    return detail::ResolveProgramFile(Folders(), fileName, forWrite);
+}
+
+QString ResolveProgramFolder(const QString& folderName, bool forWrite)
+{
+    return detail::ResolveProgramFolder(Folders(), folderName, forWrite);
+}
+
+QString ProgramFileToChange(const QString& readPath, bool copy)
+{
+    return detail::ProgramFileToChange(Folders(), readPath, false, copy);
+}
+
+QString ProgramFolderToChange(const QString& readPath, bool copy)
+{
+    return detail::ProgramFileToChange(Folders(), readPath, true, copy);
 }
 
 namespace detail {
 
-QString ResolveProgramFile(const QString& programDir, bool programDirWritable,
-                           const QString& userDir, const QString& fileName, bool forWrite)
+QString ResolveProgramFile(const ProgramFolders& folders, const QString& fileName, bool forWrite)
 {
     if (fileName.contains(QLatin1Char('/')))
         return fileName;
-    const QString besideProgram = programDir + QLatin1Char('/') + fileName;
-    if (programDirWritable)
-        return besideProgram;
-    const QString userFile = userDir + QLatin1Char('/') + fileName;
-    if (QFileInfo::exists(userFile))
-        return userFile;
     if (!forWrite)
-        return QFileInfo::exists(besideProgram) ? besideProgram : userFile;
-    QDir().mkpath(userDir);
-    if (QFileInfo::exists(besideProgram) && QFile::copy(besideProgram, userFile)) {
-        // The shipped copy may be read-only; the user's own copy must not be.
-        QFile::setPermissions(userFile, QFile::permissions(userFile) | QFileDevice::WriteOwner);
+        return ReadPath(folders, fileName, false);
+    const QString target = WriteTarget(folders, fileName);
+    if (QFileInfo::exists(target))
+        return target;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    for (const QString& shipped : ShippedCopies(folders, fileName)) {
+        if (shipped == target || !QFileInfo(shipped).isFile())
+            continue;
+        if (QFile::copy(shipped, target))
+            MakeOwnerWritable(target);
+        break;
     }
-    return userFile;
+    return target;
+}
+
+QString ResolveProgramFolder(const ProgramFolders& folders, const QString& folderName,
+                             bool forWrite)
+{
+    if (folderName.contains(QLatin1Char('/')))
+        return folderName;
+    if (!forWrite)
+        return ReadPath(folders, folderName, true);
+    const QString target = WriteTarget(folders, folderName);
+    if (QFileInfo(target).isDir())
+        return target;
+    const QString parent = QFileInfo(target).absolutePath();
+    QDir().mkpath(parent);
+    for (const QString& shipped : ShippedCopies(folders, folderName)) {
+        if (shipped == target || !QFileInfo(shipped).isDir())
+            continue;
+        // Copied aside and renamed, so that a copy cut short never hides the shipped folder.
+        QTemporaryDir part(parent + QLatin1Char('/') + folderName + QStringLiteral(".part-XXXXXX"));
+        if (part.isValid() && CopyTree(shipped, part.path()) &&
+            QDir().rename(part.path(), target))
+            part.setAutoRemove(false);
+        break;
+    }
+    return target;
+}
+
+QString ProgramFileToChange(const ProgramFolders& folders, const QString& readPath, bool folder,
+                            bool copy)
+{
+    const QString name = QFileInfo(readPath).fileName();
+    if (name.isEmpty() || QFileInfo(readPath) != QFileInfo(ReadPath(folders, name, folder)))
+        return readPath;
+    if (!copy)
+        return WriteTarget(folders, name);
+    return folder ? ResolveProgramFolder(folders, name, true)
+                  : ResolveProgramFile(folders, name, true);
 }
 
 } // namespace detail

@@ -27,6 +27,7 @@
 #include "project/project_datasets.h"
 #include "project/tool_table.h"
 #include "project/undo_step.h"
+#include "styles/program_codes.h"
 #include "project/action_names.h"
 
 #include <QAction>
@@ -407,9 +408,9 @@ void ConstructionTools::DrawConstructionMarkers(int step)
         engine::Style style = s.StyleSet.StyleOppt;
         style.Color = 0;
         tracking.Add(point, style);
-        style.SymbolCode = 100003 + step;
+        style.SymbolCode = styles::kConstructionPointSymbol1 - 1 + step;
         if (tool == kToolRotateBy3Points) {
-            style.SymbolCode = 100001;
+            style.SymbolCode = styles::kReferencePointSymbol;
             style.Color = 255;
         }
         tracking.Add(point, style);

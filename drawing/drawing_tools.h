@@ -9,6 +9,7 @@
 #include "engine/style.h"
 #include "project/services.h"
 #include "project/action_names.h"
+#include "styles/program_codes.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,8 +36,8 @@ using namespace project::tool_codes;
 using namespace project::action_names;
 
 // Line-style codes that draw the arrow head of a direction and the end of a leader.
-inline constexpr int kDirectionLineStyle = 142;
-inline constexpr int kLeaderLineStyle = 143;
+inline constexpr int kDirectionLineStyle = styles::kArrowLine;
+inline constexpr int kLeaderLineStyle = styles::kLeaderLine;
 
 // Tracking-layer tags of the previews.
 inline constexpr char kTagOrtho[] = "orto";

@@ -10,6 +10,7 @@
 #include "output/print_preview_icons.h"
 #include "project/action_registry.h"
 #include "project/form_action_names.h"
+#include "styles/program_codes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,7 +82,7 @@ TFormPrintPreview::TFormPrintPreview(QWidget* parent) : QDialog(parent)
     ListTemplates();
     engine::Style& style = layout_->DefaultStyle();
     style.SymbolSize = 100;
-    style.SymbolCode = 100001;
+    style.SymbolCode = styles::kReferencePointSymbol;
     style.Color = 0;
     style.LineWidth = 1;
     style.LineStyle = 0;

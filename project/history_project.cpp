@@ -22,6 +22,7 @@
 #include "project/project_datasets.h"
 #include "project/project_files.h"
 #include "project/services.h"
+#include "styles/program_codes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -251,7 +252,7 @@ bool HistoryProject::OpenHistory(const QString& file)
     engine::Style selection;
     selection.Color = 255;
     selection.LineWidth = 1;
-    selection.LineStyle = 22;
+    selection.LineStyle = styles::kHistorySelectionLine;
     selection.FillColor = 255;
     selection.FillStyle = 4;
     selection.FillTransparent = true;

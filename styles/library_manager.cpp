@@ -3,6 +3,7 @@
 #include "common/file_dialogs.h"
 #include "common/form_font.h"
 #include "common/messages.h"
+#include "common/program_paths.h"
 #include "engine/engine_error.h"
 #include "engine/library_file.h"
 #include "engine/resource_library.h"
@@ -75,6 +76,19 @@ int LastBuiltinCode(int library)
 QString EntryName(const engine::Resources& r, int library, int code)
 {
     return WithLibrary(r, library, [code](const auto& entries) { return entries.Name(code); });
+}
+
+// A folder that exists and is writable, or can be made below the nearest one that is.
+bool CanCreate(const QString& folder)
+{
+    QFileInfo info(folder);
+    while (!info.exists()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath())
+            return false;
+        info = QFileInfo(parent);
+    }
+    return info.isDir() && info.isWritable();
 }
 
 QString LibraryFile(const engine::Resources& r, int library)
@@ -197,25 +211,33 @@ void TFormLibraryManager::FillTable()
 
 QString TFormLibraryManager::WritableFile() const
 {
-    const QString path = resources_ ? LibraryFile(*resources_, library_) : QString();
-    if (path.isEmpty()) {
+    const QString loaded = resources_ ? LibraryFile(*resources_, library_) : QString();
+    if (loaded.isEmpty()) {
         common::ShowMessage(
             QString::fromUtf8("Библиотека не загружена из файла, изменить ее нельзя."));
         return {};
     }
+    const QString path = common::ProgramFileToChange(loaded, false);
     // A file nobody may write is read-only whoever runs the program; the rename needs the
-    // folder too.
+    // folder too. A copy still to be made needs a folder it can be made in.
     const QFileInfo file(path);
     constexpr auto kAnyWrite =
         QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    if (!file.isWritable() || !(file.permissions() & kAnyWrite) ||
-        !QFileInfo(file.absolutePath()).isWritable()) {
+    const bool writable = file.exists() ? file.isWritable() && (file.permissions() & kAnyWrite) &&
+                                              QFileInfo(file.absolutePath()).isWritable()
+                                        : CanCreate(file.absolutePath());
+    if (!writable) {
         common::ShowMessage(QString::fromUtf8("Файл библиотеки ") + Quoted(path) +
                             QString::fromUtf8(" доступен только для чтения.\rИзменения не "
                                               "сохранены."));
         return {};
     }
     return path;
+}
+
+QString TFormLibraryManager::FileToChange() const
+{
+    return common::ProgramFileToChange(LibraryFile(*resources_, library_), true);
 }
 
 void TFormLibraryManager::Reload(const QString& path)
@@ -240,21 +262,26 @@ void TFormLibraryManager::RemoveSelected()
             QString::fromUtf8("Стиль %1 встроен в программу, его нельзя удалить.").arg(code));
         return;
     }
-    const QString path = WritableFile();
-    if (path.isEmpty())
+    if (WritableFile().isEmpty())
         return;
-    const int used = hooks_.UsageCount ? hooks_.UsageCount(code) : 0;
-    const QString question =
-        used > 0 ? QString::fromUtf8("Код %1 используется объектами проекта: %2.\rБез записи "
-                                     "библиотеки они будут показаны условным знаком пурпурного "
-                                     "цвета.\rУдалить запись?")
-                       .arg(code)
-                       .arg(used)
-                 : QString::fromUtf8("Удалить запись %1 \"%2\" из библиотеки?")
+    const QStringList users = hooks_.CodeUsers ? hooks_.CodeUsers(code) : QStringList();
+    QString question;
+    if (users.isEmpty()) {
+        question = QString::fromUtf8("Удалить запись %1 \"%2\" из библиотеки?")
                        .arg(code)
                        .arg(EntryName(*resources_, library_, code));
+    } else {
+        // One user on the line, several as a list.
+        const QString who = users.size() == 1
+                                ? QString(QLatin1Char(' ') + users.front())
+                                : QStringLiteral(":\r- ") + users.join(QStringLiteral(";\r- "));
+        question = QString::fromUtf8("Код %1 используется").arg(code) + who + QLatin1Char('.') +
+                   QString::fromUtf8("\rБез записи библиотеки они будут показаны условным знаком "
+                                     "пурпурного цвета.\rУдалить запись?");
+    }
     if (common::AskConfirm(question, common::mbYes | common::mbNo) != common::mrYes)
         return;
+    const QString path = FileToChange();
     if (!engine::RemoveLibraryFileEntry(path, KindOf(library_), code)) {
         common::ShowMessage(QString::fromUtf8("Не удалось записать файл библиотеки ") +
                             Quoted(path) + QStringLiteral(":\r") +
@@ -266,17 +293,14 @@ void TFormLibraryManager::RemoveSelected()
 
 void TFormLibraryManager::AddFromFile()
 {
-    if (!resources_)
-        return;
-    const QString path = WritableFile();
-    if (path.isEmpty())
+    if (!resources_ || WritableFile().isEmpty())
         return;
     const QString filter = library_ == 0 ? QString::fromUtf8("Библиотеки символов (*.sym)")
                            : library_ == 1 ? QString::fromUtf8("Библиотеки линий (*.lsl)")
                                            : QString::fromUtf8("Библиотеки заливки (*.bru)");
     const QString source =
         common::AskOpenFileName(this, QString::fromUtf8("Добавить записи из библиотеки"), filter,
-                                QFileInfo(path).absolutePath());
+                                QFileInfo(LibraryFile(*resources_, library_)).absolutePath());
     if (source.isEmpty())
         return;
     engine::Resources other;
@@ -310,6 +334,7 @@ void TFormLibraryManager::AddFromFile()
     }
     if (chosen.empty())
         return;
+    const QString path = FileToChange();
     if (!engine::AddLibraryFileEntries(path, source, KindOf(library_), chosen)) {
         common::ShowMessage(QString::fromUtf8("Не удалось записать файл библиотеки ") +
                             Quoted(path) + QStringLiteral(":\r") +

@@ -6,6 +6,7 @@
 // and the library loaded again from it, so that the program and its next start see the same.
 
 #include <QDialog>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -28,9 +29,9 @@ class TFormLibraryManager : public QDialog {
 public:
     // What the manager needs of the program.
     struct Hooks {
-        // How many records of the project use the code (they would draw as the fallback
-        // without their entry).
-        std::function<int(int code)> UsageCount;
+        // Who draws with the code (they would draw the fallback without its entry), one text
+        // each ("объектами проекта: 3" …); empty when nobody does.
+        std::function<QStringList(int code)> CodeUsers;
         // After the library changed: redraw with it.
         std::function<void()> LibraryChanged;
         // The entries of another file the user takes over (all of them by default, in a list
@@ -54,9 +55,11 @@ public:
 
 private:
     void FillTable();
-    // The file the library was loaded from, when it can be written; otherwise the user is told
-    // and the result is empty.
+    // The file a change goes to: the one the library was loaded from, or for the program's
+    // own library the user's copy. Empty when it cannot be written (the user is told).
     [[nodiscard]] QString WritableFile() const;
+    // That file, the user's copy made from the program's on the first change.
+    [[nodiscard]] QString FileToChange() const;
     // Loads the library again from its file and redraws.
     void Reload(const QString& path);
 

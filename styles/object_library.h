@@ -15,6 +15,9 @@ namespace styles {
 // text of a group) with <name>.dat beside it (section STYLE, STYLE_1 … STYLE_<n>: the
 // StyleString of each part). A sub-folder named "objects" is no category.
 
+// The library's folder among the program's files (common::ResolveProgramFolder).
+inline constexpr char kObjectLibraryFolder[] = "library";
+
 struct LibraryCategory {
     QString Name;
     QStringList Objects; // file names without ".gml", sorted

@@ -371,9 +371,19 @@ ColorPicker* PropertyPanel::Picker(const QString& name, const QString& tip, cons
 
 void PropertyPanel::FillLists(const QStringList& fonts, const engine::Resources* resources)
 {
-    PropFontName->clear();
-    PropFontName->addItems(fonts);
-    PropFontName->setCurrentIndex(-1);
+    // A refill after a library change keeps what the lists show for the selection; a code no
+    // longer in its library shows no item, as for a selection shown anew.
+    const auto refill = [this](PropComboBox* combo, const QStringList& items) {
+        const QString shown = combo->currentIndex() >= 0 || combo->isEditable()
+                                  ? combo->currentText()
+                                  : QString();
+        combo->clear();
+        combo->addItems(items);
+        combo->setCurrentIndex(-1);
+        if (!shown.isEmpty())
+            SelectText(combo, shown);
+    };
+    refill(PropFontName, fonts);
     QStringList symbols;
     QStringList lines = Range(0, 5);
     QStringList fills = Range(0, 7);
@@ -385,16 +395,12 @@ void PropertyPanel::FillLists(const QStringList& fonts, const engine::Resources*
         for (int i = 1; i <= resources->FillLibrary().Count(); ++i)
             fills << QString::number(resources->FillLibrary().CodeAt(i));
     }
-    const auto fill = [resources](PropComboBox* combo, const QStringList& items) {
-        combo->clear();
-        combo->addItems(items);
-        combo->setCurrentIndex(-1);
+    for (PropComboBox* combo : {PropSymbolStyle, PropLineStyle, PropBrushStyle})
         if (auto* d = dynamic_cast<StyleListDelegate*>(combo->itemDelegate()))
             d->resources = resources;
-    };
-    fill(PropSymbolStyle, symbols);
-    fill(PropLineStyle, lines);
-    fill(PropBrushStyle, fills);
+    refill(PropSymbolStyle, symbols);
+    refill(PropLineStyle, lines);
+    refill(PropBrushStyle, fills);
 }
 
 void PropertyPanel::ShowBody(bool visible)

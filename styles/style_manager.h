@@ -117,8 +117,10 @@ public:
     void ACT_SETT_LOCK_SYMBOLExecute();
     // The library managers of the symbol (0), line (1) and fill (2) libraries.
     void ShowLibraryManager(int library);
-    // The records of the project whose style uses the library code.
-    [[nodiscard]] int CountLibraryUse(int library, int code) const;
+    // Who draws with the library code, one text each: the project's and the history's
+    // records, the program itself, the default styles, the abris and interior-object
+    // libraries.
+    [[nodiscard]] QStringList LibraryCodeUsers(int library, int code) const;
 
     // The style panel.
     void ListViewStyleDblClick(int row);
@@ -127,6 +129,9 @@ public:
     void ResetAllStyles();
     void ACT_STYLE_RESETExecute();
     void ACT_RULER_SIZEExecute();
+
+    // The interior-object library's folder that a save or a delete changes.
+    QString ObjectLibraryToChange();
 
     // The abris library.
     [[nodiscard]] const std::vector<AbrisEntry>& AbrisEntries() const { return abris_; }

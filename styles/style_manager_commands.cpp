@@ -15,8 +15,11 @@
 #include "project/editor.h"
 #include "project/main_state.h"
 #include "project/project_datasets.h"
+#include "styles/abris_library.h"
 #include "styles/geometry_walk.h"
 #include "styles/library_manager.h"
+#include "styles/object_library.h"
+#include "styles/program_codes.h"
 #include "styles/style_codec.h"
 #include "styles/style_controls.h"
 #include "styles/style_forms.h"
@@ -372,7 +375,7 @@ void StyleManager::ACT_SETT_LOCK_SYMBOLExecute()
 void StyleManager::ShowLibraryManager(int library)
 {
     TFormLibraryManager::Hooks hooks;
-    hooks.UsageCount = [this, library](int code) { return CountLibraryUse(library, code); };
+    hooks.CodeUsers = [this, library](int code) { return LibraryCodeUsers(library, code); };
     hooks.LibraryChanged = [this] {
         FillPropertyLists();
         RefreshMap();
@@ -382,30 +385,33 @@ void StyleManager::ShowLibraryManager(int library)
     RunDialog(dialog);
 }
 
-int StyleManager::CountLibraryUse(int library, int code) const
+namespace {
+
+// Point (0), line (1) or region (2) by geometry type; -1 for the others.
+int StyleKind(int geometryType)
 {
-    engine::Workspace* ws = editor_.Workspace();
-    const engine::DataSourcePtr kvz =
-        ws ? ws->Datasources().Item(QLatin1String(project::kProjectAlias)) : nullptr;
-    if (!kvz)
+    return IsPointType(geometryType)    ? 0
+           : IsLineType(geometryType)   ? 1
+           : IsRegionType(geometryType) ? 2
+                                        : -1;
+}
+
+// Members of groups at any depth count.
+bool DrawsWith(const engine::Geometry& g, int library, int code)
+{
+    return FindGeometry(g, std::numeric_limits<int>::max(), [&](const engine::Geometry& m) {
+        const engine::Style* s = m.GetStyle();
+        return s && StyleDrawsWith(*s, StyleKind(m.GeometryType()), library, code);
+    });
+}
+
+// The records of a datasource that draw with the code.
+int CountRecords(const engine::DataSourcePtr& source, int library, int code)
+{
+    if (!source)
         return 0;
-    // Symbols of points, line styles of lines and outlines, fill styles of regions.
-    const GeometryTest uses = [&](const engine::Geometry& g) {
-        const engine::Style* s = g.GetStyle();
-        if (!s)
-            return false;
-        const int type = g.GeometryType();
-        switch (library) {
-        case 0:
-            return IsPointType(type) && s->SymbolCode == code;
-        case 1:
-            return (IsLineType(type) || IsRegionType(type)) && s->LineStyle == code;
-        default:
-            return IsRegionType(type) && s->FillStyle == code;
-        }
-    };
     int count = 0;
-    const engine::DatasetList datasets = kvz->Datasets();
+    const engine::DatasetList datasets = source->Datasets();
     for (int i = 1; i <= datasets.Count(); ++i) {
         const engine::DatasetPtr d = datasets.Item(i);
         if (!d || !d->IsVector())
@@ -414,12 +420,72 @@ int StyleManager::CountLibraryUse(int library, int code) const
         if (!rs)
             continue;
         for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext())
-            // Members of groups at any depth count.
-            if (const engine::GeometryPtr g = rs->GetGeometry();
-                g && FindGeometry(*g, std::numeric_limits<int>::max(), uses))
+            if (const engine::GeometryPtr g = rs->GetGeometry(); g && DrawsWith(*g, library, code))
                 ++count;
     }
     return count;
+}
+
+QString QuotedList(const QStringList& names)
+{
+    return QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+}
+
+} // namespace
+
+QStringList StyleManager::LibraryCodeUsers(int library, int code) const
+{
+    QStringList users;
+    engine::Workspace* ws = editor_.Workspace();
+    const auto records = [&](const char* alias, const char* text) {
+        const int n = ws ? CountRecords(ws->Datasources().Item(QLatin1String(alias)), library, code)
+                         : 0;
+        if (n > 0)
+            users << QString::fromUtf8(text) + QString::number(n);
+    };
+    records(project::kProjectAlias, "объектами проекта: ");
+    records(project::kHistoryAlias, "объектами истории: ");
+    if (const QStringList uses = ProgramCodeUses(library, code); !uses.isEmpty())
+        users << QString::fromUtf8("программой: ") + uses.join(QStringLiteral(", "));
+
+    // The default styles as they are now and as "По умолчанию" makes them again.
+    static const std::pair<const char*, int> kPanelRows[] = {
+        {STYLE_ROOM_BORDER_LINE, 0}, {STYLE_LABEL_LINE, 3}, {STYLE_PIKET, 5},
+        {STYLE_SETKA_LINE, 7},       {STYLE_OPPT, 10},      {STYLE_DEF_SYMBOL, 12},
+        {STYLE_DEF_LINE, 13},        {STYLE_DEF_REGION, 14}};
+    const QStringList keys = StyleKeysDrawingWith(editor_.State().StyleSet, library, code) +
+                             StyleKeysDrawingWith(StyleSet(), library, code);
+    QStringList defaults;
+    for (const auto& [key, row] : kPanelRows)
+        if (keys.contains(QLatin1String(key)))
+            defaults << StyleRowCaption(row);
+    if (!defaults.isEmpty())
+        users << QString::fromUtf8("стилями по умолчанию: ") + QuotedList(defaults);
+
+    QStringList abris;
+    for (const AbrisEntry& entry : abris_) {
+        bool known = false;
+        const int kind = entry.Kind.toInt(&known);
+        if (known && StyleDrawsWith(AbrisEntryStyle(entry, engine::Style()), kind, library, code))
+            abris << entry.Name;
+    }
+    if (!abris.isEmpty())
+        users << QString::fromUtf8("библиотекой абриса: ") + QuotedList(abris);
+
+    QStringList objects;
+    const QString root = editor_.State().LibraryRoot;
+    const engine::Style& objectStyle = editor_.State().StyleSet.ObjectStyle;
+    for (const LibraryCategory& category :
+         root.isEmpty() ? std::vector<LibraryCategory>() : ListObjectLibrary(root))
+        for (const QString& name : category.Objects) {
+            const LoadedLibraryObject loaded = LoadLibraryObjectFile(
+                LibraryObjectPath(root, category.Name, name), objectStyle);
+            if (loaded.Geometry && DrawsWith(*loaded.Geometry, library, code))
+                objects << category.Name + QLatin1Char('/') + name;
+        }
+    if (!objects.isEmpty())
+        users << QString::fromUtf8("библиотекой объектов интерьера: ") + QuotedList(objects);
+    return users;
 }
 
 // ---------------------------------------------------------------------------------------------

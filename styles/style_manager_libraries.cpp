@@ -6,6 +6,7 @@
 #include "common/balloon.h"
 #include "common/form_dialog.h"
 #include "common/messages.h"
+#include "common/program_paths.h"
 #include "engine/datasource.h"
 #include "engine/engine_error.h"
 #include "engine/map_control.h"
@@ -272,6 +273,15 @@ void StyleManager::LoadObjectLibrary(const QString& rootFolder)
         objectPanel_->ShowLibrary(ListObjectLibrary(rootFolder));
 }
 
+QString StyleManager::ObjectLibraryToChange()
+{
+    // The program's own library becomes the user's copy on its first change; the tree shows
+    // the same objects from there on.
+    QString& root = editor_.State().LibraryRoot;
+    root = common::ProgramFolderToChange(root, true);
+    return root;
+}
+
 engine::GeometryPtr StyleManager::LoadLibraryObject(const QString& fileName)
 {
     LoadedLibraryObject loaded =
@@ -384,7 +394,7 @@ bool StyleManager::SaveSelectionToObjectLibrary(QString& category, QString& name
         return false;
     }
     project::MainState& state = editor_.State();
-    const QString root = state.LibraryRoot;
+    QString root = state.LibraryRoot;
     common::TFormDialog& dialog = editor_.FormDialog();
     dialog.ClearDialog();
     dialog.SetDialogCaption(QString::fromUtf8("Библиотека объектов"));
@@ -405,6 +415,7 @@ bool StyleManager::SaveSelectionToObjectLibrary(QString& category, QString& name
             continue;
         category = LibraryFileName(typedCategory);
         name = LibraryFileName(typedName);
+        root = ObjectLibraryToChange();
         path = LibraryObjectPath(root, category, name);
         if (category.isEmpty() || name.isEmpty() || path.isEmpty()) {
             // "." and ".." and names of dots would lead out of the library.
@@ -470,7 +481,7 @@ void StyleManager::BLibObjDelClick()
     if (common::AskConfirm(QString::fromUtf8("Удалить выбранный объект?"),
                            common::mbYes | common::mbCancel) != common::mrYes)
         return;
-    const QString path = LibraryObjectPath(editor_.State().LibraryRoot, category, name);
+    const QString path = LibraryObjectPath(ObjectLibraryToChange(), category, name);
     if (path.isEmpty())
         return;
     QFile::remove(path);

@@ -1,5 +1,7 @@
 #include "styles/style_set.h"
 
+#include "styles/program_codes.h"
+
 #include <QtGlobal>
 
 namespace styles {
@@ -124,7 +126,7 @@ void InitDefaultStyles(StyleSet& set)
     set.StyleSetkaLine = lineStyle(kBlack, 1, 2);
     set.StyleSetkaText = fixedText(QStringLiteral("Courier New"), 28, kBlack, 0);
 
-    set.StyleOppt = pointStyle(100001, kRed);
+    set.StyleOppt = pointStyle(kReferencePointSymbol, kRed);
     set.StylePiket = pointStyle(1300, kBlack);
     set.StyleDefSymbol = pointStyle(2360, kBlack);
     set.StyleDefLine = lineStyle(kBlack, 1, 0);
@@ -143,9 +145,9 @@ void InitDefaultStyles(StyleSet& set)
     set.DoorStyle = regionStyle(kBlack, 0, kWhite, 0, true);
     set.OpeningStyle = regionStyle(kWhite, 0, kWhite, 0, false);
     set.ObjectStyle = regionStyle(kBlack, 0, kWhite, 0, false);
-    set.ObjectStyle.SymbolCode = 2360;
+    set.ObjectStyle.SymbolCode = kLibraryObjectSymbol;
     set.ObjectStyle.SymbolSize = 100;
-    set.DirectionStyle = lineStyle(kRed, 1, 10000);
+    set.DirectionStyle = lineStyle(kRed, 1, kOperationDirectionLine);
 
     set.PreviewTextStyle = fixedText(QStringLiteral("Arial"), 57, kBlue, 1);
     set.PreviewLineStyle = lineStyle(kBlue, 1, 0);

@@ -2,6 +2,7 @@
 
 #include "common/ini_file.h"
 #include "styles/color_names.h"
+#include "styles/program_codes.h"
 #include "styles/style_codec.h"
 
 #include <iterator>
@@ -163,6 +164,23 @@ void ReloadDrawingStyles(StyleSet& set, const QString& settingsFile)
     for (const char* key :
          {STYLE_DEF_SYMBOL, STYLE_DEF_LINE, STYLE_DEF_REGION, STYLE_DEF_TEXT, STYLE_DEF_TEXT500})
         readStyle(set, *styleEntry(QLatin1String(key)), settingsFile);
+}
+
+QStringList StyleKeysDrawingWith(const StyleSet& set, int library, int code)
+{
+    QStringList keys;
+    const auto test = [&](const KeyedStyle& entry) {
+        const int kind = entry.kind == Kind::Point  ? 0
+                         : entry.kind == Kind::Line ? 1
+                         : entry.kind == Kind::Region ? 2
+                                                      : -1;
+        if (kind >= 0 && StyleDrawsWith(set.*entry.style, kind, library, code))
+            keys << QLatin1String(entry.key);
+    };
+    for (const KeyedStyle& entry : kKeyedStyles)
+        test(entry);
+    test(kPiket);
+    return keys;
 }
 
 } // namespace styles

@@ -3,6 +3,7 @@
 #include "styles/style_set.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace styles {
 
@@ -24,5 +25,9 @@ bool SaveStyleSetting(const StyleSet& set, const QString& key, const QString& se
 // Reads the five free drawing styles again (STYLE_DEF_SYMBOL, _LINE, _REGION, _TEXT,
 // _TEXT500), each only when its key is not empty, undoing unsaved changes made to them.
 void ReloadDrawingStyles(StyleSet& set, const QString& settingsFile);
+
+// The keys of the default styles that draw with the code of a library (0 symbols, 1 lines,
+// 2 fills; StyleDrawsWith), in load order.
+[[nodiscard]] QStringList StyleKeysDrawingWith(const StyleSet& set, int library, int code);
 
 } // namespace styles

@@ -4,6 +4,7 @@
 #include "engine/geometry.h"
 #include "engine/recordset.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -36,6 +37,11 @@ int UpgradedSymbolCode(int code)
         if (oldCode == code)
             return newCode;
     return code;
+}
+
+bool IsUpgradedSymbolCode(int code)
+{
+    return std::ranges::any_of(kOldToNew, [code](const auto& pair) { return pair.second == code; });
 }
 
 } // namespace styles

@@ -5,6 +5,8 @@ namespace styles {
 // The current code of a point symbol whose code older projects used; any other code is
 // returned as it is. No new code is itself an old one, so one pass is final.
 int UpgradedSymbolCode(int code);
+// True for a code that older codes are replaced by.
+bool IsUpgradedSymbolCode(int code);
 
 } // namespace styles
 

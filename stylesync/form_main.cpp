@@ -79,19 +79,6 @@ void InstallFontSubstitutions()
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
 }
 
-QString ReadOnlyResource(const QString& name)
-{
-    const QString beside = QDir(common::ProgramDir()).filePath(name);
-    if (QFileInfo::exists(beside))
-        return beside;
-    const QString shared =
-        QDir(QDir::cleanPath(common::ProgramDir() + QStringLiteral("/../share/quonkvzru")))
-            .filePath(name);
-    if (QFileInfo::exists(shared))
-        return shared;
-    return beside;
-}
-
 // --- StyleListView ---------------------------------------------------------------------------
 
 StyleListView::StyleListView(int kind, QWidget* parent) : QListWidget(parent), kind_(kind)
@@ -266,15 +253,18 @@ QString FormMain::StyleMapFile() const
 void FormMain::LoadDefaultLibraries()
 {
     engine::Resources& res = workspace_->Resources();
-    // Each on its own: a missing file is skipped, one that does not load changes nothing.
-    const QString symbols =
-        ReadOnlyResource(QString::fromLatin1(engine::kDefaultSymbolLibraryFile));
+    // Each on its own: a missing file is skipped, one that does not load changes nothing. The
+    // files the editor reads, its library managers' changes included.
+    const auto file = [](const char* name) {
+        return common::ResolveProgramFile(QString::fromLatin1(name), false);
+    };
+    const QString symbols = file(engine::kDefaultSymbolLibraryFile);
     if (QFileInfo::exists(symbols))
         (void)res.SymbolLibrary().LoadFromFile(symbols, true);
-    const QString lines = ReadOnlyResource(QString::fromLatin1(engine::kDefaultLineLibraryFile));
+    const QString lines = file(engine::kDefaultLineLibraryFile);
     if (QFileInfo::exists(lines))
         (void)res.LineLibrary().LoadFromFile(lines, true);
-    const QString fills = ReadOnlyResource(QString::fromLatin1(engine::kDefaultFillLibraryFile));
+    const QString fills = file(engine::kDefaultFillLibraryFile);
     if (QFileInfo::exists(fills))
         (void)res.FillLibrary().LoadFromFile(fills, true);
 }

@@ -139,8 +139,4 @@ private:
 // The fonts the tool's forms name, stood in for by installed ones.
 void InstallFontSubstitutions();
 
-// A read-only file of the program (a default library): beside the program, else in the
-// installed share folder; the path beside the program when it is in neither.
-[[nodiscard]] QString ReadOnlyResource(const QString& name);
-
 } // namespace stylesync

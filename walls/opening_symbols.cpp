@@ -1,6 +1,7 @@
 #include "walls/opening_symbols.h"
 
 #include "engine/geometry_group.h"
+#include "styles/program_codes.h"
 #include "styles/style_set.h"
 #include "walls/wall_records.h"
 
@@ -20,7 +21,7 @@ constexpr engine::ColorRef kWhite = 0xFFFFFF;
 constexpr engine::ColorRef kBlack = 0;
 constexpr engine::ColorRef kArchGrey = 0xE7E3E7; // RGB(231, 227, 231)
 constexpr engine::ColorRef kSpecBlue = 0xFF7100; // RGB(0, 113, 255)
-constexpr int kLiftLineStyle = 877215;
+constexpr int kLiftLineStyle = styles::kLiftDoorLine;
 // Symbol lines reach this far outside the wall faces.
 constexpr double kReach = 0.15;
 // The repeat of a ring point is moved by this, so that the ring keeps its line.

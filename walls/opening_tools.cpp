@@ -13,6 +13,7 @@
 #include "project/services.h"
 #include "project/tool_table.h"
 #include "project/undo_step.h"
+#include "styles/program_codes.h"
 #include "walls/opening_placement.h"
 #include "walls/opening_round.h"
 #include "walls/wall_records.h"
@@ -621,7 +622,7 @@ void OpeningTools::PreviewOpening(OpeningFamily family, double x, double y)
         if (placed.MeasureLines) {
             // Dimension lines.
             engine::Style& line = set.TrackLineStyle();
-            line.LineStyle = 124;
+            line.LineStyle = styles::kDimensionLine;
             tracking.Add(*placed.MeasureLines, line);
             line.LineStyle = 0;
         }

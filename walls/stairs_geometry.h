@@ -10,6 +10,7 @@
 #include "engine/geometry_text.h"
 #include "engine/style.h"
 #include "project/tool_code.h"
+#include "styles/program_codes.h"
 
 #include <QString>
 
@@ -24,7 +25,7 @@ using namespace project::tool_codes;
 [[nodiscard]] bool IsStairsTool(ToolCode toolMode);
 
 // Line style of the direction arrow, fill style "none" of every member.
-inline constexpr int kStairsDirectionLineStyle = 142;
+inline constexpr int kStairsDirectionLineStyle = styles::kArrowLine;
 inline constexpr int kStairsFillStyle = 1;
 
 // The stairs parameters of the main form (sizes in centimetres).

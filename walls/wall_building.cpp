@@ -5,6 +5,7 @@
 #include "engine/engine_error.h"
 #include "engine/geometry_shapes.h"
 #include "project/object_id.h"
+#include "styles/program_codes.h"
 #include "styles/style_codec.h"
 #include "styles/style_set.h"
 
@@ -83,7 +84,8 @@ WallBuildResult BuildConventionalWall(WallSite& site, engine::Dataset& dataset,
     GeoLine line(*axis);
     engine::Style style;
     styles::CopyStyle(Styles(site).WallStyle, style);
-    style.LineStyle = state.Params.ConventionalWallMode == 1 ? 101 : 27;
+    style.LineStyle = state.Params.ConventionalWallMode == 1 ? styles::kConventionalWallLine
+                                                             : styles::kHatchedConventionalWallLine;
     line.SetStyle(style);
 
     // Without a step of its own an undo would take back an older, unrelated change.

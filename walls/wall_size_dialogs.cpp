@@ -21,6 +21,7 @@
 #include "project/services.h"
 #include "project/tool_table.h"
 #include "project/undo_step.h"
+#include "styles/program_codes.h"
 #include "walls/wall_building.h"
 #include "walls/wall_edit_tools.h"
 #include "walls/wall_records.h"
@@ -403,7 +404,7 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
     if (name == ConventionalWallKind()) {
         s.WallKindIndex = 0;
         Walls->ConventionalWallMode =
-            stored->GetStyle() && stored->GetStyle()->LineStyle == 101 ? 1 : 2;
+            stored->GetStyle() && stored->GetStyle()->LineStyle == styles::kConventionalWallLine ? 1 : 2;
     } else if (name == QLatin1String("NULL") || name.isEmpty()) {
         // A wall without a kind (a converted object) stays a wall of its thickness and
         // material; only a conventional wall becomes a line.

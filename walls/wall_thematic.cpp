@@ -1,5 +1,6 @@
 #include "walls/wall_thematic.h"
 
+#include "styles/program_codes.h"
 #include "styles/style_codec.h"
 #include "walls/wall_records.h"
 
@@ -10,9 +11,9 @@ namespace {
 constexpr engine::ColorRef kBlack = 0x000000;
 constexpr engine::ColorRef kWhite = 0xFFFFFF;
 constexpr engine::ColorRef kSpecBlue = 0xFF7100; // RGB(0, 113, 255)
-constexpr int kHatch = 953022;
+constexpr int kHatch = styles::kWallMaterialHatchFill;
 constexpr int kLineNone = 5;
-constexpr int kLineIncomplete = 101;
+constexpr int kLineIncomplete = styles::kConventionalWallLine;
 constexpr int kFillNone = 1;
 
 // Kind codes the material groups take, in the order the rules test them.

@@ -273,24 +273,24 @@ TEST_F(IniFileTest, BareNameGoesToTheUserFolderWhenTheProgramFolderIsNotWritable
     EXPECT_EQ(IniReadString("settings.dat", "INTERFACE", "BIGFONT"), "1");
 }
 
+// An installed program: its folder is no place to write (here it is not there at all, which
+// no user can write, root included) and the file ships in the share folder beside it.
 TEST_F(IniFileTest, AShippedFileIsReadThenCopiedToTheUserFolderOnTheFirstWrite)
 {
-    const QString program = Path("program");
-    ASSERT_TRUE(QDir().mkpath(program));
-    WriteBytes(program + "/libabris.dat", ToCp1251("[STYLE]\r\nitem_0=Дерево\r\n"));
-    ASSERT_EQ(::chmod(QFile::encodeName(program).constData(), 0555), 0);
-    const ScopedEnv readOnlyProgram(kProgramDirVariable, program.toUtf8());
-    const bool writable = IsProgramDirWritable();
-    if (writable) {
-        ::chmod(QFile::encodeName(program).constData(), 0755);
-        GTEST_SKIP() << "running with rights that write into a read-only folder";
-    }
+    const QString program = Path("prefix/bin");
+    const QString shared = Path("prefix/share/quonkvzru");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    WriteBytes(shared + "/libabris.dat", ToCp1251("[STYLE]\r\nitem_0=Дерево\r\n"));
+    QFile::setPermissions(shared + "/libabris.dat", QFileDevice::ReadOwner);
+    const ScopedEnv installed(kProgramDirVariable, program.toUtf8());
+    ASSERT_FALSE(IsProgramDirWritable());
     EXPECT_EQ(IniReadString("libabris.dat", "STYLE", "item_0"), "Дерево");
     ASSERT_TRUE(IniWriteString("libabris.dat", "STYLE", "item_1", "Куст"));
     EXPECT_EQ(IniReadString("libabris.dat", "STYLE", "item_0"), "Дерево");
     EXPECT_EQ(IniReadString("libabris.dat", "STYLE", "item_1"), "Куст");
-    EXPECT_EQ(IniReadString(program + "/libabris.dat", "STYLE", "item_1", "none"), "none");
-    ::chmod(QFile::encodeName(program).constData(), 0755);
+    EXPECT_EQ(IniReadString(Path("config/quonkvzru/libabris.dat"), "STYLE", "item_1"), "Куст");
+    EXPECT_EQ(IniReadString(shared + "/libabris.dat", "STYLE", "item_1", "none"), "none");
+    EXPECT_FALSE(QFileInfo::exists(program));
 }
 
 } // namespace
@@ -306,7 +306,12 @@ TEST(ProgramPaths, ReadOnlyProgramFolderSendsWritesToTheUserFolderWithTheShipped
     WriteBytes(program + "/libabris.dat", ToCp1251("[STYLE]\r\nitem_0=Дерево\r\n"));
     QFile::setPermissions(program + "/libabris.dat", QFileDevice::ReadOwner);
 
-    using detail::ResolveProgramFile;
+    const auto ResolveProgramFile = [&](const QString& programDir, bool writable,
+                                        const QString& userDir, const QString& name,
+                                        bool forWrite) {
+        return detail::ResolveProgramFile(
+            {programDir, writable, dir.filePath("share"), userDir}, name, forWrite);
+    };
     // Reads see the shipped copy until the user has one; nothing is created by reading.
     EXPECT_EQ(ResolveProgramFile(program, false, user, "libabris.dat", false),
               program + "/libabris.dat");

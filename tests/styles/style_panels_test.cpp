@@ -297,12 +297,16 @@ TEST_F(StylePanels, LibraryManagersRemoveAnEntryAndTakeOneFromAnotherFile)
         int removed;
         const char* added; // the second file's entry
         int addedCode;
+        const char* programUse; // the program draws with each removed code as well
     };
     const Case cases[] = {
-        {0, "defaultsymlib.sym", 36, "ENTRY 90001 Новый знак\n  CIRCLE 0 0 30\nEND\n", 90001},
-        {1, "defaultlinelib.lsl", 101, "ENTRY 90002 Новая линия\n  PEN 0 1 2 1\nEND\n", 90002},
+        {0, "defaultsymlib.sym", 36, "ENTRY 90001 Новый знак\n  CIRCLE 0 0 30\nEND\n", 90001,
+         "замена устаревших кодов символов"},
+        {1, "defaultlinelib.lsl", 101, "ENTRY 90002 Новая линия\n  PEN 0 1 2 1\nEND\n", 90002,
+         "условные и неполные стены"},
         {2, "defaultrgnlib.bru", 953022,
-         "ENTRY 90003 Новая штриховка\n  TILE 2 2\n  LINE 0 0 2 0\nEND\n", 90003},
+         "ENTRY 90003 Новая штриховка\n  TILE 2 2\n  LINE 0 0 2 0\nEND\n", 90003,
+         "штриховка материалов стен"},
     };
     const char* headers[] = {"KVZLIB SYMBOLS 1", "KVZLIB LINES 1", "KVZLIB FILLS 1"};
     QTemporaryDir program;
@@ -374,11 +378,12 @@ TEST_F(StylePanels, LibraryManagersRemoveAnEntryAndTakeOneFromAnotherFile)
                                                    : ACT_LIB_REGION);
         ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
         EXPECT_EQ(messages[0],
-                  QString::fromUtf8("Код %1 используется объектами проекта: %2.\rБез записи "
-                                    "библиотеки они будут показаны условным знаком пурпурного "
-                                    "цвета.\rУдалить запись?")
+                  QString::fromUtf8("Код %1 используется:\r- объектами проекта: %2;\r- "
+                                    "программой: %3.\rБез записи библиотеки они будут показаны "
+                                    "условным знаком пурпурного цвета.\rУдалить запись?")
                       .arg(c.removed)
-                      .arg(uses[c.library]));
+                      .arg(uses[c.library])
+                      .arg(QString::fromUtf8(c.programUse)));
         EXPECT_EQ(offered, std::vector<int>{c.addedCode});
         EXPECT_EQ(rowsAfter, rowsBefore);
 
