@@ -1,13 +1,17 @@
 #include "app/main_form.h"
 #include "common/ini_file.h"
 #include "project/action_registry.h"
+#include "common/file_dialogs.h"
+#include "engine/resource_library.h"
 #include "styles/abris_panel.h"
+#include "styles/library_manager.h"
 #include "styles/object_panel.h"
 #include "styles/property_panel.h"
 #include "styles/style_controls.h"
 #include "styles/style_manager.h"
 #include "styles/style_panel.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/common/scoped_env.h"
 #include "tests/support/test_support.h"
 #include "project/action_names.h"
 
@@ -15,6 +19,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
@@ -121,6 +129,153 @@ TEST_F(ShellTest, TheStyleControllerServesThePanelsAndTheMenus)
     styles->Objects()->TreeViewObject->expandAll();
     QCoreApplication::processEvents();
     EXPECT_TRUE(form.grab().save(kvz::test::outputPath(QStringLiteral("main_window_styles.png"))));
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// An installed program run by a user who may write neither its folder nor its share folder
+// (here the program folder is not there at all, which nobody can write): the libraries come
+// from the share folder, the first change of each goes to the user's own copy, which the next
+// start reads, and the shipped files stay as they were.
+TEST_F(ShellTest, AnInstalledProgramKeepsLibraryChangesInTheUsersCopies)
+{
+    QTemporaryDir root;
+    const QString share = root.filePath(QStringLiteral("prefix/share/quonkvzru"));
+    const QString user = root.filePath(QStringLiteral("config/quonkvzru"));
+    const QString resources = QDir(kvz::test::sourceDir()).filePath(QStringLiteral("resources"));
+    ASSERT_TRUE(QDir().mkpath(share));
+    const char* const files[] = {"defaultsymlib.sym", "defaultlinelib.lsl", "defaultrgnlib.bru"};
+    for (const char* name : files)
+        ASSERT_TRUE(QFile::copy(QDir(resources).filePath(QString::fromLatin1(name)),
+                                QDir(share).filePath(QString::fromLatin1(name))));
+    const QString shippedObjects = QDir(share).filePath(QStringLiteral("library"));
+    for (const QString& category :
+         QDir(QDir(resources).filePath(QStringLiteral("library")))
+             .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QDir from(QDir(resources).filePath(QStringLiteral("library/") + category));
+        ASSERT_TRUE(QDir().mkpath(QDir(shippedObjects).filePath(category)));
+        for (const QString& file : from.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(from.filePath(file),
+                                    QDir(shippedObjects).filePath(category + '/' + file)));
+    }
+    QHash<QString, QByteArray> shipped;
+    for (const char* name : files)
+        shipped[QString::fromLatin1(name)] = FileBytes(QDir(share).filePath(QString::fromLatin1(name)));
+    const kvz::test::ScopedEnv program("QUONKVZRU_PROGRAM_DIR",
+                                       root.filePath(QStringLiteral("prefix/bin")).toUtf8());
+    const kvz::test::ScopedEnv config("XDG_CONFIG_HOME",
+                                      root.filePath(QStringLiteral("config")).toUtf8());
+    common::InitGlobalVar();
+    QStringList boxes;
+    QString extra;
+    struct Answers {
+        Answers(QStringList& boxes, QString& extra)
+        {
+            common::SetMessageInterceptor([&boxes](const common::MessageRequest& r) {
+                boxes << r.text;
+                return (r.buttons & common::mbYes) ? int(common::mrYes) : int(common::mrOk);
+            });
+            common::SetFileDialogInterceptor(
+                [&extra](const common::FileDialogRequest&) { return extra; });
+        }
+        ~Answers()
+        {
+            common::SetMessageInterceptor({});
+            common::SetFileDialogInterceptor({});
+        }
+    } answers(boxes, extra);
+
+    const struct {
+        ActionName action;
+        const char* file;
+        int removed;
+        const char* added;
+        int addedCode;
+    } cases[] = {
+        {ACT_LIB_SYMBOL, "defaultsymlib.sym", 100030,
+         "KVZLIB SYMBOLS 1\nENTRY 90001 Новый знак\n  CIRCLE 0 0 30\nEND\n", 90001},
+        {ACT_LIB_LINE, "defaultlinelib.lsl", 8,
+         "KVZLIB LINES 1\nENTRY 90002 Новая линия\n  PEN 0 1 2 1\nEND\n", 90002},
+        {ACT_LIB_REGION, "defaultrgnlib.bru", 953022,
+         "KVZLIB FILLS 1\nENTRY 90003 Новая штриховка\n  TILE 2 2\n  LINE 0 0 2 0\nEND\n", 90003},
+    };
+    // The file of the library a command manages, and whether it holds a code.
+    const auto fileOf = [](const engine::Resources* r, ActionName action) {
+        return action == ACT_LIB_SYMBOL ? r->SymbolLibrary().FilePath()
+               : action == ACT_LIB_LINE ? r->LineLibrary().FilePath()
+                                        : r->FillLibrary().FilePath();
+    };
+    const auto holds = [](const engine::Resources* r, ActionName action, int code) {
+        return action == ACT_LIB_SYMBOL ? r->SymbolLibrary().Contains(code)
+               : action == ACT_LIB_LINE ? r->LineLibrary().Contains(code)
+                                        : r->FillLibrary().Contains(code);
+    };
+    {
+        app::MainForm form;
+        ASSERT_TRUE(form.FormCreate());
+        auto* styles = dynamic_cast<styles::StyleManager*>(&form.services().Styles());
+        ASSERT_NE(styles, nullptr);
+        ASSERT_NE(form.Resources(), nullptr);
+        styles->LibraryEntryChooser = [](const engine::Resources& from, int kind) {
+            return std::vector<int>{kind == 0   ? from.SymbolLibrary().CodeAt(1)
+                                    : kind == 1 ? from.LineLibrary().CodeAt(1)
+                                                : from.FillLibrary().CodeAt(1)};
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.file);
+            EXPECT_EQ(fileOf(form.Resources(), c.action),
+                      QDir(share).filePath(QString::fromLatin1(c.file)));
+            extra = root.filePath(QStringLiteral("extra_") + QString::fromLatin1(c.file));
+            QFile f(extra);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.added);
+            f.close();
+            styles->SetDialogRunner([&](QDialog& d) {
+                auto& m = static_cast<styles::TFormLibraryManager&>(d);
+                m.Table()->setCurrentItem(
+                    m.Table()->findItems(QString::number(c.removed), Qt::MatchExactly).value(0));
+                m.RemoveSelected();
+                m.AddFromFile();
+                return 0;
+            });
+            boxes.clear();
+            form.Actions().Execute(c.action);
+            for (const QString& box : boxes)
+                EXPECT_FALSE(box.contains(QString::fromUtf8("только для чтения")))
+                    << box.toStdString();
+            EXPECT_EQ(fileOf(form.Resources(), c.action),
+                      QDir(user).filePath(QString::fromLatin1(c.file)));
+        }
+        // An interior object taken out of the shipped library.
+        ASSERT_TRUE(styles->Objects()->SelectObject(QString::fromUtf8("Мебель"),
+                                                    QString::fromUtf8("Шкаф")));
+        styles->BLibObjDelClick();
+        EXPECT_EQ(form.State().LibraryRoot, QDir(user).filePath(QStringLiteral("library")));
+    }
+
+    // The next start.
+    app::MainForm form;
+    ASSERT_TRUE(form.FormCreate());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(fileOf(form.Resources(), c.action),
+                  QDir(user).filePath(QString::fromLatin1(c.file)));
+        EXPECT_FALSE(holds(form.Resources(), c.action, c.removed));
+        EXPECT_TRUE(holds(form.Resources(), c.action, c.addedCode));
+        EXPECT_EQ(FileBytes(QDir(share).filePath(QString::fromLatin1(c.file))),
+                  shipped[QString::fromLatin1(c.file)]);
+    }
+    const QStringList furniture =
+        QDir(QDir(form.State().LibraryRoot).filePath(QString::fromUtf8("Мебель")))
+            .entryList({QStringLiteral("*.gml")});
+    EXPECT_FALSE(furniture.isEmpty());
+    EXPECT_FALSE(furniture.contains(QString::fromUtf8("Шкаф.gml")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(shippedObjects).filePath(QString::fromUtf8("Мебель/Шкаф.gml"))));
+    EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("prefix/bin"))));
 }
 
 } // namespace

@@ -334,6 +334,69 @@ TEST(ProgramPaths, ReadOnlyProgramFolderSendsWritesToTheUserFolderWithTheShipped
     EXPECT_EQ(ResolveProgramFile(program, false, user, "/x/y.dat", true), "/x/y.dat");
 }
 
+// The shipped files and folders of the programs (a style library, the interior-object library),
+// wherever they ship: read there until the first change, which goes to the writable place with
+// the shipped content and leaves the shipped copy as it was; from then on that copy is read.
+TEST(ProgramPaths, ShippedFilesAndFoldersAreChangedInAWritableCopy)
+{
+    struct Case {
+        const char* name;
+        bool folder;
+        bool inShare;
+        bool programWritable;
+    };
+    const Case cases[] = {
+        {"defaultlinelib.lsl", false, true, false},  // installed, run by a user
+        {"defaultlinelib.lsl", false, false, false}, // beside a program in a read-only folder
+        {"defaultlinelib.lsl", false, true, true},   // installed, its folder writable
+        {"library", true, true, false},
+        {"library", true, false, false},
+        {"library", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.inShare ? " in share" : " beside") +
+                     (c.programWritable ? ", writable" : ", read-only"));
+        QTemporaryDir dir;
+        const detail::ProgramFolders f{dir.filePath("bin"), c.programWritable,
+                                       dir.filePath("share"), dir.filePath("user")};
+        const QString name = QString::fromLatin1(c.name);
+        const QString shipped = (c.inShare ? f.Share : f.Program) + '/' + name;
+        // A folder ships with a category holding an object.
+        const QString content = c.folder ? shipped + "/Мебель/Шкаф.gml" : shipped;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(content).absolutePath()));
+        ASSERT_TRUE(QDir().mkpath(f.Program));
+        WriteBytes(content, "ENTRY 22\n");
+        QFile::setPermissions(content, QFileDevice::ReadOwner);
+        const auto read = [&] {
+            return c.folder ? detail::ResolveProgramFolder(f, name, false)
+                            : detail::ResolveProgramFile(f, name, false);
+        };
+        const QString expected = (c.programWritable ? f.Program : f.User) + '/' + name;
+        const auto inside = [&](const QString& place) {
+            return c.folder ? place + "/Мебель/Шкаф.gml" : place;
+        };
+
+        EXPECT_EQ(read(), shipped);
+        EXPECT_EQ(detail::ProgramFileToChange(f, shipped, c.folder, false), expected);
+        EXPECT_FALSE(QFileInfo::exists(expected));
+        const QString target = detail::ProgramFileToChange(f, shipped, c.folder, true);
+        ASSERT_EQ(target, expected);
+        EXPECT_EQ(ReadBytes(inside(target)), "ENTRY 22\n");
+        QFile changed(inside(target));
+        ASSERT_TRUE(changed.open(QIODevice::WriteOnly)) << "the copy is writable";
+        changed.write("ENTRY 27\n");
+        changed.close();
+        EXPECT_EQ(ReadBytes(content), "ENTRY 22\n");
+        EXPECT_EQ(read(), target);
+        // A second change finds its copy.
+        EXPECT_EQ(detail::ProgramFileToChange(f, target, c.folder, true), target);
+        EXPECT_EQ(ReadBytes(inside(target)), "ENTRY 27\n");
+        // A file the program does not own is changed where it is.
+        const QString elsewhere = dir.filePath("elsewhere/") + name;
+        EXPECT_EQ(detail::ProgramFileToChange(f, elsewhere, c.folder, true), elsewhere);
+    }
+}
+
 } // namespace
 
 TEST(IniWriteStrings, KeysOfOneSectionInOneWriteAndNothingOnARefusal)

@@ -435,6 +435,184 @@ TEST_F(StylePanels, LibraryManagersRemoveAnEntryAndTakeOneFromAnotherFile)
         QDir(kvz::test::sourceDir()).filePath(QStringLiteral("resources")));
 }
 
+// Taking an entry out warns of everything that draws with its code: the program itself, the
+// default styles (as they are now and as "По умолчанию" makes them again), the abris and the
+// interior-object libraries, the history's records as well as the project's. "Нет" keeps it.
+TEST_F(StylePanels, RemovingACodeInUseNamesWhatDrawsWithIt)
+{
+    ASSERT_TRUE(common::IniWriteString(QStringLiteral("libabris.dat"), QStringLiteral("STYLE"),
+                                       QStringLiteral("item_0"),
+                                       QString::fromUtf8("Знак***0***0,100,100015,0,***")));
+    manager->LoadAbrisLibrary();
+    QTemporaryDir library;
+    engine::GeoCompound cabinet;
+    cabinet.AddGeometry(MakePoint(100016));
+    ASSERT_TRUE(QDir().mkpath(library.filePath(QString::fromUtf8("Мебель"))));
+    ASSERT_TRUE(WriteLibraryObject(cabinet, library.filePath(QString::fromUtf8("Мебель/Тумба.gml"))));
+    manager->LoadObjectLibrary(library.path());
+    StyleSet& set = editor->State().StyleSet;
+    set.StyleDefSymbol.SymbolCode = 100017;
+    set.StyleDefRegion.FillStyle = 953022;
+    const engine::DataSourcePtr history = workspace.CreateDataSource(
+        QDir(dir.path()).filePath(QStringLiteral("history.sdb")), QStringLiteral("kvz_history"));
+    ASSERT_TRUE(history && project::CreateFloorDatasets(*history, 1));
+    engine::GeoLine direction = MakeLine(0);
+    direction.GetStyle()->LineStyle = 10000;
+    ASSERT_TRUE([&] {
+        const engine::RecordsetPtr rs =
+            history->Datasets().Item(QStringLiteral("object_1"))->Query(QStringLiteral("-1>0"));
+        return rs->AddNew(direction) && rs->Update();
+    }());
+
+    const struct {
+        int library;
+        int code;
+        const char* users;
+    } cases[] = {
+        {1, 22, " программой: выделение объектов истории"},
+        {1, 124, " программой: размерные линии проемов"},
+        {1, 142, " программой: стрелки направлений, выносок и лестниц"},
+        {1, 143, " программой: выносные линии"},
+        {1, 10000, ":\r- объектами истории: 1;\r- программой: направления операций"},
+        {0, 2360,
+         ":\r- программой: точки объектов интерьера без своего стиля, замена устаревших кодов "
+         "символов;\r- стилями по умолчанию: \"Стиль произвольной точки\""},
+        {0, 1300,
+         ":\r- программой: замена устаревших кодов символов;\r- стилями по умолчанию: \"Стиль "
+         "пикетов\""},
+        {0, 100001, ":\r- программой: опорные точки;\r- стилями по умолчанию: \"Стиль опорной точки\""},
+        {0, 100005, " программой: точки построений"},
+        {0, 100017, " стилями по умолчанию: \"Стиль произвольной точки\""},
+        {0, 100015, " библиотекой абриса: \"Знак\""},
+        {0, 100016, " библиотекой объектов интерьера: \"Мебель/Тумба\""},
+        {2, 953022,
+         ":\r- программой: штриховка материалов стен;\r- стилями по умолчанию: \"Стиль "
+         "произвольного региона\""},
+    };
+    answer = common::mrNo;
+    for (const auto& c : cases) {
+        messages.clear();
+        manager->SetDialogRunner([&](QDialog& d) {
+            auto& m = static_cast<TFormLibraryManager&>(d);
+            const auto found = m.Table()->findItems(QString::number(c.code), Qt::MatchExactly);
+            EXPECT_EQ(found.size(), 1) << c.code;
+            if (!found.isEmpty())
+                m.Table()->setCurrentItem(found.front());
+            m.RemoveSelected();
+            return 0;
+        });
+        editor->Actions().Execute(c.library == 0   ? ACT_LIB_SYMBOL
+                                  : c.library == 1 ? ACT_LIB_LINE
+                                                   : ACT_LIB_REGION);
+        EXPECT_EQ(messages,
+                  QStringList{QString::fromUtf8("Код %1 используется%2.\rБез записи библиотеки они "
+                                                "будут показаны условным знаком пурпурного "
+                                                "цвета.\rУдалить запись?")
+                                  .arg(c.code)
+                                  .arg(QString::fromUtf8(c.users))});
+        const engine::Resources& r = workspace.Resources();
+        EXPECT_TRUE(c.library == 0   ? r.SymbolLibrary().Contains(c.code)
+                    : c.library == 1 ? r.LineLibrary().Contains(c.code)
+                                     : r.FillLibrary().Contains(c.code))
+            << c.code;
+    }
+    workspace.Datasources().Close(QStringLiteral("kvz_history"));
+}
+
+// A library change refills the property panel's lists; what they show for the selection stays
+// shown, and a code taken out shows no item, as a selection shown anew would.
+TEST_F(StylePanels, LibraryChangesKeepWhatThePanelShows)
+{
+    QTemporaryDir program;
+    engine::Resources& r = workspace.Resources();
+    for (const char* name : {"defaultsymlib.sym", "defaultlinelib.lsl", "defaultrgnlib.bru"}) {
+        const QString path = program.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(
+            QDir(kvz::test::sourceDir()).filePath(QStringLiteral("resources/") + name), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    ASSERT_TRUE(r.SymbolLibrary().LoadFromFile(program.filePath("defaultsymlib.sym")));
+    ASSERT_TRUE(r.LineLibrary().LoadFromFile(program.filePath("defaultlinelib.lsl")));
+    ASSERT_TRUE(r.FillLibrary().LoadFromFile(program.filePath("defaultrgnlib.bru")));
+    manager->FillPropertyLists();
+    const QString extraFill = program.filePath(QStringLiteral("extra.bru"));
+    {
+        QFile f(extraFill);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("KVZLIB FILLS 1\nENTRY 90003 Новая штриховка\n  TILE 2 2\n  LINE 0 0 2 0\nEND\n");
+    }
+    common::SetFileDialogInterceptor([&](const common::FileDialogRequest&) { return extraFill; });
+    manager->LibraryEntryChooser = [](const engine::Resources&, int) {
+        return std::vector<int>{90003};
+    };
+
+    engine::GeoRegion region = MakeRegion(0, 0x808080);
+    region.GetStyle()->LineStyle = 101;
+    region.GetStyle()->FillStyle = 953022;
+    const QString font = Panel().PropFontName->itemText(0);
+    engine::GeoText text = MakeText(1);
+    text.GetTextStyle().FontName = font;
+    Select({Add(MakePoint(100020)), Add(region), Add(text)});
+    manager->ShowPropertyPanel(false, false);
+    PropertyPanel& panel = Panel();
+    const auto shown = [&] {
+        QStringList texts;
+        for (QComboBox* c :
+             {panel.PropSymbolStyle, panel.PropLineStyle, panel.PropBrushStyle, panel.PropFontName})
+            texts << (c->currentIndex() >= 0 ? c->currentText() : QStringLiteral("-"));
+        return texts;
+    };
+    const QStringList before = shown();
+    ASSERT_EQ(before, (QStringList{"100020", "101", "953022", font}));
+
+    // Another symbol and another line taken out, a fill taken over.
+    const struct {
+        int library;
+        int removed; // 0: an entry added instead
+    } changes[] = {{0, 100030}, {1, 8}, {2, 0}};
+    for (const auto& c : changes) {
+        const int rows = (c.library == 0   ? panel.PropSymbolStyle
+                          : c.library == 1 ? panel.PropLineStyle
+                                           : panel.PropBrushStyle)
+                             ->count();
+        manager->SetDialogRunner([&](QDialog& d) {
+            auto& m = static_cast<TFormLibraryManager&>(d);
+            if (c.removed == 0) {
+                m.AddFromFile();
+                return 0;
+            }
+            m.Table()->setCurrentItem(
+                m.Table()->findItems(QString::number(c.removed), Qt::MatchExactly).value(0));
+            m.RemoveSelected();
+            return 0;
+        });
+        editor->Actions().Execute(c.library == 0   ? ACT_LIB_SYMBOL
+                                  : c.library == 1 ? ACT_LIB_LINE
+                                                   : ACT_LIB_REGION);
+        EXPECT_EQ((c.library == 0   ? panel.PropSymbolStyle
+                   : c.library == 1 ? panel.PropLineStyle
+                                    : panel.PropBrushStyle)
+                      ->count(),
+                  c.removed ? rows - 1 : rows + 1)
+            << c.library;
+        EXPECT_EQ(shown(), before) << c.library;
+    }
+    // The shown symbol itself taken out.
+    manager->SetDialogRunner([&](QDialog& d) {
+        auto& m = static_cast<TFormLibraryManager&>(d);
+        m.Table()->setCurrentItem(m.Table()->findItems("100020", Qt::MatchExactly).value(0));
+        m.RemoveSelected();
+        return 0;
+    });
+    editor->Actions().Execute(ACT_LIB_SYMBOL);
+    EXPECT_EQ(shown(), (QStringList{"-", "101", "953022", font}));
+
+    common::SetFileDialogInterceptor(nullptr);
+    manager->LibraryEntryChooser = nullptr;
+    r.LoadDefaultLibraries(QDir(kvz::test::sourceDir()).filePath(QStringLiteral("resources")));
+    manager->FillPropertyLists();
+}
+
 TEST_F(StylePanels, OldSymbolCodesUpgraded)
 {
     const qint64 old = Add(MakePoint(5130));

@@ -1,8 +1,10 @@
 #include "stylesync/form_main.h"
 
 #include "common/messages.h"
+#include "common/program_paths.h"
 #include "common/text_file.h"
 #include "engine/map_style_dialog.h"
+#include "engine/library_file.h"
 #include "engine/resource_library.h"
 #include "stylesync/form_symbol_pick.h"
 #include "stylesync/mapinfo_dialogs.h"
@@ -170,6 +172,57 @@ TEST_F(StyleTool, TheMappingFileAndTheLibrariesAreReadAtStart)
     EXPECT_EQ(form->List(kLineKind)->item(1)->data(kRowKindRole).toString(), QStringLiteral("1"));
     EXPECT_EQ(form->List(kRegionKind)->count(), 0);
     EXPECT_FALSE(form->RowsChanged());
+}
+
+// Installed for a user who may not write the program's folders (the program folder is not
+// there at all, which nobody can write): the tool reads what ships in the share folder until
+// the editor's library managers or a save made the user's own copies, and then those, as the
+// editor does.
+TEST_F(StyleTool, InstalledItReadsTheUsersCopiesOfTheSharedFiles)
+{
+    const QString share = dir_.filePath(QStringLiteral("prefix/share/quonkvzru"));
+    ASSERT_TRUE(QDir().mkpath(share));
+    const struct {
+        const char* file;
+        engine::LibraryKind kind;
+        int removed;
+    } libraries[] = {{"defaultsymlib.sym", engine::LibraryKind::Symbols, 100030},
+                     {"defaultlinelib.lsl", engine::LibraryKind::Lines, 8},
+                     {"defaultrgnlib.bru", engine::LibraryKind::Fills, 953022}};
+    for (const auto& l : libraries)
+        ASSERT_TRUE(QFile::copy(kvz::test::sourceDir() + "/resources/" + l.file,
+                                QDir(share).filePath(QString::fromLatin1(l.file))));
+    ASSERT_TRUE(common::WriteTextFile(QDir(share).filePath(QString::fromLatin1(kStyleMapFileName)),
+                                      QStringLiteral("[POINT]\r\nstyle_0=36***40***Map Symbols\r\n")));
+    const kvz::test::ScopedEnv installed("QUONKVZRU_PROGRAM_DIR",
+                                         dir_.filePath(QStringLiteral("prefix/bin")).toUtf8());
+    const kvz::test::ScopedEnv config("XDG_CONFIG_HOME",
+                                      dir_.filePath(QStringLiteral("config")).toUtf8());
+    const auto holds = [](const engine::Resources& r, engine::LibraryKind kind, int code) {
+        return kind == engine::LibraryKind::Symbols ? r.SymbolLibrary().Contains(code)
+               : kind == engine::LibraryKind::Lines ? r.LineLibrary().Contains(code)
+                                                    : r.FillLibrary().Contains(code);
+    };
+    {
+        auto form = Start();
+        for (const auto& l : libraries)
+            EXPECT_TRUE(holds(form->Resources(), l.kind, l.removed)) << l.file;
+        EXPECT_EQ(form->List(kPointKind)->count(), 1);
+    }
+    // What the editor's managers do on a first change, and a mapping saved by the user.
+    for (const auto& l : libraries) {
+        const QString copy =
+            common::ProgramFileToChange(QDir(share).filePath(QString::fromLatin1(l.file)), true);
+        ASSERT_TRUE(copy.startsWith(dir_.filePath(QStringLiteral("config/quonkvzru/"))));
+        ASSERT_TRUE(engine::RemoveLibraryFileEntry(copy, l.kind, l.removed)) << l.file;
+    }
+    ASSERT_TRUE(WriteStyleMapFile(StyleMapFilePath(true), {}));
+    auto form = Start();
+    for (const auto& l : libraries) {
+        EXPECT_FALSE(holds(form->Resources(), l.kind, l.removed)) << l.file;
+        EXPECT_TRUE(holds(form->Resources(), engine::LibraryKind::Symbols, 36)) << l.file;
+    }
+    EXPECT_EQ(form->List(kPointKind)->count(), 0);
 }
 
 TEST_F(StyleTool, NewAppendsAtTheEndAndDeleteSelectsTheRowThatTakesThePlace)
