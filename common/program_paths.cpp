@@ -182,8 +182,13 @@ QString ResolveProgramFolder(const ProgramFolders& folders, const QString& folde
         // Copied aside and renamed, so that a copy cut short never hides the shipped folder.
         QTemporaryDir part(parent + QLatin1Char('/') + folderName + QStringLiteral(".part-XXXXXX"));
         if (part.isValid() && CopyTree(shipped, part.path()) &&
-            QDir().rename(part.path(), target))
+            QDir().rename(part.path(), target)) {
             part.setAutoRemove(false);
+            // The aside folder was the user's alone; the copy opens as the shipped one does.
+            QFile::setPermissions(target, QFileInfo(shipped).permissions() |
+                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner);
+        }
         break;
     }
     return target;

@@ -382,6 +382,13 @@ TEST(ProgramPaths, ShippedFilesAndFoldersAreChangedInAWritableCopy)
         const QString target = detail::ProgramFileToChange(f, shipped, c.folder, true);
         ASSERT_EQ(target, expected);
         EXPECT_EQ(ReadBytes(inside(target)), "ENTRY 22\n");
+        // Others may read the copy of a folder as they may read the shipped one.
+        constexpr auto kOthers = QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                 QFileDevice::ReadOther | QFileDevice::ExeOther;
+        if (c.folder) {
+            EXPECT_EQ(QFileInfo(target).permissions() & kOthers,
+                      QFileInfo(shipped).permissions() & kOthers);
+        }
         QFile changed(inside(target));
         ASSERT_TRUE(changed.open(QIODevice::WriteOnly)) << "the copy is writable";
         changed.write("ENTRY 27\n");
