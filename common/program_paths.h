@@ -53,10 +53,10 @@ struct ProgramFolders {
 // The routines above over the given folders.
 [[nodiscard]] QString ResolveProgramFile(const ProgramFolders& folders, const QString& fileName,
                                          bool forWrite);
-[[nodiscard]] QString ResolveProgramFolder(const ProgramFolders& folders,
-                                           const QString& folderName, bool forWrite);
-[[nodiscard]] QString ProgramFileToChange(const ProgramFolders& folders,
-                                          const QString& readPath, bool folder, bool copy);
+[[nodiscard]] QString ResolveProgramFolder(const ProgramFolders& folders, const QString& folderName,
+                                           bool forWrite);
+[[nodiscard]] QString ProgramFileToChange(const ProgramFolders& folders, const QString& readPath,
+                                          bool folder, bool copy);
 } // namespace detail
 
 } // namespace common

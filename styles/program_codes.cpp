@@ -16,8 +16,7 @@ struct ProgramCode {
 constexpr ProgramCode kProgramCodes[] = {
     {1, kBasementContourLine, kBasementContourLine, "контур подвала"},
     {1, kHistorySelectionLine, kHistorySelectionLine, "выделение объектов истории"},
-    {1, kHatchedConventionalWallLine, kHatchedConventionalWallLine,
-     "условные стены со штриховкой"},
+    {1, kHatchedConventionalWallLine, kHatchedConventionalWallLine, "условные стены со штриховкой"},
     {1, kConventionalWallLine, kConventionalWallLine, "условные и неполные стены"},
     {1, kDimensionLine, kDimensionLine, "размерные линии проемов"},
     {1, kArrowLine, kArrowLine, "стрелки направлений, выносок и лестниц"},

@@ -374,9 +374,8 @@ void PropertyPanel::FillLists(const QStringList& fonts, const engine::Resources*
     // A refill after a library change keeps what the lists show for the selection; a code no
     // longer in its library shows no item, as for a selection shown anew.
     const auto refill = [this](PropComboBox* combo, const QStringList& items) {
-        const QString shown = combo->currentIndex() >= 0 || combo->isEditable()
-                                  ? combo->currentText()
-                                  : QString();
+        const QString shown =
+            combo->currentIndex() >= 0 || combo->isEditable() ? combo->currentText() : QString();
         combo->clear();
         combo->addItems(items);
         combo->setCurrentIndex(-1);

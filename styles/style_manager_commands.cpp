@@ -438,8 +438,8 @@ QStringList StyleManager::LibraryCodeUsers(int library, int code) const
     QStringList users;
     engine::Workspace* ws = editor_.Workspace();
     const auto records = [&](const char* alias, const char* text) {
-        const int n = ws ? CountRecords(ws->Datasources().Item(QLatin1String(alias)), library, code)
-                         : 0;
+        const int n =
+            ws ? CountRecords(ws->Datasources().Item(QLatin1String(alias)), library, code) : 0;
         if (n > 0)
             users << QString::fromUtf8(text) + QString::number(n);
     };
@@ -478,8 +478,8 @@ QStringList StyleManager::LibraryCodeUsers(int library, int code) const
     for (const LibraryCategory& category :
          root.isEmpty() ? std::vector<LibraryCategory>() : ListObjectLibrary(root))
         for (const QString& name : category.Objects) {
-            const LoadedLibraryObject loaded = LoadLibraryObjectFile(
-                LibraryObjectPath(root, category.Name, name), objectStyle);
+            const LoadedLibraryObject loaded =
+                LoadLibraryObjectFile(LibraryObjectPath(root, category.Name, name), objectStyle);
             if (loaded.Geometry && DrawsWith(*loaded.Geometry, library, code))
                 objects << category.Name + QLatin1Char('/') + name;
         }

@@ -170,8 +170,8 @@ QStringList StyleKeysDrawingWith(const StyleSet& set, int library, int code)
 {
     QStringList keys;
     const auto test = [&](const KeyedStyle& entry) {
-        const int kind = entry.kind == Kind::Point  ? 0
-                         : entry.kind == Kind::Line ? 1
+        const int kind = entry.kind == Kind::Point    ? 0
+                         : entry.kind == Kind::Line   ? 1
                          : entry.kind == Kind::Region ? 2
                                                       : -1;
         if (kind >= 0 && StyleDrawsWith(set.*entry.style, kind, library, code))

@@ -404,7 +404,9 @@ void WallEditTools::ACT_WALL_GEOM_EDIT2Execute()
     if (name == ConventionalWallKind()) {
         s.WallKindIndex = 0;
         Walls->ConventionalWallMode =
-            stored->GetStyle() && stored->GetStyle()->LineStyle == styles::kConventionalWallLine ? 1 : 2;
+            stored->GetStyle() && stored->GetStyle()->LineStyle == styles::kConventionalWallLine
+                ? 1
+                : 2;
     } else if (name == QLatin1String("NULL") || name.isEmpty()) {
         // A wall without a kind (a converted object) stays a wall of its thickness and
         // material; only a conventional wall becomes a line.

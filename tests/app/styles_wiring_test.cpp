@@ -1,8 +1,8 @@
 #include "app/main_form.h"
-#include "common/ini_file.h"
-#include "project/action_registry.h"
 #include "common/file_dialogs.h"
+#include "common/ini_file.h"
 #include "engine/resource_library.h"
+#include "project/action_registry.h"
 #include "styles/abris_panel.h"
 #include "styles/library_manager.h"
 #include "styles/object_panel.h"
@@ -21,11 +21,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QTableWidget>
-#include <QTemporaryDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -153,9 +153,8 @@ TEST_F(ShellTest, AnInstalledProgramKeepsLibraryChangesInTheUsersCopies)
         ASSERT_TRUE(QFile::copy(QDir(resources).filePath(QString::fromLatin1(name)),
                                 QDir(share).filePath(QString::fromLatin1(name))));
     const QString shippedObjects = QDir(share).filePath(QStringLiteral("library"));
-    for (const QString& category :
-         QDir(QDir(resources).filePath(QStringLiteral("library")))
-             .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString& category : QDir(QDir(resources).filePath(QStringLiteral("library")))
+                                       .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QDir from(QDir(resources).filePath(QStringLiteral("library/") + category));
         ASSERT_TRUE(QDir().mkpath(QDir(shippedObjects).filePath(category)));
         for (const QString& file : from.entryList(QDir::Files))
@@ -164,7 +163,8 @@ TEST_F(ShellTest, AnInstalledProgramKeepsLibraryChangesInTheUsersCopies)
     }
     QHash<QString, QByteArray> shipped;
     for (const char* name : files)
-        shipped[QString::fromLatin1(name)] = FileBytes(QDir(share).filePath(QString::fromLatin1(name)));
+        shipped[QString::fromLatin1(name)] =
+            FileBytes(QDir(share).filePath(QString::fromLatin1(name)));
     const kvz::test::ScopedEnv program("QUONKVZRU_PROGRAM_DIR",
                                        root.filePath(QStringLiteral("prefix/bin")).toUtf8());
     const kvz::test::ScopedEnv config("XDG_CONFIG_HOME",
@@ -274,7 +274,8 @@ TEST_F(ShellTest, AnInstalledProgramKeepsLibraryChangesInTheUsersCopies)
             .entryList({QStringLiteral("*.gml")});
     EXPECT_FALSE(furniture.isEmpty());
     EXPECT_FALSE(furniture.contains(QString::fromUtf8("Шкаф.gml")));
-    EXPECT_TRUE(QFileInfo::exists(QDir(shippedObjects).filePath(QString::fromUtf8("Мебель/Шкаф.gml"))));
+    EXPECT_TRUE(
+        QFileInfo::exists(QDir(shippedObjects).filePath(QString::fromUtf8("Мебель/Шкаф.gml"))));
     EXPECT_FALSE(QFileInfo::exists(root.filePath(QStringLiteral("prefix/bin"))));
 }
 

@@ -309,8 +309,8 @@ TEST(ProgramPaths, ReadOnlyProgramFolderSendsWritesToTheUserFolderWithTheShipped
     const auto ResolveProgramFile = [&](const QString& programDir, bool writable,
                                         const QString& userDir, const QString& name,
                                         bool forWrite) {
-        return detail::ResolveProgramFile(
-            {programDir, writable, dir.filePath("share"), userDir}, name, forWrite);
+        return detail::ResolveProgramFile({programDir, writable, dir.filePath("share"), userDir},
+                                          name, forWrite);
     };
     // Reads see the shipped copy until the user has one; nothing is created by reading.
     EXPECT_EQ(ResolveProgramFile(program, false, user, "libabris.dat", false),

@@ -448,7 +448,8 @@ TEST_F(StylePanels, RemovingACodeInUseNamesWhatDrawsWithIt)
     engine::GeoCompound cabinet;
     cabinet.AddGeometry(MakePoint(100016));
     ASSERT_TRUE(QDir().mkpath(library.filePath(QString::fromUtf8("Мебель"))));
-    ASSERT_TRUE(WriteLibraryObject(cabinet, library.filePath(QString::fromUtf8("Мебель/Тумба.gml"))));
+    ASSERT_TRUE(
+        WriteLibraryObject(cabinet, library.filePath(QString::fromUtf8("Мебель/Тумба.gml"))));
     manager->LoadObjectLibrary(library.path());
     StyleSet& set = editor->State().StyleSet;
     set.StyleDefSymbol.SymbolCode = 100017;
@@ -480,7 +481,8 @@ TEST_F(StylePanels, RemovingACodeInUseNamesWhatDrawsWithIt)
         {0, 1300,
          ":\r- программой: замена устаревших кодов символов;\r- стилями по умолчанию: \"Стиль "
          "пикетов\""},
-        {0, 100001, ":\r- программой: опорные точки;\r- стилями по умолчанию: \"Стиль опорной точки\""},
+        {0, 100001,
+         ":\r- программой: опорные точки;\r- стилями по умолчанию: \"Стиль опорной точки\""},
         {0, 100005, " программой: точки построений"},
         {0, 100017, " стилями по умолчанию: \"Стиль произвольной точки\""},
         {0, 100015, " библиотекой абриса: \"Знак\""},

@@ -3,8 +3,8 @@
 #include "common/messages.h"
 #include "common/program_paths.h"
 #include "common/text_file.h"
-#include "engine/map_style_dialog.h"
 #include "engine/library_file.h"
+#include "engine/map_style_dialog.h"
 #include "engine/resource_library.h"
 #include "stylesync/form_symbol_pick.h"
 #include "stylesync/mapinfo_dialogs.h"
@@ -192,8 +192,9 @@ TEST_F(StyleTool, InstalledItReadsTheUsersCopiesOfTheSharedFiles)
     for (const auto& l : libraries)
         ASSERT_TRUE(QFile::copy(kvz::test::sourceDir() + "/resources/" + l.file,
                                 QDir(share).filePath(QString::fromLatin1(l.file))));
-    ASSERT_TRUE(common::WriteTextFile(QDir(share).filePath(QString::fromLatin1(kStyleMapFileName)),
-                                      QStringLiteral("[POINT]\r\nstyle_0=36***40***Map Symbols\r\n")));
+    ASSERT_TRUE(
+        common::WriteTextFile(QDir(share).filePath(QString::fromLatin1(kStyleMapFileName)),
+                              QStringLiteral("[POINT]\r\nstyle_0=36***40***Map Symbols\r\n")));
     const kvz::test::ScopedEnv installed("QUONKVZRU_PROGRAM_DIR",
                                          dir_.filePath(QStringLiteral("prefix/bin")).toUtf8());
     const kvz::test::ScopedEnv config("XDG_CONFIG_HOME",
