@@ -207,6 +207,8 @@ void TFormAskParams::FormShow()
 
 std::optional<AskParamsFailure> ValidateAskParams(const TFormAskParams& form, ToolCode toolMode)
 {
+    const ToolFacts* tool = StandardToolFacts(toolMode);
+    const bool lengthAboveZero = tool && tool->lengthAboveZero;
     const std::pair<QLineEdit*, Rule> checks[] = {
         {form.EditWallThick, Rule::Positive}, {form.EditThick1, Rule::Positive},
         {form.EditThick2, Rule::Positive},    {form.EditWallLen, Rule::Length},
@@ -230,8 +232,7 @@ std::optional<AskParamsFailure> ValidateAskParams(const TFormAskParams& form, To
                 return AskParamsFailure{edit, NotPositiveText()};
             break;
         case Rule::Length:
-            // The side edit of a wall takes a distance above 0; a wall may be 0 long.
-            if (toolMode == kToolWallSideEdit && *value <= 0)
+            if (lengthAboveZero && *value <= 0)
                 return AskParamsFailure{edit, BadValueText()};
             break;
         case Rule::NonZero:

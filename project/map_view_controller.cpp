@@ -37,9 +37,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace project {
 namespace {
@@ -57,13 +55,6 @@ QString SettingsFile()
 
 // One notch of a mouse wheel.
 constexpr int kWheelNotch = 120;
-
-// The tools whose command runs again once their construction's marks are cleared.
-bool RearmedAfterTracker(ToolCode tool)
-{
-    return tool == kToolDistance || std::find(std::begin(kRefPointTools), std::end(kRefPointTools),
-                                              tool) != std::end(kRefPointTools);
-}
 
 // Small drawn images of the view commands, so that the tool bar reads at a glance.
 QIcon ViewIcon(char kind)
@@ -816,9 +807,8 @@ void MapViewController::TimerTrackerClearTimer()
         map->TrackingLayer().Refresh();
         map->Refresh();
     }
-    const ToolCode tool = editor_.State().ToolMode;
-    if (const ToolEntry* entry = editor_.Tools().Find(tool);
-        entry && entry->facts.action && RearmedAfterTracker(tool))
+    if (const ToolEntry* entry = editor_.Tools().Find(editor_.State().ToolMode);
+        entry && entry->facts.rearmAfterTracker && entry->facts.action)
         Run(*entry->facts.action);
 }
 

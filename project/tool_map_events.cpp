@@ -439,9 +439,10 @@ void ToolController::QuonMapMouseDown(engine::MapMouseEvent& event)
     MainState& s = editor_.State();
     if (event.Button == Qt::LeftButton) {
         RightClickCleared = false;
-        // A rectangle of four walls left half drawn starts again; one whose first corner the
-        // map holds is finished by this click.
-        if (s.ToolMode == kToolFourWalls && !s.ToolArmed && map->PointsTaken() == 0)
+        // A shape left half drawn starts again; one whose first corner the map holds is
+        // finished by this click.
+        if (const ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
+            entry && entry->facts.leftClickRestarts && !s.ToolArmed && map->PointsTaken() == 0)
             StartCreateTool();
         CtrlDragSelect = false;
         const int action = map->Action();
@@ -504,11 +505,10 @@ void ToolController::QuonMapMouseMove(engine::MapMouseEvent& event)
         return;
     }
     const ToolCode mode = s.ToolMode;
-    // The side edit previews once its side is picked.
-    if (mode == kToolWallSideEdit && s.ToolArmed)
-        return;
     const ToolEntry* entry = editor_.Tools().Find(mode);
     if (!entry || mode == kToolNone || !entry->hooks.preview)
+        return;
+    if (entry->facts.previewAfterFirst && s.ToolArmed)
         return;
     entry->hooks.preview(false, p.X, p.Y);
     if (entry->facts.feed == TrackFeed::Vertices)
@@ -647,16 +647,15 @@ void ToolController::QuonMapTracked()
     if (s.ToolMode == kToolNone || !map)
         return;
     const engine::GeometryPtr tracked = map->TrackedGeometry();
-    if (!tracked)
+    const ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
+    if (!tracked || !entry)
         return;
-    if (s.ToolMode == kToolRuler) {
-        // The ruler measures again from the next click.
+    if (entry->facts.measuresAgain) {
         ClearTracking();
         s.ToolArmed = true;
         return;
     }
-    const ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
-    if (entry && entry->hooks.finish)
+    if (entry->hooks.finish)
         entry->hooks.finish(*tracked);
 }
 
@@ -791,9 +790,10 @@ void ToolController::QuonMapKeyPress(engine::MapKeyPressEvent& event)
     if (c == QChar(27)) {
         ClearTracking();
         RefreshMap();
-        const ToolCode mode = s.ToolMode;
+        const ToolEntry* entry = editor_.Tools().Find(s.ToolMode);
+        const bool selects = entry && entry->facts.escSelects;
         StartCreateTool();
-        if (mode == kToolLibraryObject)
+        if (selects)
             Run(ACT_TOOL_SELECT);
     }
 }

@@ -63,6 +63,15 @@ ToolFacts Plain(ToolCode code, Command action, const char* name, int mapAction, 
             .makeEditable = makeEditable};
 }
 
+// The reference-point constructions: their command runs again once the marks of the last one are
+// cleared.
+ToolFacts RefPoint(ToolCode code, ActionName action, const char* name)
+{
+    ToolFacts f = Plain(code, action, name, kActionTrackClicks);
+    f.rearmAfterTracker = true;
+    return f;
+}
+
 // The tools of the engine's shapes that take typed sizes once their first point is in.
 ToolFacts Shape(ToolCode code, Command action, const char* name, int mapAction, unsigned edits)
 {
@@ -125,18 +134,28 @@ std::vector<ToolFacts> MakeFacts()
         Plain(kToolRuler, ACT_BUILD_RULER, "Линейка", line, engine::kTrackShapeRuler, R::Restart);
     ruler.redRubberBand = true;
     ruler.feed = TrackFeed::Preview;
+    ruler.measuresAgain = true;
+    ToolFacts distance = Plain(kToolDistance, ACT_CREATE_DIST, "Создание промера", clicks,
+                               engine::kTrackShapeDirection);
+    distance.rearmAfterTracker = true;
+    // Esc leaves the interior objects for the selection.
+    ToolFacts libraryObject =
+        Plain(kToolLibraryObject, kNoCommand, "Создание элемента интерьера", clicks);
+    libraryObject.escSelects = true;
     ToolFacts circleSide =
         Shape(kToolCircleSide, ACT_CREATE_CIRCLE_SIDE, "Создание круга по диагонали",
               engine::kActionCircleFromSide, kAskCircleHeight);
     circleSide.circleCaption = "Диаметр, м:";
+    ToolFacts fourWalls = Wall(kToolFourWalls, ACT_WALL_CREATE_4SIDE, "Создание четырех стен",
+                               engine::kActionTrackRectangle, T::Rearm, true, S::WallThickness,
+                               kAskSide1 | kAskSide2, kAskSide1 | kAskSide2);
+    fourWalls.leftClickRestarts = true;
     std::vector<ToolFacts> f = {
         // No tool: ResetTool sets the selection Action itself; StartCreateTool leaves it.
         {.code = kToolNone},
         Wall(kToolWall, ACT_WALL_CREATE_SIMPLE, "Создание стены", line, T::Rearm, true,
              S::WallThickness, kLengthAngle),
-        Wall(kToolFourWalls, ACT_WALL_CREATE_4SIDE, "Создание четырех стен",
-             engine::kActionTrackRectangle, T::Rearm, true, S::WallThickness, kAskSide1 | kAskSide2,
-             kAskSide1 | kAskSide2),
+        fourWalls,
         // The radius alone: the angle is closed, but emptied at every start as the length is.
         Wall(kToolRoundWallRadius, ACT_WALL_CREATE_R_1PT, "Создание круговой стены",
              engine::kActionTrackCircleRadius, T::Rearm, false, S::WallThickness, kAskWallLen,
@@ -167,27 +186,28 @@ std::vector<ToolFacts> MakeFacts()
          .typedAfter = T::Settle,
          .edits = kAskWallLen,
          .cleared = kAskWallLen,
-         .checkAction = true},
+         .checkAction = true,
+         .previewAfterFirst = true,
+         .lengthAboveZero = true},
         // Armed from the room list and the room button.
         Plain(kToolRoom, kNoCommand, "Определение помещений", clicks),
         Opening(kToolWindow, "Создание окна", S::WindowWidth),
         Opening(kToolDoor, "Создание двери", S::DoorWidth),
         Opening(kToolEmpty, "Создание проема", S::OpeningWidth),
-        Plain(kToolRefPoint, ACT_OPPTS_PT_CREATE, "Создание опорной точки", clicks),
-        Plain(kToolRefPointByDistance, ACT_OPPTS_PT_BY_DIST, "Создание опорной точки на расстоянии",
-              clicks),
-        Plain(kToolRefPointMiddle, ACT_OPPTS_MIDDLEPOINT, "Создание опорной точки как середины",
-              clicks),
-        Plain(kToolRefPointNotchByAngle, ACT_OPPTS_NOTCHBYANG,
-              "Создание опорной точки как угловая засечка", clicks),
-        Plain(kToolRefPointNotchByLine, ACT_OPPTS_NOTCHBYLINE,
-              "Создание опорной точки как линейная засечка", clicks),
-        Plain(kToolRefPointPerpendicular, ACT_OPPTS_PERPENDICULAR,
-              "Создание опорной точки как перпендикуляры", clicks),
-        Plain(kToolRefPointSurvey, ACT_OPPTS_SURVEY, "Создание опорной точки как прямая геосъемка",
-              clicks),
-        Plain(kToolRefPointPolar, ACT_OPPTS_POLAR, "Создание опорной точки как полярные коор-ты",
-              clicks),
+        RefPoint(kToolRefPoint, ACT_OPPTS_PT_CREATE, "Создание опорной точки"),
+        RefPoint(kToolRefPointByDistance, ACT_OPPTS_PT_BY_DIST,
+                 "Создание опорной точки на расстоянии"),
+        RefPoint(kToolRefPointMiddle, ACT_OPPTS_MIDDLEPOINT, "Создание опорной точки как середины"),
+        RefPoint(kToolRefPointNotchByAngle, ACT_OPPTS_NOTCHBYANG,
+                 "Создание опорной точки как угловая засечка"),
+        RefPoint(kToolRefPointNotchByLine, ACT_OPPTS_NOTCHBYLINE,
+                 "Создание опорной точки как линейная засечка"),
+        RefPoint(kToolRefPointPerpendicular, ACT_OPPTS_PERPENDICULAR,
+                 "Создание опорной точки как перпендикуляры"),
+        RefPoint(kToolRefPointSurvey, ACT_OPPTS_SURVEY,
+                 "Создание опорной точки как прямая геосъемка"),
+        RefPoint(kToolRefPointPolar, ACT_OPPTS_POLAR,
+                 "Создание опорной точки как полярные коор-ты"),
         // The three stairs tools build with the width of the box, and Enter keeps it.
         Wall(kToolStairsFlight, kNoCommand, "Создание лестницы", line, T::Rearm, true,
              S::StairsWidth, kLengthAngle),
@@ -195,8 +215,7 @@ std::vector<ToolFacts> MakeFacts()
              S::StairsWidth, kLengthAngle),
         Wall(kToolStairsTurned, kNoCommand, "Создание винтов.площадки", line, T::Rearm, true,
              S::StairsWidth, kLengthAngle),
-        Plain(kToolDistance, ACT_CREATE_DIST, "Создание промера", clicks,
-              engine::kTrackShapeDirection),
+        distance,
         Plain(kToolPreciseMove, ACT_GEOBUILD_MOVE, "Точное перемещение", line,
               engine::kTrackShapePoint, R::Restart),
         Plain(kToolUnderlayByLine, ACT_IMAGE_MOVE_FROM_TO, "Перемещение подложки", line),
@@ -212,7 +231,7 @@ std::vector<ToolFacts> MakeFacts()
         Plain(kToolClone, ACT_GEOBUILD_CLONE, "Клонирование объектов", line, -1, R::Restart),
         ruler,
         // Armed from the interior-object tree.
-        Plain(kToolLibraryObject, kNoCommand, "Создание элемента интерьера", clicks),
+        libraryObject,
         Vertices(kToolPolyline, ACT_CREATE_PLINE, "Создание линии", engine::kTrackShapePolyline, 2,
                  true),
         Vertices(kToolPolygon, ACT_CREATE_REGION, "Создание многоугольника",

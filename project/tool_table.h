@@ -4,9 +4,11 @@
 // (its command, status text, the map Action and rubber band it arms, the edits of the typed-input
 // panel it opens and the size it keeps there, what a tracking step gives it, the right-button and
 // typed-input rules), and the routines its owning subsystem registers for it (the arming
-// handler, the finisher of the tracked geometry, previews, the typed builder). Arming, the
-// tracking and mouse events, the typed-input panel and CheckToolAction read these facts; only the
-// per-kind door, window and stairs commands that CheckToolAction ticks are code.
+// handler, the finisher of the tracked geometry, previews, the typed builder). Arming, the map's
+// events, the typed-input panel, the tracker timer and CheckToolAction read these facts, and no
+// branch elsewhere names a tool code: a new tool is its row here and the routines its owner
+// registers. Only the per-kind door, window and stairs commands that CheckToolAction ticks are
+// code (TickedCommand).
 //
 // The facts are fixed here; the routines are filled at start by the controller that owns each
 // code:
@@ -146,6 +148,21 @@ struct ToolFacts {
     bool checkAction = false;
     // The wall-side actions are enabled while it is armed.
     bool wallSide = false;
+    // A left click while the map holds none of its points starts the half-drawn shape again
+    // (the rectangle of four walls, whose first corner the map takes itself).
+    bool leftClickRestarts = false;
+    // The mouse-move preview waits for the first tracked point (the side edit, whose first
+    // click picks the side).
+    bool previewAfterFirst = false;
+    // The tracked geometry is only measured: the tracking layer is cleared and the next click
+    // measures again, with no finisher (the ruler).
+    bool measuresAgain = false;
+    // Esc goes on to the selection tool once the tool has restarted.
+    bool escSelects = false;
+    // Its command runs again once the marks of its construction are cleared (the tracker timer).
+    bool rearmAfterTracker = false;
+    // The typed length must be above 0; other tools take a wall of length 0.
+    bool lengthAboveZero = false;
 };
 
 // The routines the owning controller registers for a code. Any of them may be left empty.

@@ -8,11 +8,12 @@
 #include "common/messages.h"
 #include "engine/geometry_group.h"
 #include "engine/geometry_text.h"
+#include "project/action_names.h"
 #include "project/calculator_dialog.h"
 #include "project/map_action.h"
 #include "project/map_view_controller.h"
 #include "project/object_kind.h"
-#include "project/action_names.h"
+#include "project/tool_table.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -23,6 +24,8 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <map>
+#include <set>
 
 using namespace project::action_names;
 
@@ -620,21 +623,28 @@ TEST_F(MapViewTest, TheDefaultViewTimerAndTheTrackerTimer)
     EXPECT_EQ(editor.map->CenterY(), 100);
     EXPECT_TRUE(Action(ACT_TOOL_SELECT)->isChecked());
 
-    int distances = 0;
-    editor.actions->Add({.name = ACT_CREATE_DIST, .caption = QStringLiteral("d")},
-                        [&] { ++distances; });
-    editor.map->TrackingLayer().Add(engine::GeoPoint(1, 1), engine::Style{});
-    editor.state.ToolMode = ToolCode{901};
+    // The reference-point constructions and the distance run their command again; every other
+    // tool only clears.
+    const std::set<int> rearmed = {501, 502, 503, 504, 505, 506, 507, 508, 901};
+    std::map<QString, int> runs;
+    for (const ToolFacts& f : StandardToolFacts())
+        if (f.action && !editor.actions->Has(*f.action)) {
+            const QString name = f.action->ToString();
+            editor.actions->Add({.name = *f.action, .caption = name},
+                                [&runs, name] { ++runs[name]; });
+        }
     editor.services().Project().StartTimerTrackerClear();
-    view.TimerTrackerClearTimer();
-    EXPECT_EQ(editor.map->TrackingLayer().Count(), 0);
-    EXPECT_EQ(distances, 1);
-    // Other tools only clear.
-    editor.map->TrackingLayer().Add(engine::GeoPoint(1, 1), engine::Style{});
-    editor.state.ToolMode = ToolCode{11};
-    view.TimerTrackerClearTimer();
-    EXPECT_EQ(editor.map->TrackingLayer().Count(), 0);
-    EXPECT_EQ(distances, 1);
+    for (const ToolFacts& f : StandardToolFacts()) {
+        runs.clear();
+        editor.map->TrackingLayer().Add(engine::GeoPoint(1, 1), engine::Style{});
+        editor.state.ToolMode = f.code;
+        view.TimerTrackerClearTimer();
+        EXPECT_EQ(editor.map->TrackingLayer().Count(), 0) << f.code;
+        const int expected = rearmed.count(static_cast<int>(f.code)) ? 1 : 0;
+        const auto own = f.action ? runs.find(f.action->ToString()) : runs.end();
+        EXPECT_EQ(own == runs.end() ? 0 : own->second, expected) << f.code;
+        EXPECT_EQ(int(runs.size()), expected) << f.code << " runs another command";
+    }
 }
 
 TEST_F(MapViewTest, TheRelayServesTheViewAndPassesTheRestOn)

@@ -1,13 +1,17 @@
 // The tool-mode state on a real map control over a real project: arming, restarting with the
 // right button and Esc, the map's tracking events handed to the armed tool.
 
+#include "project/action_names.h"
 #include "tests/project/tool_fixture.h"
 #include "tests/support/qt_printers.h"
-#include "project/action_names.h"
+#include "tests/support/test_support.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 using namespace project::action_names;
@@ -221,6 +225,43 @@ TEST(ToolTableRegistration, OneOwnerPerCodeAndATakeOverSaysSo)
     EXPECT_FALSE(table.Replace(ToolCode{12}, hooks(6)));
 }
 
+TEST(ToolTableRegistration, NoBranchOutsideTheTableNamesAToolCode)
+{
+    // A branch elsewhere would need an edit beside the new tool's row; the tool table says it.
+    const QString root = kvz::test::sourceDir() + QStringLiteral("/project");
+    const auto read = [&root](const QString& name) {
+        QFile file(root + QLatin1Char('/') + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return QString::fromUtf8(file.readAll());
+    };
+    QStringList codes;
+    static const QRegularExpression declared(QStringLiteral(R"re(constexpr ToolCode (\w+))re"));
+    for (auto m = declared.globalMatch(read(QStringLiteral("tool_code.h"))); m.hasNext();)
+        codes << m.next().captured(1);
+    codes.removeAll(QStringLiteral("kToolNone")); // the selection, which every tool leaves for
+    ASSERT_GT(codes.size(), 40) << "tool_code.h was not read";
+    // A code by its name or by its number.
+    const QRegularExpression code(QStringLiteral(R"re(\b(%1)\b|ToolCode\s*[{(]\s*\d|<ToolCode>)re")
+                                      .arg(codes.join(QLatin1Char('|'))));
+    static const QRegularExpression branch(
+        QStringLiteral(R"re([=!]=|\bcase\b|\b(find|count|contains|any_of|IsOneOf|OneOf)\s*\()re"));
+    static const QRegularExpression comment(QStringLiteral(R"re(//[^\n]*|/\*.*?\*/)re"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    int scanned = 0;
+    for (const QString& name :
+         QDir(root).entryList({QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files)) {
+        if (name == QLatin1String("tool_table.cpp") || name == QLatin1String("tool_code.h"))
+            continue;
+        ++scanned;
+        const QString text = read(name).replace(comment, QString());
+        for (const QString& statement : text.split(QRegularExpression(QStringLiteral("[;{}]"))))
+            if (statement.contains(code) && statement.contains(branch))
+                ADD_FAILURE() << "project/" << name.toStdString() << " branches on a tool code: "
+                              << statement.simplified().toStdString();
+    }
+    EXPECT_GT(scanned, 30) << "the sources were not found";
+}
+
 TEST(ToolRules, TrackAngleFromTheAzimuth)
 {
     const std::pair<double, int> cases[] = {{0, 90},     {90, 0},    {270, 180},
@@ -292,11 +333,21 @@ TEST_F(ToolArmingTest, EscRestartsTheToolAndTheLibraryObjectGoesToTheSelection)
     EXPECT_EQ(State().ToolMode, ToolCode{902});
     EXPECT_EQ(Map().Action(), 72);
 
-    tools.ArmTool(ToolCode{910});
-    Key(Qt::Key_Escape);
-    EXPECT_EQ(State().ToolMode, ToolCode{0});
-    EXPECT_EQ(Map().Action(), engine::kActionProgramSelect);
-    EXPECT_TRUE(Action(ACT_TOOL_SELECT)->isChecked());
+    // Only the interior object goes on to the selection; every other tool stays armed.
+    for (const ToolFacts& f : StandardToolFacts()) {
+        if (f.code == kToolNone)
+            continue;
+        tools.ArmTool(f.code);
+        Key(Qt::Key_Escape);
+        if (f.code == ToolCode{910}) {
+            EXPECT_EQ(State().ToolMode, ToolCode{0});
+            EXPECT_EQ(Map().Action(), engine::kActionProgramSelect);
+            EXPECT_TRUE(Action(ACT_TOOL_SELECT)->isChecked());
+        } else {
+            EXPECT_EQ(State().ToolMode, f.code);
+            EXPECT_TRUE(State().ToolArmed) << f.code;
+        }
+    }
 }
 
 TEST_F(ToolArmingTest, TheRightButtonFinishesAPolylineOnlyWithTwoVertices)
