@@ -870,16 +870,21 @@ QMenu* MapViewController::QuickMenuWidget(QuickMenu menu)
 
 void MapViewController::RunQuickItem(const QuickMenuItem& item)
 {
-    const QLatin1String name(item.name);
-    if (name.endsWith(QLatin1String("_INFO"))) {
+    switch (item.own) {
+    case QuickOwn::InfoPage:
         ShowSidePage(QStringLiteral("TabSheetInfo"));
-    } else if (name == QLatin1String("POPUP_QUICK_ABRIS_DEFINE_ASHOUSE")) {
+        break;
+    case QuickOwn::DefineAsHouse:
         // Item 7 of the kind list is "Сооружение" (item 6 is "Интерьер").
         editor_.services().Rooms().SetInfoLevel(7);
-    } else if (name == QLatin1String("POPUP_QUICK_LABEL_SETT")) {
+        break;
+    case QuickOwn::LabelSettings:
         editor_.services().Project().QuonMapDblClick();
-    } else if (item.action) {
-        Run(*item.action);
+        break;
+    case QuickOwn::None:
+        if (item.action)
+            Run(*item.action);
+        break;
     }
 }
 

@@ -45,12 +45,21 @@ struct QuickMenuSubject {
 [[nodiscard]] QuickMenu ChooseQuickMenu(const QuickMenuSubject& subject, const QString& floorSuffix,
                                         bool specialFloor);
 
+// What a menu's own item does that no command does.
+enum class QuickOwn {
+    None,          // runs its action
+    InfoPage,      // shows the object information page
+    DefineAsHouse, // makes the object one of the structures
+    LabelSettings, // opens the label dialog, as a double click on the label does
+};
+
 // One item of a quick menu. An item with a caption is the menu's own; an item without one is
 // the named action itself, with its caption, hint, image and command. A separator has neither.
 struct QuickMenuItem {
     const char* name;
     const char* caption;              // null: the action's own item
     std::optional<ActionName> action; // the action run or shown; none for the items of the menu
+    QuickOwn own = QuickOwn::None;
 };
 
 // The items of a menu in order; empty for None.
