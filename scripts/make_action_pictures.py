@@ -1089,13 +1089,38 @@ def map_frame(x=2.5, y=2.5, w=19.0, h=19.0):
     return rect(x, y, w, h, fill=PAPER) + plan_sketch(x, y, w, h)
 
 
-def lens(cx, cy, sign):
-    out = [circle(cx, cy, 6.5, fill=PAPER, stroke=INK), line(cx + 4.6, cy + 4.6, 23, 23, INK)]
+def lens(cx, cy, sign, r=6.5):
+    """The one magnifier of every zoom: a glass with its grip to the lower right, and the sign
+    of the zoom (+, - or none) in it."""
+    grip = r * 0.71 + 0.5
+    out = [circle(cx, cy, r, fill=PAPER, stroke=INK),
+           line(cx + grip, cy + grip, 22.5, 22.5, INK, cap="round"),
+           line(cx + grip + 1.5, cy + grip + 1.5, 22, 22, INK, cap="round")]
+    # The sign in bars a little heavier than a line, so that + and - differ at 16 px.
+    arm, bar = r * 0.62, r * 0.3
     if sign in ("+", "-"):
-        out.append(line(cx - 4, cy, cx + 4, cy, ACCENT, cap="butt"))
+        out.append(rect(cx - arm, cy - bar / 2, 2 * arm, bar, fill=ACCENT, stroke=None))
     if sign == "+":
-        out.append(line(cx, cy - 4, cx, cy + 4, ACCENT, cap="butt"))
+        out.append(rect(cx - bar / 2, cy - arm, bar, 2 * arm, fill=ACCENT, stroke=None))
     return "".join(out)
+
+
+@picture("zoom-in")
+def _():
+    return lens(9.5, 9.5, "+", 7.5)
+
+
+@picture("zoom-out")
+def _():
+    return lens(9.5, 9.5, "-", 7.5)
+
+
+@picture("zoom-actual")
+def _():
+    """The canvas at its own size: 1:1 in the magnifier."""
+    return (lens(9.5, 9.5, None, 7.5) + digit("1", 5.25, 6.5, 6, ACCENT) +
+            dot(9.5, 8, ACCENT, 0.9) + dot(9.5, 11.5, ACCENT, 0.9) +
+            digit("1", 11.25, 6.5, 6, ACCENT))
 
 
 @picture("layout-map")
@@ -1150,6 +1175,85 @@ def _():
 def _():
     return (poly([(12, 2), (17, 20), (12, 16), (7, 20)], fill=PAPER) +
             poly([(12, 2), (12, 16), (7, 20)], fill=INK, stroke=None))
+
+
+@picture("page-guide")
+def _():
+    """A guide line laid over the page from its ruler."""
+    return (sheet(4, 3, 16, 19) + line(12, 1, 12, 23.5, ACCENT, dash="2 1.5", cap="butt") +
+            poly([(9.5, 0.5), (14.5, 0.5), (12, 4)], fill=ACCENT, stroke=None))
+
+
+# --- editing and the view ----------------------------------------------------------------------
+
+
+def clipboard(x=3, y=3, w=13, h=18):
+    return (rect(x, y + 1.5, w, h - 1.5, fill=PAPER) +
+            rect(x + w * 0.3, y, w * 0.4, 3, fill=GREY) +
+            text_lines(x + 2.5, y + 7, w - 5, 3, 3))
+
+
+@picture("paste-centre")
+def _():
+    """Paste into the middle of the window: the window's frame with its centre taken."""
+    return (clipboard(2, 1.5, 12, 16) + rect(11.5, 11.5, 11, 11, fill=PAPER, stroke=ACCENT) +
+            line(17, 12.5, 17, 15, ACCENT, cap="butt") + line(17, 19, 17, 21.5, ACCENT, cap="butt") +
+            line(12.5, 17, 15, 17, ACCENT, cap="butt") + line(19, 17, 21.5, 17, ACCENT, cap="butt") +
+            dot(17, 17, INK, 1.6))
+
+
+@picture("map-rotate")
+def _():
+    """The plan turned on the screen: the sheet of the plan turned, and the turn beside it."""
+    sheet_ = '<g transform="rotate(20 11 13)">' + map_frame(4, 6, 14, 14) + "</g>"
+    return (sheet_ + path(arc_path(11, 13, 10.5, 125, 40), stroke=ACCENT) +
+            head(17.8, 4.4, 19.6, 6.4, ACCENT, 4.5))
+
+
+@picture("select-all")
+def _():
+    """Everything on the layer selected: each object in the colour of the selection."""
+    return (rect(1.5, 1.5, 21, 21, stroke=ACCENT, dash="2 1.5") +
+            rect(4.5, 4.5, 6.5, 6.5, fill=GLASS, stroke=ACCENT) +
+            circle(16.25, 7.75, 3.5, fill=GLASS, stroke=ACCENT) +
+            poly([(4.5, 19.5), (8, 13.5), (11.5, 19.5)], fill=GLASS, stroke=ACCENT) +
+            line(13.5, 19.5, 19.5, 13.5, ACCENT))
+
+
+def grouped_shapes(dx1=0.0, dy1=0.0, dx2=0.0, dy2=0.0):
+    return (rect(5 + dx1, 5 + dy1, 8, 8, fill=GREY) + circle(15 + dx2, 15 + dy2, 4.5, fill=GREY))
+
+
+def handles(x1, y1, x2, y2, size=2.5):
+    return "".join(rect(x - size / 2, y - size / 2, size, size, fill=INK, stroke=None)
+                   for x, y in ((x1, y1), (x2, y1), (x1, y2), (x2, y2)))
+
+
+@picture("group")
+def _():
+    """Objects joined into one: a single frame with its handles around them."""
+    return rect(2.5, 2.5, 19, 19) + handles(2.5, 2.5, 21.5, 21.5) + grouped_shapes()
+
+
+@picture("ungroup")
+def _():
+    """The group taken apart: its objects go their own ways, without the frame."""
+    return (grouped_shapes(-3, -3, 3, 3) + arrow(11.5, 5.5, 17, 2.5, ACCENT, 3.5) +
+            arrow(6.5, 12.5, 3, 19, ACCENT, 3.5))
+
+
+@picture("geo-scale")
+def _():
+    """Scaling from a corner: the object grows to the dashed size along the diagonal."""
+    return (rect(2.5, 2.5, 19, 19, dash="2 1.5") + rect(2.5, 12.5, 9, 9, fill=GREY) +
+            arrow(11.5, 12.5, 20, 4, ACCENT, 4.5))
+
+
+@picture("order-front")
+def _():
+    """The selected object brought over the others."""
+    return (rect(2.5, 2.5, 12, 12, fill=GREY) + rect(9.5, 9.5, 12, 12, fill=ACCENT) +
+            arrow(18, 7, 18, 1.5, INK, 3.5))
 
 
 # ---------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRect>
 #include <QSet>
 #include <QToolBar>
 #include <QWidgetAction>
@@ -23,6 +24,16 @@ namespace {
 using kvz::test::LabelledPicture;
 using kvz::test::LifecycleTest;
 using kvz::test::RenderIcon;
+
+// The pixels a person sees as drawn.
+int DrawnPixels(const QImage& image)
+{
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += qAlpha(image.pixel(x, y)) > 64 ? 1 : 0;
+    return drawn;
+}
 
 // The commands that keep the badge of their caption's initials on a tool bar: none today.
 const QStringList kBadgeCommands = {};
@@ -99,11 +110,14 @@ TEST_F(ToolBarPicturesTest, EveryCommandOnAToolBarShowsItsPictureFromTheTable)
         }
         const QIcon expected = project::ActionPictureIcon(*p.action);
         ASSERT_FALSE(expected.isNull()) << qPrintable(where);
-        EXPECT_EQ(RenderIcon(p.action->icon(), 24), RenderIcon(expected, 24))
+        const QImage shown = RenderIcon(p.action->icon(), 24);
+        EXPECT_EQ(shown, RenderIcon(expected, 24))
             << qPrintable(where) << " shows another picture than the table's";
         // The disabled form is the greyed one of the same picture, never an empty one.
-        EXPECT_NE(RenderIcon(p.action->icon(), 24, QIcon::Disabled), RenderIcon(expected, 24))
-            << qPrintable(where);
+        const QImage greyed = RenderIcon(p.action->icon(), 24, QIcon::Disabled);
+        EXPECT_NE(greyed, shown) << qPrintable(where) << " looks the same when disabled";
+        EXPECT_GE(DrawnPixels(greyed), DrawnPixels(shown) / 2)
+            << qPrintable(where) << " is (nearly) empty when disabled";
     }
 }
 
@@ -122,6 +136,38 @@ TEST_F(ToolBarPicturesTest, NoTwoCommandsOfOneWindowLookTheSame)
         for (const auto& [a, b] : kvz::test::LookAlikes(it.value()))
             ADD_FAILURE() << qPrintable(it.key()) << ": " << qPrintable(a) << " and "
                           << qPrintable(b) << " look the same";
+}
+
+TEST_F(ToolBarPicturesTest, ZoomInAndOutAreOneMagnifierOnEveryToolBar)
+{
+    // Zooming in and out of the plan, of the page and of the underlay.
+    const QStringList in = {"ACT_TOOL_ZOOM_IN", "ACT_ZOOMIN", "TOOL_TOOL_ZOOM_IN"};
+    const QStringList out = {"ACT_TOOL_ZOOM_OUT", "ACT_ZOOMOUT", "TOOL_TOOL_ZOOM_OUT"};
+    QHash<QString, QImage> shown;
+    for (const Placed& p : Commands())
+        if (in.contains(p.action->objectName()) || out.contains(p.action->objectName()))
+            shown.insert(p.action->objectName(), RenderIcon(p.action->icon(), 24));
+    ASSERT_EQ(shown.size(), in.size() + out.size()) << "a zoom command is on no tool bar";
+    for (const QStringList& names : {in, out})
+        for (const QString& name : names)
+            EXPECT_EQ(shown.value(name), shown.value(names.first()))
+                << qPrintable(name) << " and " << qPrintable(names.first()) << " differ";
+
+    // One magnifier: the two pictures differ in the upright bar of the plus alone, inside the
+    // glass.
+    const QImage plus = shown.value(in.first());
+    const QImage minus = shown.value(out.first());
+    QRect where;
+    int different = 0;
+    for (int y = 0; y < plus.height(); ++y)
+        for (int x = 0; x < plus.width(); ++x)
+            if (kvz::test::DifferentPixels(plus.copy(x, y, 1, 1), minus.copy(x, y, 1, 1)) > 0) {
+                ++different;
+                where |= QRect(x, y, 1, 1);
+            }
+    EXPECT_GE(different, kvz::test::kDistinctPixels) << "zoom in and out look the same";
+    EXPECT_LE(where.width(), 4) << "more than the sign differs";
+    EXPECT_LE(where.height(), 12) << "more than the sign differs";
 }
 
 TEST_F(ToolBarPicturesTest, TheMenusShowTheSamePictures)
