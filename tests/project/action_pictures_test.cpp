@@ -1,5 +1,6 @@
 // The pictures of the commands: every name of the table resolves in the program's icon theme,
-// every picture of our own draws something at 16 px, and no two of our own look the same.
+// every picture of our own draws something at 16 px, no two of our own look the same, and the
+// files are the ones scripts/make_action_pictures.py draws.
 
 #include "project/action_pictures.h"
 #include "project/action_registry.h"
@@ -13,7 +14,9 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QPainter>
+#include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 #include <QSvgRenderer>
 #include <QToolBar>
 
@@ -132,6 +135,21 @@ TEST_F(ActionPicturesTest, NoTwoOfOurPicturesLookTheSameAt24Px)
     }
     painter.end();
     sheet.save(kvz::test::outputPath(QStringLiteral("action_pictures.png")));
+}
+
+TEST(ActionPictureFiles, AreTheOnesTheScriptDraws)
+{
+    // A picture edited by hand, or a script change not run, would be lost at the next run.
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    ASSERT_FALSE(python.isEmpty()) << "python3 is not installed (scripts/deps.sh)";
+    QProcess check;
+    check.start(python,
+                {kvz::test::sourceDir() + QStringLiteral("/scripts/make_action_pictures.py"),
+                 QStringLiteral("--check")});
+    ASSERT_TRUE(check.waitForFinished(60000));
+    EXPECT_EQ(check.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
+                                   << check.readAllStandardError().toStdString();
 }
 
 TEST_F(ActionPicturesTest, TheTablesPictureStandsBeforeTheCommandsOwnAndShowsInTheMenu)
