@@ -12,12 +12,6 @@
 #include "project/action_names.h"
 
 #include <QAction>
-#include <QIcon>
-#include <QPainter>
-#include <QPainterPath>
-#include <QPixmap>
-
-#include <cmath>
 
 namespace drawing {
 
@@ -63,93 +57,6 @@ std::vector<DrawingCommand> MakeCommands()
     };
 }
 
-// A small picture of what the command draws, so that the tool bar stays narrow.
-QIcon CommandIcon(ActionName action)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(40, 40, 40);
-    const QColor fill(225, 238, 255);
-    p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const auto arrowHead = [&p, &ink](QPointF tip, QPointF from) {
-        const double angle = std::atan2(tip.y() - from.y(), tip.x() - from.x());
-        QPainterPath head;
-        head.moveTo(tip);
-        head.lineTo(tip - QPointF(std::cos(angle - 0.45), std::sin(angle - 0.45)) * 9);
-        head.lineTo(tip - QPointF(std::cos(angle + 0.45), std::sin(angle + 0.45)) * 9);
-        head.closeSubpath();
-        p.setBrush(ink);
-        p.drawPath(head);
-        p.setBrush(Qt::NoBrush);
-    };
-    if (action == ACT_CREATE_SYMBOL) {
-        p.setBrush(ink);
-        p.drawEllipse(QPointF(16, 16), 5, 5);
-    } else if (action == ACT_CREATE_PLINE) {
-        p.drawPolyline(QPolygonF{{4, 26}, {12, 8}, {20, 22}, {28, 6}});
-    } else if (action == ACT_CREATE_ARC) {
-        p.drawArc(QRectF(4, 8, 24, 32), 0, 180 * 16);
-    } else if (action == ACT_CREATE_LINE_ROUND) {
-        QPainterPath curve;
-        curve.moveTo(4, 24);
-        curve.cubicTo(10, 2, 20, 34, 28, 8);
-        p.drawPath(curve);
-    } else if (action == ACT_CREATE_PAR) {
-        p.drawLine(QPointF(4, 12), QPointF(28, 4));
-        p.drawLine(QPointF(4, 28), QPointF(28, 20));
-    } else if (action == ACT_CREATE_RECT) {
-        p.setBrush(fill);
-        p.drawRect(QRectF(5, 8, 22, 16));
-    } else if (action == ACT_CREATE_RECT_ROUND) {
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(5, 8, 22, 16), 5, 5);
-    } else if (action == ACT_CREATE_PARALELORGAM) {
-        p.setBrush(fill);
-        p.drawPolygon(QPolygonF{{4, 24}, {10, 8}, {28, 8}, {22, 24}});
-    } else if (action == ACT_CREATE_REGION) {
-        p.setBrush(fill);
-        p.drawPolygon(QPolygonF{{4, 26}, {8, 6}, {20, 12}, {28, 4}, {26, 26}});
-    } else if (action == ACT_CREATE_CIRCLE_CENTER) {
-        p.setBrush(fill);
-        p.drawEllipse(QPointF(16, 16), 12, 12);
-        p.drawLine(QPointF(16, 16), QPointF(28, 16));
-    } else if (action == ACT_CREATE_CIRCLE_SIDE) {
-        p.setBrush(fill);
-        p.drawEllipse(QPointF(16, 16), 12, 12);
-        p.drawLine(QPointF(4, 16), QPointF(28, 16));
-    } else if (action == ACT_CREATE_ELLIPSE) {
-        p.setBrush(fill);
-        p.drawEllipse(QPointF(16, 16), 13, 8);
-    } else if (action == ACT_CREATE_TEXT) {
-        QFont font = p.font();
-        font.setPixelSize(22);
-        font.setBold(true);
-        p.setFont(font);
-        p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("T"));
-    } else if (action == ACT_CREATE_ORTO) {
-        p.setBrush(fill);
-        p.drawPolygon(QPolygonF{{4, 28}, {4, 6}, {16, 6}, {16, 16}, {28, 16}, {28, 28}});
-    } else if (action == ACT_CREATE_DIRECTION) {
-        p.drawLine(QPointF(4, 26), QPointF(26, 8));
-        arrowHead({27, 7}, {4, 26});
-    } else if (action == ACT_CREATE_ARROW) {
-        p.drawLine(QPointF(4, 26), QPointF(16, 10));
-        p.drawLine(QPointF(16, 10), QPointF(28, 10));
-        p.setBrush(ink);
-        p.drawEllipse(QPointF(4, 26), 2.5, 2.5);
-    } else if (action == ACT_CREATE_DIST) {
-        p.drawLine(QPointF(5, 20), QPointF(27, 20));
-        p.drawLine(QPointF(5, 12), QPointF(5, 26));
-        p.drawLine(QPointF(27, 12), QPointF(27, 26));
-        arrowHead({5, 20}, {27, 20});
-        arrowHead({27, 20}, {5, 20});
-    }
-    p.end();
-    return QIcon(pixmap);
-}
-
 const DrawingCommand* FindCommand(ActionName action)
 {
     for (const DrawingCommand& c : DrawingCommands())
@@ -177,7 +84,6 @@ void DrawingTools::CreateActions()
         // One group with the other tools: exactly one tool is ticked.
         actions.Add({.name = name,
                      .caption = QString::fromUtf8(c.caption),
-                     .icon = CommandIcon(name),
                      .checkable = true,
                      .group = QStringLiteral("MapTools")},
                     [this, name] { ArmCommand(name); });

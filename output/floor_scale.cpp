@@ -3,11 +3,10 @@
 #include "common/form_dialog.h"
 #include "common/ini_file.h"
 #include "common/messages.h"
-#include "output/print_preview_icons.h"
+#include "project/action_names.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/main_state.h"
-#include "project/action_names.h"
 
 #include <QDir>
 
@@ -25,10 +24,9 @@ int FloorScaleAt(int index)
 void FloorScaleCommand::CreateActions()
 {
     project::ActionRegistry& actions = editor_.Actions();
-    actions.Add({.name = ACT_FLOOR_SCALE,
-                 .caption = QStringLiteral("Печатный масштаб текущего слоя"),
-                 .icon = PreviewIcon(ACT_FLOOR_SCALE)},
-                [this] { ACT_FLOOR_SCALEExecute(); });
+    actions.Add(
+        {.name = ACT_FLOOR_SCALE, .caption = QStringLiteral("Печатный масштаб текущего слоя")},
+        [this] { ACT_FLOOR_SCALEExecute(); });
     actions.PlaceInMenu(QStringLiteral("MENU_LAYERS"), ACT_FLOOR_SCALE);
     actions.PlaceOnToolBar(QStringLiteral("TOOLBAR_FLOOR"), ACT_FLOOR_SCALE);
 }

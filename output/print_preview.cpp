@@ -7,7 +7,6 @@
 #include "common/messages.h"
 #include "engine/engine_error.h"
 #include "engine/layout_control.h"
-#include "output/print_preview_icons.h"
 #include "project/action_registry.h"
 #include "project/form_action_names.h"
 #include "styles/program_codes.h"
@@ -277,7 +276,6 @@ void TFormPrintPreview::CreateActions()
                                          .caption = Text(row.caption),
                                          .hint = Text(row.hint),
                                          .shortcut = row.shortcut,
-                                         .icon = PreviewIcon(name),
                                          .checkable = row.checkable,
                                          .checked = row.checked,
                                          .group = Text(row.group)};

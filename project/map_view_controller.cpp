@@ -28,8 +28,6 @@
 #include <QGridLayout>
 #include <QLayout>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -55,100 +53,6 @@ QString SettingsFile()
 
 // One notch of a mouse wheel.
 constexpr int kWheelNotch = 120;
-
-// Small drawn images of the view commands, so that the tool bar reads at a glance.
-QIcon ViewIcon(char kind)
-{
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(40, 40, 40);
-    const QColor blue(30, 90, 200);
-    p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    const auto magnifier = [&p, &ink] {
-        p.setPen(QPen(ink, 2.4));
-        p.setBrush(QColor(225, 238, 255));
-        p.drawEllipse(QPointF(13, 13), 9, 9);
-        p.setPen(QPen(ink, 4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(20, 20), QPointF(28, 28));
-        p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::RoundCap));
-    };
-    switch (kind) {
-    case 's': { // selection arrow
-        QPainterPath arrow;
-        arrow.moveTo(8, 4);
-        arrow.lineTo(8, 26);
-        arrow.lineTo(13, 21);
-        arrow.lineTo(17, 29);
-        arrow.lineTo(21, 27);
-        arrow.lineTo(17, 19);
-        arrow.lineTo(24, 19);
-        arrow.closeSubpath();
-        p.setBrush(Qt::white);
-        p.drawPath(arrow);
-        break;
-    }
-    case 'p': { // pan: arrows to four sides
-        p.setPen(QPen(blue, 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.drawLine(QPointF(16, 4), QPointF(16, 28));
-        p.drawLine(QPointF(4, 16), QPointF(28, 16));
-        p.setBrush(blue);
-        for (int i = 0; i < 4; ++i) {
-            p.save();
-            p.translate(16, 16);
-            p.rotate(90.0 * i);
-            p.drawPolygon(QPolygonF({QPointF(0, -13), QPointF(-4, -8), QPointF(4, -8)}));
-            p.restore();
-        }
-        break;
-    }
-    case '+':
-    case '-':
-    case '*':
-        magnifier();
-        p.drawLine(QPointF(9, 13), QPointF(17, 13));
-        if (kind != '-')
-            p.drawLine(QPointF(13, 9), QPointF(13, 17));
-        if (kind == '*') {
-            p.setPen(QPen(blue, 1.6, Qt::DashLine));
-            p.setBrush(Qt::NoBrush);
-            p.drawRect(QRectF(1.5, 1.5, 29, 29));
-        }
-        break;
-    case 'e': // the whole plan in the frame
-        p.setPen(QPen(ink, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(3, 3, 26, 26));
-        p.setPen(QPen(blue, 2));
-        p.setBrush(QColor(210, 225, 250));
-        p.drawRect(QRectF(8, 10, 16, 12));
-        break;
-    case 'r': { // refresh: a turning arrow
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(blue, 2.6, Qt::SolidLine, Qt::RoundCap));
-        p.drawArc(QRectF(6, 6, 20, 20), 60 * 16, 280 * 16);
-        p.setBrush(blue);
-        p.setPen(Qt::NoPen);
-        p.drawPolygon(QPolygonF({QPointF(20, 2), QPointF(27, 9), QPointF(18, 11)}));
-        break;
-    }
-    case 'm': { // the standard scale
-        QFont f = p.font();
-        f.setPixelSize(17);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(ink);
-        p.drawText(QRectF(0, 0, 32, 30), Qt::AlignCenter, QStringLiteral("1:"));
-        p.setPen(QPen(blue, 2.4));
-        p.drawLine(QPointF(5, 27), QPointF(27, 27));
-        break;
-    }
-    default:
-        break;
-    }
-    return QIcon(pixmap);
-}
 
 // The event goes to that map itself (not to a widget around it).
 bool IsMap(const QObject* watched, const engine::MapControl* map)
@@ -220,10 +124,9 @@ void MapViewController::CreateActions()
 {
     ActionRegistry& actions = editor_.Actions();
     const QString tools = QStringLiteral("MapTools");
-    const auto tool = [&](ActionName name, const char* caption, char icon, auto execute) {
+    const auto tool = [&](ActionName name, const char* caption, auto execute) {
         actions.Add({.name = name,
                      .caption = U(caption),
-                     .icon = icon ? ViewIcon(icon) : QIcon(),
                      .checkable = true,
                      .checked = false,
                      .group = tools},
@@ -235,20 +138,20 @@ void MapViewController::CreateActions()
                  .checked = true,
                  .group = tools},
                 [] {});
-    tool(ACT_TOOL_SELECT, "Выделение", 's', [this] { ACT_TOOL_SELECTExecute(); });
-    tool(ACT_TOOL_PAN, "Ладошка", 'p', [this] {
+    tool(ACT_TOOL_SELECT, "Выделение", [this] { ACT_TOOL_SELECTExecute(); });
+    tool(ACT_TOOL_PAN, "Ладошка", [this] {
         SetViewTool(ACT_TOOL_PAN, engine::kActionPan, "Текущий инструмент: Перемещение карты",
                     true);
     });
-    tool(ACT_TOOL_ZOOM_IN, "Увеличить", '+', [this] {
+    tool(ACT_TOOL_ZOOM_IN, "Увеличить", [this] {
         SetViewTool(ACT_TOOL_ZOOM_IN, engine::kActionZoomIn, "Текущий инструмент: Увеличение плана",
                     true);
     });
-    tool(ACT_TOOL_ZOOM_OUT, "Уменьшить", '-', [this] {
+    tool(ACT_TOOL_ZOOM_OUT, "Уменьшить", [this] {
         SetViewTool(ACT_TOOL_ZOOM_OUT, engine::kActionZoomOut,
                     "Текущий инструмент: Уменьшение плана", true);
     });
-    tool(ACT_TOOL_ZOOM_FREE, "Свободное увеличение/уменьшение", '*', [this] {
+    tool(ACT_TOOL_ZOOM_FREE, "Свободное увеличение/уменьшение", [this] {
         SetViewTool(ACT_TOOL_ZOOM_FREE, engine::kActionFreeZoom,
                     "Текущий инструмент: Свободное масштабирование плана", true);
     });
@@ -265,9 +168,8 @@ void MapViewController::CreateActions()
     actions.Add({.name = ACT_OBJ_VERTEX_ADD, .caption = U("Добавить вершину"), .checkable = true},
                 [this] { ACT_OBJ_VERTEX_ADDExecute(); });
 
-    actions.Add(
-        {.name = ACT_ENTIRE, .caption = U("Показать карту полностью"), .icon = ViewIcon('e')},
-        [this] { ZoomToFloorExtent(); });
+    actions.Add({.name = ACT_ENTIRE, .caption = U("Показать карту полностью")},
+                [this] { ZoomToFloorExtent(); });
     actions.Add({.name = ACT_ENTIRE_ADD, .caption = U("Показать подложку полностью")},
                 [this] { ACT_ENTIRE_ADDExecute(); });
 
@@ -283,18 +185,16 @@ void MapViewController::CreateActions()
                 map->Refresh();
         });
     }
-    QAction* standard = actions.Add({.name = TOOL_TOOL_ZOOM_STANDART,
-                                     .caption = U("Стандартный масштаб"),
-                                     .icon = ViewIcon('m')},
-                                    [this] { TOOL_TOOL_ZOOM_STANDARTExecute(); });
+    QAction* standard =
+        actions.Add({.name = TOOL_TOOL_ZOOM_STANDART, .caption = U("Стандартный масштаб")},
+                    [this] { TOOL_TOOL_ZOOM_STANDARTExecute(); });
     if (standard)
         standard->setMenu(popupZoom_);
 
-    actions.Add({.name = ACT_REFRESH, .caption = U("Обновить карту"), .icon = ViewIcon('r')},
-                [this] {
-                    if (engine::MapControl* map = editor_.QuonMap())
-                        map->Refresh();
-                });
+    actions.Add({.name = ACT_REFRESH, .caption = U("Обновить карту")}, [this] {
+        if (engine::MapControl* map = editor_.QuonMap())
+            map->Refresh();
+    });
     actions.Add({.name = ACT_ROTATE, .caption = U("Поворот карты")},
                 [this] { ACT_ROTATEExecute(); });
     actions.Add({.name = ACT_CALCULATOR, .caption = U("Калькулятор")},

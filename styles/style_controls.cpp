@@ -40,40 +40,6 @@ const char* const kStandardColors[] = {
 
 } // namespace
 
-QIcon StyleCommandIcon(const QString& command)
-{
-    QPixmap pixmap(20, 20);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(40, 40, 40);
-    const auto swatch = [&](QRectF r, QColor fill) {
-        p.setPen(QPen(ink, 1));
-        p.setBrush(fill);
-        p.drawRoundedRect(r, 2, 2);
-    };
-    if (command == QLatin1String("edit")) {
-        swatch(QRectF(2.5, 5.5, 12, 12), QColor(255, 200, 60));
-        p.setPen(QPen(QColor(30, 90, 200), 2.5, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(9, 12), QPointF(17, 3));
-    } else if (command == QLatin1String("copy")) {
-        swatch(QRectF(2.5, 2.5, 10, 10), QColor(120, 190, 255));
-        swatch(QRectF(7.5, 7.5, 10, 10), QColor(120, 190, 255));
-    } else if (command == QLatin1String("paste")) {
-        swatch(QRectF(3.5, 3.5, 13, 15), QColor(230, 230, 230));
-        swatch(QRectF(7.5, 8.5, 9, 9), QColor(120, 190, 255));
-        p.fillRect(QRectF(7, 2, 6, 3), ink);
-    } else {
-        QFont f = p.font();
-        f.setPixelSize(13);
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(ink);
-        p.drawText(pixmap.rect(), Qt::AlignCenter, QString::fromUtf8("Аа"));
-    }
-    return QIcon(pixmap);
-}
-
 QColor ToColor(engine::ColorRef color)
 {
     return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),

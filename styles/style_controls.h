@@ -13,9 +13,6 @@ namespace styles {
 // "#RRGGBB", as the colour pickers show a colour.
 [[nodiscard]] QString WebColorText(engine::ColorRef color);
 
-// The tool-bar pictures of the style commands: "edit", "copy", "paste", "text".
-[[nodiscard]] QIcon StyleCommandIcon(const QString& command);
-
 // A colour picker: a button showing the colour and its web notation; a click opens the colour
 // dialog, and a colour chosen there is sent as its colour text (a colour name or "$" and the
 // hexadecimal value).

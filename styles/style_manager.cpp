@@ -255,16 +255,13 @@ void StyleManager::CreateStyleActions()
 {
     project::ActionRegistry& a = editor_.Actions();
     const auto add = [&a](ActionName name, const char* caption, std::function<void()> run,
-                          const QKeySequence& key = {}, const QIcon& icon = {}) {
-        a.Add({.name = name,
-               .caption = QString::fromUtf8(caption),
-               .shortcut = key,
-               .icon = icon},
+                          const QKeySequence& key = {}) {
+        a.Add({.name = name, .caption = QString::fromUtf8(caption), .shortcut = key},
               std::move(run));
     };
     add(
         ACT_STYLE_EDIT, "Стиль выделенного объекта", [this] { ACT_STYLE_EDITExecute(); },
-        QKeySequence(QStringLiteral("Alt+Return")), StyleCommandIcon(QStringLiteral("edit")));
+        QKeySequence(QStringLiteral("Alt+Return")));
     add(ACT_STYLE_EDIT_POINT, "Изменить стиль точки (выделенные)",
         [this] { EditSelectionCommand(StyleEditor::Symbol); });
     add(ACT_STYLE_EDIT_LINE, "Изменить стиль линии (выделенные)",
@@ -274,12 +271,8 @@ void StyleManager::CreateStyleActions()
     add(ACT_STYLE_EDIT_TEXT, "Изменить стиль текста (выделенные)",
         [this] { EditSelectionCommand(StyleEditor::Text); });
     add(ACT_STYLE_SELECT, "Выделить с похожим стилем", [this] { ACT_STYLE_SELECTExecute(); });
-    add(
-        ACT_STYLE_COPY, "Копировать стиль", [this] { ACT_STYLE_COPYExecute(); }, {},
-        StyleCommandIcon(QStringLiteral("copy")));
-    add(
-        ACT_STYLE_PASTE, "Вставить стиль", [this] { ACT_STYLE_PASTEExecute(); }, {},
-        StyleCommandIcon(QStringLiteral("paste")));
+    add(ACT_STYLE_COPY, "Копировать стиль", [this] { ACT_STYLE_COPYExecute(); });
+    add(ACT_STYLE_PASTE, "Вставить стиль", [this] { ACT_STYLE_PASTEExecute(); });
     add(ACT_STYLE_RESET, "Очистить стили рисования", [this] { ACT_STYLE_RESETExecute(); });
     add(ACT_RULER_SIZE, "Стиль промеров при построениях и линейки",
         [this] { ACT_RULER_SIZEExecute(); });

@@ -70,9 +70,7 @@ void StyleManager::AddTextItem(QMenu* menu, ActionName name, const char* caption
 void StyleManager::CreateTextActions()
 {
     project::ActionRegistry& a = editor_.Actions();
-    a.Add({.name = ACT_STYLE_SINGLE,
-           .caption = QString::fromUtf8("Параметр стиля текста"),
-           .icon = StyleCommandIcon(QStringLiteral("text"))},
+    a.Add({.name = ACT_STYLE_SINGLE, .caption = QString::fromUtf8("Параметр стиля текста")},
           [this] { ACT_STYLE_SINGLEExecute(); });
     a.Add({.name = ACT_TEXT_ALIGN_INVERT,
            .caption = QString::fromUtf8("Изменить точку центрирования")},
