@@ -1,5 +1,6 @@
 // Command names cannot be mistyped: each is declared once, reading as it is spelt, every one is
-// made by the window that owns it, and no source names a command by a bare literal.
+// made by the window that owns it and the windows make no other, and no source names a command
+// (of any kind the registries hold) by a bare literal.
 
 #include "app/main_form.h"
 #include "output/print_preview.h"
@@ -15,6 +16,9 @@
 #include <QSet>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 using kvz::test::ShellTest;
 
@@ -55,6 +59,35 @@ std::vector<Declared> DeclaredIn(const QString& header)
 const QString kMainNames = QStringLiteral("project/action_names.h");
 const QString kFormNames = QStringLiteral("project/form_action_names.h");
 
+// Every command name of both headers (the separator aside).
+QSet<QString> CommandNames()
+{
+    QSet<QString> names;
+    for (const QString& header : {kMainNames, kFormNames})
+        for (const Declared& d : DeclaredIn(header))
+            if (d.constant != QStringLiteral("kMenuSeparator"))
+                names.insert(d.name);
+    return names;
+}
+
+// The fewest letters to add, drop, change or swap with a neighbour to make a of b.
+int Edits(const QString& a, const QString& b)
+{
+    std::vector<std::vector<int>> d(a.size() + 1, std::vector<int>(b.size() + 1));
+    for (int i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (int j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (int i = 1; i <= a.size(); ++i)
+        for (int j = 1; j <= b.size(); ++j) {
+            const int change = a[i - 1] == b[j - 1] ? 0 : 1;
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    return d[a.size()][b.size()];
+}
+
 } // namespace
 
 TEST(ActionNames, EveryNameIsDeclaredOnceAsItIsSpelt)
@@ -93,17 +126,42 @@ TEST_F(ShellTest, EveryCommandNameIsMadeByTheWindowThatOwnsIt)
             << (underlayTool ? "the underlay window" : "the print preview") << " does not make "
             << d.name.toStdString();
     }
+
+    // And the registries hold no command besides: a name made from a literal is declared too.
+    const QSet<QString> declared = CommandNames();
+    for (const QStringList* made : {&mainMade, &previewMade})
+        for (const QString& name : *made)
+            EXPECT_TRUE(declared.contains(name)) << name.toStdString() << " is not declared";
 }
 
 TEST(ActionNames, NoSourceNamesACommandByALiteral)
 {
     // A literal bypasses the declared names, so that a misspelt one finds nothing at run time.
-    static const QRegularExpression literal(QStringLiteral(R"re("ACT_[A-Za-z0-9_]*")re"));
+    // Every kind of name the registries hold is looked for (ACT_…, POPUP_…, TOOL_…).
+    const QSet<QString> commands = CommandNames();
+    QSet<QString> kinds;
+    for (const QString& name : commands)
+        kinds.insert(name.section(QLatin1Char('_'), 0, 0));
+    EXPECT_TRUE(kinds.contains(QStringLiteral("POPUP")) && kinds.contains(QStringLiteral("TOOL")))
+        << "the headers were not read";
+    const QRegularExpression literal(QStringLiteral(R"re("((?:%1)_[A-Za-z0-9_]*)")re")
+                                         .arg(QStringList(kinds.begin(), kinds.end()).join('|')));
+    // The popup menus' own items (the quick menus', the text field's, the start window's, the
+    // coordinates' and the property panel's) are named like commands but are none: such a name
+    // passes unless it is a command's or a slip away from one.
+    const auto commandLike = [&commands](const QString& name) {
+        if (!name.startsWith(QLatin1String("POPUP_")))
+            return true;
+        for (const QString& command : commands)
+            if (Edits(name, command) <= 2)
+                return true;
+        return false;
+    };
     const QString root = kvz::test::sourceDir();
     int read = 0;
     for (const char* folder :
          {"app", "common", "engine", "project", "walls", "rooms", "drawing", "annotation", "styles",
-          "output", "reports", "office", "stylesync"}) {
+          "output", "reports", "office", "stylesync", "bench"}) {
         QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder),
                         {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
                         QDirIterator::Subdirectories);
@@ -115,6 +173,8 @@ TEST(ActionNames, NoSourceNamesACommandByALiteral)
             const QString text = ReadSource(path);
             for (auto m = literal.globalMatch(text); m.hasNext();) {
                 const QRegularExpressionMatch hit = m.next();
+                if (!commandLike(hit.captured(1)))
+                    continue;
                 ADD_FAILURE() << path.toStdString() << ":"
                               << text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1
                               << " names " << hit.captured().toStdString();
