@@ -164,10 +164,6 @@ QIcon TemplateIconImage(TemplateIcon kind, const QColor& colour)
         p.drawPolyline(zig, 4);
         break;
     }
-    case TemplateIcon::Command:
-        p.setBrush(QColor(70, 120, 200));
-        p.drawEllipse(QRectF(5, 5, 6, 6));
-        break;
     case TemplateIcon::Flight:
     case TemplateIcon::Truncated:
     case TemplateIcon::Join: {
@@ -197,6 +193,7 @@ QIcon TemplateIconImage(TemplateIcon kind, const QColor& colour)
             p.drawLine(QPointF(2.5, 13.5), end);
         break;
     case TemplateIcon::None:
+    case TemplateIcon::Command:
         break;
     }
     p.end();

@@ -55,6 +55,7 @@ enum class TemplateIcon {
     ColumnRound,
     Size,
     WallEnd,
+    // A command's row, which shows the command's own picture (project/action_pictures.h).
     Command,
     Flight,
     Platform,

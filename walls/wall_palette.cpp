@@ -2,6 +2,8 @@
 
 #include "common/number_text.h"
 #include "engine/map_control.h"
+#include "project/action_names.h"
+#include "project/action_pictures.h"
 #include "project/action_registry.h"
 #include "project/ask_params_form.h"
 #include "project/editor.h"
@@ -14,7 +16,6 @@
 #include "walls/template_list.h"
 #include "walls/wall_records.h"
 #include "walls/wall_tools.h"
-#include "project/action_names.h"
 
 #include <QAction>
 #include <QColor>
@@ -165,7 +166,11 @@ void WallPalette::FillPalette()
         const QColor colour = row >= 15 && row <= 26
                                   ? MaterialColour(colours, kMaterialRowCodes[row - 15])
                                   : QColor();
-        palette_->AddRow(TemplateIconImage(r.icon, colour), U(r.text));
+        // A command looks as it does on the tool bar and in the menu.
+        const QIcon icon = r.icon == TemplateIcon::Command
+                               ? project::ActionPictureIcon(kCommandRows[row - 33])
+                               : TemplateIconImage(r.icon, colour);
+        palette_->AddRow(icon, U(r.text));
     }
     // The values the form starts with; ShowCreationParams keeps them current.
     for (const auto& [row, value] :

@@ -3,12 +3,15 @@
 // joining stairs parts, the side selector key.
 
 #include "tests/project/tool_fixture.h"
+#include "tests/support/picture_compare.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/refused_writes.h"
 #include "tests/support/test_support.h"
 
 #include "engine/geometry_group.h"
 #include "engine/tracking_layer.h"
+#include "project/action_names.h"
+#include "project/action_pictures.h"
 #include "project/ask_params_form.h"
 #include "walls/column_tools.h"
 #include "walls/length_dialog.h"
@@ -17,7 +20,6 @@
 #include "walls/wall_palette.h"
 #include "walls/wall_records.h"
 #include "walls/wall_tools.h"
-#include "project/action_names.h"
 
 #include <QAction>
 #include <QCursor>
@@ -446,6 +448,22 @@ TEST_F(ColumnStairsTest, WallPaletteRowsSetTheNextWallsAndArmTheirTools)
     WallList().grab().save(kvz::test::outputPath(QStringLiteral("walls_palette.png")));
     StairsList().resize(320, 240);
     StairsList().grab().save(kvz::test::outputPath(QStringLiteral("walls_stairs_palette.png")));
+}
+
+TEST_F(ColumnStairsTest, TheCommandRowsOfTheWallPaletteLookAsTheirCommands)
+{
+    const std::pair<int, ActionName> rows[] = {
+        {33, ACT_WALL_CONJION}, {34, ACT_WALL_BREAK},      {35, ACT_WALL_GEOM_EDIT3},
+        {36, ACT_WALL_MOVE},    {37, ACT_WALL_COPY_STYLE}, {38, ACT_WALL_FROM_USEROBJ},
+        {39, ACT_WALL_NOWALL},
+    };
+    for (const auto& [row, command] : rows) {
+        const QIcon picture = project::ActionPictureIcon(command);
+        ASSERT_FALSE(picture.isNull()) << command;
+        EXPECT_EQ(kvz::test::RenderIcon(WallList().topLevelItem(row)->icon(0), 16),
+                  kvz::test::RenderIcon(picture, 16))
+            << WallList().Text(row).toStdString() << " does not look as " << command;
+    }
 }
 
 TEST_F(ColumnStairsTest, SizeRowsAskAndShowTheNewValue)
