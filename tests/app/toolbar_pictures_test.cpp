@@ -21,19 +21,10 @@
 
 namespace {
 
+using kvz::test::DrawnPixels;
 using kvz::test::LabelledPicture;
 using kvz::test::LifecycleTest;
 using kvz::test::RenderIcon;
-
-// The pixels a person sees as drawn.
-int DrawnPixels(const QImage& image)
-{
-    int drawn = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            drawn += qAlpha(image.pixel(x, y)) > 64 ? 1 : 0;
-    return drawn;
-}
 
 // The commands that keep the badge of their caption's initials on a tool bar: none today.
 const QStringList kBadgeCommands = {};

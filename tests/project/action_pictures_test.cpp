@@ -26,19 +26,11 @@ using namespace project::action_names;
 
 namespace {
 
+using kvz::test::DrawnPixels;
 using kvz::test::LabelledPicture;
 using kvz::test::RenderIcon;
 using project::ActionPicture;
 using project::ActionPictures;
-
-int DrawnPixels(const QImage& image)
-{
-    int drawn = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            drawn += qAlpha(image.pixel(x, y)) > 64 ? 1 : 0;
-    return drawn;
-}
 
 class ActionPicturesTest : public ::testing::Test {
 protected:

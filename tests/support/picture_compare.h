@@ -35,6 +35,16 @@ inline int DifferentPixels(const QImage& a, const QImage& b)
     return different + std::abs(a.width() * a.height() - b.width() * b.height());
 }
 
+// The pixels a person sees as drawn: more than a faint cover.
+inline int DrawnPixels(const QImage& image)
+{
+    int drawn = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            drawn += qAlpha(image.pixel(x, y)) > 64 ? 1 : 0;
+    return drawn;
+}
+
 // Fewer different pixels than this at 24 px, and two pictures read as one.
 inline constexpr int kDistinctPixels = 12;
 
