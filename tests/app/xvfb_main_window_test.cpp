@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using kvz::test::Background;
@@ -26,6 +28,12 @@ struct Screen {
     const char* disabledShot;
     const char* enabledShot;
 };
+
+// How the test's name shows the screen.
+void PrintTo(const Screen& screen, std::ostream* out)
+{
+    *out << "scale " << screen.scale;
+}
 
 // The pixels of the band of the three tool bars under the menu that differ.
 int ToolBarChanges(const QImage& a, const QImage& b, int scale)
