@@ -58,6 +58,8 @@ int main(int argc, char** argv)
                          &app::MainForm::SystemExecuteMacro);
         instance.Listen();
     }
+    QObject::connect(&form, &app::MainForm::EndProgramRequested, &application,
+                     [] { QCoreApplication::exit(0); });
     form.show();
     form.StartTimers(QApplication::arguments().mid(1));
     return QApplication::exec();

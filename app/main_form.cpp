@@ -927,7 +927,8 @@ void MainForm::StartTimers(const QStringList& arguments)
 void MainForm::TimerStartTimer()
 {
     timerStart_->stop();
-    services_.Project().TimerStartTimer();
+    if (!services_.Project().TimerStartTimer())
+        Q_EMIT EndProgramRequested();
 }
 
 void MainForm::TimerShellOpenTimer()

@@ -120,6 +120,10 @@ public:
     common::TFormDialog& FormDialog() override;
     common::TFormWait& FormWait() override;
 
+    // The start dialog was closed: the program ends at once, before any project exists (the
+    // main routine ends its event loop; no close question, no settings written).
+    Q_SIGNAL void EndProgramRequested();
+
     // The "Open:" macro of the running copy.
     void SystemExecuteMacro(const QStringList& lines);
     // Files dropped on the window: the first project among them is opened.

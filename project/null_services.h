@@ -10,7 +10,7 @@ namespace project {
 
 class NoProjectServices : public ProjectServices {
 public:
-    void TimerStartTimer() override {}
+    bool TimerStartTimer() override { return true; }
     void OpenProjectFromShell(const QString&, bool) override {}
     bool FormCloseQuery() override { return true; }
     void LoadRecentFiles() override {}

@@ -658,16 +658,13 @@ void ProjectController::ACT_FILE_LAST_OPENExecute(const QString& path)
 // ---------------------------------------------------------------------------------------------
 // Start, shell and close
 
-void ProjectController::TimerStartTimer()
+bool ProjectController::TimerStartTimer()
 {
     common::TFormProposeOpen window(SettingsFile(), editor_.MainWindow());
     window.SetReloadRecentFiles([this] { LoadRecentFiles(); });
     window.SetManualOpener([this] { RunAction(ACT_MANUAL); });
-    if (RunDialog(window) != QDialog::Accepted) {
-        // The program ends at once, before any project exists.
-        QCoreApplication::exit(0);
-        return;
-    }
+    if (RunDialog(window) != QDialog::Accepted)
+        return false;
     const QString path = window.ChosenPath();
     window.hide();
     if (!path.isEmpty()) {
@@ -677,6 +674,7 @@ void ProjectController::TimerStartTimer()
         ACT_FILE_NEWExecute();
         editor_.services().Project().StartTimerDefCenterMap();
     }
+    return true;
 }
 
 void ProjectController::OpenProjectFromShell(const QString& path, bool fallBackToNew)

@@ -49,7 +49,7 @@ public:
     void CreateActions();
 
     // ProjectServices.
-    void TimerStartTimer() override;
+    bool TimerStartTimer() override;
     void OpenProjectFromShell(const QString& path, bool fallBackToNew) override;
     bool FormCloseQuery() override;
     void LoadRecentFiles() override;

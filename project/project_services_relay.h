@@ -32,7 +32,7 @@ public:
     }
     [[nodiscard]] ProjectServices& Inner() const { return *inner_; }
 
-    void TimerStartTimer() override { inner_->TimerStartTimer(); }
+    bool TimerStartTimer() override { return inner_->TimerStartTimer(); }
     void OpenProjectFromShell(const QString& path, bool fallBackToNew) override
     {
         inner_->OpenProjectFromShell(path, fallBackToNew);

@@ -65,8 +65,9 @@ public:
     virtual ~ProjectServices() = default;
 
     // Roads into a project from outside the file commands.
-    // Started without a file: the start dialog, then open or new.
-    virtual void TimerStartTimer() = 0;
+    // Started without a file: the start dialog, then open or new. False when the start dialog
+    // was closed: the program is to end at once.
+    virtual bool TimerStartTimer() = 0;
     // A path from the command line (quotes already removed), the "Open:" macro or a drop:
     // LastProjectPath := path, then the open command without a dialog. fallBackToNew: when
     // the open fails, a new project (the command-line road).

@@ -6,12 +6,13 @@
 #include "common/form_wait.h"
 #include "engine/map_control.h"
 #include "engine/resource_library.h"
+#include "project/action_names.h"
 #include "project/action_registry.h"
 #include "styles/color_names.h"
 #include "tests/app/shell_fixture.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
-#include "project/action_names.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,8 +26,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -272,29 +273,25 @@ namespace {
 
 // Answers the generic dialog: each entry is typed into B0 and confirmed; an empty entry
 // cancels.
-void AnswerCircleDialog(const QStringList& answers, std::vector<QString>* shownValues)
+std::unique_ptr<kvz::test::ModalAnswer> AnswerCircleDialog(const QStringList& answers,
+                                                           std::vector<QString>* shownValues)
 {
     auto remaining = std::make_shared<QStringList>(answers);
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [remaining, shownValues, step] {
-        auto* dialog = qobject_cast<common::TFormDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            QTimer::singleShot(5, *step);
-            return;
-        }
-        auto* edit = qobject_cast<QLineEdit*>(dialog->FieldControl(QStringLiteral("B0")));
-        shownValues->push_back(edit->text());
-        const QString answer = remaining->takeFirst();
-        if (answer.isEmpty()) {
-            dialog->CancelButton()->click();
-        } else {
-            edit->setText(answer);
-            dialog->SaveButton()->click();
-        }
-        if (!remaining->isEmpty())
-            QTimer::singleShot(5, *step);
-    };
-    QTimer::singleShot(0, *step);
+    return std::make_unique<kvz::test::ModalAnswer>(
+        [remaining, shownValues](QWidget* w) {
+            auto* dialog = qobject_cast<common::TFormDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            auto* edit = qobject_cast<QLineEdit*>(dialog->FieldControl(QStringLiteral("B0")));
+            shownValues->push_back(edit->text());
+            const QString answer = remaining->takeFirst();
+            if (answer.isEmpty()) {
+                dialog->CancelButton()->click();
+            } else {
+                edit->setText(answer);
+                dialog->SaveButton()->click();
+            }
+        },
+        static_cast<int>(answers.size()));
 }
 
 } // namespace
@@ -303,8 +300,10 @@ TEST_F(ShellTest, CircleRoundAsksAgainUntilTheValueIsInRange)
 {
     auto form = MakeForm();
     std::vector<QString> shown;
-    AnswerCircleDialog({QStringLiteral("2"), QStringLiteral("361"), QStringLiteral("360")}, &shown);
+    auto answers = AnswerCircleDialog(
+        {QStringLiteral("2"), QStringLiteral("361"), QStringLiteral("360")}, &shown);
     form->Actions().Execute(ACT_CIRCLE_ROUND);
+    answers.reset();
     // The dialog comes back with the typed value each time.
     EXPECT_EQ(shown, (std::vector<QString>{QStringLiteral("100"), QStringLiteral("2"),
                                            QStringLiteral("361")}));
@@ -317,8 +316,9 @@ TEST_F(ShellTest, CircleRoundAsksAgainUntilTheValueIsInRange)
 
     // Cancel keeps the value.
     shown.clear();
-    AnswerCircleDialog({QString()}, &shown);
+    answers = AnswerCircleDialog({QString()}, &shown);
     form->Actions().Execute(ACT_CIRCLE_ROUND);
+    answers.reset();
     EXPECT_EQ(form->State().CircleRoundPrecision, 360);
     EXPECT_EQ(shown, std::vector<QString>{QStringLiteral("360")});
 }
@@ -431,10 +431,12 @@ TEST_F(ShellTest, StartTimersChooseTheStartDialogOrTheNamedFile)
 {
     {
         auto form = MakeForm();
+        QSignalSpy end(form.get(), &app::MainForm::EndProgramRequested);
         form->StartTimers({});
         Spin(250);
         EXPECT_EQ(projectServices.startTimer, 1);
         EXPECT_TRUE(projectServices.opened.empty());
+        EXPECT_EQ(end.count(), 0);
     }
     {
         auto form = MakeForm();
@@ -444,6 +446,15 @@ TEST_F(ShellTest, StartTimersChooseTheStartDialogOrTheNamedFile)
         ASSERT_EQ(projectServices.opened.size(), 1u);
         EXPECT_EQ(projectServices.opened[0].path, QString::fromUtf8("/home/u/Проект 1.sdb"));
         EXPECT_TRUE(projectServices.opened[0].fallBackToNew);
+    }
+    {
+        // The start dialog closed: the main routine is asked to end the program.
+        projectServices.goOnAfterStart = false;
+        auto form = MakeForm();
+        QSignalSpy end(form.get(), &app::MainForm::EndProgramRequested);
+        form->StartTimers({});
+        EXPECT_TRUE(end.wait(5000));
+        EXPECT_EQ(projectServices.startTimer, 2);
     }
 }
 
@@ -534,18 +545,18 @@ TEST_F(ShellTest, HelpCommands)
 
     int lines = 0;
     QString caption;
-    QTimer::singleShot(0, [&] {
-        auto* w = QApplication::activeModalWidget();
-        ASSERT_NE(w, nullptr);
-        caption = w->windowTitle();
-        auto* edit = w->findChild<QPlainTextEdit*>();
-        ASSERT_NE(edit, nullptr);
-        lines = edit->document()->blockCount();
-        EXPECT_EQ(edit->font().family(), QStringLiteral("Arial"));
-        w->grab().save(kvz::test::outputPath(QStringLiteral("hotkey_window.png")));
-        QMetaObject::invokeMethod(w, "reject");
-    });
-    form->Actions().Execute(ACT_HOTKEY);
+    {
+        const kvz::test::ModalAnswer answer([&](QWidget* w) {
+            caption = w->windowTitle();
+            auto* edit = w->findChild<QPlainTextEdit*>();
+            ASSERT_NE(edit, nullptr);
+            lines = edit->document()->blockCount();
+            EXPECT_EQ(edit->font().family(), QStringLiteral("Arial"));
+            w->grab().save(kvz::test::outputPath(QStringLiteral("hotkey_window.png")));
+            QMetaObject::invokeMethod(w, "reject");
+        });
+        form->Actions().Execute(ACT_HOTKEY);
+    }
     EXPECT_EQ(caption, QString::fromUtf8("Сочетания клавиш программы"));
     EXPECT_EQ(lines, 32);
 }
@@ -594,25 +605,29 @@ TEST_F(ShellTest, DefaultLibrariesAndStylesAreLoadedAtStart)
 TEST_F(ShellTest, BackColorCommandStoresTheColourText)
 {
     auto form = MakeForm();
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_EQ(dialog->currentColor(), QColor(Qt::white));
-        dialog->setCurrentColor(QColor(0x10, 0x80, 0xFF));
-        dialog->accept();
-    });
-    form->Actions().Execute(ACT_BACK_COLOR);
+    {
+        const kvz::test::ModalAnswer answer([](QWidget* w) {
+            auto* dialog = qobject_cast<QColorDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->currentColor(), QColor(Qt::white));
+            dialog->setCurrentColor(QColor(0x10, 0x80, 0xFF));
+            dialog->accept();
+        });
+        form->Actions().Execute(ACT_BACK_COLOR);
+    }
     EXPECT_EQ(form->MapBackColor(), 0xFF8010u);
     EXPECT_EQ(ReadInterface("BackColor"), styles::ColorToString(0xFF8010u));
     // The next start shows it again.
     EXPECT_EQ(MakeForm()->MapBackColor(), 0xFF8010u);
 
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->reject();
-    });
-    form->Actions().Execute(ACT_BACK_COLOR);
+    {
+        const kvz::test::ModalAnswer answer([](QWidget* w) {
+            auto* dialog = qobject_cast<QColorDialog*>(w);
+            ASSERT_NE(dialog, nullptr);
+            dialog->reject();
+        });
+        form->Actions().Execute(ACT_BACK_COLOR);
+    }
     EXPECT_EQ(form->MapBackColor(), 0xFF8010u);
 }
 

@@ -66,7 +66,7 @@ TEST_F(ShellTest, TheMapViewServesItsPartAndPassesTheRestToTheProjectServices)
 {
     auto form = MakeForm();
     // The recording services installed before the window was made still get their calls.
-    form->services().Project().TimerStartTimer();
+    EXPECT_TRUE(form->services().Project().TimerStartTimer());
     EXPECT_EQ(projectServices.startTimer, 1);
     form->services().Project().StartTimerDefCenterMap();
     EXPECT_TRUE(form->MapView()->TimerDefCenterMap()->isActive());

@@ -1,5 +1,6 @@
 #include "tests/app/project_fixture_app.h"
 #include "tests/project/project_fixture.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/test_support.h"
 
 #include "common/form_dialog.h"
@@ -26,7 +27,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QTreeWidget>
 
 using namespace project::action_names;
@@ -415,13 +415,16 @@ TEST_F(LifecycleTest, DuplicatingAFloorIsOneStepThatUndoTakesBack)
     const QByteArray section = FileBytes(State().DatFilePath);
 
     // The command with its dialog: the target chosen from the list.
-    QTimer::singleShot(0, [&] {
-        common::TFormDialog& d = common::FormDialog();
-        EXPECT_EQ(d.windowTitle(), U("Дублировать слой"));
-        d.SetComboIndex(QStringLiteral("B0"), 1);
-        d.BSaveClick();
-    });
-    pc->ACT_FLOOR_DUBLICATEExecute();
+    {
+        const kvz::test::ModalAnswer answer([](QWidget* w) {
+            auto* d = qobject_cast<common::TFormDialog*>(w);
+            ASSERT_EQ(d, &common::FormDialog());
+            EXPECT_EQ(d->windowTitle(), U("Дублировать слой"));
+            d->SetComboIndex(QStringLiteral("B0"), 1);
+            d->BSaveClick();
+        });
+        pc->ACT_FLOOR_DUBLICATEExecute();
+    }
     EXPECT_EQ(TakeBoxTexts(), QStringList({U("Копирование слоя завершено.")}));
     EXPECT_EQ(pc->Kvz()->Datasets().Item(target)->RecordCount(), 12);
     EXPECT_EQ(FileBytes(State().DatFilePath), section);
@@ -658,8 +661,10 @@ TEST_F(LifecycleTest, TheStartWindowStartsANewProjectOpensOneOrEndsTheProgram)
     const QString project = SavedNewProject(QStringLiteral("house.sdb"));
     pc->CloseProject();
     ASSERT_FALSE(pc->ProjectOpen());
+    int shown = 0;
     // A recent file opened by a double click on its row.
     pc->SetDialogRunner([&](QDialog& d) {
+        ++shown;
         auto* start = dynamic_cast<common::TFormProposeOpen*>(&d);
         EXPECT_NE(start, nullptr);
         EXPECT_EQ(start->windowTitle(), U("Запуск программы"));
@@ -667,23 +672,28 @@ TEST_F(LifecycleTest, TheStartWindowStartsANewProjectOpensOneOrEndsTheProgram)
         start->RowDoubleClick(start->ListViewFiles()->topLevelItem(0));
         return start->result();
     });
-    pc->TimerStartTimer();
+    EXPECT_TRUE(pc->TimerStartTimer());
     EXPECT_EQ(State().ProjectFileName, project);
     // "Начать работу": a new project.
-    pc->SetDialogRunner([](QDialog& d) {
+    pc->SetDialogRunner([&](QDialog& d) {
+        ++shown;
         auto* start = dynamic_cast<common::TFormProposeOpen*>(&d);
         EXPECT_EQ(start->BNew()->text(), U("Начать работу     "));
         start->BNewClick();
         return start->result();
     });
-    pc->TimerStartTimer();
+    EXPECT_TRUE(pc->TimerStartTimer());
     EXPECT_TRUE(pc->ProjectOpen());
     EXPECT_EQ(State().ProjectFileName, QString());
-    // Its close button: no project at all.
+    // Its close button: no project at all, and the program is to end.
     pc->CloseProject();
-    pc->SetDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
-    pc->TimerStartTimer();
+    pc->SetDialogRunner([&](QDialog&) {
+        ++shown;
+        return int(QDialog::Rejected);
+    });
+    EXPECT_FALSE(pc->TimerStartTimer());
     EXPECT_FALSE(pc->ProjectOpen());
+    EXPECT_EQ(shown, 3);
 }
 
 TEST_F(LifecycleTest, TheCacheCommandsShowItsSizeAndEmptyItButForTheOpenProject)

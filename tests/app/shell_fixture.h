@@ -19,7 +19,11 @@ namespace kvz::test {
 // Records what the shell asks of the project subsystem.
 class RecordingProject : public project::NoProjectServices {
 public:
-    void TimerStartTimer() override { ++startTimer; }
+    bool TimerStartTimer() override
+    {
+        ++startTimer;
+        return goOnAfterStart;
+    }
     void OpenProjectFromShell(const QString& path, bool fallBackToNew) override
     {
         opened.push_back({path, fallBackToNew});
@@ -37,6 +41,7 @@ public:
         bool fallBackToNew;
     };
     int startTimer = 0;
+    bool goOnAfterStart = true;
     std::vector<Open> opened;
     int closeQueries = 0;
     bool allowClose = true;

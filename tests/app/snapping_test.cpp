@@ -4,6 +4,7 @@
 // the snap settings dialog.
 
 #include "tests/app/project_fixture_app.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/test_support.h"
 
 #include "engine/geometry_shapes.h"
@@ -16,7 +17,6 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
-#include <QTimer>
 
 #include <cmath>
 #include <functional>
@@ -288,17 +288,15 @@ TEST_F(LifecycleTest, TheSnappingRuleFollowsTheToggleOnBothMapsAndSurvivesAResta
     ASSERT_TRUE(items.contains(dialogAction));
     EXPECT_EQ(items.indexOf(dialogAction),
               items.indexOf(form->Actions().Action(ACT_SETT_SNAP)) + 1);
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto* dialog =
-            qobject_cast<engine::SnapOptionDialogForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr) << "no snap settings dialog";
-        shown = true;
-        dialog->findChild<QCheckBox*>(QStringLiteral("Option4"))->setChecked(true);
-        dialog->accept();
-    });
-    dialogAction->trigger();
-    EXPECT_TRUE(shown);
+    {
+        const kvz::test::ModalAnswer answer([](QWidget* w) {
+            auto* dialog = qobject_cast<engine::SnapOptionDialogForm*>(w);
+            ASSERT_NE(dialog, nullptr) << "no snap settings dialog";
+            dialog->findChild<QCheckBox*>(QStringLiteral("Option4"))->setChecked(true);
+            dialog->accept();
+        });
+        dialogAction->trigger();
+    }
     EXPECT_TRUE(map->SnapOption().Option4());
     EXPECT_TRUE(hist->SnapOption().Option4());
 
