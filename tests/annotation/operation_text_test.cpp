@@ -3,8 +3,9 @@
 #include "annotation/text_edit_dialog.h"
 #include "engine/geometry_group.h"
 #include "engine/geometry_text.h"
-#include "tests/annotation/operation_fixture.h"
 #include "project/action_names.h"
+#include "tests/annotation/operation_fixture.h"
+#include "tests/support/modal_answer.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -34,30 +35,28 @@ protected:
     {
         OperationTest::SetUp();
         editor->services().Install(&rooms);
+        shown.clear();
     }
     void TearDown() override
     {
+        answer_.reset();
         editor->services().Install(static_cast<project::RoomServices*>(nullptr));
         OperationTest::TearDown();
     }
-    // Works on the wording editor once it is shown, then presses "Ок" or "Отмена".
+    // Works on the wording editor once it is shown, then presses "Ок" or "Отмена"; the test
+    // fails when it is not shown.
     void WhenEditor(std::function<void(TFormTextEdit&)> work, bool ok = true)
     {
-        auto* timer = new QTimer(editor->MainWindow());
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, work, ok] {
-            auto* form = qobject_cast<TFormTextEdit*>(QApplication::activeModalWidget());
-            if (!form)
-                return;
-            timer->stop();
-            timer->deleteLater();
+        answer_ = std::make_unique<kvz::test::ModalAnswer>([work, ok](QWidget* w) {
+            auto* form = qobject_cast<TFormTextEdit*>(w);
+            ASSERT_NE(form, nullptr);
             shown = form->RichEdit1->toPlainText();
             if (work)
                 work(*form);
             (ok ? form->BOK : form->BCancel)->click();
         });
-        timer->start();
     }
+    std::unique_ptr<kvz::test::ModalAnswer> answer_;
     static engine::GeoText Text(const char* words)
     {
         engine::GeoText t;

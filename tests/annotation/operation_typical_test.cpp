@@ -5,9 +5,10 @@
 #include "engine/geometry_group.h"
 #include "engine/geometry_shapes.h"
 #include "engine/geometry_text.h"
-#include "tests/annotation/operation_fixture.h"
-#include "tests/support/test_support.h"
 #include "project/action_names.h"
+#include "tests/annotation/operation_fixture.h"
+#include "tests/support/modal_answer.h"
+#include "tests/support/test_support.h"
 
 #include <QPainter>
 #include <QPushButton>
@@ -217,25 +218,26 @@ TEST(TypicalBuilders, TextOutlineCentresTheCircleByTheAnchor)
 
 class ConversionTest : public OperationTest {
 protected:
-    // Chooses an item of the typical-object dialog once it is shown.
+    void TearDown() override
+    {
+        answer_.reset();
+        OperationTest::TearDown();
+    }
+    // Chooses an item of the typical-object dialog once it is shown; the test fails when it is
+    // not shown.
     void WhenChoice(int index, int* preselected = nullptr, bool ok = true)
     {
-        auto* timer = new QTimer(editor->MainWindow());
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, timer, [timer, index, preselected, ok] {
-            auto* form = qobject_cast<TFormConvToObj*>(QApplication::activeModalWidget());
-            if (!form)
-                return;
-            timer->stop();
-            timer->deleteLater();
+        answer_ = std::make_unique<kvz::test::ModalAnswer>([index, preselected, ok](QWidget* w) {
+            auto* form = qobject_cast<TFormConvToObj*>(w);
+            ASSERT_NE(form, nullptr);
             if (preselected)
                 *preselected = form->ChosenIndex();
             if (index >= -1)
                 form->ComboBoxEx1->setCurrentIndex(index);
             (ok ? form->ButtonOK : form->ButtonCancel)->click();
         });
-        timer->start();
     }
+    std::unique_ptr<kvz::test::ModalAnswer> answer_;
 };
 
 TEST_F(ConversionTest, ConvertsWithFieldsInOneStepAndRemembersTheChoice)

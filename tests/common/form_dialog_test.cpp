@@ -1,6 +1,7 @@
 #include "common/balloon.h"
 #include "common/form_dialog.h"
 #include "common/messages.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
 
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -310,21 +310,24 @@ TEST(FormDialog, ShowModalReturnsOkOnlyAfterPassingChecks)
     d.AddField(common::fkEdit, QStringLiteral("a"), QStringLiteral("A"), {}, true, true, 80);
     int step = 0;
     // First "Ок" fails (empty), the dialog stays; then a value and Ctrl+S closes it with OK.
-    QTimer::singleShot(0, &d, [&] {
-        EXPECT_TRUE(d.isVisible());
-        // The first enabled field has the focus when the dialog is shown.
-        EXPECT_EQ(d.focusWidget(), d.FieldControl(QStringLiteral("A")));
-        d.SaveButton()->click();
-        EXPECT_TRUE(d.isVisible());
-        step = 1;
-        qobject_cast<QLineEdit*>(d.FieldControl(QStringLiteral("A")))->setText(QStringLiteral("5"));
-        // The hidden Ctrl+S item.
-        auto* save1 = d.findChild<QShortcut*>();
-        ASSERT_NE(save1, nullptr);
-        EXPECT_EQ(save1->key(), QKeySequence(QStringLiteral("Ctrl+S")));
-        Q_EMIT save1->activated();
-    });
-    EXPECT_EQ(d.ShowModal(), common::mrOk);
+    {
+        const kvz::test::ModalAnswer answer([&](QWidget* w) {
+            ASSERT_EQ(w, &d);
+            // The first enabled field has the focus when the dialog is shown.
+            EXPECT_EQ(d.focusWidget(), d.FieldControl(QStringLiteral("A")));
+            d.SaveButton()->click();
+            EXPECT_TRUE(d.isVisible());
+            step = 1;
+            qobject_cast<QLineEdit*>(d.FieldControl(QStringLiteral("A")))
+                ->setText(QStringLiteral("5"));
+            // The hidden Ctrl+S item.
+            auto* save1 = d.findChild<QShortcut*>();
+            ASSERT_NE(save1, nullptr);
+            EXPECT_EQ(save1->key(), QKeySequence(QStringLiteral("Ctrl+S")));
+            Q_EMIT save1->activated();
+        });
+        EXPECT_EQ(d.ShowModal(), common::mrOk);
+    }
     EXPECT_EQ(step, 1);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Caption"));
     EXPECT_EQ(d.GetFieldText(QStringLiteral("A")), QStringLiteral("5"));
@@ -333,7 +336,7 @@ TEST(FormDialog, ShowModalReturnsOkOnlyAfterPassingChecks)
     // Cancel never validates.
     d.ClearDialog();
     d.AddField(common::fkEdit, QStringLiteral("a"), QStringLiteral("A"), {}, true, true, 80);
-    QTimer::singleShot(0, &d, [&] { d.CancelButton()->click(); });
+    const kvz::test::ModalAnswer answer([&](QWidget*) { d.CancelButton()->click(); });
     EXPECT_EQ(d.ShowModal(), common::mrCancel);
 }
 

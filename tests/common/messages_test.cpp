@@ -1,14 +1,15 @@
 #include "common/messages.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace common;
 
@@ -27,11 +28,11 @@ public:
     std::vector<MessageRequest> requests;
 };
 
-// Runs act on the box once it is shown.
-void OnBox(std::function<void(QMessageBox*)> act)
+// Runs act on the box once it is shown; the test fails when it never is.
+std::unique_ptr<kvz::test::ModalAnswer> OnBox(std::function<void(QMessageBox*)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    return std::make_unique<kvz::test::ModalAnswer>([act](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
         ASSERT_NE(box, nullptr);
         act(box);
     });
@@ -84,14 +85,14 @@ TEST(Messages, BoxTextShowsCarriageReturnsAsLineBreaks)
 TEST(Messages, ConfirmationClosedByItsCloseButtonIsCancel)
 {
     for (const MsgButtons buttons : {mbYes | mbCancel, mbYes | mbNo, mbOK | mbCancel}) {
-        OnBox([](QMessageBox* box) { box->close(); });
+        const auto answer = OnBox([](QMessageBox* box) { box->close(); });
         EXPECT_EQ(AskConfirm(QStringLiteral("?"), buttons), mrCancel) << buttons;
     }
 }
 
 TEST(Messages, ConfirmationHasExactlyTheRequestedButtons)
 {
-    OnBox([](QMessageBox* box) {
+    auto answer = OnBox([](QMessageBox* box) {
         EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Подтверждение"));
         EXPECT_EQ(box->buttons().size(), 3);
         EXPECT_NE(ButtonWithText(box, QString::fromUtf8("&Да")), nullptr);
@@ -102,7 +103,8 @@ TEST(Messages, ConfirmationHasExactlyTheRequestedButtons)
     });
     EXPECT_EQ(AskConfirm(QStringLiteral("?"), mbYes | mbCancel | mbYesToAll), mrYesToAll);
 
-    OnBox([](QMessageBox* box) { ButtonWithText(box, QString::fromUtf8("&Нет"))->click(); });
+    answer =
+        OnBox([](QMessageBox* box) { ButtonWithText(box, QString::fromUtf8("&Нет"))->click(); });
     EXPECT_EQ(AskConfirm(QStringLiteral("?"), mbYes | mbNo | mbCancel), mrNo);
 }
 
@@ -121,11 +123,11 @@ TEST(Messages, QuestionButtonSets)
 
 TEST(Messages, QuestionAnswersYesAndNo)
 {
-    OnBox([](QMessageBox* box) {
+    auto answer = OnBox([](QMessageBox* box) {
         EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
         ButtonWithText(box, QString::fromUtf8("&Да"))->click();
     });
     EXPECT_EQ(AskQuestion(QStringLiteral("q")), mrYes);
-    OnBox([](QMessageBox* box) { box->close(); });
+    answer = OnBox([](QMessageBox* box) { box->close(); });
     EXPECT_EQ(AskQuestion(QStringLiteral("q")), mrNo);
 }

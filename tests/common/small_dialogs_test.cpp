@@ -1,6 +1,7 @@
 #include "common/messages.h"
 #include "common/small_dialogs.h"
 #include "common/yu_label.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
 
@@ -14,7 +15,6 @@
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QTextBlock>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -102,8 +102,8 @@ TEST(TextDialog, PopupItemsFollowTextSelectionAndReadOnly)
 
 TEST(TextDialog, EscapeClosesIt)
 {
-    QTimer::singleShot(0, [] {
-        auto* w = qobject_cast<TFormDlgEditFile*>(QApplication::activeModalWidget());
+    const kvz::test::ModalAnswer answer([](QWidget* shown) {
+        auto* w = qobject_cast<TFormDlgEditFile*>(shown);
         ASSERT_NE(w, nullptr);
         w->BCancel()->click();
     });
@@ -145,6 +145,7 @@ TEST(FolderChooser, SelectsCreatesAndRemembers)
 
     chooser.done(QDialog::Rejected);
     EXPECT_EQ(LastChosenFolder(), root.path() + QString::fromUtf8("/Новая"));
+    LastChosenFolder().clear();
 }
 
 TEST(FolderChooser, SelectDirectoryStartsAtTheLastChoice)
@@ -152,24 +153,29 @@ TEST(FolderChooser, SelectDirectoryStartsAtTheLastChoice)
     QTemporaryDir root;
     LastChosenFolder() = root.path();
     QString folder = root.path() + QStringLiteral("/not-there");
-    QTimer::singleShot(0, [&] {
-        auto* chooser = qobject_cast<TFormOpenDir*>(QApplication::activeModalWidget());
-        ASSERT_NE(chooser, nullptr);
-        EXPECT_EQ(chooser->SelectedFolder(), root.path());
-        EXPECT_TRUE(chooser->PanelInfo()->isHidden());
-        chooser->BOk()->click();
-    });
-    EXPECT_TRUE(SelectDirectory(folder, QString()));
+    {
+        const kvz::test::ModalAnswer answer([&](QWidget* w) {
+            auto* chooser = qobject_cast<TFormOpenDir*>(w);
+            ASSERT_NE(chooser, nullptr);
+            EXPECT_EQ(chooser->SelectedFolder(), root.path());
+            EXPECT_TRUE(chooser->PanelInfo()->isHidden());
+            chooser->BOk()->click();
+        });
+        EXPECT_TRUE(SelectDirectory(folder, QString()));
+    }
     EXPECT_EQ(folder, root.path());
 
-    QTimer::singleShot(0, [] {
-        auto* chooser = qobject_cast<TFormOpenDir*>(QApplication::activeModalWidget());
-        ASSERT_NE(chooser, nullptr);
-        chooser->reject();
-    });
     QString unchanged = QStringLiteral("/x");
-    EXPECT_FALSE(SelectDirectory(unchanged, QStringLiteral("hint")));
+    {
+        const kvz::test::ModalAnswer answer([](QWidget* w) {
+            auto* chooser = qobject_cast<TFormOpenDir*>(w);
+            ASSERT_NE(chooser, nullptr);
+            chooser->reject();
+        });
+        EXPECT_FALSE(SelectDirectory(unchanged, QStringLiteral("hint")));
+    }
     EXPECT_EQ(unchanged, QStringLiteral("/x"));
+    LastChosenFolder().clear();
 }
 
 TEST(YuLabel, EffectsAndRefusedShadowWidth)
@@ -200,8 +206,8 @@ TEST(YuLabel, EffectsAndRefusedShadowWidth)
 
 TEST(AboutBox, ShowsTheTextAndEscapeClosesWithOk)
 {
-    QTimer::singleShot(0, [] {
-        auto* about = qobject_cast<TFormAbout*>(QApplication::activeModalWidget());
+    const kvz::test::ModalAnswer answer([](QWidget* w) {
+        auto* about = qobject_cast<TFormAbout*>(w);
         ASSERT_NE(about, nullptr);
         EXPECT_EQ(about->LabelProgInfo()->text(), QStringLiteral("Product v1"));
         EXPECT_EQ(about->size(), QSize(515, 188));

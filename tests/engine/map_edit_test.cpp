@@ -2,6 +2,7 @@
 // dialogs of the map control.
 
 #include "tests/engine/map_mouse_fixture.h"
+#include "tests/support/modal_answer.h"
 
 #include "engine/map_style_dialog.h"
 #include "engine/resource_library.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -471,24 +471,26 @@ TEST_F(MapEdit, StyleDialogOfTheMapReturnsTheChoice)
 {
     Style s;
     s.Color = 0x0000FF;
-    // Answer the modal dialog from the event loop it runs.
-    QTimer::singleShot(50, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<StyleDialogForm*>(w); d && d->isVisible()) {
-                d->findChild<QDoubleSpinBox*>(QStringLiteral("LineWidth"))->setValue(1.2);
-                d->accept();
-            }
-    });
-    ASSERT_TRUE(map.StyleDialog(s, kStyleKindLine));
+    {
+        const kvz::test::ModalAnswer answer([](QWidget* w) {
+            auto* d = qobject_cast<StyleDialogForm*>(w);
+            ASSERT_NE(d, nullptr);
+            d->findChild<QDoubleSpinBox*>(QStringLiteral("LineWidth"))->setValue(1.2);
+            d->accept();
+        });
+        ASSERT_TRUE(map.StyleDialog(s, kStyleKindLine));
+    }
     EXPECT_EQ(s.LineWidth, 12);
     EXPECT_EQ(s.Color, 0x0000FFu);
-    QTimer::singleShot(50, [] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
-                d->reject();
-    });
     TextStyle ts;
-    EXPECT_FALSE(map.TextStyleDialog(ts));
+    {
+        const kvz::test::ModalAnswer answer([](QWidget* w) {
+            auto* d = qobject_cast<QDialog*>(w);
+            ASSERT_NE(d, nullptr);
+            d->reject();
+        });
+        EXPECT_FALSE(map.TextStyleDialog(ts));
+    }
     EXPECT_EQ(ts, TextStyle());
 }
 

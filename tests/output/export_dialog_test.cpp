@@ -1,4 +1,5 @@
 #include "output/export_file_dialog.h"
+#include "tests/support/modal_answer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -6,26 +7,20 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
-// Runs act on the file dialog once it is up.
-void OnDialog(std::function<void(QFileDialog&)> act)
+// Runs act on the file dialog once it is up; the test fails when it never is.
+std::unique_ptr<kvz::test::ModalAnswer> OnDialog(std::function<void(QFileDialog&)> act)
 {
-    QTimer::singleShot(200, [act] {
-        QFileDialog* dialog = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible())
-                dialog = d;
-        if (!dialog) {
-            ADD_FAILURE() << "no file dialog";
-            return;
-        }
+    return std::make_unique<kvz::test::ModalAnswer>([act](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr) << "no file dialog";
         act(*dialog);
     });
 }
@@ -38,7 +33,7 @@ TEST(ExportFileDialog, StartsAtHomeThenWhereTheLastFileWasChosen)
     request.filters = {QStringLiteral("Mapinfo TAB (*.tab)")};
 
     QString first;
-    OnDialog([&](QFileDialog& d) {
+    auto chooser = OnDialog([&](QFileDialog& d) {
         first = QDir(d.directory()).absolutePath();
         auto* name = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
@@ -50,7 +45,7 @@ TEST(ExportFileDialog, StartsAtHomeThenWhereTheLastFileWasChosen)
     EXPECT_EQ(answer.path, QDir(dir.path()).filePath(QStringLiteral("plan.tab")));
 
     QString second;
-    OnDialog([&](QFileDialog& d) {
+    chooser = OnDialog([&](QFileDialog& d) {
         second = QDir(d.directory()).absolutePath();
         d.reject();
     });

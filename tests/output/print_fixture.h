@@ -58,14 +58,22 @@ public:
 };
 
 // Runs f on the next modal widget of type T once it is shown (polled, so that it also finds
-// dialogs opened inside other dialogs). Fails the test when none shows within the time.
+// dialogs opened inside other dialogs). Fails the test when none shows within the time or
+// before the test ends; the poll goes with the test.
 template <typename T> void WhenModal(std::function<void(T*)> f, int timeoutMs = 5000)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(kvz::test::TestScope());
     auto waited = std::make_shared<int>(0);
+    auto done = std::make_shared<bool>(false);
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, f, waited, timeoutMs] {
+    QObject::connect(timer, &QObject::destroyed, [done] {
+        if (!*done)
+            ADD_FAILURE() << "no modal " << T::staticMetaObject.className()
+                          << " appeared before the test ended";
+    });
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, f, waited, done, timeoutMs] {
         if (auto* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            *done = true;
             timer->stop();
             timer->deleteLater();
             f(w);
@@ -73,6 +81,7 @@ template <typename T> void WhenModal(std::function<void(T*)> f, int timeoutMs = 
         }
         *waited += 20;
         if (*waited > timeoutMs) {
+            *done = true;
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " appeared";

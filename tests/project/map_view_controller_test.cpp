@@ -1,6 +1,7 @@
 // The map view commands on a real map control over a real project datasource.
 
 #include "tests/project/view_fixture.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 
 #include "common/global_var.h"
@@ -420,25 +421,24 @@ TEST_F(MapViewTest, TheRotationDialogRefusesASignOrAPointAlone)
     int round = 0;
     const std::vector<QString> typed = {QStringLiteral("-"), QStringLiteral("."),
                                         QStringLiteral("-12.5")};
-    std::function<void()> answer = [&] {
-        if (!dialog.isVisible()) {
-            QTimer::singleShot(10, answer);
-            return;
-        }
-        auto* edit = qobject_cast<QLineEdit*>(dialog.FieldControl(QStringLiteral("B0")));
-        if (round == 0) {
-            EXPECT_EQ(edit->text(), QStringLiteral("0"));
-        }
-        edit->setText(typed[static_cast<std::size_t>(round)]);
-        const bool passed = dialog.BSaveClick();
-        if (!passed)
-            refusals << dialog.ValidationMessage();
-        ++round;
-        if (!passed)
-            QTimer::singleShot(0, answer);
-    };
-    QTimer::singleShot(0, answer);
-    editor.actions->Execute(ACT_ROTATE);
+    {
+        // A refused answer leaves the dialog standing for the next one.
+        const kvz::test::ModalAnswer answer(
+            [&](QWidget* w) {
+                ASSERT_EQ(w, &dialog);
+                auto* edit = qobject_cast<QLineEdit*>(dialog.FieldControl(QStringLiteral("B0")));
+                if (round == 0) {
+                    EXPECT_EQ(edit->text(), QStringLiteral("0"));
+                }
+                edit->setText(typed[static_cast<std::size_t>(round)]);
+                const bool passed = dialog.BSaveClick();
+                if (!passed)
+                    refusals << dialog.ValidationMessage();
+                ++round;
+            },
+            3);
+        editor.actions->Execute(ACT_ROTATE);
+    }
     common::SetMessageInterceptor(nullptr);
 
     EXPECT_EQ(round, 3);
@@ -450,13 +450,16 @@ TEST_F(MapViewTest, TheRotationDialogRefusesASignOrAPointAlone)
     EXPECT_EQ(dialog.FieldLabel(QStringLiteral("B0"))->text(), QString::fromUtf8("Повернуть на"));
 
     // Cancelled: nothing changes.
-    QTimer::singleShot(0, [&] {
-        auto* edit = qobject_cast<QLineEdit*>(dialog.FieldControl(QStringLiteral("B0")));
-        EXPECT_EQ(edit->text(), QStringLiteral("-12.5"));
-        edit->setText(QStringLiteral("90"));
-        dialog.CancelButton()->click();
-    });
-    editor.actions->Execute(ACT_ROTATE);
+    {
+        const kvz::test::ModalAnswer answer([&](QWidget* w) {
+            ASSERT_EQ(w, &dialog);
+            auto* edit = qobject_cast<QLineEdit*>(dialog.FieldControl(QStringLiteral("B0")));
+            EXPECT_EQ(edit->text(), QStringLiteral("-12.5"));
+            edit->setText(QStringLiteral("90"));
+            dialog.CancelButton()->click();
+        });
+        editor.actions->Execute(ACT_ROTATE);
+    }
     EXPECT_DOUBLE_EQ(editor.map->RotationAngle(), -12.5);
 }
 
@@ -788,12 +791,16 @@ TEST_F(MapViewTest, AFloorZoomedWithTheWheelScrolledAndTurnedAsTheSurveyorSeesIt
     keep("view_floor_scrolled.png");
 
     // Turned by 30 degrees through the rotation dialog.
-    QTimer::singleShot(0, [&] {
-        auto* edit = qobject_cast<QLineEdit*>(editor.dialog->FieldControl(QStringLiteral("B0")));
-        edit->setText(QStringLiteral("30"));
-        editor.dialog->BSaveClick();
-    });
-    editor.actions->Execute(ACT_ROTATE);
+    {
+        const kvz::test::ModalAnswer answer([&](QWidget* w) {
+            ASSERT_EQ(w, editor.dialog);
+            auto* edit =
+                qobject_cast<QLineEdit*>(editor.dialog->FieldControl(QStringLiteral("B0")));
+            edit->setText(QStringLiteral("30"));
+            editor.dialog->BSaveClick();
+        });
+        editor.actions->Execute(ACT_ROTATE);
+    }
     EXPECT_DOUBLE_EQ(editor.map->RotationAngle(), 30);
     ASSERT_TRUE(editor.actions->Execute(ACT_ENTIRE));
     // Every wall corner is drawn where the turned view puts it.

@@ -2,6 +2,7 @@
 // the keys it takes, and what the caller reads back.
 
 #include "rooms/formula_editor.h"
+#include "tests/support/modal_answer.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -9,7 +10,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,10 @@ QString U(const char* text)
 // Runs the dialog modally, does step inside it, and gives the modal result.
 int Exec(TFormFormulaEdit& dialog, const std::function<void()>& step)
 {
-    QTimer::singleShot(0, &dialog, step);
+    const kvz::test::ModalAnswer answer([&](QWidget* w) {
+        ASSERT_EQ(w, &dialog);
+        step();
+    });
     return dialog.exec();
 }
 

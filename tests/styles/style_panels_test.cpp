@@ -1,4 +1,5 @@
 #include "tests/styles/styles_fixture.h"
+#include "tests/support/modal_answer.h"
 
 #include "common/balloon.h"
 #include "common/file_dialogs.h"
@@ -763,16 +764,19 @@ TEST_F(StylePanels, ResetAskesFirst)
 TEST_F(StylePanels, RulerSizeDialog)
 {
     common::TFormDialog& dialog = editor->FormDialog();
-    QTimer::singleShot(0, &dialog, [&] {
-        EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Параметры линейки"));
-        auto* combo = qobject_cast<QComboBox*>(dialog.FieldControl(QStringLiteral("B0")));
-        ASSERT_NE(combo, nullptr);
-        EXPECT_EQ(combo->currentText(), QString::fromUtf8("Стандартный"));
-        EXPECT_EQ(combo->count(), 4);
-        combo->setCurrentIndex(combo->findText(QString::fromUtf8("Крупный")));
-        dialog.SaveButton()->click();
-    });
-    editor->Actions().Execute(ACT_RULER_SIZE);
+    {
+        const kvz::test::ModalAnswer answer([&](QWidget* w) {
+            ASSERT_EQ(w, &dialog);
+            EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Параметры линейки"));
+            auto* combo = qobject_cast<QComboBox*>(dialog.FieldControl(QStringLiteral("B0")));
+            ASSERT_NE(combo, nullptr);
+            EXPECT_EQ(combo->currentText(), QString::fromUtf8("Стандартный"));
+            EXPECT_EQ(combo->count(), 4);
+            combo->setCurrentIndex(combo->findText(QString::fromUtf8("Крупный")));
+            dialog.SaveButton()->click();
+        });
+        editor->Actions().Execute(ACT_RULER_SIZE);
+    }
     EXPECT_EQ(editor->State().StyleSet.StyleRulerSize, QString::fromUtf8("Крупный"));
     EXPECT_EQ(common::IniReadString(QStringLiteral("settings.dat"), QStringLiteral("STYLE"),
                                     QStringLiteral("STYLE_RULER_SIZE")),

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -52,10 +53,13 @@ protected:
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (event->type() == QEvent::Show && dialog && dialog->isWindow()) {
             shown.push_back(QString::fromLatin1(dialog->metaObject()->className()));
-            QTimer::singleShot(0, dialog, [this, dialog] {
+            // Gone with the catcher or the dialog, whichever goes first.
+            QTimer::singleShot(0, this, [this, dialog = QPointer<QDialog>(dialog)] {
+                if (!dialog)
+                    return;
                 if (act_)
                     act_(dialog);
-                if (dialog->isVisible())
+                if (dialog && dialog->isVisible())
                     dialog->reject();
             });
         }

@@ -3,7 +3,7 @@
 #include "common/balloon.h"
 #include "stylesync/mapinfo_catalogue.h"
 #include "tests/common/scoped_env.h"
-#include "tests/stylesync/modal_helpers.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/test_support.h"
 
 #include <QCheckBox>
@@ -287,16 +287,17 @@ TEST_F(SymbolPicker, TheColourDialogKeepsItsCustomColoursInUsercolorsDat)
     FormSymbolPick picker;
     picker.SetSymbolStyle(FontSymbol(40));
     picker.show();
-    const auto reached = kvz::test::OnNextModal([](QWidget* modal) {
-        auto* dialog = qobject_cast<QColorDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        dialog->setCurrentColor(QColor(0, 0, 255));
-        dialog->accept();
-    });
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
-                    Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(picker.BoxColor(), &dbl);
-    EXPECT_TRUE(*reached);
+    {
+        const kvz::test::ModalAnswer answer([](QWidget* modal) {
+            auto* dialog = qobject_cast<QColorDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setCurrentColor(QColor(0, 0, 255));
+            dialog->accept();
+        });
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(picker.BoxColor(), &dbl);
+    }
     EXPECT_EQ(picker.GetSymbolStyle().SymbolColor, 0xFF0000u);
 
     QFile file(dir_.filePath(QStringLiteral("usercolors.dat")));

@@ -16,8 +16,10 @@ namespace {
 // while no event loop ran (every later dialog would then return at once without showing).
 // Events the test left queued run here, still inside it.
 class LeftBehindCheck : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override { kvz::test::BeginTestScope(); }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
+        kvz::test::EndTestScope();
         if (QWidget* modal = QApplication::activeModalWidget()) {
             ADD_FAILURE() << "a modal window was left open: " << modal->metaObject()->className()
                           << " \"" << modal->windowTitle().toStdString() << "\"";

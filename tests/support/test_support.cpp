@@ -3,6 +3,7 @@
 #include "project/action_registry.h"
 
 #include <QDir>
+#include <QObject>
 #include <QtGlobal>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,29 @@ UnknownActionWarnings::UnknownActionWarnings()
 UnknownActionWarnings::~UnknownActionWarnings()
 {
     collecting = nullptr;
+}
+
+namespace {
+QObject* scope = nullptr;
+} // namespace
+
+QObject* TestScope()
+{
+    if (!scope)
+        BeginTestScope();
+    return scope;
+}
+
+void BeginTestScope()
+{
+    EndTestScope();
+    scope = new QObject;
+}
+
+void EndTestScope()
+{
+    delete scope;
+    scope = nullptr;
 }
 
 QString outputDir()

@@ -3,6 +3,7 @@
 // joining stairs parts, the side selector key.
 
 #include "tests/project/tool_fixture.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/refused_writes.h"
@@ -481,19 +482,21 @@ TEST_F(ColumnStairsTest, SizeRowsAskAndShowTheNewValue)
     };
     for (const SizeCase& c : cases) {
         const char* answer = c.answer;
-        QTimer::singleShot(0, [answer] {
-            auto* form = qobject_cast<AskDistForm*>(QApplication::activeModalWidget());
-            ASSERT_TRUE(form);
-            if (answer) {
-                form->SetAnswerText(QString::fromLatin1(answer));
-                form->ButtonOK->click();
-            } else {
-                form->SetAnswerText(QStringLiteral("99"));
-                form->ButtonCancel->click();
-            }
-        });
         TemplateList& list = c.stairs ? StairsList() : WallList();
-        list.Choose(c.row);
+        {
+            const kvz::test::ModalAnswer ask([answer](QWidget* w) {
+                auto* form = qobject_cast<AskDistForm*>(w);
+                ASSERT_TRUE(form);
+                if (answer) {
+                    form->SetAnswerText(QString::fromLatin1(answer));
+                    form->ButtonOK->click();
+                } else {
+                    form->SetAnswerText(QStringLiteral("99"));
+                    form->ButtonCancel->click();
+                }
+            });
+            list.Choose(c.row);
+        }
         EXPECT_EQ(list.Value(c.row), QString::fromLatin1(c.shown)) << c.row;
     }
     EXPECT_DOUBLE_EQ(State().ColumnSize1, 35);

@@ -1,3 +1,4 @@
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
 #include "walls/length_dialog.h"
@@ -8,11 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 using namespace walls;
 
@@ -119,11 +120,11 @@ TEST(LengthDialogCount, DigitsOnlyAndWholeHalves)
     EXPECT_TRUE(form.isVisible());
 }
 
-// Runs act on the modal dialog once it is up.
-void WhenModal(std::function<void(AskDistForm&)> act)
+// Runs act on the modal dialog once it is up; the test fails when it never is.
+std::unique_ptr<kvz::test::ModalAnswer> WhenModal(std::function<void(AskDistForm&)> act)
 {
-    QTimer::singleShot(0, [act] {
-        auto* form = qobject_cast<AskDistForm*>(QApplication::activeModalWidget());
+    return std::make_unique<kvz::test::ModalAnswer>([act](QWidget* w) {
+        auto* form = qobject_cast<AskDistForm*>(w);
         ASSERT_TRUE(form);
         act(*form);
     });
@@ -132,7 +133,7 @@ void WhenModal(std::function<void(AskDistForm&)> act)
 TEST(LengthDialogAsk, ConfirmReplacesCancelKeeps)
 {
     double thickness = 20;
-    WhenModal([](AskDistForm& f) {
+    auto answer = WhenModal([](AskDistForm& f) {
         EXPECT_EQ(f.AnswerText(), QStringLiteral("20"));
         f.SetAnswerText(QStringLiteral("38.5"));
         f.ButtonOK->click();
@@ -140,14 +141,14 @@ TEST(LengthDialogAsk, ConfirmReplacesCancelKeeps)
     EXPECT_TRUE(AskLength(QStringLiteral("Введите толщину стены (см):"), true, thickness));
     EXPECT_EQ(thickness, 38.5);
 
-    WhenModal([](AskDistForm& f) {
+    answer = WhenModal([](AskDistForm& f) {
         f.SetAnswerText(QStringLiteral("99"));
         f.ButtonCancel->click();
     });
     EXPECT_FALSE(AskLength(QStringLiteral("Введите толщину стены (см):"), true, thickness));
     EXPECT_EQ(thickness, 38.5);
 
-    WhenModal([](AskDistForm& f) {
+    answer = WhenModal([](AskDistForm& f) {
         f.SetAnswerText(QStringLiteral("99"));
         f.close(); // the close box
     });
@@ -155,9 +156,9 @@ TEST(LengthDialogAsk, ConfirmReplacesCancelKeeps)
     EXPECT_EQ(thickness, 38.5);
 
     int steps = 10;
-    WhenModal([](AskDistForm& f) { QTest::keyClick(f.ELen, Qt::Key_Escape); });
+    answer = WhenModal([](AskDistForm& f) { QTest::keyClick(f.ELen, Qt::Key_Escape); });
     EXPECT_FALSE(AskCount(QStringLiteral("Введите количество ступенек:"), true, steps));
-    WhenModal([](AskDistForm& f) {
+    answer = WhenModal([](AskDistForm& f) {
         EXPECT_EQ(f.AnswerText(), QStringLiteral("10"));
         f.SetAnswerText(QStringLiteral("14"));
         QTest::keyClick(f.ELen, Qt::Key_Enter);

@@ -4,6 +4,7 @@
 // the plan as it is drawn.
 
 #include "tests/project/tool_fixture.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
 #include "tests/walls/wall_pass.h"
@@ -263,9 +264,9 @@ TEST_F(OpeningRoadTest, PalettePresetsAndTheWidthQuestion)
 
     // "Длина, см:" asks; a cancel keeps the width and the tool, an answer shows the new width.
     QString prompt;
-    const auto answer = [&](const char* text) {
-        QTimer::singleShot(0, [&prompt, text] {
-            auto* form = qobject_cast<walls::AskDistForm*>(QApplication::activeModalWidget());
+    const auto choose = [&](const char* text, OpeningFamily family, int row) {
+        const kvz::test::ModalAnswer answer([&prompt, text](QWidget* w) {
+            auto* form = qobject_cast<walls::AskDistForm*>(w);
             ASSERT_NE(form, nullptr);
             prompt = form->LabelInfo->text();
             if (text) {
@@ -275,14 +276,13 @@ TEST_F(OpeningRoadTest, PalettePresetsAndTheWidthQuestion)
                 form->reject();
             }
         });
+        openings->PaletteRowChosen(family, row);
     };
-    answer(nullptr);
-    openings->PaletteRowChosen(OpeningFamily::Window, 4);
+    choose(nullptr, OpeningFamily::Window, 4);
     EXPECT_EQ(prompt, QStringLiteral("Введите длину окна (см):"));
     EXPECT_EQ(State().WindowWidth, 87);
     EXPECT_EQ(State().ToolMode, mode);
-    answer("150");
-    openings->PaletteRowChosen(OpeningFamily::Empty, 4);
+    choose("150", OpeningFamily::Empty, 4);
     EXPECT_EQ(prompt, QStringLiteral("Введите длину проема (см):"));
     EXPECT_EQ(State().OpeningWidth, 150);
     EXPECT_EQ(PaletteMark(OpeningFamily::Empty, 4), QStringLiteral("150"));

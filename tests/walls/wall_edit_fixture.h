@@ -16,6 +16,7 @@
 #include "project/null_services.h"
 #include "project/services.h"
 #include "project/tool_table.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/stand_in_editor.h"
 #include "tests/walls/wall_pass.h"
 #include "tests/walls/walls_fixture.h"
@@ -30,6 +31,8 @@
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace walls::test {
 
@@ -150,11 +153,15 @@ protected:
         return rs && rs->RecordCount() == 1 ? rs->GetFieldValueText(QString::fromLatin1(field))
                                             : QString();
     }
-    // Answers the next generic dialog with step(dialog); step presses a button itself.
+    // Answers the next generic dialog with step(dialog); step presses a button itself. The test
+    // fails when the dialog is never shown.
     void OnDialog(std::function<void(common::TFormDialog&)> step)
     {
-        common::TFormDialog& dialog = editor->FormDialog();
-        QTimer::singleShot(0, &dialog, [&dialog, step] { step(dialog); });
+        common::TFormDialog* dialog = &editor->FormDialog();
+        answers_.push_back(std::make_unique<kvz::test::ModalAnswer>([dialog, step](QWidget* w) {
+            ASSERT_EQ(w, dialog);
+            step(*dialog);
+        }));
     }
     void WaitForPass() { ::walls::test::WaitForWallPass(*walls); }
     const project::ToolHooks& Hooks(project::ToolCode code)
@@ -166,6 +173,8 @@ protected:
     std::unique_ptr<EditEditor> editor;
     std::unique_ptr<WallTools> walls;
     std::unique_ptr<WallEditTools> edit;
+    // Last, so that they go before the editor they answer.
+    std::vector<std::unique_ptr<kvz::test::ModalAnswer>> answers_;
 };
 
 } // namespace walls::test

@@ -2,6 +2,7 @@
 // clicked on the real map, the record stored in one step, and the wall layer rebuilt.
 
 #include "tests/project/tool_fixture.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 #include "tests/walls/wall_pass.h"
 
@@ -59,14 +60,16 @@ TEST_F(WallRoadTest, AWallDrawnByTwoClicksIsOneStepAndTheWallLayerIsRebuilt)
 {
     // The thickness, as the palette's thickness row asks it.
     QString prompt;
-    QTimer::singleShot(0, [&] {
-        auto* form = qobject_cast<walls::AskDistForm*>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        prompt = form->LabelInfo->text();
-        form->SetAnswerText(QStringLiteral("38"));
-        form->ButtonOK->click();
-    });
-    wallTools->AskWallThickness();
+    {
+        const kvz::test::ModalAnswer answer([&](QWidget* w) {
+            auto* form = qobject_cast<walls::AskDistForm*>(w);
+            ASSERT_NE(form, nullptr);
+            prompt = form->LabelInfo->text();
+            form->SetAnswerText(QStringLiteral("38"));
+            form->ButtonOK->click();
+        });
+        wallTools->AskWallThickness();
+    }
     EXPECT_EQ(prompt, QStringLiteral("Введите толщину стены (см):"));
     EXPECT_EQ(State().WallThickness, 38);
     // The window manager gives the main window back its activation.
