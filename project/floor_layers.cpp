@@ -83,6 +83,19 @@ std::vector<LayerEntry> FloorSwitchPlan(const QStringList& datasetNames, int flo
     return plan;
 }
 
+std::vector<LayerEntry> HistoryFloorLayerPlan(const QStringList& datasetNames, int floor,
+                                              bool opened)
+{
+    static const char* const kinds[] = {"main", "room", "object"};
+    std::vector<LayerEntry> plan;
+    for (const char* kind : kinds) {
+        const QString name = FloorDatasetName(QLatin1String(kind), floor);
+        if (datasetNames.contains(name, Qt::CaseInsensitive))
+            plan.push_back(FloorLayer(name, QLatin1String(kind), opened));
+    }
+    return plan;
+}
+
 std::vector<LayerEntry> GridLayerPlan(const QStringList& datasetNames, bool visible)
 {
     std::vector<LayerEntry> plan;

@@ -38,6 +38,11 @@ struct LayerEntry {
 // present; x_n visible only when reference points are shown.
 [[nodiscard]] std::vector<LayerEntry> FloorSwitchPlan(const QStringList& datasetNames, int floor,
                                                       bool showReferencePoints);
+// The layers of a history floor: main_n, room_n, object_n in this order, where present, with
+// the options of the floor layers; the wall style is the full one when the history is opened
+// (opened), the plain one at a floor switch.
+[[nodiscard]] std::vector<LayerEntry> HistoryFloorLayerPlan(const QStringList& datasetNames,
+                                                            int floor, bool opened);
 // The grid frame: the four line and four text datasets that exist, added at the bottom; their
 // styles keep what they have and get the side colours (ApplyGridSideStyle).
 [[nodiscard]] std::vector<LayerEntry> GridLayerPlan(const QStringList& datasetNames, bool visible);

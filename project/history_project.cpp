@@ -232,7 +232,7 @@ bool HistoryProject::OpenHistory(const QString& file)
         }
     }
     FillComboFloorHist(floor);
-    ShowHistoryFloorLayers(floor);
+    ShowHistoryFloorLayers(floor, true);
     map->Refresh();
     editor_.RefreshWorkspaceViews();
     editor_.services().Project().ZoomToHistoryExtent();
@@ -273,7 +273,7 @@ void HistoryProject::FillComboFloorHist(int selectNumber)
     combo->setCurrentIndex(combo->findData(selectNumber));
 }
 
-void HistoryProject::ShowHistoryFloorLayers(int floor)
+void HistoryProject::ShowHistoryFloorLayers(int floor, bool opened)
 {
     engine::MapControl* map = editor_.QuonMapHist();
     const engine::DataSourcePtr hist = HistorySource(editor_);
@@ -281,26 +281,21 @@ void HistoryProject::ShowHistoryFloorLayers(int floor)
         return;
     map->Layers().RemoveAll();
     const styles::StyleSet& set = editor_.State().StyleSet;
-    for (const char* kind : {"main", "room", "object"}) {
-        const engine::DatasetPtr d =
-            hist->Datasets().Item(FloorDatasetName(QString::fromLatin1(kind), floor));
-        if (!d)
-            continue;
-        engine::Layer* layer = map->Layers().Add(d, true);
+    QStringList names;
+    for (int i = 1; i <= hist->Datasets().Count(); ++i)
+        if (const engine::DatasetPtr d = hist->Datasets().Item(i))
+            names << d->Name();
+    for (const LayerEntry& entry : HistoryFloorLayerPlan(names, floor, opened)) {
+        const engine::DatasetPtr d = hist->Datasets().Item(entry.dataset);
+        engine::Layer* layer = d ? map->Layers().Add(d, entry.onTop) : nullptr;
         if (!layer)
             continue;
-        layer->SetVisible(true);
-        layer->SetOption5(true);
-        layer->SetOption6(true);
-        if (QLatin1String(kind) == QLatin1String("main")) {
-            engine::Style style;
-            style.Color = 0;
-            style.LineStyle = 0;
-            style.FillColor = 0xFFFFFF;
-            layer->SetStyle(style);
-        } else if (QLatin1String(kind) == QLatin1String("room")) {
-            layer->SetStyle(set.StyleRoomBorderLine);
-        }
+        layer->SetVisible(entry.visible);
+        layer->SetOption5(entry.option5);
+        layer->SetOption6(entry.option6);
+        if (entry.style != LayerStyleKind::None)
+            layer->SetStyle(
+                LayerDefaultStyle(entry.style, set.StyleRoomBorderLine, set.StyleSetkaLine));
     }
     ApplySnapSetting(editor_, map);
     map->CurStyle().FillColor = 0xFFFFFF;
@@ -319,7 +314,7 @@ void HistoryProject::ComboFloorHistChange()
     const int floor = editor_.services().Project().HistFloorSuffix(combo->currentText()).toInt(&ok);
     if (!ok)
         return;
-    ShowHistoryFloorLayers(floor);
+    ShowHistoryFloorLayers(floor, false);
     map->Refresh();
     editor_.services().Walls().ApplyWallThematic(true, QStringLiteral("-1"));
     editor_.services().Styles().UpgradeSymbolCodes(true);

@@ -49,8 +49,9 @@ public:
     // The structure list of the history floor in its floating panel on the history map.
     void ACT_EXPLHIST_CREATEExecute();
     void ComboFloorHistChange();
-    // Shows history floor n (main_n, room_n, object_n) on the history map.
-    void ShowHistoryFloorLayers(int floor);
+    // Shows history floor n (main_n, room_n, object_n) on the history map; opened: as the
+    // opening of the history shows it (the full wall style), else as a floor switch.
+    void ShowHistoryFloorLayers(int floor, bool opened);
 
     void HistMouseMove(engine::MapMouseEvent& event);
     void HistMouseUp();

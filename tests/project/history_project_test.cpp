@@ -224,4 +224,45 @@ TEST_F(HistoryProjectTest, TheEngineSelectionBecomesTheProgramsOnBothMaps)
     editor.services().Install(&floors);
 }
 
+// Every layer of the history map as the floor layer table has it: the wall layer (main_n)
+// can be neither selected nor snapped to; rooms and objects can. The full wall style comes with
+// the opening, the plain one with a floor switch.
+TEST_F(HistoryProjectTest, EveryHistoryLayerHasTheOptionsAndStyleOfTheLayerTable)
+{
+    const QString file = MakeEarlierSurvey();
+    ASSERT_TRUE(history->OpenHistory(file));
+    struct Row {
+        const char* kind;
+        bool selectable;
+        bool snappable;
+    };
+    const Row rows[] = {{"main", false, false}, {"room", true, true}, {"object", true, true}};
+    const engine::Style& roomBorder = editor.state.StyleSet.StyleRoomBorderLine;
+    for (const int floor : {1, 2}) {
+        if (floor == 2)
+            editor.comboHist.setCurrentIndex(editor.comboHist.findData(2));
+        ASSERT_EQ(HistLayers().size(), 3) << floor;
+        for (const Row& row : rows) {
+            const QString name = QStringLiteral("%1_%2@kvz_history").arg(row.kind).arg(floor);
+            const engine::Layer* layer = editor.hist->Layers().Item(name);
+            ASSERT_NE(layer, nullptr) << name.toStdString();
+            EXPECT_TRUE(layer->Visible()) << name.toStdString();
+            EXPECT_EQ(layer->Option5(), row.selectable) << name.toStdString();
+            EXPECT_EQ(layer->Option6(), row.snappable) << name.toStdString();
+            const engine::Style& style = layer->Style();
+            if (QLatin1String(row.kind) == QLatin1String("main")) {
+                EXPECT_EQ(style.Color, 0u);
+                EXPECT_EQ(style.LineStyle, 0);
+                EXPECT_EQ(style.FillColor, 0xFFFFFFu);
+                EXPECT_EQ(style.FillTransparent, floor == 1) << floor;
+                EXPECT_EQ(style.FillStyle, floor == 1 ? 1 : engine::Style().FillStyle) << floor;
+            } else if (QLatin1String(row.kind) == QLatin1String("room")) {
+                EXPECT_EQ(style.Color, roomBorder.Color);
+                EXPECT_EQ(style.LineStyle, roomBorder.LineStyle);
+                EXPECT_EQ(style.LineWidth, roomBorder.LineWidth);
+            }
+        }
+    }
+}
+
 } // namespace
