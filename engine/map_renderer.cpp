@@ -148,6 +148,11 @@ void paintBand(QImage& image, const Frame& frame,
 
 } // namespace
 
+int MapBandRows()
+{
+    return kBandRows;
+}
+
 int MapDrawingThreads()
 {
     return std::clamp(renderPool().maxThreadCount(), 1, kMaxThreads);

@@ -77,6 +77,8 @@ void RenderFrame(QImage& image, const Frame& frame, const Style& backStyle,
                  RenderReport* report = nullptr);
 // The threads a map is drawn on at most (this one included).
 int MapDrawingThreads();
+// The rows of each band an image is drawn in.
+int MapBandRows();
 
 // Draws a prepared frame with any painter (printers, PDF), one band, in the painter's
 // coordinates (pixel x at x + 0.5). The background is not drawn.

@@ -814,6 +814,42 @@ TEST_F(MapControlTest, BandsDrawnInParallelMatchOneDrawing)
     QImage single(map.size(), QImage::Format_ARGB32_Premultiplied);
     RenderFrame(single, frame, Style(), map.Resources(), 1);
     ASSERT_GT(MapDrawingThreads(), 1);
+    // One drawing that knows nothing of which records reach which band: every layer drawn
+    // whole with a painter, a see-through one on a sheet of its own laid over, clipped to one
+    // band's rows at a time so that shapes are cut where the bands cut them.
+    QImage whole(map.size(), QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::white);
+    {
+        std::vector<QImage> sheets(frame.layers.size());
+        for (std::size_t l = 0; l < frame.layers.size(); ++l) {
+            Layer* layer = map.Layers().Item(frame.layers[l].layer->Name());
+            ASSERT_NE(layer, nullptr);
+            const int opacity = layer->Opacity();
+            if (opacity >= 100)
+                continue;
+            sheets[l] = QImage(map.size(), QImage::Format_ARGB32_Premultiplied);
+            sheets[l].fill(Qt::transparent);
+            layer->SetOpacity(100);
+            QPainter p(&sheets[l]);
+            p.setRenderHint(QPainter::Antialiasing);
+            RenderFrame(p, Frame{frame.view, {frame.layers[l]}}, map.Resources());
+            layer->SetOpacity(opacity);
+        }
+        for (int y0 = 0; y0 < whole.height(); y0 += MapBandRows()) {
+            QPainter p(&whole);
+            p.setClipRect(QRect(0, y0, whole.width(), MapBandRows()));
+            p.setRenderHint(QPainter::Antialiasing);
+            for (std::size_t l = 0; l < frame.layers.size(); ++l) {
+                if (sheets[l].isNull()) {
+                    RenderFrame(p, Frame{frame.view, {frame.layers[l]}}, map.Resources());
+                    continue;
+                }
+                p.setOpacity(frame.layers[l].layer->Opacity() / 100.0);
+                p.drawImage(0, 0, sheets[l]);
+                p.setOpacity(1);
+            }
+        }
+    }
     QImage painted(map.size(), QImage::Format_ARGB32_Premultiplied);
     painted.fill(Qt::white);
     {
@@ -835,8 +871,10 @@ TEST_F(MapControlTest, BandsDrawnInParallelMatchOneDrawing)
         diff.save(kvz::test::outputPath(name));
         return differ;
     };
-    EXPECT_EQ(differing(single, banded, QStringLiteral("map_bands_diff.png"), 0), 0)
-        << "the bands drawn side by side are pixel for pixel the bands drawn by one thread";
+    EXPECT_EQ(differing(whole, banded, QStringLiteral("map_bands_diff.png"), 0), 0)
+        << "the bands drawn side by side are pixel for pixel one drawing of the whole image";
+    EXPECT_EQ(differing(single, banded, QStringLiteral("map_bands_threads_diff.png"), 0), 0)
+        << "the bands come out the same on one thread and on many";
     // A shape that crosses a band's edge may round a level or two apart from one drawing of the
     // whole image; a seam or a missing piece would be far off. A see-through layer through a
     // painter is laid over record by record, so only the opaque drawing is compared with it.
