@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -27,11 +28,14 @@ namespace {
 
 QStringList Captured;
 
-// What the program says on the terminal, without the toolkit's own notes about its platform.
+// What the program says on the terminal, without the toolkit's own notes about its platform
+// (the display plugin and what it lacks). Qt's reports of the program's faults, such as a
+// broken connection, come under other "qt." categories and are kept.
 void Capture(QtMsgType, const QMessageLogContext& context, const QString& text)
 {
-    const bool platform = (context.category && QByteArray(context.category).startsWith("qt.")) ||
-                          text.startsWith(QLatin1String("This plugin does not support"));
+    const bool platform =
+        (context.category && QByteArray(context.category).startsWith("qt.qpa.")) ||
+        text.startsWith(QLatin1String("This plugin does not support"));
     if (!platform)
         Captured << text;
 }
@@ -88,6 +92,26 @@ TEST_F(ShellTest, EveryCommandHasOneOwnerAndTheStartWarnsOfNothing)
     }
     qInstallMessageHandler(previous);
     EXPECT_TRUE(Captured.isEmpty()) << Captured.join('\n').toStdString();
+}
+
+Q_LOGGING_CATEGORY(lcPlatformFonts, "qt.qpa.fonts")
+
+// The start check above hears what Qt says of a fault of the program, and only the platform's
+// notes pass unheard.
+TEST(StartMessages, AFaultQtReportsIsHeardAndAPlatformNoteIsNot)
+{
+    Captured.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Capture);
+    QObject object;
+    const bool connected =
+        QObject::connect(&object, SIGNAL(noSuchSignal()), &object, SLOT(deleteLater()));
+    qCWarning(lcPlatformFonts) << "a note of the platform's fonts";
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(connected);
+    ASSERT_EQ(Captured.size(), 1) << Captured.join('\n').toStdString();
+    EXPECT_TRUE(Captured.first().contains(QLatin1String("noSuchSignal")))
+        << Captured.first().toStdString();
+    Captured.clear();
 }
 
 TEST_F(ShellTest, TheSelectionIsSeeThroughAfterTheStartAndKeepsTheRestOfItsStyle)
