@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -161,7 +162,7 @@ TEST(XvfbSnapping, FourWallsCaughtOnTheCornersBeforeThemCloseARoomOfTheirInsideA
         << "no start window: " << program.Output();
     // The start says nothing on the terminal but the toolkit's own platform notes.
     for (const QString& line : program.Errors().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        EXPECT_TRUE(line.startsWith(QLatin1String("qt."))) << line.toStdString();
+        EXPECT_TRUE(line.startsWith(QLatin1String("qt.qpa."))) << line.toStdString();
     ASSERT_TRUE(desktop.Activate(desktop.Window(QString::fromUtf8("Запуск программы"))));
     desktop.Keys({QStringLiteral("Return")});
     ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("(Проект: )"))) << "no new project";
@@ -191,20 +192,37 @@ TEST(XvfbSnapping, FourWallsCaughtOnTheCornersBeforeThemCloseARoomOfTheirInsideA
         desktop.Click(to);
     };
     wall(a, b);
-    // The pointer caught on the corner: the snap mark stands there.
+    // The pointer caught on the corner: the snap mark stands there. The program is held while
+    // the pointer moves, as a loaded machine holds it, so the first screens show no mark yet:
+    // the check waits for the mark itself, not for a screen that stopped changing.
+    const auto marked = [&](const QImage& screen) {
+        int count = 0;
+        for (int k = -6; k <= 6; ++k)
+            for (const QPoint p :
+                 {b + QPoint(6, k), b + QPoint(-6, k), b + QPoint(k, 6), b + QPoint(k, -6)})
+                for (const QPoint q : {p, p + QPoint(1, 0), p + QPoint(0, 1), p + QPoint(1, 1)})
+                    if (screen.pixel(q) == qRgb(0, 0, 255)) {
+                        ++count;
+                        break;
+                    }
+        return count;
+    };
+    const auto pid = static_cast<pid_t>(program.process.processId());
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } const resume{pid};
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
     desktop.MoveTo(b + QPoint(2, 1));
-    const QImage caught =
-        desktop.Shot(kvz::test::outputPath(QStringLiteral("snapping_1_caught_on_corner.png")));
-    int marked = 0;
-    for (int k = -6; k <= 6; ++k)
-        for (const QPoint p :
-             {b + QPoint(6, k), b + QPoint(-6, k), b + QPoint(k, 6), b + QPoint(k, -6)})
-            for (const QPoint q : {p, p + QPoint(1, 0), p + QPoint(0, 1), p + QPoint(1, 1)})
-                if (caught.pixel(q) == qRgb(0, 0, 255)) {
-                    ++marked;
-                    break;
-                }
-    EXPECT_GT(marked, 20) << "no snap mark on the corner";
+    int looks = 0;
+    const QImage caught = desktop.GrabWhen([&](const QImage& screen) {
+        if (++looks == 3)
+            ::kill(pid, SIGCONT);
+        return marked(screen) > 20;
+    });
+    caught.save(kvz::test::outputPath(QStringLiteral("snapping_1_caught_on_corner.png")));
+    EXPECT_GT(looks, 3) << "the held program drew the mark before it could";
+    EXPECT_GT(marked(caught), 20) << "no snap mark on the corner";
     wall(b + QPoint(2, 1), cc);
     wall(cc + QPoint(2, -1), d);
     wall(d + QPoint(-2, -1), a + QPoint(-1, 2));

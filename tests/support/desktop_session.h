@@ -373,6 +373,20 @@ public:
             3000);
         return last;
     }
+    // The screen once seen(screen) holds, grabbed again until it does (ms at most); the last
+    // grab either way. What a check looks for is waited for, not a screen that merely stopped
+    // changing, which a slow program still has to draw.
+    QImage GrabWhen(const std::function<bool(const QImage&)>& seen, int ms = kDesktopWaitMs) const
+    {
+        QImage screen;
+        WaitFor(
+            [&] {
+                screen = Grab();
+                return seen(screen);
+            },
+            ms);
+        return screen;
+    }
     // The settled screen as a user sees it, kept under the build tree: the root window, with
     // every listed window of the program grabbed on its own laid over it (the window manager's
     // frames stay).
