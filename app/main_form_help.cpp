@@ -3,6 +3,7 @@
 #include "app/main_form.h"
 
 #include "app/resource_paths.h"
+#include "common/contacts.h"
 #include "common/global_var.h"
 #include "common/messages.h"
 #include "common/shell_routines.h"
@@ -78,11 +79,17 @@ void MainForm::CreateHelpActions()
     });
     add(ACT_SETT_TEMPL_PATH, "Открыть папку с шаблонами", QStyle::SP_DirOpenIcon,
         [this] { common::ShellOpen(this, common::GlobalVar().Settings.TemplatesDir); });
-    // The maker's download pages do not exist for this build: the commands say so.
-    add(ACT_UPDATE, "Обновить программу", QStyle::SP_CustomBase,
-        [] { common::ShowInfo(common::UpdateUnavailableText()); });
-    add(ACT_INSTALL_UA, "Скачать украинскую версию", QStyle::SP_CustomBase,
-        [] { common::ShowInfo(common::UkrainianEditionUnavailableText()); });
+    // The maker's download pages, as the settings file gives them.
+    add(ACT_UPDATE, "Обновить программу", QStyle::SP_CustomBase, [this] {
+        common::OpenContactAddress(
+            this, common::ReadContacts(common::GlobalVar().Settings.SettingsFile).UpdatePage,
+            common::UpdatePageNotSetText());
+    });
+    add(ACT_INSTALL_UA, "Скачать украинскую версию", QStyle::SP_CustomBase, [this] {
+        common::OpenContactAddress(
+            this, common::ReadContacts(common::GlobalVar().Settings.SettingsFile).UkrainianPage,
+            common::UkrainianPageNotSetText());
+    });
     add(ACT_FILE_SINC_STYLE_QUONMAP_MAPINFO, "Синхронизация стилей Quonmap-Mapinfo",
         QStyle::SP_CustomBase, [] {
             // Started without waiting; a failure to start is not reported.

@@ -114,6 +114,14 @@ QString UserConfigDir()
            QStringLiteral("/quonkvzru");
 }
 
+QString ShippedProgramFile(const QString& fileName)
+{
+    for (const QString& shipped : ShippedCopies(Folders(), fileName))
+        if (QFileInfo(shipped).isFile())
+            return shipped;
+    return {};
+}
+
 QString CacheDir()
 {
     if (IsProgramDirWritable())

@@ -18,6 +18,10 @@ inline constexpr const char* kProgramDirVariable = "QUONKVZRU_PROGRAM_DIR";
 // program folder is read-only. Not created here.
 [[nodiscard]] QString UserConfigDir();
 
+// A file as it ships with the program: beside it, else in the installed share folder; empty when
+// in neither.
+[[nodiscard]] QString ShippedProgramFile(const QString& fileName);
+
 // The working-copy cache: "Cache" beside the program when that folder is writable, otherwise
 // in the user's XDG cache folder. Not created here.
 [[nodiscard]] QString CacheDir();

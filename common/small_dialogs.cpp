@@ -1,12 +1,14 @@
 #include "common/small_dialogs.h"
 
 #include "common/form_font.h"
+#include "common/global_var.h"
 #include "common/messages.h"
 #include "common/text_routines.h"
 #include "common/yu_label.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -54,29 +56,14 @@ QString WithoutTrailingSlashes(QString path)
 
 } // namespace
 
-QString SiteUnavailableText()
-{
-    return QString::fromUtf8("Сайт разработчика для этой версии программы недоступен.");
-}
-
-QString UpdateUnavailableText()
-{
-    return QString::fromUtf8(
-        "Обновление программы через сайт разработчика для этой версии недоступно.");
-}
-
-QString UkrainianEditionUnavailableText()
-{
-    return QString::fromUtf8(
-        "Украинская версия программы на сайте разработчика для этой версии недоступна.");
-}
-
 // ---------------------------------------------------------------------------------------------
 
-TFormAbout::TFormAbout(const QString& text, QWidget* parent)
+TFormAbout::TFormAbout(const QString& text, const TContacts& contacts, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      info_(new TYuLabel(this)), close_(new QLabel(QString::fromUtf8("Закрыть"), this)),
-      www_(new QLabel(QString::fromUtf8("Сайт"), this))
+      contacts_(contacts), info_(new TYuLabel(this)),
+      close_(new QLabel(QString::fromUtf8("Закрыть"), this)),
+      www_(new QLabel(QString::fromUtf8("Сайт"), this)), author_(new QLabel(this)),
+      contactLine_(new QLabel(this)), contactsMenu_(new QMenu(this))
 {
     setObjectName(QStringLiteral("FormAbout"));
     setWindowTitle(QString::fromUtf8("Про программу"));
@@ -111,6 +98,49 @@ TFormAbout::TFormAbout(const QString& text, QWidget* parent)
     close_->move(width() - close_->width() - 10, 8);
     www_->setObjectName(QStringLiteral("LabelWWW"));
     www_->move(10, height() - www_->height() - 8);
+
+    // The author line and the contact line under the program's name.
+    author_->setObjectName(QStringLiteral("LabelAuthor"));
+    author_->setText(contacts_.Author);
+    contactLine_->setObjectName(QStringLiteral("LabelContacts"));
+    QStringList parts;
+    QStringList phones;
+    for (const QString& phone : {contacts_.Phone1, contacts_.Phone2})
+        if (!phone.isEmpty())
+            phones << phone;
+    if (!phones.isEmpty())
+        parts << QString::fromUtf8("тел.: ") + phones.join(QStringLiteral(", "));
+    if (!contacts_.SupportMail.isEmpty())
+        parts << QStringLiteral("e-mail: ") + contacts_.SupportMail;
+    contactLine_->setText(parts.join(QStringLiteral("; ")));
+    // Both above "Сайт", the width of the window: the contact line is a long one.
+    for (QLabel* line : {author_, contactLine_}) {
+        QPalette lp = line->palette();
+        lp.setColor(QPalette::WindowText, QColor(0x1F, 0x3A, 0x68));
+        line->setPalette(lp);
+        line->resize(width() - 20, line->sizeHint().height());
+    }
+    contactLine_->move(10, www_->y() - contactLine_->height() - 2);
+    author_->move(10, contactLine_->y() - author_->height());
+    const auto copyItem = [this](const char* name, const QString& caption, const QString& value) {
+        if (value.isEmpty())
+            return;
+        QAction* item = contactsMenu_->addAction(caption);
+        item->setObjectName(QLatin1String(name));
+        connect(item, &QAction::triggered, this,
+                [value] { QGuiApplication::clipboard()->setText(value); });
+    };
+    copyItem("POPUP_COPY_MAIL", QString::fromUtf8("Копировать адрес ") + contacts_.SupportMail,
+             contacts_.SupportMail);
+    copyItem("POPUP_COPY_PHONE1", QString::fromUtf8("Копировать телефон ") + contacts_.Phone1,
+             contacts_.Phone1);
+    copyItem("POPUP_COPY_PHONE2", QString::fromUtf8("Копировать телефон ") + contacts_.Phone2,
+             contacts_.Phone2);
+    contactLine_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(contactLine_, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        if (!contactsMenu_->isEmpty())
+            contactsMenu_->exec(contactLine_->mapToGlobal(pos));
+    });
 
     // The hidden menu item exit1: Esc closes the window with OK.
     auto* exit1 = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -148,7 +178,7 @@ bool TFormAbout::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
         if (watched == www_) {
-            ShowInfo(SiteUnavailableText());
+            OpenContactAddress(this, contacts_.Site, SiteNotSetText());
             return true;
         }
     }
@@ -157,7 +187,7 @@ bool TFormAbout::eventFilter(QObject* watched, QEvent* event)
 
 bool ShowAboutBox(const QString& text)
 {
-    TFormAbout about(text, MessageOwner());
+    TFormAbout about(text, ReadContacts(GlobalVar().Settings.SettingsFile), MessageOwner());
     CentreOn(&about, nullptr);
     return about.exec() != QDialog::Rejected;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/contacts.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -16,30 +18,36 @@ namespace common {
 
 class TYuLabel;
 
-// The commands that would open the maker's web pages (site, updates, the Ukrainian edition)
-// have no page to open in this build: they stay and say so with these texts.
-[[nodiscard]] QString SiteUnavailableText();
-[[nodiscard]] QString UpdateUnavailableText();
-[[nodiscard]] QString UkrainianEditionUnavailableText();
-
-// The "about" window: borderless, on top, the text in the middle; "Закрыть" or Esc closes it.
+// The "about" window: borderless, on top, the text in the middle; "Закрыть" or Esc closes it,
+// "Сайт" opens the maker's site; the contact line's pop-up menu copies the e-mail address or a
+// phone number.
 class TFormAbout : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormAbout(const QString& text, QWidget* parent = nullptr);
+    TFormAbout(const QString& text, const TContacts& contacts, QWidget* parent = nullptr);
     [[nodiscard]] TYuLabel* LabelProgInfo() const { return info_; }
+    [[nodiscard]] QLabel* LabelWWW() const { return www_; }
+    [[nodiscard]] QLabel* LabelAuthor() const { return author_; }
+    [[nodiscard]] QLabel* LabelContacts() const { return contactLine_; }
+    // The contact line's pop-up menu: one item per address or number it copies.
+    [[nodiscard]] QMenu* ContactsMenu() const { return contactsMenu_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    TContacts contacts_;
     TYuLabel* info_;
     QLabel* close_;
     QLabel* www_;
+    QLabel* author_;
+    QLabel* contactLine_;
+    QMenu* contactsMenu_;
 };
 
-// Shows the about window modally; true unless it was cancelled.
+// Shows the about window modally, with the contacts of the program's settings file; true unless
+// it was cancelled.
 bool ShowAboutBox(const QString& text);
 
 // The text window: a plain text, a print button and the usual edit pop-up menu.

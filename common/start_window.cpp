@@ -1,5 +1,6 @@
 #include "common/start_window.h"
 
+#include "common/contacts.h"
 #include "common/file_dialogs.h"
 #include "common/file_routines.h"
 #include "common/form_font.h"
@@ -53,11 +54,6 @@ QString FileGoneText(const QString& path)
 QString ManualFileName()
 {
     return U("quonkvzru, руководство.pdf");
-}
-
-QString SupportMailUnavailableText()
-{
-    return U("Адрес службы поддержки для этой версии программы не задан.");
 }
 
 // -------------------------------------------------------------------------------------------
@@ -286,7 +282,8 @@ void TFormProposeOpen::BManualClick()
 
 void TFormProposeOpen::BMailClick()
 {
-    ShowInfo(SupportMailUnavailableText());
+    OpenContactAddress(this, MailToAddress(ReadContacts(settingsFile_).SupportMail),
+                       SupportMailNotSetText());
 }
 
 void TFormProposeOpen::BClearNoExistsClick()

@@ -54,7 +54,8 @@ public:
     // Opens the manual (the main window's command); without one, the manual beside the program.
     void SetManualOpener(std::function<void()> open) { openManual_ = std::move(open); }
 
-    // The buttons and row commands.
+    // The buttons and row commands. BMailClick writes to the support address of the settings
+    // file, with the desktop's mail program.
     void BNewClick();
     void BOpenClick();
     void RowDoubleClick(QTreeWidgetItem* row);
@@ -92,6 +93,5 @@ private:
 // The texts of the start window.
 [[nodiscard]] QString FileGoneText(const QString& path);
 [[nodiscard]] QString ManualFileName();
-[[nodiscard]] QString SupportMailUnavailableText();
 
 } // namespace common

@@ -1,9 +1,11 @@
 #include "app/fonts.h"
 #include "app/main_form.h"
 #include "app/map_binding.h"
+#include "common/contacts.h"
 #include "common/error_panel.h"
 #include "common/form_dialog.h"
 #include "common/form_wait.h"
+#include "common/shell_routines.h"
 #include "engine/map_control.h"
 #include "engine/resource_library.h"
 #include "project/action_names.h"
@@ -13,6 +15,7 @@
 #include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
+#include "tests/support/url_stand_in.h"
 
 #include <QAction>
 #include <QApplication>
@@ -530,18 +533,40 @@ TEST_F(ShellTest, HelpCommands)
 {
     BoxRecorder boxes;
     auto form = MakeForm();
+    // The download pages as the settings file gives them, handed to the desktop.
+    const QString update = QStringLiteral("https://bureau.example/download/");
+    const QString ukrainian = QStringLiteral("https://bureau.example/ua/");
+    const QString section = QLatin1String(common::kContactsSection);
+    ASSERT_TRUE(common::IniWriteString(Settings(), section, QStringLiteral("UpdatePage"), update));
+    ASSERT_TRUE(
+        common::IniWriteString(Settings(), section, QStringLiteral("UkrainianPage"), ukrainian));
+    {
+        const kvz::test::UrlStandIn desktop;
+        form->Actions().Execute(ACT_UPDATE);
+        form->Actions().Execute(ACT_INSTALL_UA);
+        EXPECT_EQ(desktop.opened, QStringList({update, ukrainian}));
+        EXPECT_TRUE(boxes.requests.empty());
+    }
+    // No handler on the desktop: the "Запуск" box names the page.
     form->Actions().Execute(ACT_UPDATE);
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].caption, QString::fromUtf8("Запуск"));
+    EXPECT_EQ(boxes.requests[0].text,
+              update + QLatin1Char('\r') + common::ShellErrorText(common::kShellNoAssociation));
+    // A page the bureau does not give.
+    ASSERT_TRUE(
+        common::IniWriteString(Settings(), section, QStringLiteral("UkrainianPage"), QString()));
     form->Actions().Execute(ACT_INSTALL_UA);
     ASSERT_EQ(boxes.requests.size(), 2u);
-    EXPECT_EQ(boxes.requests[0].kind, common::MessageKind::Information);
-    EXPECT_TRUE(boxes.requests[0].text.contains(QString::fromUtf8("недоступно")));
-    EXPECT_TRUE(boxes.requests[1].text.contains(QString::fromUtf8("Украинская")));
+    EXPECT_EQ(boxes.requests[1].kind, common::MessageKind::Information);
+    EXPECT_EQ(boxes.requests[1].text, common::UkrainianPageNotSetText());
+    boxes.requests.clear();
 
     // The manual is not beside the program: the "Запуск" error names it.
     form->Actions().Execute(ACT_MANUAL);
-    ASSERT_EQ(boxes.requests.size(), 3u);
-    EXPECT_EQ(boxes.requests[2].caption, QString::fromUtf8("Запуск"));
-    EXPECT_TRUE(boxes.requests[2].text.contains(QString::fromUtf8("quonkvzru, руководство.pdf")));
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].caption, QString::fromUtf8("Запуск"));
+    EXPECT_TRUE(boxes.requests[0].text.contains(QString::fromUtf8("quonkvzru, руководство.pdf")));
 
     int lines = 0;
     QString caption;

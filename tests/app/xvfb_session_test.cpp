@@ -4,8 +4,10 @@
 #include "tests/support/desktop_session.h"
 #include "tests/support/test_support.h"
 
+#include "common/contacts.h"
 #include "common/ini_file.h"
 
+#include <QFile>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -81,4 +83,150 @@ TEST(XvfbSession, TheMaximisedMainWindowClosesCleanlyAndKeepsItsSettings)
     EXPECT_EQ(
         common::IniReadString(settings, QStringLiteral("INTERFACE"), QStringLiteral("BIGFONT")),
         QStringLiteral("0"));
+}
+
+namespace {
+
+// The window whose title is exactly title, as a number; empty when there is none.
+QString WindowTitled(const Desktop& desktop, const QString& title)
+{
+    for (const QString& line : desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")})
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (line.section(QLatin1Char(' '), 3, -1, QString::SectionSkipEmpty) == title)
+            return line.section(QLatin1Char(' '), 0, 0);
+    return {};
+}
+
+// The shown pop-ups (menus) of the program that owns window, which the window manager does not
+// list.
+QStringList PopupWindows(const Desktop& desktop, const QString& window)
+{
+    const QString name = desktop
+                             .Tool(QStringLiteral("xprop"),
+                                   {QStringLiteral("-id"), window, QStringLiteral("WM_CLASS")})
+                             .section(QLatin1Char('"'), 1, 1);
+    QList<qulonglong> managed;
+    for (const QString& line :
+         desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split('\n'))
+        managed << line.section(QLatin1Char(' '), 0, 0).toULongLong(nullptr, 16);
+    QStringList popups;
+    for (const QString& id : desktop
+                                 .Tool(QStringLiteral("xdotool"),
+                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--classname"), name})
+                                 .split('\n', Qt::SkipEmptyParts))
+        if (!managed.contains(id.toULongLong()))
+            popups << id;
+    return popups;
+}
+
+} // namespace
+
+// The shell's addresses on a real desktop: with no program there to open them the "Запуск" box
+// says so; a closed start window ends the program without its close sequence; with a stand-in
+// for the desktop's opener on PATH the about window's "Сайт" and "Обновить программу" hand it the
+// addresses of the shipped settings file, and the contact line's pop-up menu stands open.
+TEST(XvfbSession, TheShellsAddressesGoToTheDesktopsOpenerOrItIsSaidThatNoneCan)
+{
+    Desktop desktop;
+    if (!desktop.Missing().isEmpty())
+        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
+    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    ProgramFolders folders;
+    const QString settings = folders.programDir.filePath(QStringLiteral("settings.dat"));
+    ASSERT_TRUE(
+        QFile::copy(kvz::test::sourceDir() + QStringLiteral("/resources/settings.dat"), settings));
+    QFile::setPermissions(settings, QFile::permissions(settings) | QFileDevice::WriteOwner);
+    const common::TContacts shipped = common::ReadContacts(settings);
+    ASSERT_FALSE(shipped.SupportMail.isEmpty());
+
+    // A PATH with nothing on it that opens an address.
+    QTemporaryDir nothing;
+    QProcessEnvironment env = folders.Environment(desktop.Environment());
+    env.insert(QStringLiteral("PATH"), nothing.path());
+    {
+        Background program(QStringLiteral(QUONKVZRU_EXE), {}, env);
+        ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Запуск программы")))
+            << "no start window: " << program.Output();
+        const QString start = desktop.Window(QString::fromUtf8("Запуск программы"));
+        ASSERT_TRUE(desktop.Activate(start));
+        desktop.Shot(kvz::test::outputPath(QStringLiteral("start_window_xvfb.png")), {start});
+        // "Написать нам письмо".
+        desktop.Click(desktop.ClientRect(start).topLeft() + QPoint(336, 526));
+        ASSERT_TRUE(
+            WaitFor([&] { return !WindowTitled(desktop, QString::fromUtf8("Запуск")).isEmpty(); },
+                    kDesktopWaitMs))
+            << "nothing said that no program opens the mail: " << program.Output();
+        const QString box = WindowTitled(desktop, QString::fromUtf8("Запуск"));
+        desktop.Shot(kvz::test::outputPath(QStringLiteral("start_window_mail_no_handler.png")),
+                     {start, box});
+        ASSERT_TRUE(desktop.Activate(box));
+        desktop.Keys({QStringLiteral("Return")});
+        ASSERT_TRUE(
+            WaitFor([&] { return WindowTitled(desktop, QString::fromUtf8("Запуск")).isEmpty(); },
+                    kDesktopWaitMs));
+        // Its close button ends the program at once.
+        desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), start});
+        ASSERT_TRUE(program.process.waitForFinished(kDesktopWaitMs)) << "the program did not end";
+        EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.process.exitCode(), 0);
+        EXPECT_EQ(common::IniReadString(settings, QStringLiteral("INTERFACE"),
+                                        QStringLiteral("PanelTemplateWidth"),
+                                        QStringLiteral("<none>")),
+                  QStringLiteral("<none>"))
+            << "the close sequence ran";
+    }
+
+    // A stand-in for the desktop's opener, which only writes down what it was given.
+    QTemporaryDir opener;
+    const QString opened = opener.filePath(QStringLiteral("opened.txt"));
+    {
+        QFile script(opener.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + QFile::encodeName(opened) + "'\n");
+        script.close();
+        script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    }
+    const auto openedLines = [&] {
+        QFile f(opened);
+        return f.open(QIODevice::ReadOnly)
+                   ? QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+                   : QStringList();
+    };
+    env.insert(QStringLiteral("PATH"), opener.path());
+    Background program(QStringLiteral(QUONKVZRU_EXE), {}, env);
+    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Запуск программы")))
+        << "no start window: " << program.Output();
+    ASSERT_TRUE(desktop.Activate(desktop.Window(QString::fromUtf8("Запуск программы"))));
+    desktop.Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("(Проект: )"))) << "no new project";
+    const QString main = desktop.Window(QString::fromUtf8("(Проект: )"));
+
+    // "Справка" → "Обновить программу".
+    ASSERT_TRUE(desktop.MenuCommand(main, -1, 2, QString::fromUtf8("(Проект: )")));
+    ASSERT_TRUE(WaitFor([&] { return openedLines().size() == 1; }, kDesktopWaitMs))
+        << "the download page was not handed on: " << program.Output();
+    EXPECT_EQ(openedLines(), QStringList{shipped.UpdatePage});
+
+    // "Справка" → "О программе": the author and the contact line; its pop-up menu.
+    ASSERT_TRUE(desktop.MenuCommand(main, -1, 4, QString::fromUtf8("Про программу")));
+    const QString about = desktop.Window(QString::fromUtf8("Про программу"));
+    const QRect box = desktop.ClientRect(about);
+    desktop.Shot(kvz::test::outputPath(QStringLiteral("about_box_xvfb.png")), {about});
+    desktop.Click(box.topLeft() + QPoint(60, 155), 3);
+    ASSERT_TRUE(WaitFor([&] { return desktop.Popups(about) > 0; }, kDesktopWaitMs))
+        << "no pop-up menu on the contact line";
+    desktop.Shot(kvz::test::outputPath(QStringLiteral("about_box_contacts_menu_xvfb.png")),
+                 QStringList{about} + PopupWindows(desktop, about));
+    desktop.Keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(WaitFor([&] { return desktop.Popups(about) == 0; }, kDesktopWaitMs));
+    // "Сайт".
+    desktop.Click(box.topLeft() + QPoint(18, box.height() - 14));
+    ASSERT_TRUE(WaitFor([&] { return openedLines().size() == 2; }, kDesktopWaitMs))
+        << "the site was not handed on";
+    EXPECT_EQ(openedLines().last(), shipped.Site);
+    desktop.Keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Про программу"), false));
+    desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), main});
+    ASSERT_TRUE(program.process.waitForFinished(kDesktopWaitMs)) << "the program did not close";
 }

@@ -1,15 +1,19 @@
 #include "common/messages.h"
+#include "common/shell_routines.h"
 #include "common/small_dialogs.h"
 #include "common/yu_label.h"
 #include "tests/support/modal_answer.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
+#include "tests/support/url_stand_in.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
@@ -34,6 +38,26 @@ public:
     ~BoxRecorder() { SetMessageInterceptor({}); }
     std::vector<MessageRequest> requests;
 };
+
+// What the desktop could not open, as the "Запуск" box says it.
+class ShellReports {
+public:
+    ShellReports()
+    {
+        SetShellErrorReporter([this](QWidget*, const QString& caption, const QString& text) {
+            reports << caption + QStringLiteral(": ") + text;
+        });
+    }
+    ~ShellReports() { SetShellErrorReporter(nullptr); }
+    QStringList reports;
+};
+
+void Click(QWidget* w)
+{
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
 
 QAction* Item(QMenu* menu, const char* name)
 {
@@ -219,6 +243,68 @@ TEST(AboutBox, ShowsTheTextAndEscapeClosesWithOk)
         Q_EMIT exit1->activated();
     });
     EXPECT_TRUE(ShowAboutBox(QStringLiteral("Product v1")));
+}
+
+TEST(AboutBox, TheSiteOpensThroughTheDesktopAndTheContactLineCopiesTheAddressAndEachNumber)
+{
+    TContacts contacts;
+    contacts.SupportMail = QStringLiteral("help@bureau.example");
+    contacts.Site = QStringLiteral("https://bureau.example/");
+    contacts.Phone1 = QStringLiteral("+7 (111) 111-11-11");
+    contacts.Phone2 = QStringLiteral("+7 (222) 222-22-22");
+    contacts.Author = QString::fromUtf8("Разработчик: бюро");
+    TFormAbout about(QStringLiteral("Product v1"), contacts);
+    EXPECT_EQ(about.LabelAuthor()->text(), contacts.Author);
+    EXPECT_EQ(about.LabelContacts()->text(),
+              QString::fromUtf8("тел.: +7 (111) 111-11-11, +7 (222) 222-22-22; "
+                                "e-mail: help@bureau.example"));
+    // For a person to look at: the contacts that ship with the program.
+    const TContacts shipped =
+        ReadContacts(kvz::test::sourceDir() + QStringLiteral("/resources/settings.dat"));
+    TFormAbout picture(QStringLiteral("QuonКВЗ (российская версия)® v1.5.220300"), shipped);
+    picture.show();
+    picture.grab().save(kvz::test::outputPath(QStringLiteral("about_box_contacts.png")));
+    EXPECT_LE(picture.LabelContacts()->sizeHint().width(), picture.LabelContacts()->width());
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString kept = clipboard->text();
+    ASSERT_EQ(about.ContactsMenu()->actions().size(), 3);
+    const std::pair<const char*, QString> items[] = {{"POPUP_COPY_MAIL", contacts.SupportMail},
+                                                     {"POPUP_COPY_PHONE1", contacts.Phone1},
+                                                     {"POPUP_COPY_PHONE2", contacts.Phone2}};
+    for (const auto& [name, value] : items) {
+        QAction* item = Item(about.ContactsMenu(), name);
+        ASSERT_NE(item, nullptr) << name;
+        EXPECT_TRUE(item->text().endsWith(value)) << item->text().toStdString();
+        clipboard->clear();
+        item->trigger();
+        EXPECT_EQ(clipboard->text(), value) << name;
+    }
+    clipboard->setText(kept);
+
+    // "Сайт": the desktop's handler gets the site; without one, the box says so.
+    {
+        const kvz::test::UrlStandIn desktop;
+        Click(about.LabelWWW());
+        EXPECT_EQ(desktop.opened, QStringList{contacts.Site});
+    }
+    {
+        const ShellReports shell;
+        Click(about.LabelWWW());
+        EXPECT_EQ(shell.reports,
+                  QStringList{QString::fromUtf8("Запуск: ") + contacts.Site + QLatin1Char('\r') +
+                              ShellErrorText(kShellNoAssociation)});
+    }
+    // A bureau that gives no site.
+    TFormAbout bare(QStringLiteral("Product v1"), TContacts{});
+    EXPECT_TRUE(bare.LabelContacts()->text().isEmpty());
+    EXPECT_TRUE(bare.ContactsMenu()->isEmpty());
+    BoxRecorder boxes;
+    const kvz::test::UrlStandIn desktop;
+    Click(bare.LabelWWW());
+    EXPECT_TRUE(desktop.opened.isEmpty());
+    ASSERT_EQ(boxes.requests.size(), 1u);
+    EXPECT_EQ(boxes.requests[0].text, SiteNotSetText());
 }
 
 TEST(Paths, IncludeTrailingBackslashAndQuietFolderTest)

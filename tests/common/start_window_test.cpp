@@ -1,3 +1,4 @@
+#include "common/contacts.h"
 #include "common/file_dialogs.h"
 #include "common/global_var.h"
 #include "common/ini_file.h"
@@ -5,11 +6,15 @@
 #include "common/recent_files.h"
 #include "common/start_window.h"
 #include "common/yu_label.h"
+#include "tests/common/scoped_env.h"
+#include "tests/support/test_support.h"
+#include "tests/support/url_stand_in.h"
 
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +197,79 @@ TEST_F(RecentFilesTest, TheOpenButtonTakesOnlyProjectFiles)
     fresh.BNewClick();
     EXPECT_EQ(fresh.result(), QDialog::Accepted);
     EXPECT_EQ(fresh.ChosenPath(), QString());
+}
+
+TEST_F(RecentFilesTest, WriteToUsOpensANewMailToTheSupportAddressOfTheSettingsFile)
+{
+    // The program folder is this one: no other settings file lends its address.
+    const kvz::test::ScopedEnv program("QUONKVZRU_PROGRAM_DIR", dir.path().toUtf8());
+    TFormProposeOpen window(settings);
+    auto* mail = window.findChild<QPushButton*>(QStringLiteral("BMail"));
+    ASSERT_NE(mail, nullptr);
+    EXPECT_EQ(mail->text(), U("Написать нам письмо"));
+    {
+        const kvz::test::UrlStandIn desktop;
+        mail->click();
+        EXPECT_TRUE(desktop.opened.isEmpty());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, SupportMailNotSetText());
+    }
+    ASSERT_TRUE(IniWriteString(settings, QLatin1String(kContactsSection),
+                               QStringLiteral("SupportMail"),
+                               QStringLiteral("help@bureau.example")));
+    const kvz::test::UrlStandIn desktop;
+    mail->click();
+    EXPECT_EQ(desktop.opened, QStringList{QStringLiteral("mailto:help@bureau.example")});
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(window.result() == QDialog::Accepted) << "the window stays";
+}
+
+TEST(Contacts, TheSettingsFileGivesThemAndOneWithoutThemTheShippedOne)
+{
+    QTemporaryDir program;
+    QTemporaryDir user;
+    const kvz::test::ScopedEnv env("QUONKVZRU_PROGRAM_DIR", program.path().toUtf8());
+    const QString section = QLatin1String(kContactsSection);
+    const QString shipped = program.filePath(QStringLiteral("settings.dat"));
+    ASSERT_TRUE(IniWriteString(shipped, section, QStringLiteral("SupportMail"),
+                               QStringLiteral("help@maker.example")));
+    ASSERT_TRUE(IniWriteString(shipped, section, QStringLiteral("Phone1"), QStringLiteral("1")));
+    // A user's settings file from before the contacts shipped.
+    const QString mine = user.filePath(QStringLiteral("settings.dat"));
+    ASSERT_TRUE(IniWriteString(mine, QStringLiteral("LASTFILES"), QStringLiteral("LastFile1"),
+                               QStringLiteral("/p/a.sdb")));
+    TContacts c = ReadContacts(mine);
+    EXPECT_EQ(c.SupportMail, QStringLiteral("help@maker.example"));
+    EXPECT_EQ(c.Phone1, QStringLiteral("1"));
+    // The bureau's own section is its whole word: what it leaves out is not given.
+    ASSERT_TRUE(IniWriteString(mine, section, QStringLiteral("Site"),
+                               QStringLiteral(" https://bureau.example/ ")));
+    c = ReadContacts(mine);
+    EXPECT_EQ(c.Site, QStringLiteral("https://bureau.example/"));
+    EXPECT_TRUE(c.SupportMail.isEmpty());
+    EXPECT_TRUE(c.Phone1.isEmpty());
+}
+
+// The settings file that ships with the program gives every address and number, each one a
+// thing the desktop can open.
+TEST(Contacts, TheShippedSettingsFileGivesEveryAddress)
+{
+    const TContacts c =
+        ReadContacts(kvz::test::sourceDir() + QStringLiteral("/resources/settings.dat"));
+    for (const QString& page : {c.Site, c.UpdatePage, c.UkrainianPage}) {
+        const QUrl url(page, QUrl::StrictMode);
+        EXPECT_TRUE(url.isValid() && url.scheme() == QLatin1String("https") &&
+                    !url.host().isEmpty())
+            << page.toStdString();
+    }
+    EXPECT_NE(c.UpdatePage, c.UkrainianPage);
+    const QUrl mail(MailToAddress(c.SupportMail), QUrl::StrictMode);
+    EXPECT_TRUE(mail.isValid() && mail.scheme() == QLatin1String("mailto") &&
+                c.SupportMail.contains(QLatin1Char('@')))
+        << c.SupportMail.toStdString();
+    EXPECT_FALSE(c.Phone1.isEmpty());
+    EXPECT_FALSE(c.Phone2.isEmpty());
+    EXPECT_FALSE(c.Author.isEmpty());
 }
 
 TEST(Splash, ShowsTheProgramAndItsStatus)
