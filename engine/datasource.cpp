@@ -120,6 +120,7 @@ bool DataSource::WriteCopy(const QString& path, const std::function<void()>& pro
     const QString err = QStringLiteral("Cannot write a copy of %1 to %2").arg(impl.alias, sdb);
     sql::Db copy;
     auto failed = [&](const QString& detail) {
+        const ErrorKind kind = WriteFailureKind(copy, sdb);
         copy.Close();
         for (const QString& f : {sdb, sdd}) {
             QFile::remove(f);
@@ -129,7 +130,7 @@ bool DataSource::WriteCopy(const QString& path, const std::function<void()>& pro
              QFileInfo(sdb).dir().entryList({QFileInfo(sdb).fileName() + QStringLiteral("-mj*")},
                                             QDir::Files | QDir::Hidden))
             QFile::remove(QFileInfo(sdb).dir().filePath(name));
-        return Fail(err + QStringLiteral(": ") + detail, false);
+        return Fail(kind, err + QStringLiteral(": ") + detail, false);
     };
     if (!copy.Open(sdb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX))
         return failed(copy.LastError());

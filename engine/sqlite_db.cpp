@@ -167,4 +167,38 @@ QString Db::LastError() const
     return db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QStringLiteral("no connection");
 }
 
+ErrorKind Db::LastKind() const
+{
+    if (!db_)
+        return ErrorKind::Other;
+    const int code = sqlite3_extended_errcode(db_);
+    const ErrorKind system = SystemErrorKind(sqlite3_system_errno(db_));
+    switch (code & 0xFF) {
+    case SQLITE_FULL:
+        return ErrorKind::DiskFull;
+    case SQLITE_CORRUPT:
+        return ErrorKind::Damaged;
+    case SQLITE_NOTADB:
+        return ErrorKind::NotDatasource;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return ErrorKind::InUse;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ErrorKind::NoAccess;
+    case SQLITE_CANTOPEN:
+        return system != ErrorKind::Other ? system : ErrorKind::NoAccess;
+    case SQLITE_IOERR:
+        return system != ErrorKind::Other ? system : ErrorKind::Io;
+    default:
+        return ErrorKind::Other;
+    }
+}
+
+Failure Db::LastFailure(const QString& what) const
+{
+    return {what + QStringLiteral(": ") + LastError(), LastKind()};
+}
+
 } // namespace engine::sql

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/engine_error.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
@@ -105,6 +107,10 @@ public:
 
     QString LastError() const;
     int LastCode() const { return db_ ? sqlite3_extended_errcode(db_) : SQLITE_MISUSE; }
+    // The kind of the last failure, from SQLite's code and the system's error beneath it.
+    ErrorKind LastKind() const;
+    // what + ": " + the last error, with its kind.
+    Failure LastFailure(const QString& what) const;
 
 private:
     sqlite3* db_ = nullptr;

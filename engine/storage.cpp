@@ -3,11 +3,15 @@
 #include "engine/engine_error.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 namespace engine {
 
@@ -71,6 +75,18 @@ QString GeometryPathFor(const QString& sdbPath)
     return fi.dir().filePath(fi.completeBaseName() + QStringLiteral(".sdd"));
 }
 
+ErrorKind WriteFailureKind(const sql::Db& db, const QString& path)
+{
+    if ((db.LastCode() & 0xFF) == SQLITE_CANTOPEN) {
+        const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+        if (::access(folder.constData(), W_OK) != 0) {
+            const ErrorKind kind = SystemErrorKind(errno);
+            return kind == ErrorKind::Other ? ErrorKind::NoAccess : kind;
+        }
+    }
+    return db.LastKind();
+}
+
 bool AttachGeometryFile(sql::Db& db, const QString& sddPath)
 {
     auto s = db.Cached("ATTACH DATABASE ? AS sdd");
@@ -87,9 +103,9 @@ QString NumberText(double v)
     return QLocale::c().toString(v, 'g', QLocale::FloatingPointShortest);
 }
 
-QString DataSource::Impl::SqlError(const QString& what) const
+Failure DataSource::Impl::SqlError(const QString& what) const
 {
-    return what + QStringLiteral(": ") + db.LastError();
+    return db.LastFailure(what);
 }
 
 void DataSource::Impl::RecordChanged(qint64 datasetId, qint64 id)
@@ -166,7 +182,7 @@ bool DataSource::Impl::CommitWrite()
     --writeDepth;
     if (writeDepth == 0 && !inBatch) {
         if (!db.Exec("COMMIT")) {
-            const QString err = SqlError(QStringLiteral("Cannot store the changes"));
+            const Failure err = SqlError(QStringLiteral("Cannot store the changes"));
             db.Exec("ROLLBACK");
             TransactionRolledBack();
             return Fail(err, false);
@@ -175,7 +191,7 @@ bool DataSource::Impl::CommitWrite()
         return true;
     }
     if (!RunCached("RELEASE w")) {
-        const QString err = SqlError(QStringLiteral("Cannot store the changes"));
+        const Failure err = SqlError(QStringLiteral("Cannot store the changes"));
         db.Exec("ROLLBACK TO w");
         db.Exec("RELEASE w");
         return Fail(err, false);
@@ -229,7 +245,7 @@ bool DataSource::Impl::CommitBatchTransaction()
     inBatch = false;
     recorder = nullptr;
     if (!db.Exec("COMMIT")) {
-        const QString err = SqlError(QStringLiteral("Cannot store the edit batch"));
+        const Failure err = SqlError(QStringLiteral("Cannot store the edit batch"));
         db.Exec("ROLLBACK");
         TransactionRolledBack();
         return Fail(err, false);

@@ -123,7 +123,7 @@ struct DataSource::Impl {
     bool catalogueChanged = false;
     bool modifiedAtStart = false;
 
-    QString SqlError(const QString& what) const;
+    Failure SqlError(const QString& what) const;
 
     bool CheckWritable() const;
     bool LoadCatalogue();
@@ -225,6 +225,10 @@ QString NumberText(double v);
 
 // The .sdd of a .sdb: the same base name beside it.
 QString GeometryPathFor(const QString& sdbPath);
+// The kind of a failure to create or write the file path through db: SQLite cannot tell a
+// folder that takes no new file (read-only disk, no right) from one that is gone, the folder is
+// asked.
+ErrorKind WriteFailureKind(const sql::Db& db, const QString& path);
 // Attaches the .sdd at sddPath to db as the schema sdd.
 bool AttachGeometryFile(sql::Db& db, const QString& sddPath);
 

@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <cerrno>
+
 namespace engine {
 
 DataSourcePtr DataSources::Item(int index) const
@@ -70,30 +72,38 @@ bool IsValidAlias(const QString& alias)
 bool CheckFileHeader(const QString& path)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return Fail(QStringLiteral("Cannot read the file %1: %2").arg(path, f.errorString()),
+    if (!f.open(QIODevice::ReadOnly)) {
+        const ErrorKind kind = SystemErrorKind(errno);
+        return Fail(kind == ErrorKind::Other ? ErrorKind::NoAccess : kind,
+                    QStringLiteral("Cannot read the file %1: %2").arg(path, f.errorString()),
                     false);
+    }
     const QByteArray head = f.read(100);
     if (head.size() < 100)
-        return Fail(QStringLiteral("The file %1 is damaged or truncated").arg(path), false);
+        return Fail(ErrorKind::Damaged,
+                    QStringLiteral("The file %1 is damaged or truncated").arg(path), false);
     if (!head.startsWith(QByteArray("SQLite format 3\0", 16)))
-        return Fail(QStringLiteral("The file %1 is not a datasource file").arg(path), false);
+        return Fail(ErrorKind::NotDatasource,
+                    QStringLiteral("The file %1 is not a datasource file").arg(path), false);
     return true;
 }
 
-QString DescribeOpenError(const DataSource::Impl& impl, const QString& path)
+Failure DescribeOpenError(const DataSource::Impl& impl, const QString& path)
 {
     const int code = impl.db.LastCode() & 0xFF;
     if (code == SQLITE_CORRUPT)
-        return QStringLiteral("The file %1 is damaged or truncated (%2)")
-            .arg(path, impl.db.LastError());
+        return {QStringLiteral("The file %1 is damaged or truncated (%2)")
+                    .arg(path, impl.db.LastError()),
+                ErrorKind::Damaged};
     if (code == SQLITE_NOTADB)
-        return QStringLiteral("The file %1 is not a datasource file").arg(path);
+        return {QStringLiteral("The file %1 is not a datasource file").arg(path),
+                ErrorKind::NotDatasource};
     if (impl.db.LastCode() == SQLITE_READONLY_ROLLBACK)
-        return QStringLiteral("The file %1 holds an unfinished write and cannot be recovered "
-                              "when opened read-only")
-            .arg(path);
-    return QStringLiteral("Cannot open %1: %2").arg(path, impl.db.LastError());
+        return {QStringLiteral("The file %1 holds an unfinished write and cannot be recovered "
+                               "when opened read-only")
+                    .arg(path),
+                ErrorKind::InUse};
+    return impl.db.LastFailure(QStringLiteral("Cannot open %1").arg(path));
 }
 
 std::optional<qint64> PragmaInt(sql::Db& db, const QByteArray& pragma)
@@ -165,7 +175,8 @@ DataSourcePtr Workspace::CreateDataSource(const QString& path, const QString& al
             QStringLiteral("The file %1 already exists").arg(QFileInfo::exists(sdb) ? sdb : sdd),
             DataSourcePtr{});
     if (!QFileInfo(sdb).dir().exists())
-        return Fail(QStringLiteral("The folder of %1 does not exist").arg(sdb), DataSourcePtr{});
+        return Fail(ErrorKind::FileMissing,
+                    QStringLiteral("The folder of %1 does not exist").arg(sdb), DataSourcePtr{});
 
     DataSourcePtr ds(new DataSource());
     DataSource::Impl& impl = ds->impl();
@@ -177,14 +188,16 @@ DataSourcePtr Workspace::CreateDataSource(const QString& path, const QString& al
     impl.generation = QUuid::createUuid().toString(QUuid::WithoutBraces);
 
     auto failed = [&](const QString& what) {
-        const QString text =
-            impl.db.IsOpen() ? what + QStringLiteral(": ") + impl.db.LastError() : what;
+        const Failure failure = impl.db.IsOpen()
+                                    ? Failure{what + QStringLiteral(": ") + impl.db.LastError(),
+                                              WriteFailureKind(impl.db, sdb)}
+                                    : Failure{what};
         impl.db.Close();
         QFile::remove(sdb);
         QFile::remove(sdd);
         QFile::remove(sdb + QStringLiteral("-journal"));
         QFile::remove(sdd + QStringLiteral("-journal"));
-        return Fail(text, DataSourcePtr{});
+        return Fail(failure, DataSourcePtr{});
     };
 
     if (!impl.db.Open(sdb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX))
@@ -243,17 +256,24 @@ DataSourcePtr Workspace::OpenDataSource(const QString& path, const QString& alia
     const QString sdb = QFileInfo(path).absoluteFilePath();
     const QString sdd = GeometryPathFor(sdb);
     if (!QFileInfo(sdb).isFile())
-        return Fail(QStringLiteral("The file %1 does not exist").arg(sdb), DataSourcePtr{});
-    if (!QFileInfo(sdd).isFile())
-        return Fail(QStringLiteral("The geometry file %1 of %2 is missing").arg(sdd, sdb),
+        return Fail(ErrorKind::FileMissing, QStringLiteral("The file %1 does not exist").arg(sdb),
                     DataSourcePtr{});
     const QString canonical = QFileInfo(sdb).canonicalFilePath();
     for (int i = 1; i <= sources_.Count(); ++i)
         if (QFileInfo(sources_.Item(i)->FilePath()).canonicalFilePath() == canonical)
-            return Fail(QStringLiteral("The file %1 is already open as %2")
+            return Fail(ErrorKind::InUse,
+                        QStringLiteral("The file %1 is already open as %2")
                             .arg(sdb, sources_.Item(i)->Alias()),
                         DataSourcePtr{});
-    if (!CheckFileHeader(sdb) || !CheckFileHeader(sdd))
+    // The catalogue file first: a file that is no datasource at all is said to be so, not to
+    // lack a geometry file.
+    if (!CheckFileHeader(sdb))
+        return nullptr;
+    if (!QFileInfo(sdd).isFile())
+        return Fail(ErrorKind::FileMissing,
+                    QStringLiteral("The geometry file %1 of %2 is missing").arg(sdd, sdb),
+                    DataSourcePtr{});
+    if (!CheckFileHeader(sdd))
         return nullptr;
 
     DataSourcePtr ds(new DataSource());
@@ -265,9 +285,9 @@ DataSourcePtr Workspace::OpenDataSource(const QString& path, const QString& alia
     impl.type = type;
     impl.readOnly = readOnly;
 
-    auto failed = [&](const QString& text) {
+    auto failed = [&](const Failure& failure) {
         impl.db.Close();
-        return Fail(text, DataSourcePtr{});
+        return Fail(failure, DataSourcePtr{});
     };
 
     const int flags =
@@ -280,7 +300,8 @@ DataSourcePtr Workspace::OpenDataSource(const QString& path, const QString& alia
     if (!mainId)
         return failed(DescribeOpenError(impl, sdb));
     if (*mainId != kCatalogueAppId)
-        return failed(QStringLiteral("The file %1 is not a datasource file").arg(sdb));
+        return failed({QStringLiteral("The file %1 is not a datasource file").arg(sdb),
+                       ErrorKind::NotDatasource});
     if (!AttachGeometryFile(impl.db, sdd))
         return failed(DescribeOpenError(impl, sdd));
     const auto geomId = PragmaInt(impl.db, "sdd.application_id");
@@ -288,29 +309,33 @@ DataSourcePtr Workspace::OpenDataSource(const QString& path, const QString& alia
         return failed(DescribeOpenError(impl, sdd));
     if (*geomId != kGeometryAppId)
         return failed(
-            QStringLiteral("The file %1 is not a geometry file of a datasource").arg(sdd));
+            {QStringLiteral("The file %1 is not a geometry file of a datasource").arg(sdd),
+             ErrorKind::NotDatasource});
     if (!Configure(impl.db, !readOnly))
-        return failed(QStringLiteral("Cannot set up %1: %2").arg(sdb, impl.db.LastError()));
+        return failed(impl.db.LastFailure(QStringLiteral("Cannot set up %1").arg(sdb)));
 
     for (const char* schema : {"main", "sdd"}) {
         const auto version = PragmaInt(impl.db, QByteArray(schema) + ".user_version");
         if (!version)
             return failed(DescribeOpenError(impl, schema == QByteArray("main") ? sdb : sdd));
         if (*version > kStorageFormat)
-            return failed(QStringLiteral("The file %1 was written by a newer version of the "
-                                         "program")
-                              .arg(schema == QByteArray("main") ? sdb : sdd));
+            return failed({QStringLiteral("The file %1 was written by a newer version of the "
+                                          "program")
+                               .arg(schema == QByteArray("main") ? sdb : sdd),
+                           ErrorKind::NewerFormat});
     }
     const auto genMain = MetaValue(impl.db, "main", QStringLiteral("generation"));
     const auto genGeom = MetaValue(impl.db, "sdd", QStringLiteral("generation"));
     if (!genMain || !genGeom)
-        return failed(QStringLiteral("The file %1 or %2 is damaged: the generation id is "
-                                     "missing")
-                          .arg(sdb, sdd));
+        return failed({QStringLiteral("The file %1 or %2 is damaged: the generation id is "
+                                      "missing")
+                           .arg(sdb, sdd),
+                       ErrorKind::Damaged});
     if (*genMain != *genGeom)
-        return failed(QStringLiteral("The files %1 and %2 do not belong together (different "
-                                     "generation ids): the geometry file is from another save")
-                          .arg(sdb, sdd));
+        return failed({QStringLiteral("The files %1 and %2 do not belong together (different "
+                                      "generation ids): the geometry file is from another save")
+                           .arg(sdb, sdd),
+                       ErrorKind::Mismatched});
     impl.generation = *genMain;
 
     for (const char* schema : {"main", "sdd"}) {
@@ -322,14 +347,16 @@ DataSourcePtr Workspace::OpenDataSource(const QString& path, const QString& alia
         if (rc != SQLITE_ROW)
             return failed(DescribeOpenError(impl, file));
         if (s->Text(0) != QLatin1String("ok"))
-            return failed(QStringLiteral("The file %1 is damaged (%2)").arg(file, s->Text(0)));
+            return failed({QStringLiteral("The file %1 is damaged (%2)").arg(file, s->Text(0)),
+                           ErrorKind::Damaged});
     }
 
     impl.open = true;
     if (!impl.LoadCatalogue()) {
         impl.open = false;
         return failed(
-            QStringLiteral("The file %1 is damaged: %2").arg(sdb, EngineError().Description()));
+            {QStringLiteral("The file %1 is damaged: %2").arg(sdb, EngineError().Description()),
+             ErrorKind::Damaged});
     }
     // Every vector dataset must have its three tables.
     for (const DatasetPtr& d : impl.order) {
@@ -350,9 +377,10 @@ DataSourcePtr Workspace::OpenDataSource(const QString& path, const QString& alia
             s->BindText(1, table);
             if (s->Step() != SQLITE_ROW) {
                 impl.open = false;
-                return failed(QStringLiteral("The datasource %1 is damaged: dataset %2 lacks its "
-                                             "tables")
-                                  .arg(sdb, def.name));
+                return failed({QStringLiteral("The datasource %1 is damaged: dataset %2 lacks "
+                                              "its tables")
+                                   .arg(sdb, def.name),
+                               ErrorKind::Damaged});
             }
         }
     }

@@ -36,6 +36,8 @@
 #include <QStandardPaths>
 #include <QStyle>
 
+#include <cerrno>
+
 namespace project {
 
 using namespace detail;
@@ -265,7 +267,7 @@ bool ProjectController::CreateOrResetWorkspaceDatasource(const QString& path)
         kvz = ws->OpenDataSource(path, alias, kProjectSourceType);
         if (!kvz) {
             common::LastError() = U("Не удалось открыть рабочий набор: ") + path +
-                                  QLatin1Char('\r') + engine::EngineError().Description();
+                                  QLatin1Char('\r') + EngineFailureReason(false);
             return false;
         }
         for (int i = kvz->Datasets().Count(); i >= 1; --i) {
@@ -273,7 +275,7 @@ bool ProjectController::CreateOrResetWorkspaceDatasource(const QString& path)
             const QString name = d ? d->Name() : QString::number(i);
             if (!d || !kvz->DeleteDataset(name)) {
                 common::LastError() = U("Ошибка удаления набора данных: ") + name +
-                                      QLatin1Char('\r') + engine::EngineError().Description();
+                                      QLatin1Char('\r') + EngineFailureReason();
                 return false;
             }
         }
@@ -281,7 +283,7 @@ bool ProjectController::CreateOrResetWorkspaceDatasource(const QString& path)
         kvz = ws->CreateDataSource(path, alias, kProjectSourceType);
         if (!kvz) {
             common::LastError() = U("Не удалось создать рабочий набор: ") + path +
-                                  QLatin1Char('\r') + engine::EngineError().Description();
+                                  QLatin1Char('\r') + EngineFailureReason();
             return false;
         }
     }
@@ -366,9 +368,11 @@ void ProjectController::OpenProject(const QString& fileName)
     StartNewSession();
     const QString session = common::GlobalVar().Settings.SessionDir;
     if (session.isEmpty()) {
+        const QString reason = SystemFailureReason(errno);
         state.ProjectFileName.clear();
-        ShowPlainError(U("Ошибка с сообщением : ") + U("Не удалось создать рабочую папку в ") +
-                       common::CacheDir());
+        ShowPlainError(U("Ошибка с сообщением : ") +
+                       U("Не удалось создать рабочую папку программы для проекта %1: %2.")
+                           .arg(fileName, reason));
         return;
     }
 
@@ -393,8 +397,15 @@ void ProjectController::OpenProject(const QString& fileName)
            : nullptr;
     if (!kvz || !kvz->Datasets().Item(QStringLiteral("main_1"))) {
         QString text = fileName + QLatin1Char('\r') + U("Файл не содержит проекта.");
-        if (!kvz && !engine::EngineError().Description().isEmpty())
-            text += QLatin1Char('\r') + engine::EngineError().Description();
+        // Why, when the sentence does not say it all; of the user's files, not the copy.
+        const engine::ErrorKind kind = kvz ? engine::ErrorKind::None : engine::EngineError().Kind();
+        if (kind == engine::ErrorKind::FileMissing) {
+            text += QLatin1Char('\r') +
+                    U("Не найден файл геометрии проекта %1.").arg(SddPathFor(fileName));
+        } else if (kind != engine::ErrorKind::None && kind != engine::ErrorKind::NotDatasource) {
+            const QString reason = FailureReason(kind, false);
+            text += QLatin1Char('\r') + reason.left(1).toUpper() + reason.mid(1) + QLatin1Char('.');
+        }
         ShowPlainError(text);
         if (ws && ws->Datasources().Count() > 0)
             ws->Datasources().Close(QLatin1String(kProjectAlias));
@@ -497,7 +508,8 @@ bool ProjectController::SaveProject(const QString& target)
         backup = MakeTimeFolder(session, U(" копия"));
         if (backup.isEmpty()) {
             common::LastError() =
-                U("Не удалось создать папку для копии прежнего проекта в ") + session;
+                U("Не удалось создать в кэше программы папку для копии прежнего проекта %1: %2.")
+                    .arg(target, SystemFailureReason(errno));
             return false;
         }
     }

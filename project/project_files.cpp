@@ -38,11 +38,6 @@ void Step()
         Probe()();
 }
 
-QString SystemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
-
 // Makes the names in a folder durable (a rename or a new file survives a power cut).
 void SyncFolder(const QString& folder)
 {
@@ -54,11 +49,12 @@ void SyncFolder(const QString& folder)
 }
 
 // Copies a file and puts it on disk; an existing destination is replaced only when overwrite.
+// error: why not, in the user's words.
 bool CopyFileDurable(const QString& from, const QString& to, bool overwrite, QString* error)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
+        *error = SystemFailureReason(errno, false);
         return false;
     }
     if (QFileInfo::exists(to)) {
@@ -70,9 +66,15 @@ bool CopyFileDurable(const QString& from, const QString& to, bool overwrite, QSt
     }
     QFile out(to);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        *error = out.errorString();
+        *error = SystemFailureReason(errno);
         return false;
     }
+    const auto failed = [&](const QString& reason) {
+        *error = reason;
+        out.close();
+        QFile::remove(to);
+        return false;
+    };
     constexpr qint64 kChunk = 1 << 20;
     QByteArray buffer;
     for (;;) {
@@ -80,25 +82,13 @@ bool CopyFileDurable(const QString& from, const QString& to, bool overwrite, QSt
         buffer = in.read(kChunk);
         if (buffer.isEmpty())
             break;
-        if (out.write(buffer) != buffer.size()) {
-            *error = out.errorString();
-            out.close();
-            QFile::remove(to);
-            return false;
-        }
+        if (out.write(buffer) != buffer.size())
+            return failed(SystemFailureReason(errno));
     }
-    if (in.error() != QFileDevice::NoError) {
-        *error = in.errorString();
-        out.close();
-        QFile::remove(to);
-        return false;
-    }
-    if (!out.flush() || ::fsync(out.handle()) != 0) {
-        *error = out.errorString();
-        out.close();
-        QFile::remove(to);
-        return false;
-    }
+    if (in.error() != QFileDevice::NoError)
+        return failed(SystemFailureReason(errno, false));
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        return failed(SystemFailureReason(errno));
     out.close();
     Step();
     return true;
@@ -216,6 +206,46 @@ void SetSaveProbe(std::function<void()> probe)
 }
 } // namespace detail
 
+QString FailureReason(engine::ErrorKind kind, bool writing)
+{
+    using engine::ErrorKind;
+    switch (kind) {
+    case ErrorKind::FileMissing:
+        return U("файл или папка не найдены");
+    case ErrorKind::NotDatasource:
+        return U("файл не является файлом проекта");
+    case ErrorKind::Damaged:
+        return U("файл поврежден или обрезан");
+    case ErrorKind::NewerFormat:
+        return U("файл записан более новой версией программы");
+    case ErrorKind::Mismatched:
+        return U("файл геометрии относится к другому сохранению проекта");
+    case ErrorKind::InUse:
+        return U("файл занят другой программой");
+    case ErrorKind::DiskFull:
+        return U("на диске нет свободного места");
+    case ErrorKind::NoAccess:
+        return writing ? U("нет прав на запись или диск доступен только для чтения")
+                       : U("нет прав на чтение файла");
+    case ErrorKind::Io:
+        return U("ошибка чтения или записи диска");
+    case ErrorKind::None:
+    case ErrorKind::Other:
+        break;
+    }
+    return U("непредвиденная ошибка");
+}
+
+QString EngineFailureReason(bool writing)
+{
+    return FailureReason(engine::EngineError().Kind(), writing);
+}
+
+QString SystemFailureReason(int error, bool writing)
+{
+    return FailureReason(engine::SystemErrorKind(error), writing);
+}
+
 QString TimeFolderName(const QDateTime& time)
 {
     return time.toString(QStringLiteral("yy-MM-dd hh-mm-ss"));
@@ -233,8 +263,11 @@ QString MakeTimeFolder(const QString& parent, const QString& suffix, const QDate
             continue;
         if (dir.mkdir(name))
             return dir.filePath(name);
-        if (!dir.exists(name))
+        const int error = errno;
+        if (!dir.exists(name)) {
+            errno = error;
             return {};
+        }
     }
     return {};
 }
@@ -324,7 +357,8 @@ QString CopyProjectIn(const QString& sdb, const QString& folder)
         QString error;
         if (!CopyFileDurable(from, to, false, &error)) {
             common::LastError() =
-                U("Ошибка копирования файла \"%1\" в \"%2\": %3").arg(from, to, error);
+                U("Не удалось скопировать файл \"%1\" в рабочую папку программы: %2.")
+                    .arg(from, error);
             return false;
         }
         made.push_back(to);
@@ -517,26 +551,29 @@ bool SaveProjectFiles(engine::Workspace& workspace, engine::DataSource& kvz,
         engine::DataSourcePtr save =
             workspace.CreateDataSource(newSdb, QLatin1String(kSaveAlias), kProjectSourceType);
         if (!save)
-            return fail(U("Невозможно записать файл проекта рядом с %1\r%2")
-                            .arg(target, engine::EngineError().Description()));
+            return fail(
+                U("Невозможно записать файл проекта %1: %2.").arg(target, EngineFailureReason()));
         engine::WriteTransaction group(*save);
         const engine::DatasetList list = kvz.Datasets();
         for (int i = 1; i <= list.Count(); ++i) {
             Step();
             const engine::DatasetPtr source = list.Item(i);
             if (!source)
-                return fail(U("Ошибка чтения набора данных №%1\r%2")
+                return fail(U("Невозможно записать файл проекта %1: набор данных №%2 не прочитан "
+                              "(%3).")
+                                .arg(target)
                                 .arg(i)
-                                .arg(engine::EngineError().Description()));
+                                .arg(EngineFailureReason(false)));
             const engine::DatasetPtr copy = save->CopyDataset(*source, source->Name(), false);
             if (!copy || (source->IsVector() && copy->RecordCount() != source->RecordCount()))
-                return fail(U("Ошибка копирования набора данных: %1\r%2")
-                                .arg(source->Name(), engine::EngineError().Description()));
+                return fail(U("Невозможно записать файл проекта %1: набор данных %2 не скопирован "
+                              "(%3).")
+                                .arg(target, source->Name(), EngineFailureReason()));
         }
         Step();
         if (!group.Ok() || !group.Commit() || !save->Operation44())
-            return fail(U("Невозможно записать файл проекта рядом с %1\r%2")
-                            .arg(target, engine::EngineError().Description()));
+            return fail(
+                U("Невозможно записать файл проекта %1: %2.").arg(target, EngineFailureReason()));
         workspace.Datasources().Close(QLatin1String(kSaveAlias));
     }
     Step();
@@ -546,7 +583,8 @@ bool SaveProjectFiles(engine::Workspace& workspace, engine::DataSource& kvz,
     if (withDat) {
         QString error;
         if (!CopyFileDurable(workingDat, newDat, true, &error))
-            return fail(U("Невозможно записать файл описания %1\r%2").arg(newDat, error));
+            return fail(U("Невозможно записать файл описания проекта %1: %2.")
+                            .arg(DatPathFor(target), error));
     }
 
     // 3. The written pair read back as the engine opens a project.
@@ -555,13 +593,14 @@ bool SaveProjectFiles(engine::Workspace& workspace, engine::DataSource& kvz,
         engine::DataSourcePtr check =
             workspace.OpenDataSource(newSdb, QStringLiteral("kvzcheck"), kProjectSourceType, true);
         if (!check)
-            return fail(U("Проверка записанного проекта не пройдена: %1\r%2")
-                            .arg(newSdb, engine::EngineError().Description()));
+            return fail(U("Проверка записанного проекта %1 не пройдена: %2.")
+                            .arg(target, EngineFailureReason(false)));
         const QString difference = CompareDatasources(kvz, *check);
         generation = check->GenerationId();
         workspace.Datasources().Close(QStringLiteral("kvzcheck"));
         if (!difference.isEmpty())
-            return fail(U("Проверка записанного проекта не пройдена: ") + difference);
+            return fail(
+                U("Проверка записанного проекта %1 не пройдена: %2.").arg(target, difference));
     }
     Step();
 
@@ -574,8 +613,8 @@ bool SaveProjectFiles(engine::Workspace& workspace, engine::DataSource& kvz,
             QString error;
             if (!CopyFileDurable(from, QDir(backupDir).filePath(QFileInfo(from).fileName()), true,
                                  &error))
-                return fail(U("Не удалось сохранить копию прежнего проекта в папку %1\r%2")
-                                .arg(backupDir, error));
+                return fail(U("Не удалось сохранить в кэше программы копию прежнего файла %1: %2.")
+                                .arg(from, error));
         }
     }
 
@@ -586,7 +625,7 @@ bool SaveProjectFiles(engine::Workspace& workspace, engine::DataSource& kvz,
             continue;
         QString error;
         if (!KeepPrevious(from, SaveOldPath(target, QLatin1String(e)), &error))
-            return fail(U("Невозможно перезаписать файл: %1\r%2").arg(from, error));
+            return fail(U("Невозможно перезаписать файл %1: %2.").arg(from, error));
     }
     SyncFolder(folder);
     Step();
@@ -597,7 +636,8 @@ bool SaveProjectFiles(engine::Workspace& workspace, engine::DataSource& kvz,
         j.setDirectWriteFallback(false);
         const QByteArray text = "quonkvzru save\ngeneration=" + generation.toUtf8() + "\n";
         if (!j.open(QIODevice::WriteOnly) || j.write(text) != text.size() || !j.commit())
-            return fail(U("Невозможно перезаписать файл: %1\r%2").arg(target, j.errorString()));
+            return fail(
+                U("Невозможно перезаписать файл %1: %2.").arg(target, SystemFailureReason(errno)));
     }
     SyncFolder(folder);
     Step();
@@ -614,7 +654,7 @@ bool SaveProjectFiles(engine::Workspace& workspace, engine::DataSource& kvz,
         if (permissions)
             QFile::setPermissions(from, permissions);
         if (!RenameOver(from, TargetPath(target, ext))) {
-            const QString error = SystemError();
+            const QString error = SystemFailureReason(errno);
             // Undo what was moved; the journal goes only when that worked.
             bool undone = true;
             for (const QString& m : moved) {
@@ -625,13 +665,13 @@ bool SaveProjectFiles(engine::Workspace& workspace, engine::DataSource& kvz,
             SyncFolder(folder);
             if (!undone) {
                 common::LastError() =
-                    U("Невозможно перезаписать файл: %1\r%2\rСохранение будет завершено при "
+                    U("Невозможно перезаписать файл %1: %2.\rСохранение будет завершено при "
                       "следующем открытии проекта.")
                         .arg(target, error);
                 return false;
             }
             QFile::remove(journal);
-            return fail(U("Невозможно перезаписать файл: %1\r%2").arg(target, error));
+            return fail(U("Невозможно перезаписать файл %1: %2.").arg(target, error));
         }
         moved << ext;
     }

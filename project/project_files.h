@@ -11,6 +11,7 @@
 // previous files stay until all three new ones are in place.
 
 #include "engine/datasource.h"
+#include "engine/engine_error.h"
 #include "engine/workspace.h"
 
 #include <QDateTime>
@@ -20,10 +21,18 @@
 
 namespace project {
 
+// Why a file could not be read or written, in the user's words: a phrase without a capital or a
+// full stop, naming no file ("на диске нет свободного места"). writing: the failure of a write
+// (a missing right is then one to write).
+[[nodiscard]] QString FailureReason(engine::ErrorKind kind, bool writing = true);
+// The same for the engine's last failure, and for a failed system call (its errno value).
+[[nodiscard]] QString EngineFailureReason(bool writing = true);
+[[nodiscard]] QString SystemFailureReason(int error, bool writing = true);
+
 // "yy-MM-dd hh-mm-ss", the name of a working folder and of the backup folders in it.
 [[nodiscard]] QString TimeFolderName(const QDateTime& time);
 // Creates parent/<time name><suffix>, or, when that exists already, the same with "-2", "-3" …
-// appended. The folder made; empty when it cannot be made.
+// appended. The folder made; empty when it cannot be made (errno then says why).
 [[nodiscard]] QString MakeTimeFolder(const QString& parent, const QString& suffix,
                                      const QDateTime& time = QDateTime::currentDateTime());
 
@@ -46,8 +55,8 @@ namespace project {
 [[nodiscard]] bool IsInsideFolder(const QString& path, const QString& folder);
 
 // Copies <file>.sdb and the .sdd and .dat of the same base name into folder (a missing .sdd or
-// .dat is skipped; nothing is overwritten). The copied .sdb; empty with LastError on failure,
-// and then nothing of it is left in the folder.
+// .dat is skipped; nothing is overwritten). The copied .sdb; empty with LastError on failure
+// (naming the user's file, not the copy), and then nothing of it is left in the folder.
 [[nodiscard]] QString CopyProjectIn(const QString& sdb, const QString& folder);
 
 // Why target cannot take a save, empty when it can: a name that is not .sdb, a folder that does

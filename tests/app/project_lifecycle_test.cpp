@@ -1,18 +1,21 @@
 #include "tests/app/project_fixture_app.h"
 #include "tests/project/project_fixture.h"
 #include "tests/support/modal_answer.h"
+#include "tests/support/qt_printers.h"
+#include "tests/support/scratch_mount.h"
 #include "tests/support/test_support.h"
 
 #include "common/form_dialog.h"
+#include "common/program_paths.h"
 #include "common/recent_files.h"
 #include "common/start_window.h"
 #include "common/text_file.h"
 #include "engine/edit_history.h"
 #include "engine/map_control.h"
+#include "project/action_names.h"
 #include "project/action_registry.h"
 #include "project/floor_dialogs.h"
 #include "project/house_prop.h"
-#include "project/action_names.h"
 #include "walls/wall_combine.h"
 #include "walls/wall_records.h"
 #include "walls/wall_tools.h"
@@ -26,8 +29,12 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 using namespace project::action_names;
 
@@ -203,27 +210,73 @@ TEST_F(LifecycleTest, AFileWithoutMainOneIsNoProject)
     EXPECT_TRUE(pc->RecentPaths().isEmpty());
 }
 
+namespace {
+
+// The message gives its reason in Russian and names only the user's files: with them taken out,
+// no Latin letter is left (no text of the engine or of SQLite), and the program's private
+// working folder is not named.
+void ExpectRussianNamingOnly(const QString& text, QStringList userPaths)
+{
+    std::sort(userPaths.begin(), userPaths.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    QString rest = text;
+    for (const QString& p : userPaths)
+        rest.remove(p);
+    EXPECT_FALSE(rest.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(common::CacheDir())) << text.toStdString();
+}
+
+} // namespace
+
 TEST_F(LifecycleTest, ADamagedProjectFileIsToldAndLeftAsItIs)
 {
     const QString good = SavedNewProject(QStringLiteral("good.sdb"));
+    const QString noProject = U("Файл не содержит проекта.");
+    const QString damaged = U("Файл поврежден или обрезан.");
     struct Case {
         const char* name;
         std::function<void(const QString&)> damage;
+        QString reason; // the line after "Файл не содержит проекта.", if any
     } cases[] = {
         {"garbage.sdb",
          [](const QString& p) {
              QFile f(p);
              f.open(QIODevice::WriteOnly);
              f.write(QByteArray(8192, '\x5a'));
-         }},
+         },
+         {}},
+        // Any file with the name of a project, its geometry file beside it.
+        {"x.sdb",
+         [](const QString& p) {
+             for (const QString& f : {p, project::SddPathFor(p)}) {
+                 QFile file(f);
+                 file.open(QIODevice::WriteOnly);
+                 QByteArray bytes(3000, '\0');
+                 for (char& b : bytes)
+                     b = static_cast<char>(QRandomGenerator::global()->bounded(256));
+                 file.write(bytes);
+             }
+         },
+         {}},
         {"cut.sdb",
          [&](const QString& p) {
              QFile::copy(good, p);
              QFile::copy(project::SddPathFor(good), project::SddPathFor(p));
              QFile f(p);
              f.resize(f.size() / 2);
-         }},
-        {"nosdd.sdb", [&](const QString& p) { QFile::copy(good, p); }},
+         },
+         damaged},
+        {"stub.sdb",
+         [&](const QString& p) {
+             QFile::copy(good, p);
+             QFile::copy(project::SddPathFor(good), project::SddPathFor(p));
+             QFile f(p);
+             f.resize(60);
+         },
+         damaged},
+        {"nosdd.sdb", [&](const QString& p) { QFile::copy(good, p); },
+         U("Не найден файл геометрии проекта ") + File(QStringLiteral("nosdd.sdd")) + '.'},
     };
     for (const Case& c : cases) {
         const QString path = File(QLatin1String(c.name));
@@ -233,13 +286,85 @@ TEST_F(LifecycleTest, ADamagedProjectFileIsToldAndLeftAsItIs)
         pc->ACT_FILE_OPENExecute(false);
         const QStringList texts = TakeBoxTexts();
         ASSERT_EQ(texts.size(), 1) << c.name;
-        EXPECT_TRUE(texts[0].startsWith(path + '\r' + U("Файл не содержит проекта.") + '\r'))
-            << texts[0].toStdString();
-        EXPECT_GT(texts[0].size(), path.size() + 30) << "the reason is told";
+        EXPECT_EQ(texts[0], QString(path + '\r' + noProject +
+                                    (c.reason.isEmpty() ? QString() : '\r' + c.reason)))
+            << c.name << ": " << texts[0].toStdString();
+        ExpectRussianNamingOnly(texts[0], {path, project::SddPathFor(path)});
         EXPECT_TRUE(pc->ProjectOpen());
         EXPECT_EQ(State().ProjectFileName, QString());
         EXPECT_EQ(FileBytes(path), bytes) << c.name;
     }
+}
+
+// A full disk and a read-only one, as a real file system gives them (root writes into any folder
+// whatever its permissions say): every save says why in Russian, names the user's project, and
+// leaves the project there byte for byte; the open whose working copy does not fit says so too.
+TEST_F(LifecycleTest, SavesOntoAFullOrReadOnlyDiskSayWhyAndLeaveTheProjectAsItWas)
+{
+    struct Case {
+        const char* name;
+        bool full;
+        QString reason;
+    } cases[] = {
+        {"full", true, U("на диске нет свободного места")},
+        {"read-only", false, U("нет прав на запись или диск доступен только для чтения")},
+    };
+    for (const Case& c : cases) {
+        kvz::test::ScratchMount disk(4 << 20);
+        if (!disk.Failure().isEmpty())
+            GTEST_SKIP() << "a file system of the test's own is needed: "
+                         << disk.Failure().toStdString();
+        pc->ACT_FILE_NEWExecute();
+        const QString target = QDir(disk.Path()).filePath(QStringLiteral("house.sdb"));
+        fileAnswers.push_back(target);
+        pc->ACT_FILE_SAVEASExecute();
+        ASSERT_EQ(State().ProjectFileName, target)
+            << c.name << ": " << TakeBoxTexts().join('\n').toStdString();
+        pc->AddFloor(U("А"), QStringLiteral("2"), QString(), QStringLiteral("2"),
+                     QStringLiteral("1"), QStringLiteral("0"), QString());
+        ASSERT_TRUE(c.full ? disk.Fill() : disk.MakeReadOnly()) << c.name;
+        QStringList files;
+        std::vector<QByteArray> before;
+        for (const QString& f :
+             {target, project::SddPathFor(target), project::DatPathFor(target)}) {
+            files << f;
+            before.push_back(FileBytes(f));
+        }
+        TakeBoxTexts();
+        pc->ACT_FILE_SAVEExecute();
+        const QStringList texts = TakeBoxTexts();
+        ASSERT_EQ(texts.size(), 1) << c.name;
+        EXPECT_EQ(texts[0],
+                  QString(U("Ошибка сохранения с сообщением : ") +
+                          U("Невозможно записать файл проекта %1: %2.").arg(target, c.reason)))
+            << c.name << ": " << texts[0].toStdString();
+        ExpectRussianNamingOnly(texts[0], files);
+        for (int i = 0; i < files.size(); ++i)
+            EXPECT_EQ(FileBytes(files[i]), before[static_cast<std::size_t>(i)])
+                << c.name << " " << files[i].toStdString();
+        EXPECT_TRUE(pc->ProjectModified()) << c.name;
+        pc->CloseProject();
+    }
+
+    // An open while the disk of the program's working folders is full: the working copy does
+    // not fit.
+    const QString project = SavedNewProject(QStringLiteral("house.sdb"));
+    pc->CloseProject();
+    TakeBoxTexts();
+    kvz::test::ScratchMount programDisk(1 << 20);
+    ASSERT_TRUE(programDisk.Failure().isEmpty()) << programDisk.Failure().toStdString();
+    const kvz::test::ScopedEnv onTheFullDisk("QUONKVZRU_PROGRAM_DIR", programDisk.Path().toUtf8());
+    ASSERT_TRUE(programDisk.Fill());
+    const QByteArray bytes = FileBytes(project);
+    State().LastProjectPath = project;
+    pc->ACT_FILE_OPENExecute(false);
+    const QStringList texts = TakeBoxTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_TRUE(texts[0].startsWith(U("Ошибка с сообщением : ")) && texts[0].contains(project) &&
+                texts[0].endsWith(U(": на диске нет свободного места.")))
+        << texts[0].toStdString();
+    ExpectRussianNamingOnly(texts[0], {project});
+    EXPECT_EQ(FileBytes(project), bytes);
 }
 
 TEST_F(LifecycleTest, AnOldProjectIsUpgradedInItsWorkingCopyOnly)
