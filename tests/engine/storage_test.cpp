@@ -3,7 +3,9 @@
 #include "engine/field_info.h"
 #include "engine/filter.h"
 #include "engine/geometry_blob.h"
+#include "tests/support/scratch_mount.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -473,26 +475,28 @@ TEST_F(EngineTest, OpeningRefusesMissingDamagedAndMismatchedFiles)
         QFile::copy(sdb, Path(base + ".sdb"));
         QFile::copy(sdd, Path(base + ".sdd"));
     };
-    auto expectRefused = [&](const QString& file, const char* needle) {
+    // The text, and the kind a program words the failure by.
+    auto expectRefused = [&](const QString& file, const char* needle, ErrorKind kind) {
         EngineError().Clear();
         auto ds = ws.OpenDataSource(Path(file), QStringLiteral("t"), 14);
         EXPECT_FALSE(ds) << file.toStdString();
         EXPECT_TRUE(Err().contains(QLatin1String(needle), Qt::CaseInsensitive))
             << file.toStdString() << ": " << Err().toStdString();
+        EXPECT_EQ(EngineError().Kind(), kind) << file.toStdString() << ": " << Err().toStdString();
         if (ds)
             ws.Datasources().Close(QStringLiteral("t"));
     };
 
-    expectRefused(QStringLiteral("absent.sdb"), "does not exist");
+    expectRefused(QStringLiteral("absent.sdb"), "does not exist", ErrorKind::FileMissing);
 
     copyPair(QStringLiteral("nosdd"));
     QFile::remove(Path("nosdd.sdd"));
-    expectRefused(QStringLiteral("nosdd.sdb"), "missing");
+    expectRefused(QStringLiteral("nosdd.sdb"), "missing", ErrorKind::FileMissing);
 
     copyPair(QStringLiteral("mixed"));
     QFile::remove(Path("mixed.sdd"));
     QFile::copy(Path("other.sdd"), Path("mixed.sdd"));
-    expectRefused(QStringLiteral("mixed.sdb"), "generation");
+    expectRefused(QStringLiteral("mixed.sdb"), "generation", ErrorKind::Mismatched);
 
     copyPair(QStringLiteral("cut"));
     {
@@ -500,7 +504,7 @@ TEST_F(EngineTest, OpeningRefusesMissingDamagedAndMismatchedFiles)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.resize(f.size() / 2));
     }
-    expectRefused(QStringLiteral("cut.sdb"), "damaged");
+    expectRefused(QStringLiteral("cut.sdb"), "damaged", ErrorKind::Damaged);
 
     copyPair(QStringLiteral("cutsdd"));
     {
@@ -508,14 +512,14 @@ TEST_F(EngineTest, OpeningRefusesMissingDamagedAndMismatchedFiles)
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
         ASSERT_TRUE(f.resize(f.size() - 4096));
     }
-    expectRefused(QStringLiteral("cutsdd.sdb"), "damaged");
+    expectRefused(QStringLiteral("cutsdd.sdb"), "damaged", ErrorKind::Damaged);
 
     copyPair(QStringLiteral("empty"));
     {
         QFile f(Path("empty.sdb"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     }
-    expectRefused(QStringLiteral("empty.sdb"), "truncated");
+    expectRefused(QStringLiteral("empty.sdb"), "truncated", ErrorKind::Damaged);
 
     copyPair(QStringLiteral("scrawl"));
     {
@@ -524,7 +528,7 @@ TEST_F(EngineTest, OpeningRefusesMissingDamagedAndMismatchedFiles)
         f.seek(4096); // the second page: a b-tree page of the catalogue
         f.write(QByteArray(4096, '\xA5'));
     }
-    expectRefused(QStringLiteral("scrawl.sdb"), "damaged");
+    expectRefused(QStringLiteral("scrawl.sdb"), "damaged", ErrorKind::Damaged);
 
     {
         QFile f(Path("text.sdb"));
@@ -534,7 +538,10 @@ TEST_F(EngineTest, OpeningRefusesMissingDamagedAndMismatchedFiles)
         ASSERT_TRUE(g.open(QIODevice::WriteOnly));
         g.write(QByteArray(300, 'x'));
     }
-    expectRefused(QStringLiteral("text.sdb"), "not a datasource");
+    expectRefused(QStringLiteral("text.sdb"), "not a datasource", ErrorKind::NotDatasource);
+    // Nor when its geometry file is missing as well: the catalogue file is looked at first.
+    QFile::remove(Path("text.sdd"));
+    expectRefused(QStringLiteral("text.sdb"), "not a datasource", ErrorKind::NotDatasource);
 
     // A plain SQLite file of someone else's.
     {
@@ -544,7 +551,7 @@ TEST_F(EngineTest, OpeningRefusesMissingDamagedAndMismatchedFiles)
         sqlite3_close(db);
         QFile::copy(Path("foreign.sdb"), Path("foreign.sdd"));
     }
-    expectRefused(QStringLiteral("foreign.sdb"), "not a datasource");
+    expectRefused(QStringLiteral("foreign.sdb"), "not a datasource", ErrorKind::NotDatasource);
 
     // The original is untouched by all of this and still opens.
     EXPECT_EQ(IntegrityOf(sdb), QStringLiteral("ok"));
@@ -555,7 +562,28 @@ TEST_F(EngineTest, OpeningRefusesMissingDamagedAndMismatchedFiles)
     EXPECT_FALSE(ws.CreateDataSource(sdb, QStringLiteral("again"), 14))
         << "creating over an existing file is refused";
     EXPECT_FALSE(ws.OpenDataSource(sdb, QStringLiteral("twice"), 14)) << "already open";
+    EXPECT_EQ(EngineError().Kind(), ErrorKind::InUse);
     EXPECT_FALSE(ws.OpenDataSource(Path("other.sdb"), QStringLiteral("kvz"), 14)) << "alias in use";
+}
+
+// A new datasource where none can be written says why by its kind: a folder that is gone, a
+// full disk, a read-only one (which holds for root, unlike a folder's permissions).
+TEST_F(EngineTest, ADatasourceThatCannotBeCreatedTellsTheKindOfTheFailure)
+{
+    EXPECT_FALSE(ws.CreateDataSource(Path("gone/new.sdb"), QStringLiteral("a"), 14));
+    EXPECT_EQ(EngineError().Kind(), ErrorKind::FileMissing) << Err().toStdString();
+    for (const bool full : {true, false}) {
+        kvz::test::ScratchMount disk(256 << 10);
+        if (!disk.Failure().isEmpty())
+            GTEST_SKIP() << "a file system of the test's own is needed: "
+                         << disk.Failure().toStdString();
+        ASSERT_TRUE(full ? disk.Fill() : disk.MakeReadOnly());
+        EXPECT_FALSE(ws.CreateDataSource(QDir(disk.Path()).filePath(QStringLiteral("new.sdb")),
+                                         QStringLiteral("a"), 14));
+        EXPECT_EQ(EngineError().Kind(), full ? ErrorKind::DiskFull : ErrorKind::NoAccess)
+            << Err().toStdString();
+        EXPECT_TRUE(QDir(disk.Path()).entryList({QStringLiteral("new.*")}).isEmpty());
+    }
 }
 
 TEST_F(EngineTest, SaveWorkspaceWritesTheOpenDatasources)
