@@ -1,5 +1,7 @@
 #include "project/floor_layers.h"
 
+#include "engine/datasource.h"
+#include "engine/map_control.h"
 #include "project/project_datasets.h"
 #include "styles/style_codec.h"
 
@@ -126,6 +128,23 @@ engine::Rect& UnionBounds(engine::Rect& acc, const engine::Rect& r)
     acc.Right = std::max(acc.Right, r.Right);
     acc.Top = std::max(acc.Top, r.Top);
     return acc;
+}
+
+void AddPlannedLayers(engine::MapControl& map, const engine::DataSource& source,
+                      const std::vector<LayerEntry>& plan, const engine::Style& roomBorder,
+                      const engine::Style& gridLine)
+{
+    for (const LayerEntry& entry : plan) {
+        const engine::DatasetPtr dataset = source.Datasets().Item(entry.dataset);
+        engine::Layer* layer = dataset ? map.Layers().Add(dataset, entry.onTop) : nullptr;
+        if (!layer)
+            continue;
+        layer->SetVisible(entry.visible);
+        layer->SetOption5(entry.option5);
+        layer->SetOption6(entry.option6);
+        if (entry.style != LayerStyleKind::None)
+            layer->SetStyle(LayerDefaultStyle(entry.style, roomBorder, gridLine));
+    }
 }
 
 engine::Style LayerDefaultStyle(LayerStyleKind kind, const engine::Style& roomBorder,

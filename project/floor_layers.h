@@ -11,6 +11,11 @@
 
 #include <vector>
 
+namespace engine {
+class DataSource;
+class MapControl;
+} // namespace engine
+
 namespace project {
 
 // The default style a layer is given.
@@ -57,6 +62,13 @@ void ApplyGridSideStyle(engine::Style& style, const QString& datasetName,
 // Widens acc in place to enclose r (Left and Bottom the smaller, Right and Top the larger
 // value) and returns it.
 engine::Rect& UnionBounds(engine::Rect& acc, const engine::Rect& r);
+
+// Adds the planned layers of source's datasets that exist to map, each with the options and
+// the default style of its entry (roomBorder, gridLine: the style set's room border and grid
+// line styles).
+void AddPlannedLayers(engine::MapControl& map, const engine::DataSource& source,
+                      const std::vector<LayerEntry>& plan, const engine::Style& roomBorder,
+                      const engine::Style& gridLine);
 
 // The default style of that kind, from the style set's room border and grid line styles.
 [[nodiscard]] engine::Style LayerDefaultStyle(LayerStyleKind kind, const engine::Style& roomBorder,

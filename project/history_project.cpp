@@ -285,18 +285,8 @@ void HistoryProject::ShowHistoryFloorLayers(int floor, bool opened)
     for (int i = 1; i <= hist->Datasets().Count(); ++i)
         if (const engine::DatasetPtr d = hist->Datasets().Item(i))
             names << d->Name();
-    for (const LayerEntry& entry : HistoryFloorLayerPlan(names, floor, opened)) {
-        const engine::DatasetPtr d = hist->Datasets().Item(entry.dataset);
-        engine::Layer* layer = d ? map->Layers().Add(d, entry.onTop) : nullptr;
-        if (!layer)
-            continue;
-        layer->SetVisible(entry.visible);
-        layer->SetOption5(entry.option5);
-        layer->SetOption6(entry.option6);
-        if (entry.style != LayerStyleKind::None)
-            layer->SetStyle(
-                LayerDefaultStyle(entry.style, set.StyleRoomBorderLine, set.StyleSetkaLine));
-    }
+    AddPlannedLayers(*map, *hist, HistoryFloorLayerPlan(names, floor, opened),
+                     set.StyleRoomBorderLine, set.StyleSetkaLine);
     ApplySnapSetting(editor_, map);
     map->CurStyle().FillColor = 0xFFFFFF;
     map->Refresh();

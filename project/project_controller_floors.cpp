@@ -390,20 +390,7 @@ void ProjectController::ApplyPlan(const std::vector<LayerEntry>& plan)
     if (!map || !kvz)
         return;
     const styles::StyleSet& set = editor_.State().StyleSet;
-    for (const LayerEntry& entry : plan) {
-        const engine::DatasetPtr dataset = kvz->Datasets().Item(entry.dataset);
-        if (!dataset)
-            continue;
-        engine::Layer* layer = map->Layers().Add(dataset, entry.onTop);
-        if (!layer)
-            continue;
-        layer->SetVisible(entry.visible);
-        layer->SetOption5(entry.option5);
-        layer->SetOption6(entry.option6);
-        if (entry.style != LayerStyleKind::None)
-            layer->SetStyle(
-                LayerDefaultStyle(entry.style, set.StyleRoomBorderLine, set.StyleSetkaLine));
-    }
+    AddPlannedLayers(*map, *kvz, plan, set.StyleRoomBorderLine, set.StyleSetkaLine);
 }
 
 bool ProjectController::ShowFloorLayers(int floor)
