@@ -62,6 +62,8 @@ protected:
         editor.window.resize(900, 640);
         editor.ShowActive();
     }
+    // A test's own answerer of the message boxes goes with it.
+    void TearDown() override { common::SetMessageInterceptor(nullptr); }
 
     double Denominator() const { return ScaleDenominator(editor.map->ViewScale()); }
 

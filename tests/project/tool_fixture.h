@@ -6,14 +6,15 @@
 
 #include "tests/project/view_fixture.h"
 
+#include "common/messages.h"
 #include "engine/edit_history.h"
 #include "engine/geometry_shapes.h"
 #include "engine/geometry_text.h"
+#include "project/action_names.h"
 #include "project/ask_params_form.h"
 #include "project/map_view_controller.h"
 #include "project/tool_controller.h"
 #include "project/tool_table.h"
-#include "project/action_names.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -115,6 +116,8 @@ protected:
     }
     void TearDown() override
     {
+        // A test's own answerer of the message boxes goes with it.
+        common::SetMessageInterceptor(nullptr);
         editor.services().Install(static_cast<project::DrawingServices*>(nullptr));
         editor.services().Install(static_cast<project::ConstructionServices*>(nullptr));
         editor.services().Install(static_cast<project::LabelServices*>(nullptr));
