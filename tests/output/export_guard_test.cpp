@@ -139,8 +139,9 @@ TEST_F(ExportGuardTest, AMapInfoTableBesideAnUnderlayIsExportedOver)
 
     // While the underlay is open, and after it is closed.
     for (const bool open : {true, false}) {
-        if (!open)
+        if (!open) {
             ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
+        }
         ed.messages.clear();
         ed.ChooseFile(table);
         ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_EXPORT_TAB));
@@ -171,8 +172,9 @@ TEST_F(ExportGuardTest, AnUnderlayIsNeverMadeOverAProject)
                                               QStringLiteral(".sdb\"")))
             << ed.messages[0].toStdString();
         EXPECT_TRUE(FilesUnder(ed.Path(QStringLiteral("proj"))) == before) << name;
-        if (U().Underlay())
+        if (U().Underlay()) {
             ASSERT_TRUE(ed.Actions().Execute(ACT_FILE_ADDCLOSE));
+        }
     }
 }
 
