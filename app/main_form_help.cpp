@@ -78,7 +78,7 @@ void MainForm::CreateHelpActions()
         common::ShellOpen(this, ReadOnlyResource(QString::fromUtf8("quonkvzru, руководство.pdf")));
     });
     add(ACT_SETT_TEMPL_PATH, "Открыть папку с шаблонами", QStyle::SP_DirOpenIcon,
-        [this] { common::ShellOpen(this, common::GlobalVar().Settings.TemplatesDir); });
+        [this] { common::ShellOpen(this, common::TemplatesFolder()); });
     // The maker's download pages, as the settings file gives them.
     add(ACT_UPDATE, "Обновить программу", QStyle::SP_CustomBase, [this] {
         common::OpenContactAddress(

@@ -6,6 +6,7 @@
 #include "common/form_font.h"
 #include "common/global_var.h"
 #include "common/messages.h"
+#include "common/program_paths.h"
 #include "common/recent_files.h"
 #include "common/shell_routines.h"
 #include "common/yu_label.h"
@@ -277,7 +278,7 @@ void TFormProposeOpen::BManualClick()
     if (openManual_)
         openManual_();
     else
-        ShellOpen(this, QDir(GlobalVar().Settings.ProgramDir).filePath(ManualFileName()));
+        ShellOpen(this, ResolveProgramFile(ManualFileName(), false));
 }
 
 void TFormProposeOpen::BMailClick()

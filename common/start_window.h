@@ -51,7 +51,8 @@ public:
 
     // Called after the window changed LASTFILES (the main window rebuilds its menu).
     void SetReloadRecentFiles(std::function<void()> reload) { reload_ = std::move(reload); }
-    // Opens the manual (the main window's command); without one, the manual beside the program.
+    // Opens the manual (the main window's command); without one, the program's manual where it
+    // is found (ResolveProgramFile).
     void SetManualOpener(std::function<void()> open) { openManual_ = std::move(open); }
 
     // The buttons and row commands. BMailClick writes to the support address of the settings

@@ -248,6 +248,14 @@ void LayoutHistory::PushHistory(const QString& templatePath)
     historyIndex_ = HistoryCount() - 1;
 }
 
+void LayoutHistory::MoveTemplateFolder(const QString& from, const QString& to)
+{
+    const QString prefix = from + QLatin1Char('/');
+    for (myLytHistory& entry : history_)
+        if (entry.TemplatePath.startsWith(prefix))
+            entry.TemplatePath = to + QLatin1Char('/') + entry.TemplatePath.mid(prefix.size());
+}
+
 void LayoutHistory::InvalidateTemplateHistory(const QString& templatePath)
 {
     for (myLytHistory& entry : history_) {

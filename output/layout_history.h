@@ -96,6 +96,9 @@ public:
     // A new entry of the layout for the template (the redo tail dropped first).
     void PushHistory(const QString& templatePath);
     void TruncateHistory();
+    // The entries of the templates of folder from belong to the same templates in folder to
+    // (the templates went into a copy of their folder).
+    void MoveTemplateFolder(const QString& from, const QString& to);
     // The entries of the template lose their content (kept in the count); no current entry.
     void InvalidateTemplateHistory(const QString& templatePath);
     // The nearest valid entry of the template below (above) the current one becomes current.

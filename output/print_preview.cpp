@@ -489,7 +489,16 @@ void TFormPrintPreview::Refresh()
 
 QString TFormPrintPreview::TemplatesDir()
 {
-    return common::GlobalVar().Settings.TemplatesDir;
+    return common::TemplatesFolder();
+}
+
+QString TFormPrintPreview::TemplatesDirToChange()
+{
+    const QString before = TemplatesDir();
+    const QString dir = common::TemplatesFolderToChange();
+    if (dir != before)
+        history_->MoveTemplateFolder(before, dir);
+    return dir;
 }
 
 QString TFormPrintPreview::TemplatePath() const
@@ -639,7 +648,7 @@ void TFormPrintPreview::ACT_TEMPL_NEWExecute()
     const QString fileName = AskTemplateName(false);
     if (fileName.isEmpty())
         return;
-    const QString path = QDir(TemplatesDir()).filePath(fileName);
+    const QString path = QDir(TemplatesDirToChange()).filePath(fileName);
     layout_->Elements().Clear();
     layout_->Page().SetOption8(engine::kPortrait);
     layout_->Page().SetOption1(engine::kPaperA4);
@@ -660,7 +669,7 @@ void TFormPrintPreview::ACT_TEMPL_COPYASExecute()
     const QString fileName = AskTemplateName(true);
     if (fileName.isEmpty())
         return;
-    if (!layout_->SaveLayout(QDir(TemplatesDir()).filePath(fileName))) {
+    if (!layout_->SaveLayout(QDir(TemplatesDirToChange()).filePath(fileName))) {
         common::ShowError(QString(), engine::EngineError().Description());
         return;
     }
@@ -680,6 +689,7 @@ void TFormPrintPreview::ACT_TEMPL_SAVEExecute()
                            "параметров."));
         return;
     }
+    TemplatesDirToChange();
     if (!layout_->SaveLayout(TemplatePath())) {
         common::ShowError(QString(), engine::EngineError().Description());
         return;
@@ -696,7 +706,7 @@ void TFormPrintPreview::ACT_TEMPL_DELExecute()
     if (common::AskConfirm(QStringLiteral("Удалить шаблон \"") + title + QStringLiteral("\"?"),
                            common::mbYes | common::mbCancel) == common::mrCancel)
         return;
-    QFile::remove(QDir(TemplatesDir())
+    QFile::remove(QDir(TemplatesDirToChange())
                       .filePath(common::ReplaceBadFileNameChars(title + QStringLiteral(".lyt"))));
     listingByCode_ = true;
     delete listBoxTempl_->takeItem(listBoxTempl_->row(item));
@@ -711,16 +721,16 @@ void TFormPrintPreview::ACT_TEMPL_ARCExecute()
     if (!item || listBoxTempl_->currentRow() < 0)
         return;
     QString title = common::FileTitle(item->text(), true);
+    const QDir dir(TemplatesDirToChange());
     const QString oldPath =
-        QDir(TemplatesDir())
-            .filePath(common::ReplaceBadFileNameChars(title + QStringLiteral(".lyt")));
+        dir.filePath(common::ReplaceBadFileNameChars(title + QStringLiteral(".lyt")));
     const QString mark = QString::fromUtf8(kArchiveMark);
     if (title.contains(mark))
         title.remove(mark);
     else
         title += mark;
     const QString newName = common::ReplaceBadFileNameChars(title + QStringLiteral(".lyt"));
-    const QString newPath = QDir(TemplatesDir()).filePath(newName);
+    const QString newPath = dir.filePath(newName);
     // A rename onto an existing template would replace it.
     if (QFile::exists(newPath)) {
         common::ShowMessage(QStringLiteral("Шаблон \"") + newName +

@@ -70,7 +70,7 @@ public:
     QMenu* PopupMenuObj() const { return popupMenuObj_; }
     QMenu* PopupMenuZoom() const { return popupMenuZoom_; }
 
-    // The folder of the templates (TemplatesDir).
+    // The folder the templates are listed and opened from (common::TemplatesFolder).
     static QString TemplatesDir();
     // "<TemplatesDir>/<selected item>", empty when no item is selected.
     QString TemplatePath() const;
@@ -143,6 +143,9 @@ private:
     void CreateActions();
     void BuildWindow();
     void AddTemplateItem(const QString& fileName);
+    // The folder a template command writes in (common::TemplatesFolderToChange); the history
+    // of the templates follows them when that is a new copy.
+    QString TemplatesDirToChange();
     // Asks a template name; the chosen file name, empty when cancelled.
     QString AskTemplateName(bool copy);
     void TemplateSelectionCommands(bool enabled);

@@ -2,7 +2,6 @@
 
 #include "common/global_var.h"
 #include "common/messages.h"
-#include "common/program_paths.h"
 #include "engine/workspace.h"
 #include "office/uno_office.h"
 #include "project/action_registry.h"
@@ -153,8 +152,7 @@ Reports::~Reports() = default;
 
 QString Reports::TemplatesDir()
 {
-    const QString& dir = common::GlobalVar().Settings.TemplatesDir;
-    return dir.isEmpty() ? common::ProgramDir() + QStringLiteral("/Templ") : dir;
+    return common::TemplatesFolder();
 }
 
 void Reports::CreateActions()

@@ -8,23 +8,36 @@
 #include "tests/reports/reports_editor.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
+#include "tests/support/url_stand_in.h"
 
 #include "common/global_var.h"
 #include "common/messages.h"
+#include "common/shell_routines.h"
+#include "common/start_window.h"
+#include "engine/layout_control.h"
 #include "office/open_office.h"
 #include "office/uno_office.h"
+#include "output/print_preview.h"
 #include "project/action_names.h"
+#include "project/form_action_names.h"
+#include "tests/common/scoped_env.h"
+#include "tests/output/print_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QInputDialog>
+#include <QListWidget>
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 using namespace project::action_names;
 
@@ -289,6 +302,210 @@ TEST_F(ReportsOfficeTest, ADamagedTemplateOpensButIsNotFilled)
         "программы.")));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(project().Session + QStringLiteral("/ТД")));
+}
+
+// The files of a folder and their bytes.
+QHash<QString, QByteArray> FolderContents(const QString& folder)
+{
+    QHash<QString, QByteArray> contents;
+    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
+        QFile f(QDir(folder).filePath(name));
+        contents[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    return contents;
+}
+
+void CopyFolderFiles(const QString& from, const QString& to)
+{
+    ASSERT_TRUE(QDir().mkpath(to));
+    for (const QString& name : QDir(from).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)));
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+// The program's read-only files as they ship: the templates of the reports and of the print
+// module and the manual, in the installed share folder (the program folder is not there at
+// all, so nobody may write it), there with the user's own copy of the templates, or beside a
+// program folder that may be written. The reports fill a copy of the template found, the print
+// module lists the templates found and makes, saves, archives and deletes them in the writable
+// copy, which the next start lists; the shipped files stay as they were.
+TEST_F(ReportsOfficeTest, TheProgramsTemplatesAndManualAreFoundWhereverTheyShip)
+{
+    const struct {
+        const char* name;
+        bool beside;   // shipped beside the program, else in the share folder
+        bool userCopy; // the user already has a copy of the templates
+    } layouts[] = {
+        {"installed", false, false},
+        {"installed, with the user's copy", false, true},
+        {"beside a writable program folder", true, false},
+    };
+    const QString resources =
+        QDir(kvz::test::sourceDir()).filePath(QStringLiteral("resources/Templ"));
+    const QString title = QStringLiteral("ЭКСПЛИКАЦИЯ К ПОЭТАЖНОМУ ПЛАНУ");
+    const QString ownTitle = title + QStringLiteral(" (своя)");
+    const QString manualName = QStringLiteral("quonkvzru, руководство.pdf");
+    const common::TSettings saved = common::GlobalVar().Settings;
+    struct Restore {
+        const common::TSettings& settings;
+        ~Restore() { common::GlobalVar().Settings = settings; }
+    } restore{saved};
+    project().AddFloor(1, QStringLiteral("А"), QStringLiteral("1"));
+    project().AddRoom(1, Room("А", "1", "001", "Комната", "Жилая", "10.5"));
+    editor.FillChooser();
+
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        QTemporaryDir root;
+        const QString program = root.filePath(QStringLiteral("prefix/bin"));
+        const QString shippedRoot =
+            layout.beside ? program : root.filePath(QStringLiteral("prefix/share/quonkvzru"));
+        const QString shipped = shippedRoot + QStringLiteral("/Templ");
+        const QString user = root.filePath(QStringLiteral("config/quonkvzru/Templ"));
+        CopyFolderFiles(resources, shipped);
+        WriteFile(QDir(shippedRoot).filePath(manualName), "%PDF-1.4\n");
+        QStringList listed = {QStringLiteral("План этажа А4 альбомный.lyt"),
+                              QStringLiteral("План этажа А4.lyt"),
+                              QStringLiteral("Поэтажный план А4.lyt")};
+        if (layout.userCopy) {
+            CopyFolderFiles(resources, user);
+            QFile::copy(QDir(resources).filePath(QStringLiteral("План этажа А4.lyt")),
+                        QDir(user).filePath(QStringLiteral("Свой.lyt")));
+            listed << QStringLiteral("Свой.lyt");
+            const QString explication = QDir(user).filePath(QStringLiteral("7. Экспликация.fods"));
+            QFile f(explication);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray own = f.readAll().replace(title.toUtf8(), ownTitle.toUtf8());
+            f.close();
+            WriteFile(explication, own);
+        }
+        const QHash<QString, QByteArray> shippedBefore = FolderContents(shipped);
+        const kvz::test::ScopedEnv programEnv("QUONKVZRU_PROGRAM_DIR", program.toUtf8());
+        const kvz::test::ScopedEnv config("XDG_CONFIG_HOME",
+                                          root.filePath(QStringLiteral("config")).toUtf8());
+        const QString session = root.filePath(QStringLiteral("session"));
+        const auto start = [&] {
+            common::InitGlobalVar();
+            common::GlobalVar().Settings.SessionDir = session;
+        };
+        start();
+        // What is read, what the changes go to (also what "Открыть папку с шаблонами" opens).
+        const QString read = layout.userCopy ? user : shipped;
+        const QString changed = layout.beside ? shipped : user;
+        EXPECT_EQ(common::GlobalVar().Settings.TemplatesDir, read);
+
+        // A report in the office, from the template found.
+        shown.clear();
+        boxes.clear();
+        ASSERT_TRUE(editor.actions->Execute(ACT_REPORT_POETAZH));
+        ASSERT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+        ASSERT_EQ(shown.size(), 1);
+        {
+            auto calc = ReadBack(shown.first());
+            office::TOOCalcSheet& sheet = calc->Sheets().GetByIndex(0);
+            QString heading;
+            for (int r = 1; r <= 6 && heading.isEmpty(); ++r)
+                for (int c = 1; c <= 12 && heading.isEmpty(); ++c)
+                    if (sheet.Cells(r, c).GetString().startsWith(title))
+                        heading = sheet.Cells(r, c).GetString();
+            EXPECT_EQ(heading, layout.userCopy ? ownTitle : title);
+            calc->CloseDocument();
+        }
+
+        // The manual of the start window.
+        {
+            const kvz::test::UrlStandIn desktop({QStringLiteral("file")});
+            QStringList failures;
+            common::SetShellErrorReporter(
+                [&failures](QWidget*, const QString&, const QString& text) { failures << text; });
+            common::TFormProposeOpen startWindow(common::GlobalVar().Settings.SettingsFile);
+            startWindow.BManualClick();
+            common::SetShellErrorReporter(nullptr);
+            EXPECT_TRUE(failures.isEmpty()) << failures.join('\n').toStdString();
+            ASSERT_EQ(desktop.opened.size(), 1);
+            EXPECT_EQ(QUrl(desktop.opened.first()).toLocalFile(),
+                      QDir(shippedRoot).filePath(manualName));
+        }
+
+        // The print module: its list, then a template of each command.
+        {
+            output::TFormPrintPreview preview(&editor.window);
+            QListWidget* list = preview.ListBoxTempl();
+            const auto names = [list] {
+                QStringList all;
+                for (int i = 0; i < list->count(); ++i)
+                    all << list->item(i)->text();
+                return all;
+            };
+            const auto click = [list](const char* name) {
+                list->setCurrentItem(
+                    list->findItems(QString::fromUtf8(name), Qt::MatchExactly).value(0));
+            };
+            EXPECT_EQ(names(), listed);
+            // A shipped template edited with its parameters and saved, the first change; the edit
+            // can still be undone.
+            click("План этажа А4.lyt");
+            ASSERT_TRUE(preview.Actions().Execute(ACT_TEMPL_PARAMS));
+            engine::LayoutControl& page = *preview.QuonLayout1();
+            const int elements = page.Elements().Count();
+            ASSERT_GT(elements, 0);
+            page.Selection().Add(page.Elements().Item(1));
+            ASSERT_TRUE(preview.Actions().Execute(ACT_DELETE));
+            ASSERT_TRUE(preview.Actions().Execute(ACT_TEMPL_SAVE));
+            EXPECT_FALSE(preview.Action(ACT_TEMPL_SAVE)->isEnabled());
+            EXPECT_EQ(preview.TemplatePath(),
+                      QDir(changed).filePath(QStringLiteral("План этажа А4.lyt")));
+            ASSERT_TRUE(preview.Actions().Execute(ACT_UNDO));
+            EXPECT_EQ(page.Elements().Count(), elements);
+            kvz::test::WhenModal<QInputDialog>([](QInputDialog* d) {
+                d->setTextValue(QStringLiteral("Мой план"));
+                d->accept();
+            });
+            ASSERT_TRUE(preview.Actions().Execute(ACT_TEMPL_NEW));
+            EXPECT_TRUE(QFileInfo::exists(QDir(changed).filePath(QStringLiteral("Мой план.lyt"))));
+            click("План этажа А4 альбомный.lyt");
+            ASSERT_TRUE(preview.Actions().Execute(ACT_TEMPL_ARC));
+            click("Поэтажный план А4.lyt");
+            answers = {common::mrYes};
+            ASSERT_TRUE(preview.Actions().Execute(ACT_TEMPL_DEL));
+            EXPECT_TRUE(boxes.size() == 1 && boxes.first().startsWith(QStringLiteral("Удалить")))
+                << boxes.join('\n').toStdString();
+        }
+
+        // The next start reads the changed copy, with every report template in it.
+        start();
+        EXPECT_EQ(common::GlobalVar().Settings.TemplatesDir, changed);
+        for (const char* name :
+             {template_name::kExplication, template_name::kComposition,
+              template_name::kHousePassport, template_name::kFlatPassport,
+              template_name::kNonResBuildingPassport, template_name::kNonResBuildingCostPassport,
+              template_name::kNonResPremisesPassport, template_name::kBuildingPassport,
+              template_name::kLinearPassport, template_name::kPowerLinePassport})
+            EXPECT_TRUE(QFileInfo::exists(Reports::TemplatesDir() + '/' + QString::fromUtf8(name)))
+                << name;
+        output::TFormPrintPreview preview(&editor.window);
+        preview.CheckBoxShowArc()->setChecked(true);
+        QStringList now;
+        for (int i = 0; i < preview.ListBoxTempl()->count(); ++i)
+            now << preview.ListBoxTempl()->item(i)->text();
+        listed.removeAll(QStringLiteral("План этажа А4 альбомный.lyt"));
+        listed.removeAll(QStringLiteral("Поэтажный план А4.lyt"));
+        listed << QStringLiteral("Мой план.lyt");
+        listed.sort();
+        listed << QStringLiteral("План этажа А4 альбомный(архив).lyt");
+        EXPECT_EQ(now, listed);
+        // A program folder that may be written keeps its templates itself.
+        if (layout.beside)
+            EXPECT_FALSE(QFileInfo::exists(user));
+        else
+            EXPECT_EQ(FolderContents(shipped), shippedBefore);
+    }
 }
 
 // The pages of a stored spreadsheet as pictures for a person to look at (pdftoppm from the
