@@ -153,7 +153,9 @@ bool IsInternalWall(const GeoRegion& contour, const GeoRegion& wall)
 {
     if (wall.PartCount() < 1)
         return false;
-    const Points ring = wall.GetPart(1);
+    // The wall's outer boundary: a round wall drawn outward from its axis stores its inner
+    // circle first, and probes along that circle stay inside any contour round the wall.
+    const Points ring = wall.GetPart(OuterRingIndex(wall));
     const engine::SpatialRelation relation(contour);
     const int m = ring.Count();
     for (int k = 1; k <= m - 2; ++k) {

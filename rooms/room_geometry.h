@@ -47,7 +47,7 @@ RoomOutlineAt(const engine::Point& point, const std::vector<const engine::GeoReg
               const std::vector<const engine::Geometry*>& excluded);
 
 // A wall or column stands wholly inside the outer contour of the buildings: a probe 5 cm beyond
-// each end of the sides of its ring 1 lies inside the contour.
+// each end of the sides of its outer ring (OuterRingIndex) lies inside the contour.
 [[nodiscard]] bool IsInternalWall(const engine::GeoRegion& contour, const engine::GeoRegion& wall);
 
 // The total internal area of a floor: every ring of the wall layer that lies inside another

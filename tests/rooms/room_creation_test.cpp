@@ -1,10 +1,12 @@
 #include "common/ini_file.h"
 #include "engine/geometry_text.h"
+#include "engine/spatial_operator.h"
+#include "project/action_names.h"
 #include "rooms/info_panel.h"
 #include "rooms/room_panel.h"
 #include "rooms/structure_panel.h"
 #include "tests/rooms/room_tools_fixture.h"
-#include "project/action_names.h"
+#include "walls/wall_outline.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -12,6 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+
+#include <cmath>
 
 using namespace project::action_names;
 
@@ -361,6 +365,92 @@ TEST_F(RoomCreationTest, InternalContourOfTwoWallsDeletesTheOldOne)
     EXPECT_EQ(Dataset("object_1")->Query(engine::FieldEquals("type_", "external"))->RecordCount(),
               0);
     EXPECT_EQ(Dataset("object_1")->RecordCount(), 2);
+}
+
+// The area inside a ring by the shoelace formula, apart from the engine's own.
+double ShoelaceArea(const Points& ring)
+{
+    double twice = 0;
+    for (int i = 1; i <= ring.Count(); ++i) {
+        const engine::Point& a = ring.Item(i);
+        const engine::Point& b = ring.Item(i % ring.Count() + 1);
+        twice += a.X * b.Y - b.X * a.Y;
+    }
+    return std::fabs(twice) / 2;
+}
+
+// One floor holding a rectangular building, a round wall drawn with each wall side setting and
+// an L-shaped building, 20 cm walls each.
+TEST_F(RoomToolsTest, InternalContourOfEachBuildingLiesInsideItsWalls)
+{
+    struct Building {
+        const char* name;
+        std::vector<GeoRegion> walls;
+        Points inside; // the inner face, as the walls leave it
+        bool round = false;
+    };
+    std::vector<Building> buildings;
+    buildings.push_back(
+        {"rectangular",
+         {Box(0, 0, 6, 0.2), Box(0, 3.8, 6, 4), Box(0, 0.2, 0.2, 3.8), Box(5.8, 0.2, 6, 3.8)},
+         Points{{0.2, 0.2}, {5.8, 0.2}, {5.8, 3.8}, {0.2, 3.8}}});
+    for (int side : {0, 1, 2}) {
+        walls::WallToolState state;
+        state.ToolMode = walls::kToolRoundWallRadius;
+        state.Params.WallPosition = side;
+        const engine::Point centre{11.0 + 6 * side, 2};
+        state.Track.StartPoint = centre;
+        state.Track.CurrentPoint = {centre.X + 2, centre.Y};
+        const std::unique_ptr<GeoRegion> wall = walls::WallOutline(nullptr, state);
+        ASSERT_TRUE(wall);
+        ASSERT_EQ(wall->PartCount(), 2);
+        const Points a = wall->GetPart(1);
+        const Points b = wall->GetPart(2);
+        buildings.push_back({side == 0   ? "round, wall outside the circle drawn"
+                             : side == 1 ? "round, wall inside the circle drawn"
+                                         : "round, wall centred on the circle drawn",
+                             {*wall},
+                             ShoelaceArea(a) < ShoelaceArea(b) ? a : b,
+                             true});
+    }
+    buildings.push_back(
+        {"L-shaped",
+         {Box(30, 0, 38, 0.2), Box(37.8, 0.2, 38, 3), Box(32.8, 2.8, 37.8, 3), Box(32.8, 3, 33, 7),
+          Box(30, 6.8, 32.8, 7), Box(30, 0.2, 30.2, 6.8)},
+         Points{{30.2, 0.2}, {37.8, 0.2}, {37.8, 2.8}, {32.8, 2.8}, {32.8, 6.8}, {30.2, 6.8}}});
+    for (const Building& b : buildings)
+        for (const GeoRegion& w : b.walls)
+            AddObject("object_1", w,
+                      {{"type_", "wall"}, {"field2", b.round ? "round" : ""}, {"id_", "1000001"}});
+    Recombine();
+
+    tools->ACT_ROOM_INTERNAL_WALLExecute();
+    engine::RecordsetPtr rs = Dataset("object_1")->Query(engine::FieldEquals("type_", "external"));
+    ASSERT_EQ(rs->RecordCount(), 1);
+    rs->MoveFirst();
+    const engine::GeometryPtr contour = rs->GetGeometry();
+    ASSERT_TRUE(contour);
+    double total = 0;
+    for (const Building& b : buildings) {
+        SCOPED_TRACE(b.name);
+        const double expected = ShoelaceArea(b.inside);
+        total += expected;
+        // What the contour holds within the building's outline, and within its inner face.
+        engine::Rect bounds = b.walls.front().Bounds();
+        for (const GeoRegion& w : b.walls)
+            bounds.Unite(w.Bounds());
+        const GeoRegion outline(Points{{bounds.Left, bounds.Bottom},
+                                       {bounds.Right, bounds.Bottom},
+                                       {bounds.Right, bounds.Top},
+                                       {bounds.Left, bounds.Top}});
+        const engine::SpatialOperator of(*contour);
+        const engine::GeometryPtr inBuilding = of.Intersection(outline);
+        const engine::GeometryPtr inFace = of.Intersection(GeoRegion(b.inside));
+        ASSERT_TRUE(inBuilding && inFace);
+        EXPECT_NEAR(inBuilding->Area(), expected, 1e-6);
+        EXPECT_NEAR(inFace->Area(), expected, 1e-6);
+    }
+    EXPECT_NEAR(contour->Area(), total, 1e-6);
 }
 
 TEST_F(RoomCreationTest, StructurePanelListsRoomsInOrderAndSelectsThem)

@@ -278,6 +278,12 @@ protected:
         for (const engine::GeoRegion& w : PlanWalls())
             AddObject("object_1", w, {{"type_", "wall"}, {"id_", "1000001"}});
         AddObject("object_1", PlanColumn(), {{"type_", "column"}});
+        Recombine();
+    }
+
+    // The wall layer of floor 1 rebuilt from its walls and columns.
+    void Recombine()
+    {
         walls::WallCombiner combiner([this] { return kvz; });
         combiner.CurrentFloor = [] { return QStringLiteral("1"); };
         combiner.Pump = [] {};
