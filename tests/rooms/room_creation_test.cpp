@@ -322,10 +322,21 @@ TEST_F(RoomCreationTest, TheInformationPanelShowsTheNewLetterAndFlatAndASaveKeep
     EXPECT_EQ(Field("room_1", room, "letter"), U("Б"));
     EXPECT_EQ(Field("room_1", room, "flat"), QStringLiteral("7"));
 
-    // The label buttons leave the panel on the room as it is stored.
+    // The label buttons show the room again as the change left it stored, so that a later
+    // "Сохранить" writes nothing old back.
+    editor->labels_.whileTemplatesChange = [&](const QString& op) {
+        engine::RecordsetPtr stored = Dataset("room_1")->Query(engine::QmIdEquals(room));
+        ASSERT_TRUE(stored && stored->MoveFirst() && stored->Edit());
+        stored->SetFieldValue(QStringLiteral("room_name"), op);
+        ASSERT_TRUE(stored->Update());
+    };
     tools->BRoomAddKVClick();
+    EXPECT_EQ(shown("room_name"), QStringLiteral("addkv"));
     EXPECT_EQ(shown("flat"), QStringLiteral("7"));
+    tools->BRoomDelKVClick();
+    EXPECT_EQ(shown("room_name"), QStringLiteral("delkv"));
     EXPECT_TRUE(info.PanelInfoBody->isVisibleTo(&info));
+    editor->labels_.whileTemplatesChange = nullptr;
 }
 
 TEST_F(RoomCreationTest, InternalContourReplacesTheOldOne)

@@ -110,7 +110,12 @@ public:
     bool CanLabelSelection(engine::Recordset*) override { return canLabel; }
     void RefreshLabelsOfRecord(engine::Recordset&) override { ++refreshedRecords; }
     void RefreshLabelsOfSelection(engine::Recordset*) override { ++refreshedSelections; }
-    void ChangeRoomLabelTemplates(const QString& op) override { ops << op; }
+    void ChangeRoomLabelTemplates(const QString& op) override
+    {
+        ops << op;
+        if (whileTemplatesChange)
+            whileTemplatesChange(op);
+    }
     void ShowLabelList(engine::Recordset& record, const QString& dataset,
                        const QString& kind) override
     {
@@ -127,6 +132,8 @@ public:
     // "dataset kind id_" of each label list shown.
     QStringList labelLists;
     std::function<void()> whileListShown;
+    // Stands for the records the template change writes.
+    std::function<void(const QString& op)> whileTemplatesChange;
     bool canLabel = true;
     int refreshedRecords = 0;
     int refreshedSelections = 0;
