@@ -161,6 +161,8 @@ private:
     bool RightClickCleared = false;
     int LastMouseX = 0;
     int LastMouseY = 0;
+    // The point under the cursor at the last left press on the map, before any snapping.
+    engine::Point PressPoint;
     QString LastSelectedDataset;
     bool SingleEditableSelected = false;
     Qt::KeyboardModifiers mapMouseModifiers_;

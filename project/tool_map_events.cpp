@@ -60,6 +60,15 @@ bool IsWallOrColumn(const QString& type)
     return type == QLatin1String("wall") || type == QLatin1String("column");
 }
 
+// The click now taken picks what lies under the cursor.
+bool PicksUnderCursor(const ToolEntry* entry, const MainState& s)
+{
+    if (!entry)
+        return false;
+    return entry->facts.pick == ClickPick::Always ||
+           (entry->facts.pick == ClickPick::FirstClick && s.ToolArmed);
+}
+
 // The record of that QmID in the dataset, positioned on it; null when there is none.
 engine::RecordsetPtr RecordById(const engine::DatasetPtr& dataset, qint64 id)
 {
@@ -495,8 +504,11 @@ void ToolController::QuonMapMouseMove(engine::MapMouseEvent& event)
     const engine::Point under = map->PixelToMap(pixel);
     editor_.SetStatusText(kStatusCoordinates, CursorStatusText(under.X, under.Y));
     editor_.SetStatusText(kStatusScale, ScaleStatusText(ScaleDenominator(map->ViewScale())));
-    // The previews go where the click would land, on the point snapped to when caught.
-    const engine::Point p = map->TrackPoint(pixel);
+    const ToolCode mode = s.ToolMode;
+    const ToolEntry* entry = editor_.Tools().Find(mode);
+    // The previews go where the click would land: on the point snapped to when caught, under
+    // the cursor for a tool that picks.
+    const engine::Point p = PicksUnderCursor(entry, s) ? under : map->TrackPoint(pixel);
 
     if (s.TrackingInfoShow && !IsUnset(s.ShapeStartPoint) &&
         IsOneOf(map->Action(), {22, 24, 26, 28, 29, 32, 47, 48})) {
@@ -504,8 +516,6 @@ void ToolController::QuonMapMouseMove(engine::MapMouseEvent& event)
         editor_.services().Drawing().ShowLiveDimensions(p.X, p.Y);
         return;
     }
-    const ToolCode mode = s.ToolMode;
-    const ToolEntry* entry = editor_.Tools().Find(mode);
     if (!entry || mode == kToolNone || !entry->hooks.preview)
         return;
     if (entry->facts.previewAfterFirst && s.ToolArmed)
@@ -655,8 +665,13 @@ void ToolController::QuonMapTracked()
         s.ToolArmed = true;
         return;
     }
-    if (entry->hooks.finish)
-        entry->hooks.finish(*tracked);
+    if (!entry->hooks.finish)
+        return;
+    if (tracked->GeometryType() == engine::kGeoPoint && PicksUnderCursor(entry, s)) {
+        entry->hooks.finish(engine::GeoPoint(PressPoint));
+        return;
+    }
+    entry->hooks.finish(*tracked);
 }
 
 void ToolController::QuonMapAfterPointInput(engine::PointInputEvent& event)
@@ -897,8 +912,15 @@ bool ToolController::eventFilter(QObject* watched, QEvent* event)
     if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
         type == QEvent::MouseMove || type == QEvent::MouseButtonDblClick) {
         // The keys held with the mouse on the map, as the map's handlers see them.
-        if (watched == Map())
-            mapMouseModifiers_ = static_cast<QMouseEvent*>(event)->modifiers();
+        if (watched == Map()) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            mapMouseModifiers_ = mouse->modifiers();
+            // The map snaps the point it takes from a press; a picking tool needs the one
+            // under the cursor, to the fraction of a pixel the map's events round away.
+            if (type != QEvent::MouseMove && type != QEvent::MouseButtonRelease &&
+                mouse->button() == Qt::LeftButton)
+                PressPoint = Map()->PixelToMap(mouse->position());
+        }
         return false;
     }
     if (type != QEvent::KeyPress)

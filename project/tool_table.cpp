@@ -116,7 +116,8 @@ ToolFacts Opening(ToolCode code, const char* name, ToolSize size)
             .ask = A::Always,
             .size = size,
             .checkAction = true,
-            .wallSide = true};
+            .wallSide = true,
+            .pick = ClickPick::Always};
 }
 
 std::vector<ToolFacts> MakeFacts()
@@ -142,6 +143,8 @@ std::vector<ToolFacts> MakeFacts()
     ToolFacts libraryObject =
         Plain(kToolLibraryObject, kNoCommand, "Создание элемента интерьера", clicks);
     libraryObject.escSelects = true;
+    ToolFacts room = Plain(kToolRoom, kNoCommand, "Определение помещений", clicks);
+    room.pick = ClickPick::Always;
     ToolFacts circleSide =
         Shape(kToolCircleSide, ACT_CREATE_CIRCLE_SIDE, "Создание круга по диагонали",
               engine::kActionCircleFromSide, kAskCircleHeight);
@@ -188,9 +191,10 @@ std::vector<ToolFacts> MakeFacts()
          .cleared = kAskWallLen,
          .checkAction = true,
          .previewAfterFirst = true,
-         .lengthAboveZero = true},
+         .lengthAboveZero = true,
+         .pick = ClickPick::FirstClick},
         // Armed from the room list and the room button.
-        Plain(kToolRoom, kNoCommand, "Определение помещений", clicks),
+        room,
         Opening(kToolWindow, "Создание окна", S::WindowWidth),
         Opening(kToolDoor, "Создание двери", S::DoorWidth),
         Opening(kToolEmpty, "Создание проема", S::OpeningWidth),

@@ -109,6 +109,15 @@ enum class TrackFeed {
     Vertices,
 };
 
+// Whether a click of the tool picks what lies under the cursor (a hole of the wall layer, a
+// wall, a side of a wall): such a click is decided by the point under the cursor, never by the
+// point snapped to, which lies on a face and so on the wall or on its neighbour.
+enum class ClickPick {
+    None,
+    Always,
+    FirstClick, // the first click of a two-click tool (ToolArmed still set)
+};
+
 // The fixed facts of one tool code.
 struct ToolFacts {
     ToolCode code = kToolNone;
@@ -163,6 +172,7 @@ struct ToolFacts {
     bool rearmAfterTracker = false;
     // The typed length must be above 0; other tools take a wall of length 0.
     bool lengthAboveZero = false;
+    ClickPick pick = ClickPick::None;
 };
 
 // The routines the owning controller registers for a code. Any of them may be left empty.

@@ -7,16 +7,19 @@
 #include "tests/support/modal_answer.h"
 #include "tests/support/test_support.h"
 
+#include "engine/filter.h"
 #include "engine/geometry_shapes.h"
 #include "engine/map_style_dialog.h"
 #include "engine/recordset.h"
 #include "engine/selection.h"
-#include "project/tool_code.h"
+#include "engine/tracking_layer.h"
 #include "project/action_names.h"
+#include "project/tool_code.h"
 
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include <cmath>
 #include <functional>
@@ -212,6 +215,89 @@ TEST_F(SnappingTest, EveryToolThatTakesAPointLandsOnTheStoredVertexNearTheCursor
             }
         }
     }
+}
+
+TEST_F(SnappingTest, ToolsThatPickDecideByThePointUnderTheCursor)
+{
+    QAction* snapping = Action(ACT_SETT_SNAP);
+    ASSERT_NE(snapping, nullptr);
+    if (!snapping->isChecked())
+        snapping->trigger();
+    // A room of 20 cm walls, and a point just above the inner face of its bottom wall.
+    const auto wall = [&](double x0, double y0, double x1, double y1) {
+        const qint64 id =
+            Store(engine::GeoRegion(engine::Points{{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}}));
+        auto rs =
+            pc->Kvz()->Datasets().Item(QStringLiteral("object_1"))->Query(engine::QmIdEquals(id));
+        EXPECT_TRUE(rs && rs->MoveFirst() && rs->Edit());
+        rs->SetFieldValue(QStringLiteral("type_"), QStringLiteral("wall"));
+        EXPECT_TRUE(rs->Update());
+        return id;
+    };
+    wall(8, 1, 13, 1.2);
+    const qint64 top = wall(8, 4.8, 13, 5);
+    wall(8, 1.2, 8.2, 4.8);
+    wall(12.8, 1.2, 13, 4.8);
+    // Near enough that a wall is many pixels thick.
+    map->SetViewBounds({7.5, 5.5, 13.5, 0.5});
+    const QPointF onBottomFace = map->MapToPixel({10.5, 1.2});
+    Store(engine::GeoPoint(map->PixelToMap(onBottomFace + QPointF(0, -1))));
+    const auto count = [&](const char* dataset, const char* filter) {
+        auto rs = pc->Kvz()->Datasets().Item(QLatin1String(dataset))->Query(QLatin1String(filter));
+        return rs ? rs->RecordCount() : -1;
+    };
+    form->services().Walls().WallUpdateMessage();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("main_1", "") > 0; }, 10000));
+    map->Refresh();
+    map->MapImage();
+
+    const struct {
+        const char* name;
+        std::function<void()> arm;
+        QPointF click;
+        std::function<bool()> done;
+    } cases[] = {
+        // One pixel inside the inner face of the left wall: the face is caught, the room is
+        // still the one clicked in.
+        {"room beside a wall", [&] { form->services().Project().ArmTool(project::kToolRoom); },
+         map->MapToPixel({8.2, 3}) + QPointF(1, 0), [&] { return count("room_1", "") == 1; }},
+        // On the wall, and inside the room made: nothing.
+        {"room on a wall", [&] { form->services().Project().ArmTool(project::kToolRoom); },
+         map->MapToPixel({8.1, 3}), [&] { return count("room_1", "") == 1; }},
+        {"room inside a room", [&] { form->services().Project().ArmTool(project::kToolRoom); },
+         map->MapToPixel({10.5, 3}), [&] { return count("room_1", "") == 1; }},
+        // One pixel inside the bottom wall, two from the point above its face: the point is
+        // caught, the window still goes into the wall under the cursor.
+        {"window beside a point", [&] { EXPECT_TRUE(Run(ACT_CREATE_WND1)); },
+         onBottomFace + QPointF(0, 1), [&] { return count("object_1", "type_='window'") == 1; }},
+        // Inside the top wall, one pixel from its inner face and two from its end: the corner
+        // is caught, the side picked is still the face.
+        {"wall side near a corner",
+         [&] {
+             map->Selection().SetDataset(pc->Kvz()->Datasets().Item(QStringLiteral("object_1")));
+             map->Selection().Add(top);
+             form->services().Project().UpdateSelectionActions(true);
+             EXPECT_TRUE(Run(ACT_WALL_GEOM_EDIT3));
+         },
+         map->MapToPixel({13, 4.8}) + QPointF(-2, -1),
+         [&] {
+             const engine::Points& q = State().TrackPoints;
+             return q.Count() == 4 && q.Item(3).Y == 4.8 && q.Item(4).Y == 4.8;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        c.arm();
+        Hover(c.click);
+        ClickPixel(c.click);
+        EXPECT_TRUE(c.done());
+    }
+    // The window's preview stood where it went in.
+    Reset();
+    ASSERT_TRUE(Run(ACT_CREATE_WND1));
+    Hover(onBottomFace + QPointF(0, 1));
+    EXPECT_GT(map->TrackingLayer().Count(), 0);
 }
 
 TEST_F(SnappingTest, ThePreviewsStandWhereTheClickWillLand)
