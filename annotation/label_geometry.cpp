@@ -143,6 +143,19 @@ SeparatorEnds ComputeLabelSeparator(const engine::Geometry& first, const engine:
     return {s.A.X, s.B.X, s.A.Y, s.B.Y};
 }
 
+engine::Point LabelLayoutAnchor(const engine::GeoCompound& label, const QString& layout)
+{
+    if (layout == QLatin1String("2"))
+        if (const engine::Geometry* first = label.Member(1)) {
+            const engine::Rect b = first->Bounds();
+            return {(b.Left + b.Right) / 2, b.Bottom};
+        }
+    if (!label.Member(1) || !label.Member(2))
+        return label.InnerPoint();
+    const SeparatorEnds e = ComputeLabelSeparator(*label.Member(1), *label.Member(2), layout);
+    return {(e.X1 + e.X2) / 2, e.Y1};
+}
+
 engine::Point PickNearerPoint(double x1, double x2, double y, double px, double py)
 {
     if (common::Distance(x1, y, px, py) <= common::Distance(x2, y, px, py))

@@ -35,6 +35,11 @@ struct SeparatorEnds {
 [[nodiscard]] SeparatorEnds ComputeLabelSeparator(const engine::Geometry& first,
                                                   const engine::Geometry& second,
                                                   const QString& layout);
+// The point a rebuild lays a label's lines out from, read from the lines as they stand: the
+// middle of the separator, for layout "2" the foot of the first line. A label of layout "3" is
+// given turned back upright.
+[[nodiscard]] engine::Point LabelLayoutAnchor(const engine::GeoCompound& label,
+                                              const QString& layout);
 // (x1, y) when it is not farther from (px, py) than (x2, y), else (x2, y).
 [[nodiscard]] engine::Point PickNearerPoint(double x1, double x2, double y, double px, double py);
 

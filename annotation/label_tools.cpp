@@ -432,12 +432,7 @@ void LabelTools::RebuildLabel(const QString& labelId, bool keepColours)
         }
         if (t8 == QLatin1String("3"))
             old.Rotate(old.InnerPoint(), -90);
-        const SeparatorEnds e = ComputeLabelSeparator(*old.Member(1), *old.Member(2), t8);
-        p = {(e.X1 + e.X2) / 2, e.Y1};
-        if (t8 == QLatin1String("2")) {
-            const engine::Rect b = old.Member(1)->Bounds();
-            p = {(b.Left + b.Right) / 2, b.Bottom};
-        }
+        p = LabelLayoutAnchor(old, t8);
     }
     const engine::GeoCompound line1 = BuildLabelFirstLine(first, style1, p.X, p.Y, false, false);
     engine::GeoCompound line2 = BuildLabelSecondLine(second, style2, p.X, p.Y, false, false, t8);

@@ -1,6 +1,8 @@
 // Union, group and ungroup; flip, rotate and scale; the turn of a whole floor.
 
 #include "annotation/geometry_operations.h"
+#include "annotation/label_geometry.h"
+#include "annotation/label_rules.h"
 #include "annotation/operation_rules.h"
 #include "annotation/operation_texts.h"
 #include "common/form_dialog.h"
@@ -47,6 +49,32 @@ engine::GeometryPtr RectAsRegion(engine::GeometryPtr g)
     if (g->GetStyle())
         r->SetStyle(style);
     return r;
+}
+
+// A label's text row turned over by a reflection would read mirrored until its next rebuild:
+// it moves as the point its lines are laid out from does and keeps its orientation, so that a
+// rebuild lays it out where the reflection put it.
+void ReflectLabelText(engine::Geometry& g, const QString& layout, const engine::Affine& reflection)
+{
+    engine::Point anchor = g.InnerPoint();
+    if (g.GeometryType() == engine::kGeoCompound) {
+        engine::GeoCompound upright = static_cast<const engine::GeoCompound&>(g);
+        const bool turned = layout == QLatin1String("3");
+        const engine::Point centre = upright.InnerPoint();
+        if (turned)
+            upright.Rotate(centre, -90);
+        anchor = LabelLayoutAnchor(upright, layout);
+        if (turned)
+            anchor = engine::RotatedPoint(anchor, centre, 90);
+    }
+    const engine::Point to = reflection.Apply(anchor);
+    g.Offset(to.X - anchor.X, to.Y - anchor.Y);
+}
+
+bool IsLabelText(const engine::Recordset& rs)
+{
+    return IsLabelRecord(rs) &&
+           rs.GetFieldValueText(QStringLiteral("field3")) == QLatin1String("text");
 }
 
 // A number typed with "." or ","; nothing for other text and for 0.
@@ -382,7 +410,12 @@ void GeometryOperations::ACT_GEOBUILD_FLIPExecute()
         engine::GeometryPtr g = rs->GetGeometry();
         if (!g)
             continue;
-        g->Mirror(mirrorLine(*g));
+        if (IsLabelText(*rs))
+            ReflectLabelText(
+                *g, LabelPlacement::Parse(rs->GetFieldValueText(QStringLiteral("field9"))).Layout(),
+                moves[static_cast<std::size_t>(i - 1)]);
+        else
+            g->Mirror(mirrorLine(*g));
         if (add) {
             if (add->AddNew(*g, false)) {
                 CopyRecordFields(editor_, *rs, *add, true);

@@ -441,6 +441,112 @@ TEST_F(ShapesTest, MirroredCopiesOfALabelledHouseCarryALabelOfTheirOwn)
         2);
 }
 
+// From the middle of a label's second line to the middle of its first.
+engine::Point FirstLineSide(const engine::Geometry& g)
+{
+    if (g.GeometryType() != engine::kGeoCompound || g.PartCount() < 2)
+        return {};
+    const auto& c = static_cast<const engine::GeoCompound&>(g);
+    const engine::Point a = c.Member(1)->Bounds().CenterPoint();
+    const engine::Point b = c.Member(2)->Bounds().CenterPoint();
+    return {a.X - b.X, a.Y - b.Y};
+}
+
+// The angles at which a label's texts are drawn, each turned into -180 … 180.
+std::vector<double> DrawnAngles(const engine::Geometry& g)
+{
+    std::vector<double> angles;
+    if (g.GeometryType() == engine::kGeoText) {
+        const auto& t = static_cast<const engine::GeoText&>(g);
+        for (int i = 1; i <= t.PartCount(); ++i)
+            angles.push_back(std::remainder(t.GetPart(i)->Angle + t.GetTextStyle().Angle, 360));
+    } else if (g.GeometryType() == engine::kGeoCompound) {
+        const auto& c = static_cast<const engine::GeoCompound&>(g);
+        for (int i = 1; i <= c.PartCount(); ++i)
+            for (double a : DrawnAngles(*c.Member(i)))
+                angles.push_back(a);
+    }
+    return angles;
+}
+
+TEST_F(ShapesTest, FlippedLabelsReadTheRightWayRound)
+{
+    LabelTools labels(*editor);
+    int n = 0;
+    for (const char* layout : {"", "3"})
+        for (int mode = 0; mode <= 5; ++mode)
+            for (const bool copy : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "mode " << mode << (copy ? ", copied" : "")
+                                                << ", layout \"" << layout << '"');
+                const double x = 40.0 * ++n;
+                const QString id = QString::number(3300000 + n);
+                const kvz::test::LabelledObject h = kvz::test::AddLabelledHouse(
+                    labels, *Dataset("object_1"), Square(x, 0, 4), id, {x + 7, 6});
+                // Two lines, the letter over the height, in the layout of the case.
+                engine::RecordsetPtr house =
+                    Dataset("object_1")->Query(engine::QmIdEquals(h.object));
+                ASSERT_TRUE(house && house->MoveFirst() && house->Edit());
+                house->SetFieldValue(QStringLiteral("height"), QStringLiteral("3.5"));
+                ASSERT_TRUE(house->Update());
+                engine::RecordsetPtr text =
+                    Dataset("object_1")->Query(engine::QmIdEquals(h.textRow));
+                ASSERT_TRUE(text && text->MoveFirst() && text->Edit());
+                LabelPlacement p = LabelPlacement::Parse(text->GetFieldValueText("field9"));
+                p.Items[7] = QString::fromLatin1(layout);
+                text->SetFieldValue(QStringLiteral("field9"), p.ToText());
+                ASSERT_TRUE(text->Update());
+                labels.RebuildLabel(h.labelId, false);
+                const engine::GeometryPtr was = GeometryOf("object_1", h.textRow);
+                const std::vector<double> before = DrawnAngles(*was);
+                const engine::Point side = FirstLineSide(*was);
+                ASSERT_FALSE(before.empty());
+
+                Select("object_1", {h.object, h.textRow, h.lineRow});
+                WhenDialog([&](common::TFormDialog& d) {
+                    Choose(d, "B0", mode);
+                    Check(d, "B1", copy);
+                });
+                Run(ACT_GEOBUILD_FLIP);
+                // The flipped label: the row itself, or the copy's.
+                QString flipped = h.labelId;
+                if (copy) {
+                    engine::RecordsetPtr rows =
+                        Dataset("object_1")
+                            ->Query(engine::FilterAnd(
+                                {engine::FieldEquals(QStringLiteral("type_"),
+                                                     QStringLiteral("label")),
+                                 engine::FieldEquals(QStringLiteral("field3"),
+                                                     QStringLiteral("text")),
+                                 QStringLiteral("QmID>") + QString::number(h.lineRow)}));
+                    ASSERT_TRUE(rows && rows->RecordCount() == 1 && rows->MoveFirst());
+                    flipped = rows->GetFieldValueText(QStringLiteral("field2"));
+                }
+                engine::RecordsetPtr row =
+                    kvz::test::LabelRow(*Dataset("object_1"), flipped, "text");
+                ASSERT_TRUE(row);
+                const engine::GeometryPtr shown = row->GetGeometry();
+                // Every text at its old angle, the first line still first: over the second,
+                // or before it when the label is turned.
+                const std::vector<double> after = DrawnAngles(*shown);
+                ASSERT_EQ(after.size(), before.size());
+                for (std::size_t k = 0; k < after.size(); ++k)
+                    EXPECT_NEAR(std::remainder(after[k] - before[k], 360), 0, 1e-9);
+                const engine::Point sideAfter = FirstLineSide(*shown);
+                EXPECT_GT(side.X * sideAfter.X + side.Y * sideAfter.Y, 0);
+                // It stands where its placement says: a rebuild leaves it where it is.
+                const engine::Rect drawn = shown->Bounds();
+                labels.RebuildLabel(flipped, false);
+                const engine::Rect rebuilt =
+                    kvz::test::LabelRow(*Dataset("object_1"), flipped, "text")
+                        ->GetGeometry()
+                        ->Bounds();
+                EXPECT_NEAR(rebuilt.Left, drawn.Left, 1e-9);
+                EXPECT_NEAR(rebuilt.Right, drawn.Right, 1e-9);
+                EXPECT_NEAR(rebuilt.Top, drawn.Top, 1e-9);
+                EXPECT_NEAR(rebuilt.Bottom, drawn.Bottom, 1e-9);
+            }
+}
+
 TEST_F(ShapesTest, FloorTurnMovesEveryDatasetInOneStepAndKeepsLabelsUpright)
 {
     const qint64 wall = Add("object_1", engine::GeoRect({0, 2}, {4, 0}), {{"type_", "wall"}});
