@@ -164,11 +164,10 @@ QString LabelTools::NewId()
 {
     // Ids link labels and amenity rows: a new one must be unused in the project.
     const engine::DataSourcePtr kvz = Project();
-    const QString id = kvz ? project::NewObjectId(*kvz) : QString();
-    return id.isEmpty() ? common::RandomDigits(7) : id;
+    return kvz ? project::NewObjectIdOrRefuse(editor_, *kvz) : QString();
 }
 
-void LabelTools::CreateDimensions(const engine::Geometry& geometry, const QString& roomId,
+bool LabelTools::CreateDimensions(const engine::Geometry& geometry, const QString& roomId,
                                   bool simplify, bool outside, engine::Recordset& target)
 {
     (void)simplify; // every caller simplifies
@@ -176,14 +175,18 @@ void LabelTools::CreateDimensions(const engine::Geometry& geometry, const QStrin
     const engine::TextStyle& style =
         s.IsSpecialFloor ? s.StyleSet.StyleRoomDistanceText500 : s.StyleSet.StyleRoomDistanceText;
     for (const engine::GeoText& t : DimensionTexts(geometry, style, outside)) {
+        const QString id = NewId();
+        if (id.isEmpty())
+            return false;
         if (!target.AddNew(t, true))
             continue;
-        target.SetFieldValue(kId, NewId());
+        target.SetFieldValue(kId, id);
         target.SetFieldValue(kType, QStringLiteral("distance"));
         target.SetFieldValue(QStringLiteral("roomid"), roomId);
         target.Update();
     }
     RefreshMap();
+    return true;
 }
 
 void LabelTools::AddRoomDimensions(engine::Recordset& rooms, const engine::DatasetPtr& objects,
@@ -198,7 +201,8 @@ void LabelTools::AddRoomDimensions(engine::Recordset& rooms, const engine::Datas
         if (!g)
             continue;
         g = CombinedWithColumns(*objects, std::move(g));
-        CreateDimensions(*g, rooms.GetFieldValueText(kId), true, false, *added);
+        if (!CreateDimensions(*g, rooms.GetFieldValueText(kId), true, false, *added))
+            return; // the step goes back
     }
     // The new rows are recorded from the object layer's selection.
     selection.Clear();
@@ -253,7 +257,8 @@ void LabelTools::DimensionsOfSelection(bool outside)
         return;
     for (bool ok = rs->MoveFirst(); ok && !rs->IsEOF(); ok = rs->MoveNext())
         if (const engine::GeometryPtr g = rs->GetGeometry())
-            CreateDimensions(*g, rs->GetFieldValueText(kId), true, outside, *added);
+            if (!CreateDimensions(*g, rs->GetFieldValueText(kId), true, outside, *added))
+                return; // the step goes back
     // The new rows are recorded from the object layer's selection; the user's comes back.
     selection.Clear();
     selection.SetDataset(objects);
@@ -411,9 +416,14 @@ void LabelTools::ACT_GEOBUILD_COSMO_SAVEExecute()
             return;
         for (bool ok = rs->MoveFirst(); ok && !rs->IsEOF(); ok = rs->MoveNext()) {
             const engine::GeometryPtr g = rs->GetGeometry();
-            if (!g || !added->AddNew(*g, false))
+            if (!g)
                 continue;
-            added->SetFieldValue(kId, NewId());
+            const QString id = NewId();
+            if (id.isEmpty())
+                return; // the step goes back
+            if (!added->AddNew(*g, false))
+                continue;
+            added->SetFieldValue(kId, id);
             added->SetFieldValue(kType, QStringLiteral("distance"));
             added->Update();
         }

@@ -287,7 +287,7 @@ void GeometryOperations::ACT_ANALYSE_TOREGIONExecute()
 
 bool GeometryOperations::EditGeometries(
     engine::Recordset& rs, const std::function<GeometryEdit(engine::GeometryPtr&)>& edit,
-    const std::function<void(engine::Recordset&)>& alsoWrite)
+    const std::function<bool(engine::Recordset&)>& alsoWrite)
 {
     project::UndoStep step(editor_, project::UndoStep::Records::Modified, rs, engine::kStepPlain);
     if (!step.Ok())
@@ -303,11 +303,10 @@ bool GeometryOperations::EditGeometries(
             break;
         if (what == GeometryEdit::Keep)
             continue;
-        rs.Edit();
-        rs.SetGeometry(*g);
-        if (alsoWrite)
-            alsoWrite(rs);
-        rs.Update();
+        if (!rs.Edit() || !rs.SetGeometry(*g) || (alsoWrite && !alsoWrite(rs)) || !rs.Update()) {
+            project::RefuseEdit(step);
+            return false;
+        }
     }
     step.End();
     return true;

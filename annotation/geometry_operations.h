@@ -52,9 +52,10 @@ struct ObjectClipboard {
 void WriteAttributes(engine::Recordset& target, const QStringList& attributes);
 // The row copier: every field of the source's current record into the target's pending record
 // (opened with AddNew or Edit), a fresh id_ for it and, with withLinked, a copy of the
-// amenity record linked to the source in blago_<floor>.
-void CopyRecordFields(project::Editor& editor, engine::Recordset& source, engine::Recordset& target,
-                      bool withLinked);
+// amenity record linked to the source in blago_<floor>. False when no free id could be drawn
+// (LastError says so): the caller must not store the record.
+[[nodiscard]] bool CopyRecordFields(project::Editor& editor, engine::Recordset& source,
+                                    engine::Recordset& target, bool withLinked);
 
 class GeometryOperations : public QObject {
     Q_OBJECT
@@ -128,11 +129,11 @@ private:
     // the run (the records edited before it stay edited).
     enum class GeometryEdit { Keep, Write, Stop };
     // Runs edit over the geometry of every record of rs that has one, in one undo step;
-    // alsoWrite writes more of a record whose geometry is written. False when the step could
-    // not begin.
+    // alsoWrite writes more of a record whose geometry is written (false: refused). False when
+    // the step could not begin, or a write was refused: the step then went back, and said so.
     bool EditGeometries(engine::Recordset& rs,
                         const std::function<GeometryEdit(engine::GeometryPtr&)>& edit,
-                        const std::function<void(engine::Recordset&)>& alsoWrite = {});
+                        const std::function<bool(engine::Recordset&)>& alsoWrite = {});
     // Converts every selected record on the floor with convert, in one undo step.
     void ConvertSelection(bool toRecordsetFlag,
                           engine::GeometryPtr (*convert)(const engine::Geometry&, int));

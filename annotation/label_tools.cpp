@@ -733,10 +733,10 @@ void LabelTools::OpenLabelEditor(const QString& kind, const QString& labelId)
 // ---------------------------------------------------------------------------------------------
 // Record copies and text sizes
 
-void LabelTools::CopyRecordFields(engine::Recordset& source, engine::Recordset& destination,
+bool LabelTools::CopyRecordFields(engine::Recordset& source, engine::Recordset& destination,
                                   bool withLinked)
 {
-    annotation::CopyRecordFields(editor_, source, destination, withLinked);
+    return annotation::CopyRecordFields(editor_, source, destination, withLinked);
 }
 
 double LabelTools::TextSizeToMapUnits(double points)

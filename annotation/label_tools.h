@@ -64,15 +64,16 @@ public:
     void RestyleAllLabels() override;
     void RestyleAllLabelsWithListStyle() override;
     void OpenLabelEditor(const QString& kind, const QString& labelId) override;
-    void CopyRecordFields(engine::Recordset& source, engine::Recordset& destination,
+    bool CopyRecordFields(engine::Recordset& source, engine::Recordset& destination,
                           bool withLinked) override;
     double TextSizeToMapUnits(double points) override;
     int TextSizeToFixedHeight(double points) override;
     double MapUnitsToTextSize(bool fixed, int fixedHeight, double mapHeight) override;
 
-    // Dimensions: the sides of the geometry written as dimension rows into target.
-    void CreateDimensions(const engine::Geometry& geometry, const QString& roomId, bool simplify,
-                          bool outside, engine::Recordset& target);
+    // Dimensions: the sides of the geometry written as dimension rows into target. False when
+    // no free id could be drawn (refused): the caller's step must go back.
+    [[nodiscard]] bool CreateDimensions(const engine::Geometry& geometry, const QString& roomId,
+                                        bool simplify, bool outside, engine::Recordset& target);
     void ACT_DIST_CREATEExecute();
     void ACT_DIST_CREATE_SELECTExecute();
     void ACT_GEOBUILD_DIST_INExecute() { DimensionsOfSelection(false); }
@@ -123,6 +124,7 @@ private:
     void Annotate(Annotation what);
     [[nodiscard]] engine::RecordsetPtr TargetOf(engine::Recordset& textRow);
     [[nodiscard]] QString NewLabelId(engine::Dataset& objects);
+    // A new id_ for a dimension row; empty, and the command refused, when none is free.
     [[nodiscard]] QString NewId();
     [[nodiscard]] bool NoProject() const;
     // Rebuilds every label of the floor with override raised, after setOverride has put the

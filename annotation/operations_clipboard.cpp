@@ -123,7 +123,7 @@ void WriteAttributes(engine::Recordset& target, const QStringList& attributes)
     }
 }
 
-void CopyRecordFields(project::Editor& editor, engine::Recordset& source, engine::Recordset& target,
+bool CopyRecordFields(project::Editor& editor, engine::Recordset& source, engine::Recordset& target,
                       bool withLinked)
 {
     engine::DataSourcePtr kvz = SourceByAlias(editor, project::kProjectAlias);
@@ -137,7 +137,10 @@ void CopyRecordFields(project::Editor& editor, engine::Recordset& source, engine
             continue;
         if (f.Name.compare(QLatin1String("id_"), Qt::CaseInsensitive) == 0) {
             value = kvz ? project::NewObjectId(*kvz) : QString();
-            if (withLinked && kvz && !value.isEmpty() && oldId != QLatin1String("NULL")) {
+            // A copy without an id of its own would share its labels and amenity row.
+            if (value.isEmpty())
+                return false;
+            if (withLinked && oldId != QLatin1String("NULL")) {
                 engine::DatasetPtr blago = DatasetOf(
                     kvz, QStringLiteral("blago_") + editor.services().Project().FloorSuffix());
                 engine::RecordsetPtr found =
@@ -146,10 +149,13 @@ void CopyRecordFields(project::Editor& editor, engine::Recordset& source, engine
                 if (found && found->RecordCount() == 1 && found->MoveFirst()) {
                     engine::RecordsetPtr add = blago->Query(QStringLiteral("-1>0"));
                     if (add && AddAmenityRecord(*add)) {
-                        CopyRecordFields(editor, *found, *add, false);
+                        if (!CopyRecordFields(editor, *found, *add, false))
+                            return false;
                         QString amenityId = project::NewObjectId(*kvz);
                         if (amenityId == value)
                             amenityId = project::NewObjectId(*kvz);
+                        if (amenityId.isEmpty())
+                            return false;
                         add->SetFieldValue(QStringLiteral("id_"), amenityId);
                         add->SetFieldValue(QStringLiteral("objid"), value);
                         add->Update();
@@ -159,6 +165,7 @@ void CopyRecordFields(project::Editor& editor, engine::Recordset& source, engine
         }
         target.SetFieldValue(f.Name, value);
     }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -280,7 +287,11 @@ void GeometryOperations::Paste(bool atCentre)
         QString lastIdentity;
         // Each copied label keeps its text and leader rows paired under one fresh id.
         std::map<QString, QString> labelIds;
+        // A record that can get no id of its own takes the whole paste back.
+        bool noFreeId = false;
         for (const ClipEntry& entry : clipboard_.entries) {
+            if (noFreeId)
+                break;
             editor_.StepProgress();
             if (!entry.geometry)
                 continue;
@@ -300,12 +311,16 @@ void GeometryOperations::Paste(bool atCentre)
                         QString& id = labelIds[value];
                         if (id.isEmpty())
                             id = project::NewLabelId(*kvz, *labelSet);
+                        noFreeId = noFreeId || id.isEmpty();
                         labels->SetFieldValue(name, id);
                     } else {
                         labels->SetFieldValue(name, value);
                     }
                 }
-                labels->Update();
+                if (noFreeId)
+                    labels->CancelUpdate();
+                else
+                    labels->Update();
                 continue;
             }
             if (!objects->AddNew(*g, false))
@@ -320,6 +335,7 @@ void GeometryOperations::Paste(bool atCentre)
                 if (name == QLatin1String("id_")) {
                     hadId = true;
                     identity = project::NewObjectId(*kvz);
+                    noFreeId = noFreeId || identity.isEmpty();
                     objects->SetFieldValue(name, identity);
                 } else {
                     objects->SetFieldValue(name, value);
@@ -330,7 +346,12 @@ void GeometryOperations::Paste(bool atCentre)
             }
             if (!hadId && !atCentre && objects->GetFieldInfo(QStringLiteral("id_"))) {
                 identity = project::NewObjectId(*kvz);
+                noFreeId = noFreeId || identity.isEmpty();
                 objects->SetFieldValue(QStringLiteral("id_"), identity);
+            }
+            if (noFreeId) {
+                objects->CancelUpdate();
+                break;
             }
             if (!objects->Update())
                 continue;
@@ -339,14 +360,26 @@ void GeometryOperations::Paste(bool atCentre)
             map->Selection().Add(objects->GetID());
             if (amenities && !identity.isEmpty() && !entry.amenities.isEmpty() &&
                 AddAmenityRecord(*amenities)) {
+                const QString amenityId = project::NewObjectId(*kvz);
+                if (amenityId.isEmpty()) {
+                    noFreeId = true;
+                    amenities->CancelUpdate();
+                    break;
+                }
                 WriteAttributes(*amenities, entry.amenities);
-                amenities->SetFieldValue(QStringLiteral("id_"), project::NewObjectId(*kvz));
+                amenities->SetFieldValue(QStringLiteral("id_"), amenityId);
                 amenities->SetFieldValue(QStringLiteral("objid"), identity);
                 amenities->Update();
             }
         }
-        step.End();
         editor_.HideProgress();
+        if (noFreeId) {
+            step.Abort();
+            map->Selection().Clear();
+            map->Refresh();
+            return Refuse(project::NoFreeObjectIdText());
+        }
+        step.End();
     }
     map->Refresh();
     s.Project().UpdateSelectionActions(true);

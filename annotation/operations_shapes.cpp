@@ -20,6 +20,7 @@
 #include "project/editor.h"
 #include "project/label_rows.h"
 #include "project/main_state.h"
+#include "project/object_id.h"
 #include "project/services.h"
 #include "project/undo_step.h"
 #include "styles/style_codec.h"
@@ -260,11 +261,17 @@ void GeometryOperations::ACT_GEOBUILD_UNGROUPExecute()
     engine::RecordsetPtr add = ds->Query(QStringLiteral("-1>0"));
     if (!add)
         return;
+    // Parts that could get no id of their own take the whole split back.
+    bool noFreeId = false;
     const auto addRecord = [&](const engine::Geometry& g) {
-        if (add->AddNew(g, true)) {
-            CopyRecordFields(editor_, *rs, *add, true);
-            add->Update();
+        if (noFreeId || !add->AddNew(g, true))
+            return;
+        if (!CopyRecordFields(editor_, *rs, *add, true)) {
+            noFreeId = true;
+            add->CancelUpdate();
+            return;
         }
+        add->Update();
     };
     std::vector<qint64> split;
     for (int i = 1; i <= rs->RecordCount(); ++i) {
@@ -305,6 +312,10 @@ void GeometryOperations::ACT_GEOBUILD_UNGROUPExecute()
             }
             split.push_back(rs->GetID());
         }
+    }
+    if (noFreeId) {
+        step.Abort();
+        return Refuse(project::NoFreeObjectIdText());
     }
     std::vector<qint64> added = add->IDs();
     sel.Clear();
@@ -416,20 +427,23 @@ void GeometryOperations::ACT_GEOBUILD_FLIPExecute()
                 moves[static_cast<std::size_t>(i - 1)]);
         else
             g->Mirror(mirrorLine(*g));
+        // A refused write, a label's placement included, takes the whole flip back.
         if (add) {
-            if (add->AddNew(*g, false)) {
-                CopyRecordFields(editor_, *rs, *add, true);
-                follow.MovePlacement(*add, moveOf(i));
-                follow.NoteCopy(rs->GetFieldValueText(QStringLiteral("id_")),
-                                add->GetFieldValueText(QStringLiteral("id_")));
-                follow.RelinkCopy(*add, *kvz, *ds);
-                add->Update();
-            }
-        } else {
-            rs->Edit();
-            rs->SetGeometry(*g);
-            follow.MovePlacement(*rs, moveOf(i));
-            rs->Update();
+            if (!add->AddNew(*g, false))
+                return project::RefuseEdit(step);
+            if (!CopyRecordFields(editor_, *rs, *add, true))
+                return project::RefuseEdit(step, project::NoFreeObjectIdText());
+            if (!follow.MovePlacement(*add, moveOf(i)))
+                return project::RefuseEdit(step);
+            follow.NoteCopy(rs->GetFieldValueText(QStringLiteral("id_")),
+                            add->GetFieldValueText(QStringLiteral("id_")));
+            if (const QString why = follow.RelinkCopy(*add, *kvz, *ds); !why.isEmpty())
+                return project::RefuseEdit(step, why);
+            if (!add->Update())
+                return project::RefuseEdit(step);
+        } else if (!rs->Edit() || !rs->SetGeometry(*g) || !follow.MovePlacement(*rs, moveOf(i)) ||
+                   !rs->Update()) {
+            return project::RefuseEdit(step);
         }
     }
     // The copies are added unselected, the sources lose their selection.
@@ -508,7 +522,7 @@ void GeometryOperations::ACT_GEOBUILD_ROTATEExecute()
             g->Rotate(centres[static_cast<std::size_t>(rs->Position() - 1)], -angle);
             return GeometryEdit::Write;
         },
-        [&](engine::Recordset& row) { follow.MovePlacement(row, moveOf(row.Position())); });
+        [&](engine::Recordset& row) { return follow.MovePlacement(row, moveOf(row.Position())); });
     if (!edited)
         return;
     map->Refresh();
@@ -584,10 +598,13 @@ void GeometryOperations::ACT_GEOBUILD_SCALEExecute()
         const engine::Geometry* member = c.Member(static_cast<int>(k) + 1);
         if (!member || !rs->MoveTo(positions[k]))
             continue;
-        rs->Edit();
-        rs->SetGeometry(*member);
-        follow.MovePlacement(*rs, move);
-        rs->Update();
+        // A refused write, a label's placement included, takes the whole scaling back.
+        if (!rs->Edit() || !rs->SetGeometry(*member) || !follow.MovePlacement(*rs, move) ||
+            !rs->Update()) {
+            project::RefuseEdit(step);
+            map->Refresh();
+            return;
+        }
     }
     step.End();
     map->Refresh();

@@ -12,6 +12,7 @@
 #include "engine/selection.h"
 #include "project/editor.h"
 #include "project/main_state.h"
+#include "project/object_id.h"
 #include "project/services.h"
 #include "project/undo_step.h"
 
@@ -145,7 +146,8 @@ void GeometryOperations::ACT_GEOBUILD_OBJCONVERTExecute()
         if (!target || !target->AddNew(*built.geometry, true))
             return;
         source->MoveFirst();
-        CopyRecordFields(editor_, *source, *target, true);
+        if (!CopyRecordFields(editor_, *source, *target, true))
+            return Refuse(project::NoFreeObjectIdText());
         if (!target->Update())
             return;
         sel.Clear();

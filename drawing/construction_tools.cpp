@@ -665,8 +665,8 @@ void ConstructionTools::CreateDistance(const engine::Geometry& tracked)
         part.Angle = common::TextAngle(common::DirectionAngle(2, p1.X, p1.Y, p2.X, p2.Y));
         text.AddPart(part);
         engine::RecordsetPtr rs = objects->Query(QStringLiteral("-1>0"));
-        const QString id = project::NewObjectId(*kvz);
-        if (rs && !id.isEmpty()) {
+        const QString id = rs ? project::NewObjectIdOrRefuse(editor_, *kvz) : QString();
+        if (!id.isEmpty()) {
             project::UndoStep undo(editor_, engine::kStepPlain);
             if (rs->AddNew(text) && rs->SetFieldValue(QStringLiteral("id_"), id) &&
                 rs->SetFieldValue(QStringLiteral("type_"), QStringLiteral("distance")) &&

@@ -141,12 +141,12 @@ private:
     bool RotateSelection(const engine::Point& centre, double angle, bool& wallsTouched);
     bool IsWallOrColumn(const engine::Recordset& rs) const;
     // Adds to added a copy of every record moved by (dx, dy), fields and linked record
-    // included; copied labels get ids of their own and follow their copied objects. False when
-    // the engine refuses one (the caller's step then rolls back).
-    bool AddOffsetCopies(engine::Recordset& records, engine::Recordset& added, double dx, double dy,
-                         bool& wallsTouched);
-    // Rolls the step of refused copies back and says so, with the engine's reason.
-    void RefuseCopies(project::UndoStep& step);
+    // included; copied labels get ids of their own and follow their copied objects. The reason
+    // a copy was refused (the caller's step then rolls back); empty when all were made.
+    [[nodiscard]] QString AddOffsetCopies(engine::Recordset& records, engine::Recordset& added,
+                                          double dx, double dy, bool& wallsTouched);
+    // Rolls the step of refused copies back and says so, with the reason.
+    void RefuseCopies(project::UndoStep& step, const QString& reason);
     // The name text of a picket in cosmetic_<n>.
     engine::GeoText PicketNameText(double x, double y, const QString& name) const;
 

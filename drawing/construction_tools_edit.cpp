@@ -130,13 +130,14 @@ bool ConstructionTools::IsWallOrColumn(const engine::Recordset& rs) const
     return type == QLatin1String("wall") || type == QLatin1String("column");
 }
 
-bool ConstructionTools::AddOffsetCopies(engine::Recordset& records, engine::Recordset& added,
-                                        double dx, double dy, bool& wallsTouched)
+QString ConstructionTools::AddOffsetCopies(engine::Recordset& records, engine::Recordset& added,
+                                           double dx, double dy, bool& wallsTouched)
 {
-    const engine::DataSourcePtr kvz = Project();
+    const auto refused = [] { return engine::EngineError().Description(); };
     const engine::DatasetPtr into = added.Dataset();
-    if (!kvz || !into)
-        return false;
+    const engine::DataSourcePtr kvz = into ? into->LiveDataSource() : nullptr;
+    if (!kvz)
+        return refused();
     const project::PointMove move = project::MoveBy(engine::Affine::Translation(dx, dy));
     project::LabelRowsFollow follow = FollowingOneMove(records, move);
     for (int k : project::LabelRowsLast(records)) {
@@ -147,19 +148,22 @@ bool ConstructionTools::AddOffsetCopies(engine::Recordset& records, engine::Reco
             continue;
         g->Offset(dx, dy);
         if (!added.AddNew(*g, false))
-            return false;
-        editor_.services().Labels().CopyRecordFields(records, added, true);
-        follow.MovePlacement(added, move);
+            return refused();
+        if (!editor_.services().Labels().CopyRecordFields(records, added, true))
+            return project::NoFreeObjectIdText();
+        if (!follow.MovePlacement(added, move))
+            return refused();
         follow.NoteCopy(FieldText(records, "id_"), FieldText(added, "id_"));
-        if (!follow.RelinkCopy(added, *kvz, *into) || !added.Update())
-            return false;
+        if (const QString why = follow.RelinkCopy(added, *kvz, *into); !why.isEmpty())
+            return why;
+        if (!added.Update())
+            return refused();
     }
-    return true;
+    return {};
 }
 
-void ConstructionTools::RefuseCopies(project::UndoStep& step)
+void ConstructionTools::RefuseCopies(project::UndoStep& step, const QString& reason)
 {
-    const QString reason = engine::EngineError().Description();
     step.Abort();
     common::ShowError(QString(), U("Копии не созданы: ") + reason);
 }
@@ -212,8 +216,8 @@ void ConstructionTools::PreciseMove(const engine::Geometry& tracked)
             return;
         project::UndoStep step(editor_, engine::kStepPlain);
         // A refused copy rolls the whole step back: nothing is half copied.
-        if (!AddOffsetCopies(*records, *added, dx, dy, walls))
-            return RefuseCopies(step);
+        if (const QString why = AddOffsetCopies(*records, *added, dx, dy, walls); !why.isEmpty())
+            return RefuseCopies(step, why);
         EndAddStep(step, *added, false);
     } else {
         const project::PointMove move = project::MoveBy(engine::Affine::Translation(dx, dy));
@@ -227,11 +231,10 @@ void ConstructionTools::PreciseMove(const engine::Geometry& tracked)
             if (!g)
                 continue;
             g->Offset(dx, dy);
-            if (!records->Edit() || !records->SetGeometry(*g))
-                return;
-            follow.MovePlacement(*records, move);
-            if (!records->Update())
-                return;
+            // A refused write, a label's placement included, takes the whole move back.
+            if (!records->Edit() || !records->SetGeometry(*g) ||
+                !follow.MovePlacement(*records, move) || !records->Update())
+                return project::RefuseEdit(step);
         }
         step.End();
     }
@@ -323,10 +326,11 @@ void ConstructionTools::CloneObjects(const engine::Geometry& tracked)
             const double dx = q.X - p1.X;
             const double dy = q.Y - p1.Y;
             // Refused or stopped: the step rolls back whole, nothing is half cloned.
-            if (!AddOffsetCopies(*records, *added, dx, dy, walls)) {
+            if (const QString why = AddOffsetCopies(*records, *added, dx, dy, walls);
+                !why.isEmpty()) {
                 if (progress)
                     editor_.HideProgress();
-                return RefuseCopies(undo);
+                return RefuseCopies(undo, why);
             }
             if (progress && !editor_.StepProgress()) {
                 editor_.HideProgress();
@@ -370,11 +374,11 @@ bool ConstructionTools::RotateSelection(const engine::Point& centre, double angl
             g = std::move(region);
         }
         g->Rotate(centre, angle);
-        if (!records->Edit() || !records->SetGeometry(*g))
+        if (!records->Edit() || !records->SetGeometry(*g) ||
+            !follow.MovePlacement(*records, move) || !records->Update()) {
+            project::RefuseEdit(step);
             return false;
-        follow.MovePlacement(*records, move);
-        if (!records->Update())
-            return false;
+        }
     }
     return step.End();
 }
@@ -535,7 +539,10 @@ void ConstructionTools::SplitLineAtNode(const engine::Geometry& tracked)
                 part.SetStyle(*style);
             if (!added->AddNew(part, true))
                 return;
-            editor_.services().Labels().CopyRecordFields(*records, *added, true);
+            if (!editor_.services().Labels().CopyRecordFields(*records, *added, true)) {
+                Refuse(project::NoFreeObjectIdText());
+                return;
+            }
             if (!added->Update())
                 return;
             lastId = added->GetID();
@@ -651,9 +658,11 @@ void ConstructionTools::ACT_GEOBUILD_MANUALExecute()
     {
         project::UndoStep step(editor_, engine::kStepPlain);
         for (const auto& shape : shapes) {
-            const QString id = project::NewObjectId(*kvz);
-            if (id.isEmpty() || !added->AddNew(*shape, false) ||
-                !added->SetFieldValue(QStringLiteral("id_"), id) || !added->Update()) {
+            const QString id = project::NewObjectIdOrRefuse(editor_, *kvz);
+            if (id.isEmpty())
+                return;
+            if (!added->AddNew(*shape, false) || !added->SetFieldValue(QStringLiteral("id_"), id) ||
+                !added->Update()) {
                 common::ShowError(QString(), engine::EngineError().Description());
                 return;
             }
@@ -729,8 +738,10 @@ bool ConstructionTools::ImportPicketFile(const QString& path, int filter)
         for (const NxyPoint& p : read.points) {
             point.X = p.x;
             point.Y = p.y;
-            const QString id = project::NewObjectId(*kvz);
-            bool ok = !id.isEmpty() && added->AddNew(point, false) &&
+            const QString id = project::NewObjectIdOrRefuse(editor_, *kvz);
+            if (id.isEmpty())
+                return false;
+            bool ok = added->AddNew(point, false) &&
                       added->SetFieldValue(QStringLiteral("topid"), p.name) &&
                       added->SetFieldValue(QStringLiteral("id_"), id) && added->Update();
             if (ok && !p.name.isEmpty()) {
@@ -820,14 +831,18 @@ void ConstructionTools::ACT_GEOBUILD_POINT_RENAMEExecute()
     const QString newName = dialog.GetFieldText(QStringLiteral("B0"));
     const engine::DatasetPtr cosmetic = FloorDataset(QStringLiteral("cosmetic"));
     const engine::DataSourcePtr kvz = Project();
+    // The name text is found by the point's id: a point without one gets it first.
+    if (id.isEmpty() && kvz) {
+        id = project::NewObjectIdOrRefuse(editor_, *kvz);
+        if (id.isEmpty())
+            return;
+    }
     if (!id.isEmpty() && cosmetic) {
         engine::RecordsetPtr old =
             cosmetic->Query(engine::FieldEquals(QStringLiteral("type_"), id), false);
         if (old && old->RecordCount() > 0)
             old->DeleteRecords();
     }
-    if (id.isEmpty() && kvz)
-        id = project::NewObjectId(*kvz);
     if (records->Edit()) {
         records->SetFieldValue(QStringLiteral("topid"), newName);
         records->SetFieldValue(QStringLiteral("id_"), id);

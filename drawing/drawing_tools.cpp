@@ -168,8 +168,11 @@ void DrawingTools::EnsureRecordInitializer()
             ws ? ws->Datasources().Item(QLatin1String(project::kProjectAlias)) : nullptr;
         if (!kvz)
             return;
-        const QString id = project::NewObjectId(*kvz);
-        if (!id.isEmpty())
+        // Without an id of its own the shape is not stored: the map's write then fails.
+        const QString id = project::NewObjectIdOrRefuse(editor_, *kvz);
+        if (id.isEmpty())
+            records.CancelUpdate();
+        else
             records.SetFieldValue(kIdField, id);
     });
 }
@@ -191,13 +194,15 @@ bool DrawingTools::StoreFreeObject(engine::Geometry& geometry, const engine::Sty
     const engine::RecordsetPtr records = dataset->Query(QStringLiteral("-1>0"));
     if (!records)
         return false;
-    const QString id = project::NewObjectId(*kvz);
+    const QString id = project::NewObjectIdOrRefuse(editor_, *kvz);
+    if (id.isEmpty())
+        return false;
     qint64 added = 0;
     {
         project::UndoStep step(editor_, engine::kStepPlain);
         // A record the engine refuses leaves nothing behind: the step rolls back on return.
-        if (!step.Ok() || id.isEmpty() || !records->AddNew(geometry) ||
-            !records->SetFieldValue(kIdField, id) || !records->Update()) {
+        if (!step.Ok() || !records->AddNew(geometry) || !records->SetFieldValue(kIdField, id) ||
+            !records->Update()) {
             editor_.RefusalMessage(QString::fromUtf8("Объект не записан. ") +
                                    engine::EngineError().Description());
             return false;

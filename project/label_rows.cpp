@@ -3,6 +3,7 @@
 #include "common/number_text.h"
 #include "engine/dataset.h"
 #include "engine/datasource.h"
+#include "engine/engine_error.h"
 #include "engine/filter.h"
 #include "engine/geometry.h"
 #include "engine/recordset.h"
@@ -102,12 +103,12 @@ void LabelRowsFollow::NoteMove(const engine::Recordset& record, PointMove move)
 bool LabelRowsFollow::MovePlacement(engine::Recordset& row, const PointMove& own) const
 {
     if (!IsLabelRow(row) || row.GetFieldValueText(kPart) != QLatin1String("text"))
-        return false;
+        return true;
     QString placement = Value(row, kPlacement);
     const auto object = moves_.find(Value(row, kTarget));
     const PointMove objectEnd = object != moves_.end() ? object->second : PointMove();
     if (!MoveLabelPlacement(placement, own, objectEnd))
-        return false;
+        return true;
     return row.SetFieldValue(kPlacement, placement);
 }
 
@@ -117,18 +118,22 @@ void LabelRowsFollow::NoteCopy(const QString& oldId, const QString& newId)
         copies_[oldId] = newId;
 }
 
-bool LabelRowsFollow::RelinkCopy(engine::Recordset& row, engine::DataSource& kvz,
-                                 engine::Dataset& labels)
+QString LabelRowsFollow::RelinkCopy(engine::Recordset& row, engine::DataSource& kvz,
+                                    engine::Dataset& labels)
 {
     if (!IsLabelRow(row))
-        return true;
+        return {};
     const auto copy = copies_.find(Value(row, kTarget));
     if (copy != copies_.end() && !row.SetFieldValue(kTarget, copy->second))
-        return false;
+        return engine::EngineError().Description();
     QString& id = labelIds_[Value(row, kLabelId)];
     if (id.isEmpty())
         id = NewLabelId(kvz, labels);
-    return !id.isEmpty() && row.SetFieldValue(kLabelId, id);
+    if (id.isEmpty())
+        return NoFreeObjectIdText();
+    if (!row.SetFieldValue(kLabelId, id))
+        return engine::EngineError().Description();
+    return {};
 }
 
 void LabelRowsFollow::Clear()

@@ -48,14 +48,17 @@ public:
     void NoteMove(const engine::Recordset& record, PointMove move);
     // The row pending in `row` (after Edit or AddNew, its fields written) when it is a label's
     // text row: its placement takes `own` at the label end, and the move of its object at the
-    // object end. False when there is nothing to move or the engine refused the field.
-    bool MovePlacement(engine::Recordset& row, const PointMove& own) const;
+    // object end. False only when the engine refused the field: a row that is no label's text,
+    // or a placement without its ends, has nothing to move.
+    [[nodiscard]] bool MovePlacement(engine::Recordset& row, const PointMove& own) const;
 
     // The id_ the copy of an object got.
     void NoteCopy(const QString& oldId, const QString& newId);
     // The pending copy of a label row: field1 names its object's copy when there is one,
-    // field2 a fresh label id. False when no fresh id could be drawn or a field was refused.
-    bool RelinkCopy(engine::Recordset& row, engine::DataSource& kvz, engine::Dataset& labels);
+    // field2 a fresh label id. Why it could not be relinked (the free-id refusal, or the
+    // engine's text for a refused field); empty when done.
+    [[nodiscard]] QString RelinkCopy(engine::Recordset& row, engine::DataSource& kvz,
+                                     engine::Dataset& labels);
 
     // The next round of the edit (the next step of a clone): its moves and copies are its own.
     void Clear();

@@ -166,7 +166,7 @@ public:
     void RestyleAllLabels() override {}
     void RestyleAllLabelsWithListStyle() override {}
     void OpenLabelEditor(const QString&, const QString&) override {}
-    void CopyRecordFields(engine::Recordset&, engine::Recordset&, bool) override {}
+    bool CopyRecordFields(engine::Recordset&, engine::Recordset&, bool) override { return true; }
     double TextSizeToMapUnits(double) override { return 0; }
     int TextSizeToFixedHeight(double) override { return 0; }
     double MapUnitsToTextSize(bool, int, double) override { return 0; }

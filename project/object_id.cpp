@@ -5,6 +5,9 @@
 #include "engine/dataset.h"
 #include "engine/filter.h"
 #include "engine/recordset.h"
+#include "project/editor.h"
+
+#include <utility>
 
 namespace project {
 
@@ -44,15 +47,50 @@ bool IsObjectIdUsed(engine::DataSource& kvz, const QString& id)
     return false;
 }
 
+namespace {
+
+// The digit source of the draws that bring none of their own.
+std::function<QString()>& DefaultDraw()
+{
+    static std::function<QString()> draw;
+    return draw;
+}
+
+} // namespace
+
 QString NewObjectId(engine::DataSource& kvz, const std::function<QString()>& draw)
 {
+    const std::function<QString()>& digits = draw ? draw : DefaultDraw();
     for (int i = 0; i < kMaxDraws; ++i) {
-        const QString id = draw ? draw() : common::RandomDigits(7);
+        const QString id = digits ? digits() : common::RandomDigits(7);
         if (!IsObjectIdUsed(kvz, id))
             return id;
     }
-    common::LastError() = QString::fromUtf8("Не найден свободный идентификатор объекта.");
+    common::LastError() = NoFreeObjectIdText();
     return {};
+}
+
+QString NewObjectIdOrRefuse(Editor& editor, engine::DataSource& kvz)
+{
+    const QString id = NewObjectId(kvz);
+    if (id.isEmpty())
+        editor.RefusalMessage(NoFreeObjectIdText());
+    return id;
+}
+
+QString NoFreeObjectIdText()
+{
+    return QString::fromUtf8("Не найден свободный идентификатор объекта.");
+}
+
+ScopedObjectIdDraw::ScopedObjectIdDraw(std::function<QString()> draw)
+    : previous_(std::exchange(DefaultDraw(), std::move(draw)))
+{
+}
+
+ScopedObjectIdDraw::~ScopedObjectIdDraw()
+{
+    DefaultDraw() = std::move(previous_);
 }
 
 } // namespace project

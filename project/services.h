@@ -289,9 +289,11 @@ public:
     virtual void RestyleAllLabels() = 0;
     virtual void RestyleAllLabelsWithListStyle() = 0;
     virtual void OpenLabelEditor(const QString& kind, const QString& labelId) = 0;
-    // Copies every field of the source's current record into the destination's new record.
-    virtual void CopyRecordFields(engine::Recordset& source, engine::Recordset& destination,
-                                  bool withLinked) = 0;
+    // Copies every field of the source's current record into the destination's new record,
+    // with a fresh id_. False when no free id could be drawn: the copy must not be stored.
+    [[nodiscard]] virtual bool CopyRecordFields(engine::Recordset& source,
+                                                engine::Recordset& destination,
+                                                bool withLinked) = 0;
     // Text sizes in points against map units and fixed heights.
     virtual double TextSizeToMapUnits(double points) = 0;
     virtual int TextSizeToFixedHeight(double points) = 0;

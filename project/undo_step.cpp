@@ -1,6 +1,8 @@
 #include "project/undo_step.h"
 
+#include "common/messages.h"
 #include "engine/dataset.h"
+#include "engine/engine_error.h"
 #include "engine/map_control.h"
 #include "engine/recordset.h"
 #include "engine/selection.h"
@@ -216,6 +218,14 @@ void UndoStep::Abort()
     if (guard_)
         guard_->Abort();
     transaction_.reset();
+}
+
+void RefuseEdit(UndoStep& step, const QString& reason)
+{
+    // Read before the step goes back: taking it back may leave a text of its own.
+    const QString why = reason.isEmpty() ? engine::EngineError().Description() : reason;
+    step.Abort();
+    common::ShowError(QString(), QString::fromUtf8("Объекты не изменены: ") + why);
 }
 
 } // namespace project

@@ -95,6 +95,10 @@ private:
     bool open_ = false;
 };
 
+// Takes back an edit one of whose writes was refused and says so: "Объекты не изменены: " and
+// the reason, the engine's text when none is given, in an error box.
+void RefuseEdit(UndoStep& step, const QString& reason = {});
+
 // The history services by the names their callers know them under, as forms of the one step:
 // EndUndoAdd is the step's EndAdd, EndUndoModify and EndUndoDelete its End.
 [[nodiscard]] inline UndoStep BeginUndoAdd(Editor& editor, int kind)

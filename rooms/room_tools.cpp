@@ -496,7 +496,7 @@ bool RoomTools::CreateRoomRecord(GeoRegion region)
     if (!step.Ok())
         return false;
     const engine::RecordsetPtr rs = rooms->Query(QStringLiteral("-1>0"));
-    const QString id = project::NewObjectId(*kvz);
+    const QString id = project::NewObjectIdOrRefuse(editor_, *kvz);
     if (!rs || id.isEmpty() || !rs->AddNew(region, false))
         return false;
     for (const auto& [name, value] : NewRoomFields(region, defaults, id))
@@ -648,8 +648,11 @@ void RoomTools::ACT_ROOM_INTERNAL_WALLExecute()
         style.FillTransparent = true;
         contour->SetStyle(style);
         const engine::RecordsetPtr rs = objects->Query(QStringLiteral("-1>0"));
-        const QString id = project::NewObjectId(*kvz);
-        if (!rs || id.isEmpty() || !rs->AddNew(*contour, false))
+        // The old contour stays: the transaction is not committed.
+        const QString id = project::NewObjectIdOrRefuse(editor_, *kvz);
+        if (id.isEmpty())
+            return;
+        if (!rs || !rs->AddNew(*contour, false))
             return ShowEngineError(U("Ошибка записи внутренней площади"));
         rs->SetFieldValue(QString::fromLatin1(field::Id), id);
         rs->SetFieldValue(QString::fromLatin1(field::Type), QStringLiteral("external"));

@@ -227,6 +227,16 @@ bool RoomTools::SaveObjectInfoChecked()
         if (row >= 0 && p.Value(row) != value && key != QLatin1String(field::Field1))
             p.SetValue(row, value);
     }
+    // A record without an identity gets one; drawn first, so that a save that can get none
+    // writes nothing.
+    const QString id = rs->GetFieldValueText(QString::fromLatin1(field::Id));
+    QString fresh;
+    if (id.isEmpty() || id == QLatin1String("NULL") || id == QLatin1String(" ")) {
+        const engine::DataSourcePtr kvz = Project();
+        fresh = kvz ? project::NewObjectIdOrRefuse(editor_, *kvz) : QString();
+        if (fresh.isEmpty())
+            return false;
+    }
     if (!rs->Edit()) {
         ShowEngineError(U("Ошибка сохранения информации об объекте"));
         return false;
@@ -240,15 +250,10 @@ bool RoomTools::SaveObjectInfoChecked()
         ShowEngineError(U("Ошибка сохранения информации об объекте"));
         return false;
     }
-    const QString id = rs->GetFieldValueText(QString::fromLatin1(field::Id));
-    if (id.isEmpty() || id == QLatin1String("NULL") || id == QLatin1String(" ")) {
-        const engine::DataSourcePtr kvz = Project();
-        const QString fresh = kvz ? project::NewObjectId(*kvz) : QString();
-        if (!fresh.isEmpty() && rs->Edit()) {
-            rs->SetFieldValue(QString::fromLatin1(field::Id), fresh);
-            if (!rs->Update())
-                rs->CancelUpdate();
-        }
+    if (!fresh.isEmpty() && rs->Edit()) {
+        rs->SetFieldValue(QString::fromLatin1(field::Id), fresh);
+        if (!rs->Update())
+            rs->CancelUpdate();
     }
     RefreshMap();
     ShowWarningFromRecord(*rs);

@@ -80,6 +80,11 @@ void RoomTools::ShowMaterialPanel(bool fromHistoryMap)
         // The record is made on the first view, once; a refused write hides the page.
         const engine::RecordsetPtr add = amenities->Query(QStringLiteral("-1>0"));
         const QString newId = ds ? project::NewObjectId(*ds) : QString();
+        if (newId.isEmpty()) {
+            m.ShowBody(false);
+            editor_.RefusalMessage(project::NoFreeObjectIdText());
+            return;
+        }
         engine::GeoPoint point(-9999.0, -9999.0);
         engine::Style style;
         style.SymbolCode = 0;

@@ -359,12 +359,14 @@ void StyleManager::PlaceLibraryObject(const engine::Geometry& tracked)
     const engine::RecordsetPtr records = dataset->Query(QStringLiteral("-1>0"));
     if (!records)
         return;
-    const QString id = project::NewObjectId(*kvz);
+    const QString id = project::NewObjectIdOrRefuse(editor_, *kvz);
+    if (id.isEmpty())
+        return;
     qint64 added = 0;
     {
         Step step(*this, *dataset);
-        if (id.isEmpty() || !records->AddNew(*placed) ||
-            !records->SetFieldValue(QStringLiteral("id_"), id) || !records->Update()) {
+        if (!records->AddNew(*placed) || !records->SetFieldValue(QStringLiteral("id_"), id) ||
+            !records->Update()) {
             common::ShowError(QString(),
                               QString::fromUtf8("Ошибка создания объекта из библиотеки.") +
                                   QLatin1Char('\r') + engine::EngineError().Description());

@@ -161,7 +161,7 @@ qint64 ColumnTools::Build(bool round, const engine::Geometry& tracked)
         if (region.PartCount() > 0) {
             project::UndoStep step(editor_, engine::kStepPlain);
             engine::RecordsetPtr records = step.Ok() ? OpenAddRecordset(*dataset) : nullptr;
-            const QString newId = records ? project::NewObjectId(*kvz) : QString();
+            const QString newId = records ? project::NewObjectIdOrRefuse(editor_, *kvz) : QString();
             if (!newId.isEmpty()) {
                 id = AddRecord(*records, region,
                                {{kFieldId, newId}, {kFieldType, QString::fromLatin1(kTypeColumn)}});

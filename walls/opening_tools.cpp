@@ -540,7 +540,7 @@ qint64 OpeningTools::InsertOpening(OpeningFamily family, const engine::Geometry&
     if (!step.Ok())
         return 0;
     const engine::RecordsetPtr records = OpenAddRecordset(*objects);
-    const QString objectId = records ? project::NewObjectId(*kvz) : QString();
+    const QString objectId = records ? project::NewObjectIdOrRefuse(editor_, *kvz) : QString();
     if (objectId.isEmpty())
         return 0;
     FieldValues fields{{QString::fromLatin1(kFieldId), objectId},

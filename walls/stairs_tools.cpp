@@ -293,7 +293,7 @@ qint64 StairsTools::BuildStairs(const engine::Geometry& tracked)
     {
         project::UndoStep step(editor_, engine::kStepPlain);
         engine::RecordsetPtr records = step.Ok() ? OpenAddRecordset(*dataset) : nullptr;
-        const QString newId = records ? project::NewObjectId(*kvz) : QString();
+        const QString newId = records ? project::NewObjectIdOrRefuse(editor_, *kvz) : QString();
         if (newId.isEmpty())
             return 0;
         id = AddRecord(*records, *stairs,
@@ -381,7 +381,7 @@ qint64 StairsTools::RebuildStairs()
     {
         project::UndoStep step(editor_, engine::kStepPlain);
         engine::RecordsetPtr records = step.Ok() ? OpenAddRecordset(*dataset) : nullptr;
-        const QString newId = records ? project::NewObjectId(*kvz) : QString();
+        const QString newId = records ? project::NewObjectIdOrRefuse(editor_, *kvz) : QString();
         if (newId.isEmpty())
             return 0;
         id = AddRecord(*records, joined, {{kFieldId, newId}});

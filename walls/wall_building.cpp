@@ -38,7 +38,10 @@ const styles::StyleSet& Styles(const WallSite& site)
 
 QString NewId(WallSite& site)
 {
-    return site.NewId ? site.NewId() : project::NewObjectId(*site.Kvz);
+    const QString id = site.NewId ? site.NewId() : project::NewObjectId(*site.Kvz);
+    if (id.isEmpty() && site.Refuse)
+        site.Refuse(project::NoFreeObjectIdText());
+    return id;
 }
 
 // The fields of a straight or round wall.

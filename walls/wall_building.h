@@ -44,6 +44,8 @@ struct WallSite {
     std::function<void()> WallUpdate;
     // Replaces project::NewObjectId (tests).
     std::function<QString()> NewId;
+    // A build that cannot go on tells the user why (the refusal panel).
+    std::function<void(const QString& reason)> Refuse;
 };
 
 // What a build stored.

@@ -91,7 +91,8 @@ private:
     // Runs edit on every selected wall in one undo step; edit returns false to take it all back.
     void EditSelectedWalls(const std::function<bool(engine::Recordset&)>& edit);
     void Refuse(const QString& reason);
-    QString NewId();
+    // A new id_ of the project; empty when none is free, and the caller refuses.
+    [[nodiscard]] QString NewId();
     void AfterWallChange();
     void EndToSelectTool();
     void RefreshPanels();

@@ -13,6 +13,7 @@
 #include "engine/spatial_operator.h"
 #include "project/editor.h"
 #include "project/main_state.h"
+#include "project/object_id.h"
 #include "project/services.h"
 #include "project/undo_step.h"
 #include "walls/wall_edit_tools.h"
@@ -216,8 +217,11 @@ void WallEditTools::FormWallCorner(int method)
     if (first && first->GetStyle())
         region.SetStyle(*first->GetStyle());
     rs->MoveTo(1);
+    const QString id = NewId();
+    if (id.isEmpty())
+        return Refuse(project::NoFreeObjectIdText());
     const FieldValues fields = {
-        {QString::fromLatin1(kFieldId), NewId()},
+        {QString::fromLatin1(kFieldId), id},
         {QString::fromLatin1(kFieldType), QString::fromLatin1(kTypeWall)},
         {QString::fromLatin1(kFieldObjName), rs->GetFieldValueText(kFieldObjName)},
         {QString::fromLatin1(kFieldField1), rs->GetFieldValueText(kFieldField1)},

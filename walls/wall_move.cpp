@@ -11,14 +11,15 @@
 #include "engine/selection.h"
 #include "engine/spatial_operator.h"
 #include "engine/workspace.h"
+#include "project/action_names.h"
 #include "project/action_registry.h"
 #include "project/editor.h"
 #include "project/main_state.h"
+#include "project/object_id.h"
 #include "project/services.h"
 #include "project/undo_step.h"
 #include "walls/wall_edit_tools.h"
 #include "walls/wall_records.h"
-#include "project/action_names.h"
 
 #include <QAction>
 
@@ -124,11 +125,22 @@ void WallEditTools::MoveWallWithOpenings(const engine::Geometry& line)
             EndToSelectTool();
             return;
         }
+        // Told once the tool is back to the selection, which would hide it.
+        QString refusal;
         const auto addCopy = [&](engine::Recordset& source, const engine::Geometry& geometry) {
+            const QString id = NewId();
+            if (id.isEmpty()) {
+                refusal = project::NoFreeObjectIdText();
+                return false;
+            }
             if (!added->AddNew(geometry, false))
                 return false;
-            CopyFields(source, *added, NewId());
-            labels.CopyRecordFields(source, *added, true);
+            CopyFields(source, *added, id);
+            if (!labels.CopyRecordFields(source, *added, true)) {
+                added->CancelUpdate();
+                refusal = project::NoFreeObjectIdText();
+                return false;
+            }
             if (!added->Update()) {
                 added->CancelUpdate();
                 return false;
@@ -138,6 +150,8 @@ void WallEditTools::MoveWallWithOpenings(const engine::Geometry& line)
         };
         if (!addCopy(*wall, *g)) {
             EndToSelectTool();
+            if (!refusal.isEmpty())
+                Refuse(refusal);
             return;
         }
         const engine::RecordsetPtr openings =
@@ -151,6 +165,8 @@ void WallEditTools::MoveWallWithOpenings(const engine::Geometry& line)
                 og->Offset(dx, dy);
                 if (!addCopy(*openings, *og)) {
                     EndToSelectTool();
+                    if (!refusal.isEmpty())
+                        Refuse(refusal);
                     return;
                 }
             }
@@ -247,8 +263,10 @@ void WallEditTools::BreakWall(const engine::Geometry& shape)
         cutter = std::make_unique<engine::GeoRegion>(static_cast<const engine::GeoRegion&>(shape));
     else
         cutter = shape.ConvertToRegion();
+    // Told once the tool is back to the selection, which would hide it.
+    QString refusal;
     if (!cutter || !engine::SpatialOperator(*cutter).Split(*g, inside, outside) || !outside) {
-        Refuse(QString::fromUtf8("Объекты не пересеклись."));
+        refusal = QString::fromUtf8("Объекты не пересеклись.");
     } else {
         const auto text = [](const QString& v) {
             return v == QLatin1String("NULL") ? QString() : v;
@@ -262,8 +280,14 @@ void WallEditTools::BreakWall(const engine::Geometry& shape)
             engine::GeoRegion piece(outside->GetPart(i));
             if (g->GetStyle())
                 piece.SetStyle(*g->GetStyle());
+            const QString id = NewId();
+            if (id.isEmpty()) {
+                refusal = project::NoFreeObjectIdText();
+                ok = false;
+                break;
+            }
             FieldValues fields = {
-                {QString::fromLatin1(kFieldId), NewId()},
+                {QString::fromLatin1(kFieldId), id},
                 {QString::fromLatin1(kFieldType), QString::fromLatin1(kTypeWall)},
                 {QString::fromLatin1(kFieldObjName), text(objName)},
                 {QString::fromLatin1(kFieldField1), text(field1)},
@@ -287,6 +311,8 @@ void WallEditTools::BreakWall(const engine::Geometry& shape)
     selection.Clear();
     map->Refresh();
     EndToSelectTool();
+    if (!refusal.isEmpty())
+        Refuse(refusal);
     RefreshPanels();
     AfterWallChange();
 }

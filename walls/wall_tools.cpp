@@ -119,6 +119,7 @@ WallSite WallTools::Site()
         RefreshMap();
     };
     site.WallUpdate = [this] { WallUpdateMessage(); };
+    site.Refuse = [this](const QString& reason) { editor_.RefusalMessage(reason); };
     return site;
 }
 

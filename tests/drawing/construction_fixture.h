@@ -36,7 +36,7 @@ public:
 // Copies the fields that are set, with a fresh id_, as the label subsystem's copier does.
 class CopyingLabels : public kvz::test::RecordingLabels {
 public:
-    void CopyRecordFields(engine::Recordset& source, engine::Recordset& destination,
+    bool CopyRecordFields(engine::Recordset& source, engine::Recordset& destination,
                           bool withLinked) override
     {
         EXPECT_TRUE(withLinked);
@@ -54,6 +54,7 @@ public:
         // The engine refusing that copy: the pending record is gone, so it cannot be stored.
         if (refuseCopy != 0 && copies == refuseCopy)
             destination.CancelUpdate();
+        return true;
     }
     int copies = 0;
     int refuseCopy = 0;
