@@ -1,5 +1,6 @@
 #include "rooms/info_panel.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QComboBox>
 #include <QFontMetrics>
@@ -74,6 +75,7 @@ InfoPanel::InfoPanel(QWidget* parent) : QWidget(parent)
     GridInfo->setTabKeyNavigation(false);
     GridInfo->installEventFilter(this);
     GridInfo->viewport()->installEventFilter(this);
+    SaveOnEditorEnter(*GridInfo, [this] { Q_EMIT SaveRequested(); });
     FollowGridSize(*GridInfo, kInfoCaptionWidth);
     layout->addWidget(GridInfo, 1);
 
@@ -268,6 +270,17 @@ private:
 void FollowGridSize(QTableWidget& grid, int minCaptionWidth)
 {
     new GridSizeFollower(grid, minCaptionWidth);
+}
+
+void SaveOnEditorEnter(QTableWidget& grid, const std::function<void()>& save)
+{
+    // The editor is closed with this hint only by Enter: Tab, Esc and a click elsewhere give
+    // others. The grid has the edited value by then.
+    QObject::connect(grid.itemDelegate(), &QAbstractItemDelegate::closeEditor, &grid,
+                     [save](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                         if (hint == QAbstractItemDelegate::SubmitModelCache)
+                             save();
+                     });
 }
 
 bool HandleGridEvent(QTableWidget& grid, QObject* watched, QEvent* event, int rowCount,

@@ -76,6 +76,10 @@ void FitGridColumns(QTableWidget& grid, int minCaptionWidth);
 // grid's while the grid is hidden or not laid out yet (its page behind another one).
 void FollowGridSize(QTableWidget& grid, int minCaptionWidth);
 
+// Enter in the grid's own text editor of a cell saves, as Enter on the grid does: the editor
+// takes that Enter to end the edit, and the grid never sees it.
+void SaveOnEditorEnter(QTableWidget& grid, const std::function<void()>& save);
+
 // The grid's mouse and keys as the information and material panels take them: a left click
 // opens the cell's editors, Up and Down move them, Tab goes to the next row, Enter saves. True
 // when the event is taken.

@@ -72,6 +72,7 @@ MaterialPanel::MaterialPanel(QWidget* parent) : QWidget(parent)
     GridMaterial->setTabKeyNavigation(false);
     GridMaterial->installEventFilter(this);
     GridMaterial->viewport()->installEventFilter(this);
+    SaveOnEditorEnter(*GridMaterial, [this] { Q_EMIT SaveRequested(); });
     FollowGridSize(*GridMaterial, kMaterialCaptionWidth);
     layout->addWidget(GridMaterial, 1);
 
