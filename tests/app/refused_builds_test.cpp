@@ -4,6 +4,7 @@
 // and says so.
 
 #include "tests/app/project_fixture_app.h"
+#include "tests/support/modal_answer.h"
 #include "tests/support/refused_writes.h"
 
 #include "annotation/label_tools.h"
@@ -37,10 +38,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 using namespace project::action_names;
 
@@ -113,21 +114,16 @@ protected:
             QApplication::sendEvent(map, &e);
         }
     }
-    // The generic dialog, once it shows, filled and confirmed.
-    void WhenDialog(std::function<void(common::TFormDialog&)> fill)
+    // The generic dialog, once it shows, filled and confirmed, for as long as the answer lives.
+    [[nodiscard]] static std::unique_ptr<kvz::test::ModalAnswer>
+    Answer(std::function<void(common::TFormDialog&)> fill)
     {
-        auto* timer = new QTimer(&form->FormDialog());
-        timer->setInterval(10);
-        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, fill] {
-            common::TFormDialog& d = form->FormDialog();
-            if (!d.isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            fill(d);
-            d.SaveButton()->click();
+        return std::make_unique<kvz::test::ModalAnswer>([fill](QWidget* shown) {
+            auto* d = qobject_cast<common::TFormDialog*>(shown);
+            ASSERT_NE(d, nullptr);
+            fill(*d);
+            d->SaveButton()->click();
         });
-        timer->start();
     }
     static void Type(common::TFormDialog& d, const char* field, const QString& text)
     {
@@ -256,7 +252,7 @@ TEST_F(RefusedBuildsTest, EveryBuildWithoutAFreeIdSaysSoAndWritesNothing)
              Select("object_1", {joinA, joinB});
          },
          [&] {
-             WhenDialog([](common::TFormDialog&) {});
+             const auto answer = Answer([](common::TFormDialog&) {});
              ASSERT_TRUE(Run(ACT_WALL_CONJION));
          }},
         {"wall cut", [&] { Select("object_1", {bottom}); },
@@ -296,7 +292,7 @@ TEST_F(RefusedBuildsTest, EveryBuildWithoutAFreeIdSaysSoAndWritesNothing)
         {"clone", [&] { Select("object_1", {left}); },
          [&] {
              ASSERT_TRUE(Run(ACT_GEOBUILD_CLONE));
-             WhenDialog([](common::TFormDialog& d) {
+             const auto answer = Answer([](common::TFormDialog& d) {
                  Type(d, "B0", QStringLiteral("1"));
                  Type(d, "B1", QStringLiteral("2"));
              });
@@ -310,7 +306,7 @@ TEST_F(RefusedBuildsTest, EveryBuildWithoutAFreeIdSaysSoAndWritesNothing)
          }},
         {"flip with a copy", [&] { Select("object_1", {left}); },
          [&] {
-             WhenDialog([](common::TFormDialog& d) {
+             const auto answer = Answer([](common::TFormDialog& d) {
                  Type(d, "B0", U("Вертикально вправо"));
                  static_cast<QCheckBox*>(d.FieldControl(QStringLiteral("B1")))->setChecked(true);
              });
@@ -335,7 +331,8 @@ TEST_F(RefusedBuildsTest, EveryBuildWithoutAFreeIdSaysSoAndWritesNothing)
          }},
         {"picket name", [&] { Select("object_1", {Add("object_1", engine::GeoPoint(6, 5), {})}); },
          [&] {
-             WhenDialog([](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("П1")); });
+             const auto answer =
+                 Answer([](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("П1")); });
              ASSERT_TRUE(Run(ACT_GEOBUILD_POINT_RENAME));
          }},
         {"cosmetics kept as dimensions",
@@ -426,7 +423,7 @@ TEST_F(RefusedBuildsTest, AnEditWhoseLabelCannotBeWrittenLeavesTheFloorAsItWasAn
         {"clone", Refused::Copy,
          [&] {
              ASSERT_TRUE(Run(ACT_GEOBUILD_CLONE));
-             WhenDialog([](common::TFormDialog& d) {
+             const auto answer = Answer([](common::TFormDialog& d) {
                  Type(d, "B0", QStringLiteral("1"));
                  Type(d, "B1", QStringLiteral("2"));
              });
@@ -445,7 +442,7 @@ TEST_F(RefusedBuildsTest, AnEditWhoseLabelCannotBeWrittenLeavesTheFloorAsItWasAn
          }},
         {"flip", Refused::Change,
          [&] {
-             WhenDialog([](common::TFormDialog& d) {
+             const auto answer = Answer([](common::TFormDialog& d) {
                  Type(d, "B0", U("Вертикально вправо"));
                  static_cast<QCheckBox*>(d.FieldControl(QStringLiteral("B1")))->setChecked(false);
              });
@@ -453,7 +450,7 @@ TEST_F(RefusedBuildsTest, AnEditWhoseLabelCannotBeWrittenLeavesTheFloorAsItWasAn
          }},
         {"flip with a copy", Refused::Copy,
          [&] {
-             WhenDialog([](common::TFormDialog& d) {
+             const auto answer = Answer([](common::TFormDialog& d) {
                  Type(d, "B0", U("Вертикально вправо"));
                  static_cast<QCheckBox*>(d.FieldControl(QStringLiteral("B1")))->setChecked(true);
              });
@@ -461,12 +458,14 @@ TEST_F(RefusedBuildsTest, AnEditWhoseLabelCannotBeWrittenLeavesTheFloorAsItWasAn
          }},
         {"rotate", Refused::Change,
          [&] {
-             WhenDialog([](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("90")); });
+             const auto answer =
+                 Answer([](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("90")); });
              ASSERT_TRUE(Run(ACT_GEOBUILD_ROTATE));
          }},
         {"scale", Refused::Change,
          [&] {
-             WhenDialog([](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("2")); });
+             const auto answer =
+                 Answer([](common::TFormDialog& d) { Type(d, "B0", QStringLiteral("2")); });
              ASSERT_TRUE(Run(ACT_GEOBUILD_SCALE));
          }},
     };
