@@ -13,10 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cpl_conv.h>
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -113,6 +115,53 @@ bool IsPlaceable(const OGRGeometry& g)
     }
 }
 
+// AutoCAD 2007 and later store every text in UTF-8 whatever $DWGCODEPAGE names, and GDAL 3.6
+// still decodes by the code page, so such a drawing is opened as UTF-8.
+bool DrawingIsUtf8(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(1 << 16);
+    const int at = head.indexOf("$ACADVER");
+    if (at < 0)
+        return false;
+    // "$ACADVER", the group code 1, then the version: "AC1021" is AutoCAD 2007.
+    const QList<QByteArray> lines = head.mid(at, 64).split('\n');
+    if (lines.size() < 3)
+        return false;
+    const QByteArray version = lines[2].trimmed();
+    bool ok = false;
+    const int number = version.startsWith("AC") ? version.mid(2).toInt(&ok) : 0;
+    return ok && number >= 1021;
+}
+
+// A character the drawing's code page lacks is written as "\U+041A" (four hex digits).
+QString DecodeDrawingEscapes(const QString& text)
+{
+    if (!text.contains(QLatin1String("\\U+"), Qt::CaseInsensitive))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'\\' && text.size() - i >= 7 && text[i + 1].toUpper() == u'U' &&
+            text[i + 2] == u'+') {
+            const QString hex = text.mid(i + 3, 4);
+            const bool ok = std::all_of(hex.begin(), hex.end(), [](QChar c) {
+                return c.isDigit() || (c.toLower() >= u'a' && c.toLower() <= u'f');
+            });
+            if (ok) {
+                const auto code = static_cast<char16_t>(hex.toUInt(nullptr, 16));
+                out.append(QChar(code));
+                i += 6;
+                continue;
+            }
+        }
+        out.append(text[i]);
+    }
+    return out;
+}
+
 // capitals: the label's size is the height of its capitals (DXF), not of its lines.
 GeometryPtr TextFromLabel(const OGRGeometry& geometry, const ogr::OgrStyle& st, bool capitals)
 {
@@ -132,7 +181,7 @@ GeometryPtr TextFromLabel(const OGRGeometry& geometry, const ogr::OgrStyle& st, 
     ts.Transparent = true;
     text->SetTextStyle(ts);
     TextPart part;
-    part.Text = st.LabelText;
+    part.Text = capitals ? DecodeDrawingEscapes(st.LabelText) : st.LabelText;
     part.X = p.getX();
     part.Y = p.getY();
     part.Angle = st.LabelAngle;
@@ -219,6 +268,8 @@ bool DataExchange::ImportDrawing()
     ReadComplete = true;
     const ogr::GdalErrors errors;
     CPLErrorReset();
+    const CPLConfigOptionSetter encoding("DXF_ENCODING",
+                                         DrawingIsUtf8(FileName) ? "UTF-8" : nullptr, false);
     GdalDataset src(static_cast<GDALDataset*>(GDALOpenEx(
         QFile::encodeName(FileName).constData(),
         GDAL_OF_VECTOR | GDAL_OF_READONLY | GDAL_OF_VERBOSE_ERROR, dxf, nullptr, nullptr)));

@@ -310,6 +310,57 @@ TEST_F(DataExchangeTest, DrawingReadInPartSaysSo)
     EXPECT_TRUE(why.contains(QStringLiteral("error at line"))) << why.toStdString();
 }
 
+// Russian texts of drawings as CAD programs store them: in the code page of the header up to
+// AutoCAD 2004, as "\\U+" escapes where that page lacks a letter, and in UTF-8 from AutoCAD 2007
+// on, whatever code page the header names.
+TEST_F(DataExchangeTest, EveryDrawingsRussianTextComesInReadable)
+{
+    const QString kitchen = QString::fromUtf8("Кухня №2");
+    const auto drawing = [](const QByteArray& version, const QByteArray& codePage,
+                            const QByteArray& text) -> QByteArray {
+        return "  0\nSECTION\n  2\nHEADER\n  9\n$ACADVER\n  1\n" + version +
+               "\n  9\n$DWGCODEPAGE\n  3\n" + codePage + "\n  0\nENDSEC\n" +
+               DxfDrawing("  0\nTEXT\n  8\n0\n 10\n1\n 20\n2\n 30\n0\n 40\n1\n  1\n" + text + "\n");
+    };
+    // "Кухня №2" in code page 1251.
+    const char bytes[] = {'\xCA', '\xF3', '\xF5', '\xED', '\xFF', ' ', '\xB9', '2'};
+    const QByteArray cp1251(bytes, sizeof bytes);
+    const struct {
+        const char* name;
+        QByteArray file;
+    } cases[] = {
+        {"AutoCAD 2000, code page 1251", drawing("AC1015", "ANSI_1251", cp1251)},
+        {"AutoCAD 2000, escapes",
+         drawing("AC1015", "ANSI_1252", "\\U+041A\\U+0443\\U+0445\\u+043d\\U+044F \\U+21162")},
+        {"AutoCAD 2007, code page 1251 named", drawing("AC1021", "ANSI_1251", kitchen.toUtf8())},
+        {"AutoCAD 2018, code page 1252 named", drawing("AC1032", "ANSI_1252", kitchen.toUtf8())},
+    };
+    auto under = ws.CreateDataSource(Path(QStringLiteral("texts.sdb")), QStringLiteral("img1"));
+    ASSERT_TRUE(under);
+    for (const auto& c : cases) {
+        const QString file = Path(QStringLiteral("text.dxf"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.file);
+        f.close();
+        under->DeleteDataset(QStringLiteral("imgfile"));
+        engine::DataExchange ex(under);
+        ex.FileName = file;
+        ex.Format = engine::kExchangeDxf;
+        ex.VectorTargetName = QStringLiteral("imgfile");
+        ASSERT_TRUE(ex.Import()) << c.name << ": "
+                                 << engine::EngineError().Description().toStdString();
+        auto rs = under->Datasets().Item(QStringLiteral("imgfile"))->Query(QString());
+        ASSERT_EQ(rs->RecordCount(), 1) << c.name;
+        rs->MoveFirst();
+        const engine::GeometryPtr g = rs->GetGeometry();
+        ASSERT_EQ(g->GeometryType(), engine::kGeoText) << c.name;
+        EXPECT_EQ(static_cast<engine::GeoText&>(*g).GetPart(1)->Text.toStdString(),
+                  kitchen.toStdString())
+            << c.name;
+    }
+}
+
 // A text of two lines read by a DXF reader that has nothing of ours: ezdxf's audit finds no
 // error, and the line break is a paragraph break, not a carriage return.
 TEST_F(DataExchangeTest, DxfWithAMultiLineTextPassesAnOutsideAudit)
