@@ -8,6 +8,7 @@
 #include "engine/ogr_bridge.h"
 #include "engine/raster_files.h"
 #include "engine/recordset.h"
+#include "engine/resource_library.h"
 #include "engine/storage.h"
 
 #include <QFile>
@@ -20,7 +21,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <set>
 
 namespace engine {
 
@@ -39,14 +42,15 @@ struct FeatureDeleter {
 };
 using Feature = std::unique_ptr<OGRFeature, FeatureDeleter>;
 
-// The style a drawn object of the file takes in the engine.
-void ApplyOgrStyle(Geometry& g, const ogr::OgrStyle& st)
+// The style a drawn object of the file takes in the engine. pattern: the map's hatch for a
+// drawing's pattern hatch, which the reader gives as a solid brush.
+void ApplyOgrStyle(Geometry& g, const ogr::OgrStyle& st, std::optional<int> pattern = {})
 {
     if (g.GeometryType() == kGeoCompound) {
         auto& group = static_cast<GeoCompound&>(g);
         for (int i = 1; i <= group.PartCount(); ++i) {
             GeometryPtr member = group.GetGeometry(i);
-            ApplyOgrStyle(*member, st);
+            ApplyOgrStyle(*member, st, pattern);
             group.SetGeometry(i, *member);
         }
         return;
@@ -64,9 +68,14 @@ void ApplyOgrStyle(Geometry& g, const ogr::OgrStyle& st)
     if (g.GeometryType() == kGeoRegion) {
         if (st.BrushColor) {
             s.FillColor = *st.BrushColor;
-            s.FillStyle = 0;
+            s.FillStyle = pattern.value_or(kFillSolid);
+            // A pattern's lines leave what lies under them in view.
+            s.FillTransparent = pattern.has_value();
             if (st.BrushBackColor)
                 s.FillBackColor = *st.BrushBackColor;
+            // A hatch has no outline of its own.
+            if (!st.PenColor)
+                s.LineStyle = kLineNone;
         } else {
             s.FillStyle = 1;
             s.FillTransparent = true;
@@ -134,6 +143,68 @@ bool DrawingIsUtf8(const QString& fileName)
     bool ok = false;
     const int number = version.startsWith("AC") ? version.mid(2).toInt(&ok) : 0;
     return ok && number >= 1021;
+}
+
+// The map's hatch nearest to pattern lines in these directions (degrees): one direction gives
+// lines across, along, or on one of the diagonals; a second one at right angles a cross.
+int NearestHatch(const std::vector<double>& angles)
+{
+    static constexpr int kAlong[] = {kFillHorizontal, kFillBackwardDiagonal, kFillVertical,
+                                     kFillForwardDiagonal};
+    std::set<int> directions; // in eighths of a turn, 0..3
+    for (double a : angles)
+        if (std::isfinite(a))
+            directions.insert(static_cast<int>(std::lround(std::fmod(std::fmod(a, 180.0) + 180.0,
+                                                                     180.0) /
+                                                           45.0)) %
+                              4);
+    if (directions.empty())
+        return kFillBackwardDiagonal;
+    const int first = *directions.begin();
+    if (directions.count((first + 2) % 4))
+        return first % 2 == 0 ? kFillCross : kFillDiagonalCross;
+    return kAlong[first];
+}
+
+// The map's hatch for every pattern hatch of a drawing, by its handle. The reader gives every
+// hatch as a solid brush, so the directions of its pattern lines are read from the file.
+std::map<QByteArray, int> PatternHatches(const QString& fileName)
+{
+    std::map<QByteArray, int> out;
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    bool hatch = false, solid = false;
+    QByteArray handle;
+    std::vector<double> angles;
+    const auto end = [&] {
+        if (hatch && !solid && !handle.isEmpty())
+            out[handle] = NearestHatch(angles);
+        hatch = solid = false;
+        handle.clear();
+        angles.clear();
+    };
+    while (!f.atEnd()) {
+        bool ok = false;
+        const int code = f.readLine().trimmed().toInt(&ok);
+        if (!ok || f.atEnd())
+            break; // a binary drawing, or its end
+        const QByteArray value = f.readLine().trimmed();
+        if (code == 0) {
+            end();
+            hatch = value == "HATCH";
+        } else if (!hatch) {
+            continue;
+        } else if (code == 5) {
+            handle = value.toUpper();
+        } else if (code == 70) {
+            solid = value.toInt() == 1;
+        } else if (code == 53) {
+            angles.push_back(value.toDouble());
+        }
+    }
+    end();
+    return out;
 }
 
 // A character the drawing's code page lacks is written as "\U+041A" (four hex digits).
@@ -302,6 +373,7 @@ bool DataExchange::ImportDrawing()
     RecordsetPtr rs = target->Query(QStringLiteral("-1>0"), true);
     if (!rs)
         return false;
+    const std::map<QByteArray, int> patterns = PatternHatches(FileName);
     for (OGRLayer* layer : src->GetLayers()) {
         if (!layer || !ReadComplete)
             continue;
@@ -330,7 +402,12 @@ bool DataExchange::ImportDrawing()
                 g = ogr::GeometryFromOgr(*geometry);
                 if (!g)
                     continue;
-                ApplyOgrStyle(*g, st);
+                std::optional<int> pattern;
+                if (const int at = f->GetFieldIndex("EntityHandle"); at >= 0 && !patterns.empty())
+                    if (const auto it = patterns.find(QByteArray(f->GetFieldAsString(at)).toUpper());
+                        it != patterns.end())
+                        pattern = it->second;
+                ApplyOgrStyle(*g, st, pattern);
             }
             if (!rs->AddNew(*g) || !rs->Update())
                 return false;

@@ -2,12 +2,14 @@
 // dataset.
 
 #include "tests/engine/engine_fixture.h"
+#include "tests/output/ezdxf_reader.h"
 
 #include "engine/data_exchange.h"
 #include "engine/geometry_group.h"
 #include "engine/geometry_shapes.h"
 #include "engine/geometry_text.h"
 #include "engine/ogr_bridge.h"
+#include "engine/resource_library.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -359,6 +361,112 @@ TEST_F(DataExchangeTest, EveryDrawingsRussianTextComesInReadable)
                   kitchen.toStdString())
             << c.name;
     }
+}
+
+// The fill of every region of an underlay dataset, in order: style, see-through, colour and
+// whether an outline is drawn.
+struct ImportedFill {
+    int fill;
+    bool transparent;
+    engine::ColorRef color;
+    bool outlined;
+    bool operator==(const ImportedFill&) const = default;
+};
+
+void PrintTo(const ImportedFill& f, std::ostream* os)
+{
+    *os << "fill " << f.fill << (f.transparent ? " see-through" : "") << " colour " << std::hex
+        << f.color << std::dec << (f.outlined ? " outlined" : "");
+}
+
+std::vector<ImportedFill> ImportedFills(const engine::DataSourcePtr& under, const QString& file)
+{
+    under->DeleteDataset(QStringLiteral("imgfile"));
+    engine::DataExchange ex(under);
+    ex.FileName = file;
+    ex.Format = engine::kExchangeDxf;
+    ex.VectorTargetName = QStringLiteral("imgfile");
+    EXPECT_TRUE(ex.Import()) << engine::EngineError().Description().toStdString();
+    std::vector<ImportedFill> out;
+    const engine::DatasetPtr d = under->Datasets().Item(QStringLiteral("imgfile"));
+    if (!d)
+        return out;
+    auto rs = d->Query(QString());
+    for (rs->MoveFirst(); !rs->IsEOF(); rs->MoveNext()) {
+        const engine::GeometryPtr g = rs->GetGeometry();
+        if (g->GeometryType() != engine::kGeoRegion)
+            continue;
+        const engine::Style& s = *g->GetStyle();
+        out.push_back(
+            {s.FillStyle, s.FillTransparent, s.FillColor, s.LineStyle != engine::kLineNone});
+    }
+    return out;
+}
+
+// A hatch of a drawing comes in as the drawing shows it: its pattern as the map's hatch of the
+// nearest directions, the shapes under it showing through, and no outline that the drawing does
+// not draw; a solid hatch solid. The drawings are made by a CAD writer that has nothing of ours
+// (ezdxf), and by the floor's own DXF export.
+TEST_F(DataExchangeTest, EveryHatchOfADrawingComesInWithItsPattern)
+{
+    const QString theirs = Path(QStringLiteral("hatches.dxf"));
+    RunPython(QStringLiteral(R"(
+import sys, ezdxf
+doc = ezdxf.new("R2010")
+msp = doc.modelspace()
+cases = [("SOLID", 0), ("ANSI31", 0), ("ANSI31", 90), ("LINE", 0), ("LINE", 90), ("NET", 0),
+         ("NET", 45), ("ANSI37", 0), ("BRICK", 0)]
+for i, (name, angle) in enumerate(cases):
+    h = msp.add_hatch()
+    if name == "SOLID":
+        h.set_solid_fill(color=1)
+    else:
+        h.set_pattern_fill(name, color=1, angle=angle, scale=0.1)
+    h.paths.add_polyline_path([(10 * i, 0), (10 * i + 4, 0), (10 * i + 4, 4), (10 * i, 4)],
+                              is_closed=True)
+doc.saveas(sys.argv[1])
+)"),
+              {theirs});
+    const engine::ColorRef red = 0x0000FF;
+    const std::vector<ImportedFill> ezdxf = {
+        {engine::kFillSolid, false, red, false},
+        {engine::kFillBackwardDiagonal, true, red, false},
+        {engine::kFillForwardDiagonal, true, red, false},
+        {engine::kFillHorizontal, true, red, false},
+        {engine::kFillVertical, true, red, false},
+        {engine::kFillCross, true, red, false},
+        {engine::kFillDiagonalCross, true, red, false},
+        {engine::kFillDiagonalCross, true, red, false},
+        {engine::kFillCross, true, red, false},
+    };
+
+    // The floor's export: a hatch over its background and a see-through one (their outlines are
+    // lines of their own).
+    const engine::ColorRef green = 0x00A000, yellow = 0x00FFFF;
+    for (const auto& [x, fill, transparent] :
+         {std::tuple{0.0, engine::kFillVertical, false},
+          std::tuple{10.0, engine::kFillDiagonalCross, true}}) {
+        engine::GeoRegion r = Square(x, 0, 4);
+        engine::Style st;
+        st.FillStyle = fill;
+        st.FillTransparent = transparent;
+        st.FillColor = green;
+        st.FillBackColor = yellow;
+        r.SetStyle(st);
+        Add(r);
+    }
+    const QString ours = Path(QStringLiteral("floor.dxf"));
+    ASSERT_TRUE(ExportDxf(ours)) << engine::EngineError().Description().toStdString();
+    const std::vector<ImportedFill> floor = {
+        {engine::kFillSolid, false, yellow, false},
+        {engine::kFillVertical, true, green, false},
+        {engine::kFillDiagonalCross, true, green, false},
+    };
+
+    auto under = ws.CreateDataSource(Path(QStringLiteral("under.sdb")), QStringLiteral("img1"));
+    ASSERT_TRUE(under);
+    EXPECT_EQ(ImportedFills(under, theirs), ezdxf);
+    EXPECT_EQ(ImportedFills(under, ours), floor);
 }
 
 // A text of two lines read by a DXF reader that has nothing of ours: ezdxf's audit finds no
