@@ -25,6 +25,7 @@
 #include "project/object_kind.h"
 #include "project/project_datasets.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/records.h"
 #include "tests/support/stand_in_editor.h"
 
 #include <QComboBox>
@@ -128,12 +129,7 @@ protected:
     qint64 Add(const char* dataset, const engine::Geometry& g,
                const std::map<QString, QString>& fields)
     {
-        engine::RecordsetPtr rs = Dataset(dataset)->Query(QStringLiteral("-1>0"));
-        EXPECT_TRUE(rs->AddNew(g));
-        for (const auto& [name, value] : fields)
-            rs->SetFieldValue(name, value);
-        EXPECT_TRUE(rs->Update());
-        return rs->GetID();
+        return kvz::test::AddRecord(*Dataset(dataset), g, fields);
     }
 
     engine::RecordsetPtr Record(const char* dataset, qint64 id)

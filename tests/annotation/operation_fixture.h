@@ -28,6 +28,7 @@
 #include "project/project_datasets.h"
 #include "styles/style_set.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/records.h"
 #include "tests/support/stand_in_editor.h"
 #include "project/action_names.h"
 
@@ -177,14 +178,9 @@ protected:
     engine::EditHistory* History() { return Map().EditHistory(); }
 
     qint64 Add(const char* dataset, const engine::Geometry& g,
-               std::map<QString, QString> fields = {})
+               const std::map<QString, QString>& fields = {})
     {
-        engine::RecordsetPtr rs = Dataset(dataset)->Query(QStringLiteral("-1>0"));
-        EXPECT_TRUE(rs->AddNew(g));
-        for (const auto& [name, value] : fields)
-            EXPECT_TRUE(rs->SetFieldValue(name, value)) << name.toStdString();
-        EXPECT_TRUE(rs->Update());
-        return rs->GetID();
+        return kvz::test::AddRecord(*Dataset(dataset), g, fields);
     }
 
     void Select(const char* dataset, std::initializer_list<qint64> ids)

@@ -5,12 +5,17 @@
 
 #include "tests/app/project_fixture_app.h"
 #include "tests/support/modal_answer.h"
+#include "tests/support/records.h"
 #include "tests/support/refused_writes.h"
+#include "tests/support/test_support.h"
 
+#include "annotation/conversion_dialog.h"
 #include "annotation/label_tools.h"
 #include "common/error_panel.h"
 #include "common/form_dialog.h"
 #include "common/messages.h"
+#include "drawing/build_by_coordinates.h"
+#include "drawing/construction_tools.h"
 #include "engine/dataset.h"
 #include "engine/datasource.h"
 #include "engine/edit_history.h"
@@ -29,15 +34,20 @@
 #include "project/tool_code.h"
 #include "project/tool_table.h"
 #include "tests/support/labelled_object.h"
+#include "walls/template_list.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
+#include <QWindow>
 
 #include <functional>
 #include <map>
@@ -79,14 +89,23 @@ protected:
     qint64 Add(const QString& dataset, const engine::Geometry& g,
                const std::map<QString, QString>& fields)
     {
-        engine::RecordsetPtr rs = Dataset(dataset)->Query(QStringLiteral("-1>0"));
-        EXPECT_TRUE(rs->AddNew(g));
-        for (const auto& [name, value] : fields)
-            rs->SetFieldValue(name, value);
-        EXPECT_TRUE(rs->Update());
-        return rs->GetID();
+        return kvz::test::AddRecord(*Dataset(dataset), g, fields);
     }
-    void Select(const QString& dataset, std::initializer_list<qint64> ids)
+    // The QmIDs of the dataset's records stored after the record `after`.
+    std::vector<qint64> StoredAfter(const QString& dataset, qint64 after) const
+    {
+        std::vector<qint64> ids;
+        engine::RecordsetPtr rs = Dataset(dataset)->Query(QStringLiteral("QmID>%1").arg(after));
+        for (bool ok = rs && rs->MoveFirst(); ok && !rs->IsEOF(); ok = rs->MoveNext())
+            ids.push_back(rs->GetID());
+        return ids;
+    }
+    qint64 LastStored(const QString& dataset) const
+    {
+        engine::RecordsetPtr rs = Dataset(dataset)->Query(QStringLiteral("order by QmID desc"));
+        return rs && rs->MoveFirst() ? rs->GetID() : 0;
+    }
+    void Select(const QString& dataset, const std::vector<qint64>& ids)
     {
         engine::Selection& s = map->Selection();
         s.Clear();
@@ -96,6 +115,23 @@ protected:
         form->services().Project().UpdateSelectionActions(true);
     }
     bool Run(ActionName name) { return form->Actions().Execute(name); }
+    // The command, then a click at each map point.
+    std::function<void()> Clicks(ActionName name, std::vector<Point> at)
+    {
+        return [this, name, at] {
+            ASSERT_TRUE(Run(name));
+            for (const Point& p : at)
+                Click(p.X, p.Y);
+        };
+    }
+    std::function<void()> Clicks(project::ToolCode tool, std::vector<Point> at)
+    {
+        return [this, tool, at] {
+            form->services().Project().ArmTool(tool);
+            for (const Point& p : at)
+                Click(p.X, p.Y);
+        };
+    }
     project::ToolTable& Tools() { return static_cast<project::Editor&>(*form).Tools(); }
     void Finish(project::ToolCode code, const engine::Geometry& g)
     {
@@ -103,27 +139,69 @@ protected:
         ASSERT_TRUE(entry && entry->hooks.finish);
         entry->hooks.finish(g);
     }
-    // A press and release at the map point with the keys held.
-    void ClickWith(double x, double y, Qt::KeyboardModifiers keys,
-                   Qt::MouseButton button = Qt::LeftButton)
+    // A click at the map point with the keys held, through the window as the desktop sends
+    // it, so that a tool that asks the keyboard's state finds them held too; then a move
+    // without them, which leaves them up for what follows.
+    void ClickWith(double x, double y, Qt::KeyboardModifiers keys)
     {
-        const QPointF px = map->MapToPixel({x, y});
-        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent e(t, px, map->mapToGlobal(px), button,
-                          t == QEvent::MouseButtonPress ? button : Qt::NoButton, keys);
-            QApplication::sendEvent(map, &e);
-        }
+        QWindow* window = form->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint at = map->mapTo(form.get(), map->MapToPixel({x, y}).toPoint());
+        QTest::mouseClick(window, Qt::LeftButton, keys, at);
+        QTest::mouseMove(window, at + QPoint(1, 0));
+        ASSERT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier);
     }
-    // The generic dialog, once it shows, filled and confirmed, for as long as the answer lives.
+    // The precise move from (1, 1) to `to`, its clicks with the keys held.
+    std::function<void()> PreciseMove(Qt::KeyboardModifiers keys, Point to)
+    {
+        return [this, keys, to] {
+            ASSERT_TRUE(Run(ACT_GEOBUILD_MOVE));
+            ClickWith(1, 1, keys);
+            ClickWith(to.X, to.Y, keys);
+        };
+    }
+    // The dialog of type D, once it shows, answered by act, for as long as the answer lives.
+    template <typename D>
+    [[nodiscard]] static std::unique_ptr<kvz::test::ModalAnswer>
+    AnswerWith(std::function<void(D&)> act)
+    {
+        return std::make_unique<kvz::test::ModalAnswer>([act](QWidget* shown) {
+            auto* d = qobject_cast<D*>(shown);
+            ASSERT_NE(d, nullptr) << shown->metaObject()->className();
+            act(*d);
+        });
+    }
+    // The generic dialog, filled and confirmed.
     [[nodiscard]] static std::unique_ptr<kvz::test::ModalAnswer>
     Answer(std::function<void(common::TFormDialog&)> fill)
     {
-        return std::make_unique<kvz::test::ModalAnswer>([fill](QWidget* shown) {
-            auto* d = qobject_cast<common::TFormDialog*>(shown);
-            ASSERT_NE(d, nullptr);
-            fill(*d);
-            d->SaveButton()->click();
+        return AnswerWith<common::TFormDialog>([fill](common::TFormDialog& d) {
+            fill(d);
+            d.SaveButton()->click();
         });
+    }
+    // The clone of the selection, one copy along a line of 1 m.
+    std::function<void()> Clone()
+    {
+        return [this] {
+            ASSERT_TRUE(Run(ACT_GEOBUILD_CLONE));
+            const auto answer = Answer([](common::TFormDialog& d) {
+                Type(d, "B0", QStringLiteral("1"));
+                Type(d, "B1", QStringLiteral("2"));
+            });
+            Finish(project::kToolClone, engine::GeoLine(Points{{0, 0}, {1, 0}}));
+        };
+    }
+    // The flip to the right of the selection, with a copy or in place.
+    std::function<void()> Flip(bool copy)
+    {
+        return [this, copy] {
+            const auto answer = Answer([copy](common::TFormDialog& d) {
+                Type(d, "B0", U("Вертикально вправо"));
+                static_cast<QCheckBox*>(d.FieldControl(QStringLiteral("B1")))->setChecked(copy);
+            });
+            ASSERT_TRUE(Run(ACT_GEOBUILD_FLIP));
+        };
     }
     static void Type(common::TFormDialog& d, const char* field, const QString& text)
     {
@@ -175,6 +253,44 @@ protected:
         return told;
     }
     int Steps() const { return map->EditHistory() ? map->EditHistory()->Count() : 0; }
+
+    // The stairs palette of the "Лестницы" page.
+    walls::TemplateList* StairsPalette() const
+    {
+        return form->findChild<walls::TemplateList*>(QStringLiteral("ListViewStairs"));
+    }
+    // A library of one interior object, "Мебель" / "Шкаф", shown on the "Интерьер" page.
+    void LoadInteriorLibrary()
+    {
+        const QString root = File(QStringLiteral("library"));
+        const QString category = QDir(root).filePath(U("Мебель"));
+        ASSERT_TRUE(QDir().mkpath(category));
+        for (const char* ext : {".gml", ".dat"}) {
+            const QString name = U("Шкаф") + QLatin1String(ext);
+            const QString to = QDir(category).filePath(name);
+            ASSERT_TRUE(QFile::exists(to) ||
+                        QFile::copy(kvz::test::sourceDir() +
+                                        U("/resources/library/Мебель/") + name,
+                                    to));
+        }
+        form->services().Styles().LoadObjectLibrary(root);
+    }
+    // The object picked on its page by a double click on its node, as a user arms the tool.
+    void PickInteriorObject()
+    {
+        auto* pages = form->findChild<QTabWidget*>(QStringLiteral("PageControlManager"));
+        auto* tree = form->findChild<QTreeWidget*>(QStringLiteral("TreeViewObject"));
+        ASSERT_TRUE(pages && tree && tree->topLevelItemCount() == 1);
+        pages->setCurrentWidget(form->SidePage(QStringLiteral("TabSheetObject")));
+        tree->expandAll();
+        QApplication::processEvents();
+        QTreeWidgetItem* object = tree->topLevelItem(0)->child(0);
+        ASSERT_NE(object, nullptr);
+        QTest::mouseDClick(
+            form->windowHandle(), Qt::LeftButton, {},
+            tree->viewport()->mapTo(form.get(), tree->visualItemRect(object).center()));
+        ASSERT_EQ(State().ToolMode, project::kToolLibraryObject);
+    }
 };
 
 // A command, what it needs beforehand (made while ids are free), and what it does.
@@ -206,47 +322,39 @@ TEST_F(RefusedBuildsTest, EveryBuildWithoutAFreeIdSaysSoAndWritesNothing)
     Recombined();
     const QString floor99 = U("межевой план");
 
+    // The point file the picket import reads: one named picket.
+    const QString pickets = File(QStringLiteral("pickets.txt"));
+    {
+        QFile f(pickets);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("P1, 6.5, 8.5\r\n");
+    }
+
     const std::vector<Build> builds = {
-        {"wall", [] {},
+        {"wall", [] {}, Clicks(ACT_WALL_CREATE_SIMPLE, {{1, 8}, {5, 8}})},
+        {"round wall", [] {}, Clicks(ACT_WALL_CREATE_R_1PT, {{3, 7}, {4, 7}})},
+        {"column", [] {}, Clicks(project::kToolColumn, {{5, 6}})},
+        {"stairs", [] {}, Clicks(ACT_CREATE_STAIRS_SIMPLE1, {{1, 6}, {4, 6}})},
+        {"stairs join",
          [&] {
-             ASSERT_TRUE(Run(ACT_WALL_CREATE_SIMPLE));
-             Click(1, 8);
-             Click(5, 8);
-         }},
-        {"round wall", [] {},
-         [&] {
-             ASSERT_TRUE(Run(ACT_WALL_CREATE_R_1PT));
-             Click(3, 7);
-             Click(4, 7);
-         }},
-        {"column", [] {},
-         [&] {
-             form->services().Project().ArmTool(project::kToolColumn);
-             Click(5, 6);
-         }},
-        {"stairs", [] {},
-         [&] {
-             ASSERT_TRUE(Run(ACT_CREATE_STAIRS_SIMPLE1));
-             Click(1, 6);
-             Click(4, 6);
-         }},
+             // A flight and a platform after it, drawn while ids are free.
+             const qint64 last = LastStored("object_1");
+             Clicks(ACT_CREATE_STAIRS_SIMPLE1, {{9, 6}, {11, 6}})();
+             ASSERT_NE(StairsPalette(), nullptr);
+             StairsPalette()->Choose(2);
+             Click(11, 6);
+             Click(12.5, 6);
+             const std::vector<qint64> parts = StoredAfter("object_1", last);
+             ASSERT_EQ(parts.size(), 2u);
+             Action(ACT_TOOL_SELECT)->trigger();
+             Select("object_1", parts);
+         },
+         [&] { StairsPalette()->Choose(9); }},
         // Before any opening cuts the room's walls open.
-        {"room", [] {},
-         [&] {
-             form->services().Project().ArmTool(project::kToolRoom);
-             Click(10.5, 3);
-         }},
+        {"room", [] {}, Clicks(project::kToolRoom, {{10.5, 3}})},
         {"internal area contour", [] {}, [&] { ASSERT_TRUE(Run(ACT_ROOM_INTERNAL_WALL)); }},
-        {"window", [] {},
-         [&] {
-             ASSERT_TRUE(Run(ACT_CREATE_WND1));
-             Click(10.5, 1.1);
-         }},
-        {"door", [] {},
-         [&] {
-             ASSERT_TRUE(Run(ACT_CREATE_DOOR_SIMPLE));
-             Click(8.1, 3);
-         }},
+        {"window", [] {}, Clicks(ACT_CREATE_WND1, {{10.5, 1.1}})},
+        {"door", [] {}, Clicks(ACT_CREATE_DOOR_SIMPLE, {{8.1, 3}})},
         {"wall join",
          [&] {
              Select("object_1", {joinA, joinB});
@@ -265,23 +373,43 @@ TEST_F(RefusedBuildsTest, EveryBuildWithoutAFreeIdSaysSoAndWritesNothing)
              Add("room_1", Box(8.2, 1.2, 12.8, 4.8), {{"id_", "1000007"}});
          },
          [&] { ASSERT_TRUE(Run(ACT_DIST_CREATE)); }},
-        {"distance", [] {},
+        {"distance", [] {}, Clicks(ACT_CREATE_DIST, {{1, 9}, {4, 9}, {2, 9.5}})},
+        {"rectangle", [] {}, Clicks(ACT_CREATE_RECT, {{1, 9}, {2, 9.6}})},
+        {"symbol the map stores", [] {}, Clicks(ACT_CREATE_SYMBOL, {{6, 9}})},
+        {"interior object from the library", [&] { LoadInteriorLibrary(); },
          [&] {
-             ASSERT_TRUE(Run(ACT_CREATE_DIST));
-             Click(1, 9);
-             Click(4, 9);
-             Click(2, 9.5);
+             PickInteriorObject();
+             Click(6.5, 8.5);
          }},
-        {"rectangle", [] {},
+        {"build by coordinates", [] {},
          [&] {
-             ASSERT_TRUE(Run(ACT_CREATE_RECT));
-             Click(1, 9);
-             Click(2, 9.6);
+             const auto answer =
+                 AnswerWith<drawing::TFormGeoBuildManual>([](drawing::TFormGeoBuildManual& d) {
+                     d.ComboBoxAction->setCurrentIndex(0);
+                     d.SetCell(0, 0, QStringLiteral("6.5"));
+                     d.SetCell(0, 1, QStringLiteral("8.5"));
+                     d.BOk->click();
+                 });
+             ASSERT_TRUE(Run(ACT_GEOBUILD_MANUAL));
          }},
-        {"symbol the map stores", [] {},
+        {"picket import",
          [&] {
-             ASSERT_TRUE(Run(ACT_CREATE_SYMBOL));
-             Click(6, 9);
+             auto* tools =
+                 dynamic_cast<drawing::ConstructionTools*>(&form->services().Constructions());
+             ASSERT_NE(tools, nullptr);
+             tools->FileChooser = [pickets](bool save, QString& path, int& filter) {
+                 EXPECT_FALSE(save);
+                 path = pickets;
+                 filter = drawing::kFilterNameXY;
+                 return true;
+             };
+         },
+         [&] {
+             // No zoom to the floor afterwards: the clicks of the other cases stay where they
+             // are.
+             answer = [](const common::MessageRequest&) { return int(common::mrNo); };
+             ASSERT_TRUE(Run(ACT_GEOBUILD_POINT_FROM_FILE_NXY));
+             answer = nullptr;
          }},
         {"paste",
          [&] {
@@ -289,28 +417,25 @@ TEST_F(RefusedBuildsTest, EveryBuildWithoutAFreeIdSaysSoAndWritesNothing)
              ASSERT_TRUE(Run(ACT_OBJ_COPY));
          },
          [&] { ASSERT_TRUE(Run(ACT_OBJ_PASTE)); }},
-        {"clone", [&] { Select("object_1", {left}); },
-         [&] {
-             ASSERT_TRUE(Run(ACT_GEOBUILD_CLONE));
-             const auto answer = Answer([](common::TFormDialog& d) {
-                 Type(d, "B0", QStringLiteral("1"));
-                 Type(d, "B1", QStringLiteral("2"));
-             });
-             Finish(project::kToolClone, engine::GeoLine(Points{{0, 0}, {1, 0}}));
-         }},
+        {"clone", [&] { Select("object_1", {left}); }, Clone()},
         {"copy by a precise move with Alt", [&] { Select("object_1", {left}); },
+         PreciseMove(Qt::AltModifier, {2, 2})},
+        {"wall copy by a move with Alt", [&] { Select("object_1", {left}); },
          [&] {
-             ASSERT_TRUE(Run(ACT_GEOBUILD_MOVE));
+             ASSERT_TRUE(Run(ACT_WALL_MOVE));
              ClickWith(1, 1, Qt::AltModifier);
-             ClickWith(2, 2, Qt::AltModifier);
+             ClickWith(1.5, 2, Qt::AltModifier);
          }},
-        {"flip with a copy", [&] { Select("object_1", {left}); },
+        {"flip with a copy", [&] { Select("object_1", {left}); }, Flip(true)},
+        {"typical object",
+         [&] { Select("object_1", {Add("object_1", Box(5.5, 7, 7, 8), {{"id_", "1000011"}})}); },
          [&] {
-             const auto answer = Answer([](common::TFormDialog& d) {
-                 Type(d, "B0", U("Вертикально вправо"));
-                 static_cast<QCheckBox*>(d.FieldControl(QStringLiteral("B1")))->setChecked(true);
-             });
-             ASSERT_TRUE(Run(ACT_GEOBUILD_FLIP));
+             const auto answer =
+                 AnswerWith<annotation::TFormConvToObj>([](annotation::TFormConvToObj& d) {
+                     d.ComboBoxEx1->setCurrentIndex(6); // "Підвал"
+                     d.ButtonOK->click();
+                 });
+             ASSERT_TRUE(Run(ACT_GEOBUILD_OBJCONVERT));
          }},
         {"ungroup",
          [&] {
@@ -385,9 +510,10 @@ TEST_F(RefusedBuildsTest, EveryBuildWithoutAFreeIdSaysSoAndWritesNothing)
         Action(ACT_TOOL_SELECT)->trigger();
         b.prepare();
         QApplication::processEvents();
+        const QStringList ready = Records();
         b.run();
         QApplication::processEvents();
-        EXPECT_TRUE(Records() != before)
+        EXPECT_TRUE(Records() != ready)
             << "nothing written with ids free: " << Told().toStdString();
         Told();
         if (Combo()->currentText() == floor99)
@@ -408,27 +534,9 @@ TEST_F(RefusedBuildsTest, AnEditWhoseLabelCannotBeWrittenLeavesTheFloorAsItWasAn
         Refused refused;
         std::function<void()> run;
     } edits[] = {
-        {"precise move", Refused::Change,
-         [&] {
-             ASSERT_TRUE(Run(ACT_GEOBUILD_MOVE));
-             ClickWith(1, 1, {});
-             ClickWith(2, 1.5, {});
-         }},
-        {"copy by a precise move with Alt", Refused::Copy,
-         [&] {
-             ASSERT_TRUE(Run(ACT_GEOBUILD_MOVE));
-             ClickWith(1, 1, Qt::AltModifier);
-             ClickWith(2, 1.5, Qt::AltModifier);
-         }},
-        {"clone", Refused::Copy,
-         [&] {
-             ASSERT_TRUE(Run(ACT_GEOBUILD_CLONE));
-             const auto answer = Answer([](common::TFormDialog& d) {
-                 Type(d, "B0", QStringLiteral("1"));
-                 Type(d, "B1", QStringLiteral("2"));
-             });
-             Finish(project::kToolClone, engine::GeoLine(Points{{0, 0}, {1, 0}}));
-         }},
+        {"precise move", Refused::Change, PreciseMove({}, {2, 1.5})},
+        {"copy by a precise move with Alt", Refused::Copy, PreciseMove(Qt::AltModifier, {2, 1.5})},
+        {"clone", Refused::Copy, Clone()},
         {"turn to a line", Refused::Change,
          [&] {
              ASSERT_TRUE(Run(ACT_GEOBUILD_ROTATE_TOLINE));
@@ -440,22 +548,8 @@ TEST_F(RefusedBuildsTest, AnEditWhoseLabelCannotBeWrittenLeavesTheFloorAsItWasAn
              for (const Point& p : {Point{1, 1}, Point{2, 1}, Point{1, 2}})
                  Finish(project::kToolRotateBy3Points, engine::GeoPoint(p));
          }},
-        {"flip", Refused::Change,
-         [&] {
-             const auto answer = Answer([](common::TFormDialog& d) {
-                 Type(d, "B0", U("Вертикально вправо"));
-                 static_cast<QCheckBox*>(d.FieldControl(QStringLiteral("B1")))->setChecked(false);
-             });
-             ASSERT_TRUE(Run(ACT_GEOBUILD_FLIP));
-         }},
-        {"flip with a copy", Refused::Copy,
-         [&] {
-             const auto answer = Answer([](common::TFormDialog& d) {
-                 Type(d, "B0", U("Вертикально вправо"));
-                 static_cast<QCheckBox*>(d.FieldControl(QStringLiteral("B1")))->setChecked(true);
-             });
-             ASSERT_TRUE(Run(ACT_GEOBUILD_FLIP));
-         }},
+        {"flip", Refused::Change, Flip(false)},
+        {"flip with a copy", Refused::Copy, Flip(true)},
         {"rotate", Refused::Change,
          [&] {
              const auto answer =

@@ -25,6 +25,7 @@
 #include "rooms/room_tools.h"
 #include "tests/rooms/rooms_fixture.h"
 #include "tests/support/qt_printers.h"
+#include "tests/support/records.h"
 #include "walls/wall_combine.h"
 
 #include <QComboBox>
@@ -269,14 +270,9 @@ protected:
     engine::EditHistory* History() { return Map().EditHistory(); }
 
     qint64 AddObject(const char* dataset, const engine::Geometry& g,
-                     std::map<QString, QString> fields)
+                     const std::map<QString, QString>& fields)
     {
-        engine::RecordsetPtr rs = Dataset(dataset)->Query(QStringLiteral("-1>0"));
-        EXPECT_TRUE(rs->AddNew(g));
-        for (const auto& [name, value] : fields)
-            rs->SetFieldValue(name, value);
-        EXPECT_TRUE(rs->Update());
-        return rs->GetID();
+        return kvz::test::AddRecord(*Dataset(dataset), g, fields);
     }
 
     // The plan's walls and column as records of object_1, the wall layer rebuilt.
