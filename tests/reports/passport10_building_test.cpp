@@ -12,10 +12,9 @@ namespace {
 office::FakeDocument FakeBuildingTemplate(int sheets = 13)
 {
     office::FakeDocument d = office::FakeDocument::Spreadsheet(sheets);
-    for (int col = 6; col <= 11; ++col) // G … L
-        d.Sheets[11].ColumnDecimals[col] = 1;
-    // The sizes of the composition and the areas of the improvements under it, the land plot,
-    // the area calculations and the volume of the cost sheet.
+    SetColumnFormats(d, 11, 7, 12, 1); // G … L
+    // The sizes of the composition and the areas of the improvements under it, the area
+    // calculations and the volume of the cost sheet; the land plot.
     SetFormats(d, {{2, 10, 1, 10, 20},
                    {2, 11, 1, 10, 20},
                    {2, 13, 2, 10, 20},
@@ -24,17 +23,11 @@ office::FakeDocument FakeBuildingTemplate(int sheets = 13)
                    {2, 7, 1, 28, 31},
                    {2, 13, 1, 28, 31},
                    {2, 14, 0, 28, 31},
-                   {5, 1, 1},
-                   {5, 2, 1},
-                   {5, 3, 1},
-                   {5, 4, 1},
-                   {5, 5, 1},
-                   {5, 6, 1},
-                   {5, 7, 1},
                    {6, 18, 1},
                    {6, 20, 2},
                    {6, 22, 0},
                    {9, 19, 0}});
+    SetColumnFormats(d, 5, 1, 7, 1);
     const std::pair<int, std::vector<const char*>> sets[] = {
         {0,
          {"ПРОЕКТН_ОРГАН", "ОБЪЕКТ", "СУБЪЕКТ", "ОКРУГ", "ГОРОД", "РАЙОН", "УЛИЦА", "ДОМ",

@@ -34,15 +34,8 @@ office::FakeDocument LinearTemplate()
                                                     {4, "СОСТАВЛЕН3"},
                                                     {4, "ПОДГОТОВИЛ3"}});
     // The areas, volumes, lengths, voltages and counts of the three tables.
-    SetFormats(d, {{1, 12, 1},
-                   {2, 7, 1},
-                   {2, 8, 1},
-                   {2, 9, 0},
-                   {3, 9, 1},
-                   {3, 10, 1},
-                   {3, 11, 1},
-                   {3, 12, 1},
-                   {3, 14, 0}});
+    SetFormats(d, {{1, 12, 1}, {2, 7, 1}, {2, 8, 1}, {2, 9, 0}, {3, 14, 0}});
+    SetColumnFormats(d, 3, 9, 12, 1);
     return d;
 }
 

@@ -43,8 +43,7 @@ office::FakeDocument FakeNonResTemplate(int sheets, int set1, int set2, int set3
     else
         SetFormats(d, {{2, 18, 1}, {2, 20, 2}, {2, 22, 0}});
     if (sheets != 5)
-        for (int col = 2; col <= 12; ++col)
-            SetFormats(d, {{sheets == 8 ? 4 : 3, col, 1}});
+        SetColumnFormats(d, sheets == 8 ? 4 : 3, 2, 12, 1);
     if (sheets == 8)
         SetFormats(d, {{3, 19, 0}});
     if (sheets == 5)

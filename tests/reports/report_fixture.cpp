@@ -166,17 +166,6 @@ int ReportProject::AskQuestion(const QString& text, common::MsgButtons)
     return Answers.isEmpty() ? Answer : Answers.takeFirst();
 }
 
-namespace {
-
-void AreaFormats(office::FakeSheet& sheet)
-{
-    for (int col : {5, 6, 7, 8, 9, 11}) // F … J, L
-        sheet.ColumnDecimals[col] = 1;
-    sheet.ColumnDecimals[10] = 2; // K
-}
-
-} // namespace
-
 void SetFormats(office::FakeDocument& d, std::initializer_list<CellFormat> formats)
 {
     for (const CellFormat& f : formats) {
@@ -191,10 +180,27 @@ void SetFormats(office::FakeDocument& d, std::initializer_list<CellFormat> forma
     }
 }
 
+void SetColumnFormats(office::FakeDocument& d, int sheet, int first, int last, int decimals)
+{
+    for (int column = first; column <= last; ++column)
+        SetFormats(d, {{sheet, column, decimals}});
+}
+
+namespace {
+
+// The explications' areas F … L with one decimal, the height K with two.
+void AreaFormats(office::FakeDocument& d, int sheet)
+{
+    SetColumnFormats(d, sheet, 6, 12, 1);
+    SetFormats(d, {{sheet, 11, 2}});
+}
+
+} // namespace
+
 office::FakeDocument FakeExplicationTemplate()
 {
     office::FakeDocument d = office::FakeDocument::Spreadsheet(1);
-    AreaFormats(d.Sheets[0]);
+    AreaFormats(d, 0);
     d.AddName(QStringLiteral("_END_"), 0, 35, 1);
     return d;
 }
@@ -202,24 +208,10 @@ office::FakeDocument FakeExplicationTemplate()
 office::FakeDocument FakeHousePassportTemplate()
 {
     office::FakeDocument d = office::FakeDocument::Spreadsheet(9);
-    AreaFormats(d.Sheets[8]);
+    AreaFormats(d, 8);
     // The summary's areas, the composition's sizes, the improvements' areas.
-    SetFormats(d, {{1, 10, 1, 19, 20},
-                   {2, 26, 1},
-                   {2, 30, 1},
-                   {2, 35, 2},
-                   {2, 36, 0},
-                   {6, 2, 1},
-                   {6, 3, 1},
-                   {6, 4, 1},
-                   {6, 5, 1},
-                   {6, 6, 1},
-                   {6, 7, 1},
-                   {6, 8, 1},
-                   {6, 9, 1},
-                   {6, 10, 1},
-                   {6, 11, 1},
-                   {6, 12, 1}});
+    SetFormats(d, {{1, 10, 1, 19, 20}, {2, 26, 1}, {2, 30, 1}, {2, 35, 2}, {2, 36, 0}});
+    SetColumnFormats(d, 6, 2, 12, 1);
     const std::pair<const char*, int> title[] = {
         {"ПРОЕКТН_ОРГАН", 2}, {"ИНВ_НОМЕР", 12}, {"СУБЪЕКТ", 13}, {"ОКРУГ", 14},
         {"ГОРОД", 15},        {"РАЙОН", 16},     {"УЛИЦА", 17},   {"ДОМ", 18},
@@ -241,7 +233,7 @@ office::FakeDocument FakeHousePassportTemplate()
 office::FakeDocument FakeFlatPassportTemplate()
 {
     office::FakeDocument d = office::FakeDocument::Spreadsheet(6);
-    AreaFormats(d.Sheets[4]);
+    AreaFormats(d, 4);
     SetFormats(d, {{1, 14, 1, 20, 22}});
     const std::pair<const char*, int> title[] = {
         {"ПРОЕКТН_ОРГАН", 2}, {"ОБЪЕКТ", 9},  {"СУБЪЕКТ", 13},  {"ОКРУГ", 14},

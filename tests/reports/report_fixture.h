@@ -106,6 +106,8 @@ struct CellFormat {
     int Last = 0;
 };
 void SetFormats(office::FakeDocument& d, std::initializer_list<CellFormat> formats);
+// The same decimals in the whole columns First..Last (1-based) of a sheet.
+void SetColumnFormats(office::FakeDocument& d, int sheet, int first, int last, int decimals);
 
 // Fake templates with the sheets, number formats and cell names of resources/Templ.
 [[nodiscard]] office::FakeDocument FakeExplicationTemplate();
