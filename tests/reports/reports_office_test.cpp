@@ -6,6 +6,7 @@
 #include "reports/reports.h"
 #include "tests/reports/filler_test_support.h"
 #include "tests/reports/reports_editor.h"
+#include "tests/support/project_files_on_disk.h"
 #include "tests/support/qt_printers.h"
 #include "tests/support/test_support.h"
 #include "tests/support/url_stand_in.h"
@@ -30,7 +31,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QInputDialog>
 #include <QListWidget>
 #include <QProcess>
@@ -304,17 +304,6 @@ TEST_F(ReportsOfficeTest, ADamagedTemplateOpensButIsNotFilled)
     EXPECT_FALSE(QFileInfo::exists(project().Session + QStringLiteral("/ТД")));
 }
 
-// The files of a folder and their bytes.
-QHash<QString, QByteArray> FolderContents(const QString& folder)
-{
-    QHash<QString, QByteArray> contents;
-    for (const QString& name : QDir(folder).entryList(QDir::Files)) {
-        QFile f(QDir(folder).filePath(name));
-        contents[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-    }
-    return contents;
-}
-
 void CopyFolderFiles(const QString& from, const QString& to)
 {
     ASSERT_TRUE(QDir().mkpath(to));
@@ -322,11 +311,13 @@ void CopyFolderFiles(const QString& from, const QString& to)
         ASSERT_TRUE(QFile::copy(QDir(from).filePath(name), QDir(to).filePath(name)));
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
+// The templates the print module lists, in order.
+QStringList ListedTemplates(const output::TFormPrintPreview& preview)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-    f.write(bytes);
+    QStringList names;
+    for (int i = 0; i < preview.ListBoxTempl()->count(); ++i)
+        names << preview.ListBoxTempl()->item(i)->text();
+    return names;
 }
 
 // The program's read-only files as they ship: the templates of the reports and of the print
@@ -369,7 +360,7 @@ TEST_F(ReportsOfficeTest, TheProgramsTemplatesAndManualAreFoundWhereverTheyShip)
         const QString shipped = shippedRoot + QStringLiteral("/Templ");
         const QString user = root.filePath(QStringLiteral("config/quonkvzru/Templ"));
         CopyFolderFiles(resources, shipped);
-        WriteFile(QDir(shippedRoot).filePath(manualName), "%PDF-1.4\n");
+        kvz::test::WriteBytes(QDir(shippedRoot).filePath(manualName), "%PDF-1.4\n");
         QStringList listed = {QStringLiteral("План этажа А4 альбомный.lyt"),
                               QStringLiteral("План этажа А4.lyt"),
                               QStringLiteral("Поэтажный план А4.lyt")};
@@ -383,9 +374,9 @@ TEST_F(ReportsOfficeTest, TheProgramsTemplatesAndManualAreFoundWhereverTheyShip)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QByteArray own = f.readAll().replace(title.toUtf8(), ownTitle.toUtf8());
             f.close();
-            WriteFile(explication, own);
+            kvz::test::WriteBytes(explication, own);
         }
-        const QHash<QString, QByteArray> shippedBefore = FolderContents(shipped);
+        const auto shippedBefore = kvz::test::FilesUnder(shipped);
         const kvz::test::ScopedEnv programEnv("QUONKVZRU_PROGRAM_DIR", program.toUtf8());
         const kvz::test::ScopedEnv config("XDG_CONFIG_HOME",
                                           root.filePath(QStringLiteral("config")).toUtf8());
@@ -437,17 +428,11 @@ TEST_F(ReportsOfficeTest, TheProgramsTemplatesAndManualAreFoundWhereverTheyShip)
         {
             output::TFormPrintPreview preview(&editor.window);
             QListWidget* list = preview.ListBoxTempl();
-            const auto names = [list] {
-                QStringList all;
-                for (int i = 0; i < list->count(); ++i)
-                    all << list->item(i)->text();
-                return all;
-            };
             const auto click = [list](const char* name) {
                 list->setCurrentItem(
                     list->findItems(QString::fromUtf8(name), Qt::MatchExactly).value(0));
             };
-            EXPECT_EQ(names(), listed);
+            EXPECT_EQ(ListedTemplates(preview), listed);
             // A shipped template edited with its parameters and saved, the first change; the edit
             // can still be undone.
             click("План этажа А4.lyt");
@@ -491,20 +476,17 @@ TEST_F(ReportsOfficeTest, TheProgramsTemplatesAndManualAreFoundWhereverTheyShip)
                 << name;
         output::TFormPrintPreview preview(&editor.window);
         preview.CheckBoxShowArc()->setChecked(true);
-        QStringList now;
-        for (int i = 0; i < preview.ListBoxTempl()->count(); ++i)
-            now << preview.ListBoxTempl()->item(i)->text();
         listed.removeAll(QStringLiteral("План этажа А4 альбомный.lyt"));
         listed.removeAll(QStringLiteral("Поэтажный план А4.lyt"));
         listed << QStringLiteral("Мой план.lyt");
         listed.sort();
         listed << QStringLiteral("План этажа А4 альбомный(архив).lyt");
-        EXPECT_EQ(now, listed);
+        EXPECT_EQ(ListedTemplates(preview), listed);
         // A program folder that may be written keeps its templates itself.
         if (layout.beside)
             EXPECT_FALSE(QFileInfo::exists(user));
         else
-            EXPECT_EQ(FolderContents(shipped), shippedBefore);
+            EXPECT_EQ(kvz::test::FilesUnder(shipped), shippedBefore);
     }
 }
 
