@@ -5,6 +5,7 @@
 
 #include "tests/output/ezdxf_reader.h"
 #include "tests/output/output_fixture.h"
+#include "tests/support/ring_area.h"
 
 #include "engine/geometry_group.h"
 #include "project/action_names.h"
@@ -38,17 +39,6 @@ walls::RoundSpan Span(double x)
     }
     span.SpanCopy = span.Span;
     return span;
-}
-
-double ShoelaceArea(const engine::Points& ring)
-{
-    double a = 0;
-    for (int i = 1; i <= ring.Count(); ++i) {
-        const engine::Point& p = ring.Item(i);
-        const engine::Point& q = ring.Item(i % ring.Count() + 1);
-        a += p.X * q.Y - q.X * p.Y;
-    }
-    return std::abs(a) / 2;
 }
 
 TEST(RegionLines, EveryRegionValidAndEveryLineKeptInTabAndDxf)

@@ -6,6 +6,7 @@
 #include "rooms/room_panel.h"
 #include "rooms/structure_panel.h"
 #include "tests/rooms/room_tools_fixture.h"
+#include "tests/support/ring_area.h"
 #include "walls/wall_outline.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@ using namespace rooms::test;
 using engine::GeoPoint;
 using engine::GeoRegion;
 using engine::Points;
+using kvz::test::ShoelaceArea;
 
 namespace {
 
@@ -376,18 +378,6 @@ TEST_F(RoomCreationTest, InternalContourOfTwoWallsDeletesTheOldOne)
     EXPECT_EQ(Dataset("object_1")->Query(engine::FieldEquals("type_", "external"))->RecordCount(),
               0);
     EXPECT_EQ(Dataset("object_1")->RecordCount(), 2);
-}
-
-// The area inside a ring by the shoelace formula, apart from the engine's own.
-double ShoelaceArea(const Points& ring)
-{
-    double twice = 0;
-    for (int i = 1; i <= ring.Count(); ++i) {
-        const engine::Point& a = ring.Item(i);
-        const engine::Point& b = ring.Item(i % ring.Count() + 1);
-        twice += a.X * b.Y - b.X * a.Y;
-    }
-    return std::fabs(twice) / 2;
 }
 
 // One floor holding a rectangular building, a round wall drawn with each wall side setting and
