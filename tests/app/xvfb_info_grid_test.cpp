@@ -8,11 +8,9 @@
 #include "tests/support/desktop_session.h"
 #include "tests/support/test_support.h"
 
-#include "app/fonts.h"
-#include "app/main_form.h"
+#include "tests/app/twin_window.h"
+
 #include "common/file_dialogs.h"
-#include "common/global_var.h"
-#include "common/ini_file.h"
 #include "common/messages.h"
 #include "engine/dataset.h"
 #include "engine/datasource.h"
@@ -24,8 +22,6 @@
 #include "engine/workspace.h"
 #include "project/project_controller.h"
 #include "project/services.h"
-#include "styles/color_names.h"
-#include "tests/common/scoped_env.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,6 +43,8 @@ namespace {
 using kvz::test::Background;
 using kvz::test::Desktop;
 using kvz::test::kDesktopWaitMs;
+using kvz::test::kMainWindow;
+using kvz::test::kMapBackRgb;
 using kvz::test::ProgramFolders;
 using kvz::test::WaitFor;
 
@@ -55,43 +53,27 @@ QString U(const char* text)
     return QString::fromUtf8(text);
 }
 
-const char* const kCaption = "v1.5.220300";
-
-// The map's background in these runs: a colour nothing else on the screen has.
-constexpr engine::ColorRef kMapBack = 0xE6FFE6; // $BBGGRR: a pale green
-const QRgb kMapBackRgb = qRgb(0xE6, 0xFF, 0xE6);
-
 const QString kHouseId = QStringLiteral("1000001");
 const QString kLineId = QStringLiteral("1000002");
 
-// Runs f with a main window of the program's own made offscreen in this process, in a program
-// folder holding the settings file, with file dialogs answered by path.
-template <typename F> void WithTwin(const QString& settingsFile, const QString& path, F f)
+// Runs f with a twin of the main window whose file dialogs are answered by path, and its
+// questions by yes.
+template <typename F> void WithAnsweredTwin(const QString& settingsFile, const QString& path, F f)
 {
-    QTemporaryDir folder;
-    QFile::copy(settingsFile, folder.filePath(QStringLiteral("settings.dat")));
-    kvz::test::ScopedEnv env("QUONKVZRU_PROGRAM_DIR", folder.path().toUtf8());
-    common::InitGlobalVar();
-    app::InstallFontSubstitutions();
     common::SetFileDialogInterceptor([&](const common::FileDialogRequest&) { return path; });
     common::SetMessageInterceptor([](const common::MessageRequest& r) {
         return (r.buttons & common::mbYes) ? int(common::mrYes) : int(common::mrOk);
     });
-    {
-        app::MainForm twin;
-        if (twin.FormCreate())
-            f(twin);
-    }
+    kvz::test::WithTwin(settingsFile, f);
     common::SetMessageInterceptor({});
     common::SetFileDialogInterceptor({});
-    common::InitGlobalVar();
 }
 
 // A new project saved as path whose site plan holds a dwelling house and a power line.
 bool MakeProject(const QString& settingsFile, const QString& path)
 {
     bool saved = false;
-    WithTwin(settingsFile, path, [&](app::MainForm& form) {
+    WithAnsweredTwin(settingsFile, path, [&](app::MainForm& form) {
         project::ProjectController* pc = form.ProjectController();
         pc->ACT_FILE_NEWExecute();
         const engine::DatasetPtr site = pc->Kvz()->Datasets().Item(QStringLiteral("object_99"));
@@ -123,7 +105,7 @@ bool MakeProject(const QString& settingsFile, const QString& path)
 }
 
 // Where the window shows what the test clicks, inside the window, read from a twin of it with
-// the project open: the same code lays it out at the same size with the same fonts.
+// the project open.
 struct Cell {
     QPoint centre;
     QRect rect;
@@ -161,11 +143,8 @@ std::optional<WindowLayout> TwinLayout(QSize inside, const QString& settingsFile
                                        const QString& path)
 {
     std::optional<WindowLayout> layout;
-    WithTwin(settingsFile, path, [&](app::MainForm& twin) {
-        twin.setWindowState(Qt::WindowNoState);
-        twin.resize(inside);
-        twin.show();
-        QApplication::processEvents();
+    WithAnsweredTwin(settingsFile, path, [&](app::MainForm& twin) {
+        kvz::test::ShowTwin(twin, inside);
         twin.ProjectController()->OpenProject(path);
         QApplication::processEvents();
         WindowLayout l;
@@ -262,14 +241,10 @@ QString Stored(const engine::DataSourcePtr& kvz, const char* dataset, const char
 TEST(XvfbInfoGrid, OneEnterSavesWhatIsTypedInEveryEditorOfBothGrids)
 {
     Desktop desktop;
-    if (!desktop.Missing().isEmpty())
-        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
-    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    KVZ_REQUIRE_DESKTOP(desktop);
     ProgramFolders folders;
-    const QString settings = folders.programDir.filePath(QStringLiteral("settings.dat"));
-    ASSERT_TRUE(common::IniWriteString(settings, QStringLiteral("INTERFACE"),
-                                       QStringLiteral("BackColor"),
-                                       styles::ColorToString(kMapBack)));
+    const QString settings = folders.Settings();
+    ASSERT_TRUE(kvz::test::WriteMapBack(settings));
     QTemporaryDir projects;
     const QString target = projects.filePath(QStringLiteral("site.sdb"));
     ASSERT_TRUE(MakeProject(settings, target)) << "the project could not be made";
@@ -278,7 +253,7 @@ TEST(XvfbInfoGrid, OneEnterSavesWhatIsTypedInEveryEditorOfBothGrids)
                        folders.Environment(desktop.Environment()));
     ASSERT_TRUE(desktop.WaitWindow(U("(Проект: ") + target + QLatin1Char(')')))
         << "the project did not open: " << program.Output();
-    const QString main = desktop.Window(QLatin1String(kCaption));
+    const QString main = desktop.Window(kMainWindow);
     ASSERT_TRUE(desktop.Activate(main));
     const QRect inside = desktop.ClientRect(main);
     const std::optional<WindowLayout> layout = TwinLayout(inside.size(), settings, target);
@@ -341,10 +316,10 @@ TEST(XvfbInfoGrid, OneEnterSavesWhatIsTypedInEveryEditorOfBothGrids)
 
     // Saved through "Файл" → "Сохранить проект", then closed.
     const QDateTime made = QFileInfo(target).lastModified();
-    ASSERT_TRUE(desktop.MenuCommand(main, 0, 2, QLatin1String(kCaption)));
+    ASSERT_TRUE(desktop.MenuCommand(main, 0, 2, kMainWindow));
     ASSERT_TRUE(WaitFor([&] { return QFileInfo(target).lastModified() != made; }, kDesktopWaitMs))
         << "the project was not saved";
-    desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), main});
+    desktop.Close(main);
     ASSERT_TRUE(program.process.waitForFinished(kDesktopWaitMs)) << "the program did not close";
 
     engine::Workspace ws;

@@ -19,6 +19,7 @@ namespace {
 using kvz::test::Background;
 using kvz::test::Desktop;
 using kvz::test::kDesktopWaitMs;
+using kvz::test::kStartWindow;
 using kvz::test::ProgramFolders;
 using kvz::test::WaitFor;
 
@@ -55,21 +56,16 @@ TEST_P(XvfbMainWindow, ASelectionEnablesTheCommandsOnTheToolBars)
     const Screen screen = GetParam();
     const int s = screen.scale;
     Desktop desktop(QSize(1920 * s, 1080 * s));
-    if (!desktop.Missing().isEmpty())
-        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
-    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    KVZ_REQUIRE_DESKTOP(desktop);
     ProgramFolders folders;
     QProcessEnvironment env = folders.Environment(desktop.Environment());
     env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(s));
     Background program(QStringLiteral(QUONKVZRU_EXE), {}, env);
 
     // A new project from the start window.
-    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Запуск программы")))
-        << "no start window: " << program.Output();
-    ASSERT_TRUE(desktop.Activate(desktop.Window(QString::fromUtf8("Запуск программы"))));
-    desktop.Keys({QStringLiteral("Return")});
-    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("(Проект: )"))) << "no new project";
-    const QString main = desktop.Window(QStringLiteral("v1.5.220300"));
+    ASSERT_TRUE(desktop.WaitWindow(kStartWindow)) << "no start window: " << program.Output();
+    ASSERT_TRUE(kvz::test::StartNewProject(desktop)) << "no new project";
+    const QString main = desktop.Window(kvz::test::kMainWindow);
     ASSERT_TRUE(desktop.Activate(main));
     // Maximised over the whole screen.
     ASSERT_TRUE(

@@ -20,6 +20,9 @@ namespace {
 using kvz::test::Background;
 using kvz::test::Desktop;
 using kvz::test::kDesktopWaitMs;
+using kvz::test::kMainWindow;
+using kvz::test::kNewProject;
+using kvz::test::kStartWindow;
 using kvz::test::ProgramFolders;
 using kvz::test::WaitFor;
 
@@ -33,28 +36,21 @@ QString Shot(const char* name)
 TEST(XvfbProject, StartNewAddFloorsSaveAndReopen)
 {
     Desktop desktop;
-    if (!desktop.Missing().isEmpty())
-        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
-    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    KVZ_REQUIRE_DESKTOP(desktop);
     ProgramFolders folders;
     QTemporaryDir projects;
     const QProcessEnvironment env = folders.Environment(desktop.Environment());
-    const QString caption = QString::fromUtf8("v1.5.220300");
     const QString target = projects.filePath(QStringLiteral("house.sdb"));
 
     {
         Background program(QStringLiteral(QUONKVZRU_EXE), {}, env);
         // 1. The start window in front of the main window.
-        ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Запуск программы")))
-            << "no start window: " << program.Output();
-        const QString start = desktop.Window(QString::fromUtf8("Запуск программы"));
-        desktop.Shot(Shot("project_1_start_window.png"), {start});
+        ASSERT_TRUE(desktop.WaitWindow(kStartWindow)) << "no start window: " << program.Output();
+        desktop.Shot(Shot("project_1_start_window.png"), {desktop.Window(kStartWindow)});
 
         // 2. "Начать работу" (the default button): a new project.
-        ASSERT_TRUE(desktop.Activate(start));
-        desktop.Keys({QStringLiteral("Return")});
-        ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("(Проект: )"))) << "no new project";
-        const QString main = desktop.Window(caption);
+        ASSERT_TRUE(kvz::test::StartNewProject(desktop)) << "no new project";
+        const QString main = desktop.Window(kMainWindow);
         ASSERT_TRUE(desktop.Activate(main));
         desktop.Shot(Shot("project_2_new_project.png"));
 
@@ -75,14 +71,9 @@ TEST(XvfbProject, StartNewAddFloorsSaveAndReopen)
         }
 
         // 4. "Файл" → "Сохранить проект" (its third item): a new project asks for its file.
-        ASSERT_TRUE(desktop.MenuCommand(main, 0, 2, QString::fromUtf8("Сохранить проект как")))
+        ASSERT_TRUE(
+            kvz::test::SaveNewProjectAs(desktop, main, target, Shot("project_4_save_dialog.png")))
             << "no save dialog";
-        const QString save = desktop.Window(QString::fromUtf8("Сохранить проект как"));
-        ASSERT_TRUE(desktop.Activate(save));
-        desktop.Keys({QStringLiteral("ctrl+a")});
-        desktop.Type(target);
-        desktop.Shot(Shot("project_4_save_dialog.png"), {save});
-        desktop.Keys({QStringLiteral("Return")});
         ASSERT_TRUE(desktop.WaitWindow(target)) << "the caption does not show the saved file";
         desktop.Shot(Shot("project_5_saved.png"));
         ASSERT_TRUE(QFileInfo::exists(target));
@@ -94,9 +85,8 @@ TEST(XvfbProject, StartNewAddFloorsSaveAndReopen)
                   QStringLiteral("3"));
 
         // A saved project closes without a question.
-        desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), main});
-        ASSERT_TRUE(program.process.waitForFinished(kvz::test::kDesktopWaitMs))
-            << "the program did not close";
+        desktop.Close(main);
+        ASSERT_TRUE(program.process.waitForFinished(kDesktopWaitMs)) << "the program did not close";
         EXPECT_EQ(program.process.exitCode(), 0);
     }
 
@@ -106,23 +96,19 @@ TEST(XvfbProject, StartNewAddFloorsSaveAndReopen)
                            {QLatin1Char('"') + target + QLatin1Char('"')}, env);
         ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("(Проект: ") + target + QLatin1Char(')')))
             << "the project did not open";
-        EXPECT_TRUE(desktop.Window(QString::fromUtf8("Запуск программы")).isEmpty());
+        EXPECT_TRUE(desktop.Window(kStartWindow).isEmpty());
         desktop.Shot(Shot("project_6_reopened.png"));
-        desktop.Tool(QStringLiteral("wmctrl"),
-                     {QStringLiteral("-i"), QStringLiteral("-c"), desktop.Window(caption)});
-        ASSERT_TRUE(program.process.waitForFinished(kvz::test::kDesktopWaitMs));
+        desktop.Close(desktop.Window(kMainWindow));
+        ASSERT_TRUE(program.process.waitForFinished(kDesktopWaitMs));
     }
 }
 
 TEST(XvfbProject, AFileThatIsNoProjectGivenOnTheCommandLineIsToldAndLeavesAnEmptyProject)
 {
     Desktop desktop;
-    if (!desktop.Missing().isEmpty())
-        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
-    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    KVZ_REQUIRE_DESKTOP(desktop);
     ProgramFolders folders;
     QTemporaryDir files;
-    const QString caption = QStringLiteral("v1.5.220300");
     // Random bytes under a project's name, without a geometry file or a .dat beside it.
     const QString noProject = files.filePath(QStringLiteral("dom.sdb"));
     {
@@ -142,20 +128,19 @@ TEST(XvfbProject, AFileThatIsNoProjectGivenOnTheCommandLineIsToldAndLeavesAnEmpt
         [&] {
             for (const QString& line :
                  desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split('\n'))
-                if (line.contains(title) && !line.contains(caption))
+                if (line.contains(title) && !line.contains(kMainWindow))
                     box = line.section(QLatin1Char(' '), 0, 0);
             return !box.isEmpty();
         },
         kDesktopWaitMs))
         << "no message: " << program.Output();
-    EXPECT_TRUE(desktop.Window(QString::fromUtf8("Запуск программы")).isEmpty());
-    desktop.Shot(kvz::test::outputPath(QStringLiteral("project_no_project_message.png")), {box});
+    EXPECT_TRUE(desktop.Window(kStartWindow).isEmpty());
+    desktop.Shot(Shot("project_no_project_message.png"), {box});
     ASSERT_TRUE(desktop.Activate(box));
     desktop.Keys({QStringLiteral("Return")});
     // Then a new empty project.
-    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("(Проект: )"))) << "no empty project";
-    EXPECT_TRUE(desktop.Window(QString::fromUtf8("Запуск программы")).isEmpty());
-    desktop.Tool(QStringLiteral("wmctrl"),
-                 {QStringLiteral("-i"), QStringLiteral("-c"), desktop.Window(caption)});
+    ASSERT_TRUE(desktop.WaitWindow(kNewProject)) << "no empty project";
+    EXPECT_TRUE(desktop.Window(kStartWindow).isEmpty());
+    desktop.Close(desktop.Window(kMainWindow));
     ASSERT_TRUE(program.process.waitForFinished(kDesktopWaitMs));
 }

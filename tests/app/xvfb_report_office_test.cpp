@@ -78,40 +78,25 @@ public:
     }
 
     // The program up with a new project (the start window's default button).
-    bool StartWithNewProject(kvz::test::Background*& program)
+    bool StartWithNewProject()
     {
         program_ = std::make_unique<kvz::test::Background>(QStringLiteral(QUONKVZRU_EXE),
                                                            QStringList{}, env_);
-        program = program_.get();
-        if (!desktop_.WaitWindow(QStringLiteral("Запуск программы")) ||
-            !desktop_.Activate(desktop_.Window(QStringLiteral("Запуск программы"))))
-            return false;
-        desktop_.Keys({QStringLiteral("Return")});
-        return desktop_.WaitWindow(mainTitle_);
+        mainTitle_ = kvz::test::kNewProject;
+        return desktop_.WaitWindow(kvz::test::kStartWindow) && kvz::test::StartNewProject(desktop_);
     }
-    // "Файл" → "Сохранить проект" (its third item) of a new project: the save dialog, the
-    // file typed; true once the caption shows it.
+    // The program the last start began.
+    kvz::test::Background& Program() const { return *program_; }
+    // The new project saved as target; true once the caption shows it.
     bool SaveProjectAs(const QString& target)
     {
-        if (!desktop_.MenuCommand(desktop_.Window(mainTitle_), 0, 2,
-                                  QStringLiteral("Сохранить проект как")) ||
-            !desktop_.Activate(desktop_.Window(QStringLiteral("Сохранить проект как"))))
+        if (!kvz::test::SaveNewProjectAs(desktop_, desktop_.Window(mainTitle_), target))
             return false;
-        desktop_.Keys({QStringLiteral("ctrl+a")});
-        desktop_.Type(target);
-        desktop_.Keys({QStringLiteral("Return")});
         mainTitle_ = QStringLiteral("(Проект: ") + target + QLatin1Char(')');
         return desktop_.WaitWindow(mainTitle_);
     }
     // The report's wait window: the program's window without a title of its own.
-    QString WaitWindow() const
-    {
-        for (const QString& line :
-             desktop_.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split('\n'))
-            if (line.simplified().section(QLatin1Char(' '), 3) == QLatin1String("quonkvzru"))
-                return line.section(QLatin1Char(' '), 0, 0);
-        return {};
-    }
+    QString WaitWindow() const { return desktop_.WindowTitled(QStringLiteral("quonkvzru")); }
     // "Отчеты и печать" → "Печать экспликации к поэтажному плану" by keys: three menus to the
     // left of "Файл" round the end of the menu bar (past "Справка" and "Настройки"), so that a
     // menu added in the middle changes nothing; its second command, after "Печать планов". Then
@@ -122,7 +107,7 @@ public:
         StartExplication();
         // The first start of an office on a new profile takes some seconds.
         const bool done = WaitFor([&] { return ShownReports() > before; }, 90000);
-        desktop_.Shot(kvz::test::outputPath(shot), {});
+        desktop_.Shot(kvz::test::outputPath(shot));
         return done;
     }
 
@@ -173,32 +158,29 @@ QPoint FirstButtonFromCorner(const QString& text)
 TEST(XvfbReportOffice, TheProgramsOfficeEndsWithItAndOneLeftByAKilledRunAtTheNextStart)
 {
     const kvz::test::Desktop desktop;
-    if (!desktop.Missing().isEmpty())
-        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
-    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    KVZ_REQUIRE_DESKTOP(desktop);
     ReportOfficeSession session(desktop);
-    kvz::test::Background* program = nullptr;
 
     // One report: the office runs on for the next one.
-    ASSERT_TRUE(session.StartWithNewProject(program)) << "no new project";
+    ASSERT_TRUE(session.StartWithNewProject()) << "no new project";
     ASSERT_TRUE(session.RunExplication(QStringLiteral("report_office_1_report.png")))
         << "the explication was not shown";
     ASSERT_FALSE(session.Offices().isEmpty());
     // Logout ends the program by SIGTERM: its office goes with it.
-    ::kill(static_cast<pid_t>(program->process.processId()), SIGTERM);
-    ASSERT_TRUE(program->process.waitForFinished(15000));
+    ::kill(static_cast<pid_t>(session.Program().process.processId()), SIGTERM);
+    ASSERT_TRUE(session.Program().process.waitForFinished(15000));
     EXPECT_TRUE(WaitFor([&] { return session.Offices().isEmpty(); }, 10000))
         << "office processes left: " << session.Offices().size();
 
     // A run killed outright leaves its office behind …
-    ASSERT_TRUE(session.StartWithNewProject(program));
+    ASSERT_TRUE(session.StartWithNewProject());
     ASSERT_TRUE(session.RunExplication(QStringLiteral("report_office_2_report.png")));
-    program->process.kill();
-    ASSERT_TRUE(program->process.waitForFinished(15000));
+    session.Program().process.kill();
+    ASSERT_TRUE(session.Program().process.waitForFinished(15000));
     QThread::msleep(1000);
     ASSERT_FALSE(session.Offices().isEmpty());
     // … which the next start ends.
-    ASSERT_TRUE(session.StartWithNewProject(program));
+    ASSERT_TRUE(session.StartWithNewProject());
     EXPECT_TRUE(WaitFor([&] { return session.Offices().isEmpty(); }, 10000))
         << "office processes left: " << session.Offices().size();
     // And the office that program starts itself works.
@@ -208,12 +190,9 @@ TEST(XvfbReportOffice, TheProgramsOfficeEndsWithItAndOneLeftByAKilledRunAtTheNex
 TEST(XvfbReportOffice, AReportsQuestionStandsAboveItsWaitWindowAndAClickOnYesAnswersIt)
 {
     const kvz::test::Desktop desktop;
-    if (!desktop.Missing().isEmpty())
-        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
-    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    KVZ_REQUIRE_DESKTOP(desktop);
     ReportOfficeSession session(desktop);
-    kvz::test::Background* program = nullptr;
-    ASSERT_TRUE(session.StartWithNewProject(program)) << "no new project";
+    ASSERT_TRUE(session.StartWithNewProject()) << "no new project";
     // A saved project (its name typed by plain keys): its report asks whether it goes beside
     // the project file.
     QTemporaryDir projects;
@@ -223,7 +202,7 @@ TEST(XvfbReportOffice, AReportsQuestionStandsAboveItsWaitWindowAndAClickOnYesAns
     ASSERT_TRUE(session.StartExplication()) << "no wait window";
     // The first start of an office on a new profile takes some seconds.
     ASSERT_TRUE(desktop.WaitWindow(QStringLiteral("Подтверждение"), true, 90000))
-        << "no question: " << program->Output();
+        << "no question: " << session.Program().Output();
     const QString box = desktop.Window(QStringLiteral("Подтверждение"));
     const QString wait = session.WaitWindow();
     ASSERT_FALSE(wait.isEmpty()) << "the wait window went before the question";
@@ -242,7 +221,7 @@ TEST(XvfbReportOffice, AReportsQuestionStandsAboveItsWaitWindowAndAClickOnYesAns
         QStringLiteral("Сохранить файл в путь проекта?") + QLatin1Char('\r') + report);
     desktop.Click(QPoint(inside.x() + inside.width(), inside.y() + inside.height()) - fromCorner);
     ASSERT_TRUE(WaitFor([&] { return session.ShownReports() == 1; }, 60000))
-        << "no report was shown: " << program->Output();
+        << "no report was shown: " << session.Program().Output();
     EXPECT_EQ(session.LastShown(), report);
     EXPECT_TRUE(QFileInfo::exists(report));
     EXPECT_TRUE(desktop.Window(QStringLiteral("Подтверждение")).isEmpty());

@@ -15,27 +15,27 @@
 using kvz::test::Background;
 using kvz::test::Desktop;
 using kvz::test::kDesktopWaitMs;
+using kvz::test::kMainWindow;
+using kvz::test::kNewProject;
+using kvz::test::kStartWindow;
 using kvz::test::ProgramFolders;
 using kvz::test::WaitFor;
 
 TEST(XvfbSession, TheMaximisedMainWindowClosesCleanlyAndKeepsItsSettings)
 {
     Desktop desktop;
-    if (!desktop.Missing().isEmpty())
-        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
-    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    KVZ_REQUIRE_DESKTOP(desktop);
 
     ProgramFolders folders;
-    const QString settings = folders.programDir.path() + QStringLiteral("/settings.dat");
+    const QString settings = folders.Settings();
     ASSERT_TRUE(common::IniWriteString(settings, QStringLiteral("INTERFACE"),
                                        QStringLiteral("PanelTemplateWidth"),
                                        QStringLiteral("333")));
     const QProcessEnvironment env = folders.Environment(desktop.Environment());
 
     Background program(QStringLiteral(QUONKVZRU_EXE), {}, env);
-    ASSERT_TRUE(desktop.WaitWindow(QStringLiteral("v1.5.220300")))
-        << "no main window appeared: " << program.Output();
-    const QString windowId = desktop.Window(QStringLiteral("v1.5.220300"));
+    ASSERT_TRUE(desktop.WaitWindow(kMainWindow)) << "no main window appeared: " << program.Output();
+    const QString windowId = desktop.Window(kMainWindow);
     // Maximised by the window manager.
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -48,13 +48,9 @@ TEST(XvfbSession, TheMaximisedMainWindowClosesCleanlyAndKeepsItsSettings)
         kDesktopWaitMs));
 
     // The start window stands in front of it; Enter starts a new project.
-    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Запуск программы")))
-        << "no start window appeared";
-    ASSERT_TRUE(desktop.Activate(desktop.Window(QString::fromUtf8("Запуск программы"))));
-    desktop.Keys({QStringLiteral("Return")});
-    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Запуск программы"), false))
-        << "the start window did not close";
-    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("(Проект: )"))) << "no new project";
+    ASSERT_TRUE(desktop.WaitWindow(kStartWindow)) << "no start window appeared";
+    ASSERT_TRUE(kvz::test::StartNewProject(desktop)) << "no new project";
+    ASSERT_TRUE(desktop.WaitWindow(kStartWindow, false)) << "the start window did not close";
 
     // A picture of the screen for a person to look at.
     desktop.Shot(kvz::test::outputPath(QStringLiteral("main_window_xvfb.png")));
@@ -68,7 +64,7 @@ TEST(XvfbSession, TheMaximisedMainWindowClosesCleanlyAndKeepsItsSettings)
     EXPECT_EQ(program.process.state(), QProcess::Running);
 
     // The window manager's close request runs the close sequence and ends the program.
-    desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), windowId});
+    desktop.Close(windowId);
     ASSERT_TRUE(program.process.waitForFinished(kDesktopWaitMs)) << "the program did not close";
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.process.exitCode(), 0);
@@ -85,43 +81,6 @@ TEST(XvfbSession, TheMaximisedMainWindowClosesCleanlyAndKeepsItsSettings)
         QStringLiteral("0"));
 }
 
-namespace {
-
-// The window whose title is exactly title, as a number; empty when there is none.
-QString WindowTitled(const Desktop& desktop, const QString& title)
-{
-    for (const QString& line : desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")})
-                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        if (line.section(QLatin1Char(' '), 3, -1, QString::SectionSkipEmpty) == title)
-            return line.section(QLatin1Char(' '), 0, 0);
-    return {};
-}
-
-// The shown pop-ups (menus) of the program that owns window, which the window manager does not
-// list.
-QStringList PopupWindows(const Desktop& desktop, const QString& window)
-{
-    const QString name = desktop
-                             .Tool(QStringLiteral("xprop"),
-                                   {QStringLiteral("-id"), window, QStringLiteral("WM_CLASS")})
-                             .section(QLatin1Char('"'), 1, 1);
-    QList<qulonglong> managed;
-    for (const QString& line :
-         desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split('\n'))
-        managed << line.section(QLatin1Char(' '), 0, 0).toULongLong(nullptr, 16);
-    QStringList popups;
-    for (const QString& id : desktop
-                                 .Tool(QStringLiteral("xdotool"),
-                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--classname"), name})
-                                 .split('\n', Qt::SkipEmptyParts))
-        if (!managed.contains(id.toULongLong()))
-            popups << id;
-    return popups;
-}
-
-} // namespace
-
 // The shell's addresses on a real desktop: with no program there to open them the "Запуск" box
 // says so; a closed start window ends the program without its close sequence; with a stand-in
 // for the desktop's opener on PATH the about window's "Сайт" and "Обновить программу" hand it the
@@ -129,11 +88,9 @@ QStringList PopupWindows(const Desktop& desktop, const QString& window)
 TEST(XvfbSession, TheShellsAddressesGoToTheDesktopsOpenerOrItIsSaidThatNoneCan)
 {
     Desktop desktop;
-    if (!desktop.Missing().isEmpty())
-        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
-    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    KVZ_REQUIRE_DESKTOP(desktop);
     ProgramFolders folders;
-    const QString settings = folders.programDir.filePath(QStringLiteral("settings.dat"));
+    const QString settings = folders.Settings();
     ASSERT_TRUE(
         QFile::copy(kvz::test::sourceDir() + QStringLiteral("/resources/settings.dat"), settings));
     QFile::setPermissions(settings, QFile::permissions(settings) | QFileDevice::WriteOwner);
@@ -146,27 +103,26 @@ TEST(XvfbSession, TheShellsAddressesGoToTheDesktopsOpenerOrItIsSaidThatNoneCan)
     env.insert(QStringLiteral("PATH"), nothing.path());
     {
         Background program(QStringLiteral(QUONKVZRU_EXE), {}, env);
-        ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Запуск программы")))
-            << "no start window: " << program.Output();
-        const QString start = desktop.Window(QString::fromUtf8("Запуск программы"));
+        ASSERT_TRUE(desktop.WaitWindow(kStartWindow)) << "no start window: " << program.Output();
+        const QString start = desktop.Window(kStartWindow);
         ASSERT_TRUE(desktop.Activate(start));
         desktop.Shot(kvz::test::outputPath(QStringLiteral("start_window_xvfb.png")), {start});
         // "Написать нам письмо".
         desktop.Click(desktop.ClientRect(start).topLeft() + QPoint(336, 526));
         ASSERT_TRUE(
-            WaitFor([&] { return !WindowTitled(desktop, QString::fromUtf8("Запуск")).isEmpty(); },
+            WaitFor([&] { return !desktop.WindowTitled(QString::fromUtf8("Запуск")).isEmpty(); },
                     kDesktopWaitMs))
             << "nothing said that no program opens the mail: " << program.Output();
-        const QString box = WindowTitled(desktop, QString::fromUtf8("Запуск"));
+        const QString box = desktop.WindowTitled(QString::fromUtf8("Запуск"));
         desktop.Shot(kvz::test::outputPath(QStringLiteral("start_window_mail_no_handler.png")),
                      {start, box});
         ASSERT_TRUE(desktop.Activate(box));
         desktop.Keys({QStringLiteral("Return")});
         ASSERT_TRUE(
-            WaitFor([&] { return WindowTitled(desktop, QString::fromUtf8("Запуск")).isEmpty(); },
+            WaitFor([&] { return desktop.WindowTitled(QString::fromUtf8("Запуск")).isEmpty(); },
                     kDesktopWaitMs));
         // Its close button ends the program at once.
-        desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), start});
+        desktop.Close(start);
         ASSERT_TRUE(program.process.waitForFinished(kDesktopWaitMs)) << "the program did not end";
         EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.process.exitCode(), 0);
@@ -195,15 +151,12 @@ TEST(XvfbSession, TheShellsAddressesGoToTheDesktopsOpenerOrItIsSaidThatNoneCan)
     };
     env.insert(QStringLiteral("PATH"), opener.path());
     Background program(QStringLiteral(QUONKVZRU_EXE), {}, env);
-    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Запуск программы")))
-        << "no start window: " << program.Output();
-    ASSERT_TRUE(desktop.Activate(desktop.Window(QString::fromUtf8("Запуск программы"))));
-    desktop.Keys({QStringLiteral("Return")});
-    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("(Проект: )"))) << "no new project";
-    const QString main = desktop.Window(QString::fromUtf8("(Проект: )"));
+    ASSERT_TRUE(desktop.WaitWindow(kStartWindow)) << "no start window: " << program.Output();
+    ASSERT_TRUE(kvz::test::StartNewProject(desktop)) << "no new project";
+    const QString main = desktop.Window(kNewProject);
 
     // "Справка" → "Обновить программу".
-    ASSERT_TRUE(desktop.MenuCommand(main, -1, 2, QString::fromUtf8("(Проект: )")));
+    ASSERT_TRUE(desktop.MenuCommand(main, -1, 2, kNewProject));
     ASSERT_TRUE(WaitFor([&] { return openedLines().size() == 1; }, kDesktopWaitMs))
         << "the download page was not handed on: " << program.Output();
     EXPECT_EQ(openedLines(), QStringList{shipped.UpdatePage});
@@ -217,7 +170,7 @@ TEST(XvfbSession, TheShellsAddressesGoToTheDesktopsOpenerOrItIsSaidThatNoneCan)
     ASSERT_TRUE(WaitFor([&] { return desktop.Popups(about) > 0; }, kDesktopWaitMs))
         << "no pop-up menu on the contact line";
     desktop.Shot(kvz::test::outputPath(QStringLiteral("about_box_contacts_menu_xvfb.png")),
-                 QStringList{about} + PopupWindows(desktop, about));
+                 QStringList{about} + desktop.PopupWindows(about));
     desktop.Keys({QStringLiteral("Escape")});
     ASSERT_TRUE(WaitFor([&] { return desktop.Popups(about) == 0; }, kDesktopWaitMs));
     // "Сайт".
@@ -227,6 +180,6 @@ TEST(XvfbSession, TheShellsAddressesGoToTheDesktopsOpenerOrItIsSaidThatNoneCan)
     EXPECT_EQ(openedLines().last(), shipped.Site);
     desktop.Keys({QStringLiteral("Escape")});
     ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Про программу"), false));
-    desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), main});
+    desktop.Close(main);
     ASSERT_TRUE(program.process.waitForFinished(kDesktopWaitMs)) << "the program did not close";
 }

@@ -7,23 +7,18 @@
 #include "tests/support/desktop_session.h"
 #include "tests/support/test_support.h"
 
-#include "app/fonts.h"
-#include "app/main_form.h"
-#include "common/global_var.h"
-#include "common/ini_file.h"
+#include "tests/app/twin_window.h"
+
 #include "engine/dataset.h"
 #include "engine/datasource.h"
 #include "engine/geometry_shapes.h"
 #include "engine/map_control.h"
 #include "engine/recordset.h"
 #include "engine/workspace.h"
-#include "project/action_registry.h"
-#include "styles/color_names.h"
-#include "tests/common/scoped_env.h"
 #include "project/action_names.h"
+#include "project/action_registry.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -45,18 +40,10 @@ using engine::Point;
 using kvz::test::Background;
 using kvz::test::Desktop;
 using kvz::test::kDesktopWaitMs;
+using kvz::test::kMapBackRgb;
 using kvz::test::ProgramFolders;
 
-const char* const kCaption = "v1.5.220300";
-
-// The map's background in these runs: a colour nothing else on the screen has, so that the map
-// is found on the screen by it.
-constexpr engine::ColorRef kMapBack = 0xE6FFE6; // $BBGGRR: a pale green
-const QRgb kMapBackRgb = qRgb(0xE6, 0xFF, 0xE6);
-
-// Where the main window shows what the test clicks, inside the window. A twin of the window
-// is made here, offscreen, with the program's own settings and the inside size of the window
-// on the desktop: the same code lays it out with the same fonts.
+// Where the main window shows what the test clicks, inside the window, read from a twin of it.
 struct WindowLayout {
     QRect map;
     QPoint wallTool;
@@ -66,43 +53,30 @@ struct WindowLayout {
 
 std::optional<WindowLayout> TwinLayout(QSize inside, const QString& settingsFile)
 {
-    QTemporaryDir folder;
-    QFile::copy(settingsFile, folder.filePath(QStringLiteral("settings.dat")));
-    kvz::test::ScopedEnv env("QUONKVZRU_PROGRAM_DIR", folder.path().toUtf8());
-    common::InitGlobalVar();
-    app::InstallFontSubstitutions();
     std::optional<WindowLayout> layout;
-    {
-        app::MainForm twin;
-        if (twin.FormCreate()) {
-            twin.setWindowState(Qt::WindowNoState);
-            twin.resize(inside);
-            twin.show();
-            QApplication::processEvents();
-            WindowLayout l;
-            engine::MapControl* map = twin.MapArea();
-            l.map = QRect(map->mapTo(&twin, QPoint(0, 0)), map->size());
-            QToolBar* walls = twin.Actions().ToolBar(QStringLiteral("TOOLBAR_WALL"));
-            QWidget* wall = walls->widgetForAction(
-                twin.Actions().Action(ACT_WALL_CREATE_SIMPLE));
-            QTabWidget* pages = twin.PageControlManager();
-            QWidget* roomPage = twin.SidePage(QStringLiteral("TabSheetRoom"));
-            if (wall && roomPage) {
-                l.wallTool = wall->mapTo(&twin, wall->rect().center());
-                QTabBar* bar = pages->tabBar();
-                l.roomTab = bar->mapTo(&twin, bar->tabRect(pages->indexOf(roomPage)).center());
-                pages->setCurrentWidget(roomPage);
-                QApplication::processEvents();
-                auto* list = roomPage->findChild<QListWidget*>(QStringLiteral("ListViewRoom"));
-                if (list && list->count() > 0) {
-                    l.firstRoomTemplate = list->viewport()->mapTo(
-                        &twin, list->visualItemRect(list->item(0)).center());
-                    layout = l;
-                }
-            }
+    kvz::test::WithTwin(settingsFile, [&](app::MainForm& twin) {
+        kvz::test::ShowTwin(twin, inside);
+        WindowLayout l;
+        engine::MapControl* map = twin.MapArea();
+        l.map = QRect(map->mapTo(&twin, QPoint(0, 0)), map->size());
+        QToolBar* walls = twin.Actions().ToolBar(QStringLiteral("TOOLBAR_WALL"));
+        QWidget* wall = walls->widgetForAction(twin.Actions().Action(ACT_WALL_CREATE_SIMPLE));
+        QTabWidget* pages = twin.PageControlManager();
+        QWidget* roomPage = twin.SidePage(QStringLiteral("TabSheetRoom"));
+        if (!wall || !roomPage)
+            return;
+        l.wallTool = wall->mapTo(&twin, wall->rect().center());
+        QTabBar* bar = pages->tabBar();
+        l.roomTab = bar->mapTo(&twin, bar->tabRect(pages->indexOf(roomPage)).center());
+        pages->setCurrentWidget(roomPage);
+        QApplication::processEvents();
+        auto* list = roomPage->findChild<QListWidget*>(QStringLiteral("ListViewRoom"));
+        if (list && list->count() > 0) {
+            l.firstRoomTemplate =
+                list->viewport()->mapTo(&twin, list->visualItemRect(list->item(0)).center());
+            layout = l;
         }
-    }
-    common::InitGlobalVar();
+    });
     return layout;
 }
 
@@ -145,28 +119,22 @@ struct StoredWall {
 TEST(XvfbSnapping, FourWallsCaughtOnTheCornersBeforeThemCloseARoomOfTheirInsideArea)
 {
     Desktop desktop;
-    if (!desktop.Missing().isEmpty())
-        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
-    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    KVZ_REQUIRE_DESKTOP(desktop);
     ProgramFolders folders;
-    const QString settings = folders.programDir.filePath(QStringLiteral("settings.dat"));
-    ASSERT_TRUE(common::IniWriteString(settings, QStringLiteral("INTERFACE"),
-                                       QStringLiteral("BackColor"),
-                                       styles::ColorToString(kMapBack)));
+    const QString settings = folders.Settings();
+    ASSERT_TRUE(kvz::test::WriteMapBack(settings));
     QTemporaryDir projects;
     const QString target = projects.filePath(QStringLiteral("room.sdb"));
 
     Background program(QStringLiteral(QUONKVZRU_EXE), {},
                        folders.Environment(desktop.Environment()));
-    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("Запуск программы")))
+    ASSERT_TRUE(desktop.WaitWindow(kvz::test::kStartWindow))
         << "no start window: " << program.Output();
     // The start says nothing on the terminal but the toolkit's own platform notes.
     for (const QString& line : program.Errors().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         EXPECT_TRUE(line.startsWith(QLatin1String("qt.qpa."))) << line.toStdString();
-    ASSERT_TRUE(desktop.Activate(desktop.Window(QString::fromUtf8("Запуск программы"))));
-    desktop.Keys({QStringLiteral("Return")});
-    ASSERT_TRUE(desktop.WaitWindow(QString::fromUtf8("(Проект: )"))) << "no new project";
-    const QString main = desktop.Window(QLatin1String(kCaption));
+    ASSERT_TRUE(kvz::test::StartNewProject(desktop)) << "no new project";
+    const QString main = desktop.Window(kvz::test::kMainWindow);
     ASSERT_TRUE(desktop.Activate(main));
 
     // Where things are: the twin's layout, checked against the map found on the screen.
@@ -235,13 +203,9 @@ TEST(XvfbSnapping, FourWallsCaughtOnTheCornersBeforeThemCloseARoomOfTheirInsideA
     desktop.Shot(kvz::test::outputPath(QStringLiteral("snapping_2_room_in_four_walls.png")));
 
     // Saved through "Файл" → "Сохранить проект".
-    ASSERT_TRUE(desktop.MenuCommand(main, 0, 2, QString::fromUtf8("Сохранить проект как")));
-    ASSERT_TRUE(desktop.Activate(desktop.Window(QString::fromUtf8("Сохранить проект как"))));
-    desktop.Keys({QStringLiteral("ctrl+a")});
-    desktop.Type(target);
-    desktop.Keys({QStringLiteral("Return")});
+    ASSERT_TRUE(kvz::test::SaveNewProjectAs(desktop, main, target));
     ASSERT_TRUE(desktop.WaitWindow(target)) << "the project was not saved";
-    desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), main});
+    desktop.Close(main);
     ASSERT_TRUE(program.process.waitForFinished(kDesktopWaitMs)) << "the program did not close";
 
     // What was stored.

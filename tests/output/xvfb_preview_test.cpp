@@ -18,9 +18,7 @@ namespace {
 TEST(XvfbPreview, ThePrintModuleOnTheScreen)
 {
     Desktop desktop(QSize(1280, 900));
-    if (!desktop.Missing().isEmpty())
-        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
-    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
+    KVZ_REQUIRE_DESKTOP(desktop);
     QProcessEnvironment env = desktop.Environment();
     QTemporaryDir runtime;
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());

@@ -6,17 +6,16 @@
 
 #include "common/text_file.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRect>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using kvz::test::Background;
 using kvz::test::Desktop;
+using kvz::test::ProgramFolders;
 
 TEST(MorvaneProgram, SitsBesideTheEditorThatStartsIt)
 {
@@ -28,27 +27,19 @@ TEST(MorvaneProgram, SitsBesideTheEditorThatStartsIt)
 TEST(MorvaneProgram, StartsOnADesktopShowsItsRowsAndClosesCleanly)
 {
     Desktop desktop;
-    if (!desktop.Missing().isEmpty())
-        GTEST_SKIP() << "needed: " << desktop.Missing().toStdString() << " (scripts/deps.sh)";
-    ASSERT_TRUE(desktop.Failure().isEmpty()) << desktop.Failure().toStdString();
-    QProcessEnvironment env = desktop.Environment();
-
-    QTemporaryDir programDir;
-    QTemporaryDir runtime;
+    KVZ_REQUIRE_DESKTOP(desktop);
+    const ProgramFolders folders;
     for (const char* name : {"defaultsymlib.sym", "defaultlinelib.lsl", "defaultrgnlib.bru"})
         ASSERT_TRUE(QFile::copy(kvz::test::sourceDir() + "/resources/" + name,
-                                QDir(programDir.path()).filePath(QString::fromLatin1(name))));
-    const QString mapping =
-        QDir(programDir.path()).filePath(QStringLiteral("quontomapinfostyles.dat"));
+                                folders.programDir.filePath(QString::fromLatin1(name))));
+    const QString mapping = folders.programDir.filePath(QStringLiteral("quontomapinfostyles.dat"));
     const QString mappingText = QStringLiteral(
         "[POINT]\r\nstyle_0=100015***32***Map Symbols\r\nstyle_1=36***40***Map Symbols\r\n"
         "style_2=100001***43***ROvovezovu\r\n[LINE]\r\nstyle_0=0***2\r\n[REGION]\r\n"
         "style_0=2***3\r\n");
     ASSERT_TRUE(common::WriteTextFile(mapping, mappingText));
-    env.insert(QStringLiteral("QUONKVZRU_PROGRAM_DIR"), programDir.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
 
-    Background program(QStringLiteral(MORVANE_EXE), {}, env);
+    Background program(QStringLiteral(MORVANE_EXE), {}, folders.Environment(desktop.Environment()));
     ASSERT_TRUE(desktop.WaitWindow(QStringLiteral("QuonMap-Mapinfo")))
         << "no window appeared: " << program.Output();
     const QString windowId = desktop.Window(QStringLiteral("QuonMap-Mapinfo"));
@@ -72,7 +63,7 @@ TEST(MorvaneProgram, StartsOnADesktopShowsItsRowsAndClosesCleanly)
     EXPECT_GT(white, window.width() * window.height() / 3);
 
     // Closing without changes asks nothing and leaves the file as it was.
-    desktop.Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), windowId});
+    desktop.Close(windowId);
     ASSERT_TRUE(program.process.waitForFinished(kvz::test::kDesktopWaitMs))
         << "the program did not close";
     EXPECT_EQ(program.process.exitStatus(), QProcess::NormalExit);

@@ -1,9 +1,9 @@
 #pragma once
 
 // Helpers of the tests that run the real program on a desktop (Xvfb with a window manager):
-// a private desktop, a desktop tool's output, a background process that is always ended, and
-// a polling wait. Every wait is on what the test looks for, with a deadline generous enough
-// for a machine busy with builds.
+// a private desktop, a desktop tool's output, a background process that is always ended, a
+// polling wait, and the editor's own first steps there. Every wait is on what the test looks
+// for, with a deadline generous enough for a machine busy with builds.
 
 #include <QByteArray>
 #include <QDir>
@@ -23,7 +23,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace kvz::test {
@@ -116,6 +119,8 @@ private:
 // Private folders of one run of the program (settings, the single-instance socket, the home),
 // so that runs share nothing.
 struct ProgramFolders {
+    // The settings file the program reads and writes.
+    QString Settings() const { return programDir.filePath(QStringLiteral("settings.dat")); }
     QProcessEnvironment Environment(QProcessEnvironment env) const
     {
         env.insert(QStringLiteral("QUONKVZRU_PROGRAM_DIR"), programDir.path());
@@ -220,6 +225,20 @@ public:
     {
         return WaitFor([&] { return Window(text).isEmpty() != present; }, ms);
     }
+    // The window whose title is exactly title; empty when there is none.
+    QString WindowTitled(const QString& title) const
+    {
+        for (const QString& line : Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")})
+                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (line.section(QLatin1Char(' '), 3, -1, QString::SectionSkipEmpty) == title)
+                return line.section(QLatin1Char(' '), 0, 0);
+        return {};
+    }
+    // The window manager's close request, as the window's close button gives it.
+    void Close(const QString& id) const
+    {
+        Tool(QStringLiteral("wmctrl"), {QStringLiteral("-i"), QStringLiteral("-c"), id});
+    }
     // The managed windows from the bottom of the window manager's stack to its top, as
     // numbers in hexadecimal without "0x".
     QStringList Stacking() const
@@ -281,25 +300,27 @@ public:
     }
     // The shown windows of the program that owns window which the window manager does not
     // manage: its open menus and other pop-ups.
-    int Popups(const QString& window) const
+    QStringList PopupWindows(const QString& window) const
     {
         const QString wmClass = Tool(QStringLiteral("xprop"),
                                      {QStringLiteral("-id"), window, QStringLiteral("WM_CLASS")});
         const QString name = wmClass.section(QLatin1Char('"'), 1, 1);
         if (name.isEmpty())
-            return 0;
+            return {};
         QList<qulonglong> managed;
         for (const QString& line :
              Tool(QStringLiteral("wmctrl"), {QStringLiteral("-l")}).split('\n'))
             managed << line.section(QLatin1Char(' '), 0, 0).toULongLong(nullptr, 16);
-        int popups = 0;
+        QStringList popups;
         for (const QString& id : Tool(QStringLiteral("xdotool"),
                                       {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                        QStringLiteral("--classname"), name})
                                      .split('\n', Qt::SkipEmptyParts))
-            popups += !managed.contains(id.toULongLong());
+            if (!managed.contains(id.toULongLong()))
+                popups << id;
         return popups;
     }
+    int Popups(const QString& window) const { return int(PopupWindows(window).size()); }
     // A command of window's menu bar by the keyboard, as a user without the mouse gives it:
     // Alt, the menu menus to the right of the first (a negative count goes left, round the end
     // of the menu bar), opened, awaited until it stands open, then the item downs below the
@@ -443,4 +464,47 @@ private:
     QProcess wm_;
 };
 
+// The editor's windows, by what their titles hold: the main window's caption holds the
+// program's version, and the project's file once it has one.
+inline const QString kMainWindow = QStringLiteral("v1.5.220300");
+inline const QString kNewProject = QStringLiteral("(Проект: )");
+inline const QString kStartWindow = QStringLiteral("Запуск программы");
+inline const QString kSaveDialog = QStringLiteral("Сохранить проект как");
+
+// "Начать работу", the start window's default button, by Enter: true once the main window's
+// caption shows a new project.
+inline bool StartNewProject(const Desktop& desktop)
+{
+    if (!desktop.Activate(desktop.Window(kStartWindow)))
+        return false;
+    desktop.Keys({QStringLiteral("Return")});
+    return desktop.WaitWindow(kNewProject);
+}
+
+// "Файл" → "Сохранить проект" (its third item) of main, a new project's window: the save dialog,
+// target typed into it and Enter. The settled screen with the dialog is kept as shot first
+// where one is named. False when the dialog did not come.
+inline bool SaveNewProjectAs(const Desktop& desktop, const QString& main, const QString& target,
+                             const QString& shot = {})
+{
+    if (!desktop.MenuCommand(main, 0, 2, kSaveDialog))
+        return false;
+    const QString dialog = desktop.Window(kSaveDialog);
+    if (!desktop.Activate(dialog))
+        return false;
+    desktop.Keys({QStringLiteral("ctrl+a")});
+    desktop.Type(target);
+    if (!shot.isEmpty())
+        desktop.Shot(shot, {dialog});
+    desktop.Keys({QStringLiteral("Return")});
+    return true;
+}
+
 } // namespace kvz::test
+
+// Skips the test where a desktop tool is not installed and fails it where the desktop did not
+// start. A macro: only the test's own body can skip it or end it.
+#define KVZ_REQUIRE_DESKTOP(desktop)                                                               \
+    if (!(desktop).Missing().isEmpty())                                                            \
+        GTEST_SKIP() << "needed: " << (desktop).Missing().toStdString() << " (scripts/deps.sh)";   \
+    ASSERT_TRUE((desktop).Failure().isEmpty()) << (desktop).Failure().toStdString()
