@@ -65,6 +65,8 @@ const FontMetrics& MetricsFor(const TextStyle& style)
     return cache.emplace(key, std::move(m)).first->second;
 }
 
+} // namespace
+
 QStringList TextLines(const QString& text)
 {
     QString t = text;
@@ -72,8 +74,6 @@ QStringList TextLines(const QString& text)
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t.split(QLatin1Char('\n'));
 }
-
-} // namespace
 
 void SetTextViewScale(double viewScale)
 {

@@ -3,6 +3,7 @@
 #include "engine/geometry.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -24,6 +25,9 @@ struct TextPart {
 // none; the main map sets it when its scale changes. 0.01 (1:100) until then.
 void SetTextViewScale(double viewScale);
 double TextViewScale();
+
+// The lines of a text, split at CR, LF and CR LF alike.
+QStringList TextLines(const QString& text);
 
 // Height of one text line in map units: FontHeight, or for fixed-size texts the height that
 // FixedFontSize (tenths of a millimetre on screen) takes at the view scale.

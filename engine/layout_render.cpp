@@ -1,5 +1,6 @@
 #include "engine/layout_render.h"
 
+#include "engine/geometry_text.h"
 #include "engine/map_renderer.h"
 #include "engine/resource_library.h"
 #include "engine/stored_maps.h"
@@ -39,14 +40,6 @@ const Resources& BuiltIn()
 const Resources& Libraries(const LytPaintOptions& o)
 {
     return o.resources ? *o.resources : BuiltIn();
-}
-
-QStringList TextLines(const QString& text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t.split(QLatin1Char('\n'));
 }
 
 void PaintLine(QPainter& p, const QPolygonF& line, const Style& style, const LytPaintOptions& o)

@@ -2,6 +2,7 @@
 
 #include "engine/geometry_group.h"
 #include "engine/geometry_shapes.h"
+#include "engine/geometry_text.h"
 #include "engine/resource_library.h"
 
 #include <QFont>
@@ -276,14 +277,6 @@ const FontEntry& fontFor(const TextStyle& style)
     e.meanCharWidth =
         e.metrics.averageCharWidth() > 0 ? e.metrics.averageCharWidth() : kFontPixels * 0.55;
     return cache.emplace(key, std::move(e)).first->second;
-}
-
-QStringList textLines(const QString& text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t.split(QLatin1Char('\n'));
 }
 
 double segmentDistance(const Point& p, const Point& a, const Point& b)
@@ -582,7 +575,7 @@ void ShapePainter::DrawText(const Shape& s, const Style* override)
         const QPointF anchor = view_.MapToPixel({part.X, part.Y}) + QPointF(0.5, 0.5);
         if (!guard_.contains(anchor))
             continue;
-        const QStringList lines = textLines(part.Text);
+        const QStringList lines = TextLines(part.Text);
         std::vector<double> widths;
         double w = 0.0;
         for (const QString& line : lines) {
