@@ -96,6 +96,22 @@ void PutPoint(QByteArray& out, int code, double x, double y)
     PutNum(out, code + 20, 0.0);
 }
 
+// The head of every object: its type, its handle and its owner's (0 for none).
+void PutHead(QByteArray& out, const char* type, unsigned handle, unsigned owner)
+{
+    Put(out, 0, type);
+    Put(out, 5, Hex(handle));
+    Put(out, 330, Hex(owner));
+}
+
+// The head of an entity, on layer 0.
+void PutEntityHead(QByteArray& out, const char* type, unsigned handle, unsigned owner)
+{
+    PutHead(out, type, handle, owner);
+    Put(out, 100, "AcDbEntity");
+    Put(out, 8, "0");
+}
+
 // 0x00BBGGRR as the 0x00RRGGBB of a true colour.
 int TrueColor(ColorRef c)
 {
@@ -307,43 +323,31 @@ QByteArray PatternCodes(const NearestPattern& n, double spacing)
 // A text as the content of a multi-line text: line breaks as paragraph breaks, the
 // characters that start codes escaped, control characters as blanks. Pieces of at most 250
 // bytes, never cut inside a character or a code.
-QString WithLineFeeds(const QString& text)
+QList<QByteArray> MTextPieces(const QStringList& lines)
 {
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t;
-}
-
-QList<QByteArray> MTextPieces(const QString& text)
-{
-    const QString t = WithLineFeeds(text);
     QList<QByteArray> pieces{QByteArray()};
     const auto add = [&](const QByteArray& token) {
         if (pieces.back().size() + token.size() > 250)
             pieces.append(QByteArray());
         pieces.back() += token;
     };
-    for (const char32_t c : t.toUcs4()) {
-        if (c == U'\n')
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
             add("\\P");
-        else if (c == U'\\')
-            add("\\\\");
-        else if (c == U'{')
-            add("\\{");
-        else if (c == U'}')
-            add("\\}");
-        else if (c < 0x20)
-            add(" ");
-        else
-            add(QString::fromUcs4(&c, 1).toUtf8());
+        for (const char32_t c : lines[i].toUcs4()) {
+            if (c == U'\\')
+                add("\\\\");
+            else if (c == U'{')
+                add("\\{");
+            else if (c == U'}')
+                add("\\}");
+            else if (c < 0x20)
+                add(" ");
+            else
+                add(QString::fromUcs4(&c, 1).toUtf8());
+        }
     }
     return pieces;
-}
-
-int LineCount(const QString& text)
-{
-    return static_cast<int>(WithLineFeeds(text).count(QLatin1Char('\n'))) + 1;
 }
 
 QByteArray SafeTableName(const QString& name)
@@ -363,18 +367,14 @@ DxfWriter::DxfWriter(const FillLibrary* fills, double viewScale)
 {
 }
 
-QByteArray DxfWriter::NextHandle()
+unsigned DxfWriter::NextHandle()
 {
-    return Hex(nextHandle_++);
+    return nextHandle_++;
 }
 
 void DxfWriter::Begin(const char* type, ColorRef color, int lineWidth)
 {
-    Put(body_, 0, type);
-    Put(body_, 5, NextHandle());
-    Put(body_, 330, Hex(kModelSpaceRecord));
-    Put(body_, 100, "AcDbEntity");
-    Put(body_, 8, "0");
+    PutEntityHead(body_, type, NextHandle(), kModelSpaceRecord);
     Put(body_, 420, TrueColor(color));
     if (lineWidth > 0)
         Put(body_, 370, LineWeight(lineWidth));
@@ -550,7 +550,8 @@ void DxfWriter::AddText(const GeoText& text)
     for (const TextPart& part : text.Parts()) {
         if (part.Text.isEmpty() || !std::isfinite(part.X) || !std::isfinite(part.Y))
             continue;
-        const int lines = LineCount(part.Text);
+        const QStringList textLines = TextLines(part.Text);
+        const auto lines = static_cast<int>(textLines.size());
         const TextExtent box = MeasureText(part.Text, ts, viewScale_);
         // The box the map letters in, about the anchor before the turn (y up). Readers place a
         // multi-line text by the top of its capitals, by the middle between that and the base
@@ -579,7 +580,7 @@ void DxfWriter::AddText(const GeoText& text)
         PutNum(body_, 41, 0.0);
         Put(body_, 71, align + 1);
         Put(body_, 72, 1);
-        const QList<QByteArray> pieces = MTextPieces(part.Text);
+        const QList<QByteArray> pieces = MTextPieces(textLines);
         for (qsizetype i = 0; i < pieces.size(); ++i)
             Put(body_, i + 1 < pieces.size() ? 3 : 1, pieces[i]);
         Put(body_, 7, style);
@@ -618,6 +619,9 @@ QByteArray DxfWriter::Document() const
     QByteArray out;
     const bool empty = extents_.IsEmpty();
     const Rect e = empty ? Rect{0.0, 0.0, 0.0, 0.0} : extents_;
+    // An empty drawing has its extents turned inside out, as CAD programs write them.
+    const Point extMin = empty ? Point{1e20, 1e20} : Point{e.Left, e.Bottom};
+    const Point extMax = empty ? Point{-1e20, -1e20} : Point{e.Right, e.Top};
     const auto section = [&](const char* name) {
         Put(out, 0, "SECTION");
         Put(out, 2, name);
@@ -634,11 +638,10 @@ QByteArray DxfWriter::Document() const
     Put(out, 3, "ANSI_65001");
     variable("$INSBASE");
     PutPoint(out, 10, 0.0, 0.0);
-    // An empty drawing has its extents turned inside out, as CAD programs write them.
     variable("$EXTMIN");
-    PutPoint(out, 10, empty ? 1e20 : e.Left, empty ? 1e20 : e.Bottom);
+    PutPoint(out, 10, extMin.X, extMin.Y);
     variable("$EXTMAX");
-    PutPoint(out, 10, empty ? -1e20 : e.Right, empty ? -1e20 : e.Top);
+    PutPoint(out, 10, extMax.X, extMax.Y);
     variable("$LIMMIN");
     PutNum(out, 10, e.Left);
     PutNum(out, 20, e.Bottom);
@@ -691,9 +694,7 @@ QByteArray DxfWriter::Document() const
     };
     const auto record = [&](const char* type, unsigned handle, unsigned owner,
                             const char* subclass) {
-        Put(out, 0, type);
-        Put(out, 5, Hex(handle));
-        Put(out, 330, Hex(owner));
+        PutHead(out, type, handle, owner);
         Put(out, 100, "AcDbSymbolTableRecord");
         Put(out, 100, subclass);
     };
@@ -763,13 +764,8 @@ QByteArray DxfWriter::Document() const
     endTable();
 
     table("STYLE", kStyleTable, static_cast<int>(styles_.size()) + 1);
-    const auto textStyle = [&](const QByteArray& name, const QByteArray& handle,
-                               const QString& font) {
-        Put(out, 0, "STYLE");
-        Put(out, 5, handle);
-        Put(out, 330, Hex(kStyleTable));
-        Put(out, 100, "AcDbSymbolTableRecord");
-        Put(out, 100, "AcDbTextStyleTableRecord");
+    const auto textStyle = [&](const QByteArray& name, unsigned handle, const QString& font) {
+        record("STYLE", handle, kStyleTable, "AcDbTextStyleTableRecord");
         Put(out, 2, name);
         Put(out, 70, 0);
         PutNum(out, 40, 0.0);
@@ -786,7 +782,7 @@ QByteArray DxfWriter::Document() const
             Put(out, 1071, 0);
         }
     };
-    textStyle("Standard", Hex(kStandardStyle), QStringLiteral("Arial"));
+    textStyle("Standard", kStandardStyle, QStringLiteral("Arial"));
     for (const auto& [font, entry] : styles_)
         textStyle(entry.first, entry.second, font);
     endTable();
@@ -831,22 +827,14 @@ QByteArray DxfWriter::Document() const
     for (const auto& [begin, end, owner, name] :
          {std::tuple{kModelSpaceBlock, kModelSpaceEnd, kModelSpaceRecord, "*Model_Space"},
           std::tuple{kPaperSpaceBlock, kPaperSpaceEnd, kPaperSpaceRecord, "*Paper_Space"}}) {
-        Put(out, 0, "BLOCK");
-        Put(out, 5, Hex(begin));
-        Put(out, 330, Hex(owner));
-        Put(out, 100, "AcDbEntity");
-        Put(out, 8, "0");
+        PutEntityHead(out, "BLOCK", begin, owner);
         Put(out, 100, "AcDbBlockBegin");
         Put(out, 2, name);
         Put(out, 70, 0);
         PutPoint(out, 10, 0.0, 0.0);
         Put(out, 3, name);
         Put(out, 1, "");
-        Put(out, 0, "ENDBLK");
-        Put(out, 5, Hex(end));
-        Put(out, 330, Hex(owner));
-        Put(out, 100, "AcDbEntity");
-        Put(out, 8, "0");
+        PutEntityHead(out, "ENDBLK", end, owner);
         Put(out, 100, "AcDbBlockEnd");
     }
     endSection();
@@ -856,11 +844,9 @@ QByteArray DxfWriter::Document() const
     endSection();
 
     section("OBJECTS");
-    const auto dictionary = [&](unsigned handle, unsigned owner,
+    const auto dictionary = [&](const char* type, unsigned handle, unsigned owner,
                                 std::initializer_list<std::pair<const char*, unsigned>> entries) {
-        Put(out, 0, "DICTIONARY");
-        Put(out, 5, Hex(handle));
-        Put(out, 330, owner ? Hex(owner) : QByteArray("0"));
+        PutHead(out, type, handle, owner);
         Put(out, 100, "AcDbDictionary");
         Put(out, 281, 1);
         for (const auto& [key, value] : entries) {
@@ -868,31 +854,22 @@ QByteArray DxfWriter::Document() const
             Put(out, 350, Hex(value));
         }
     };
-    dictionary(kRootDictionary, 0,
+    dictionary("DICTIONARY", kRootDictionary, 0,
                {{"ACAD_GROUP", kGroupDictionary},
                 {"ACAD_LAYOUT", kLayoutDictionary},
                 {"ACAD_PLOTSTYLENAME", kPlotStyleDictionary}});
-    dictionary(kGroupDictionary, kRootDictionary, {});
-    dictionary(kLayoutDictionary, kRootDictionary,
+    dictionary("DICTIONARY", kGroupDictionary, kRootDictionary, {});
+    dictionary("DICTIONARY", kLayoutDictionary, kRootDictionary,
                {{"Model", kModelLayout}, {"Layout1", kPaperLayout}});
-    Put(out, 0, "ACDBDICTIONARYWDFLT");
-    Put(out, 5, Hex(kPlotStyleDictionary));
-    Put(out, 330, Hex(kRootDictionary));
-    Put(out, 100, "AcDbDictionary");
-    Put(out, 281, 1);
-    Put(out, 3, "Normal");
-    Put(out, 350, Hex(kPlotStylePlaceholder));
+    dictionary("ACDBDICTIONARYWDFLT", kPlotStyleDictionary, kRootDictionary,
+               {{"Normal", kPlotStylePlaceholder}});
     Put(out, 100, "AcDbDictionaryWithDefault");
     Put(out, 340, Hex(kPlotStylePlaceholder));
-    Put(out, 0, "ACDBPLACEHOLDER");
-    Put(out, 5, Hex(kPlotStylePlaceholder));
-    Put(out, 330, Hex(kPlotStyleDictionary));
+    PutHead(out, "ACDBPLACEHOLDER", kPlotStylePlaceholder, kPlotStyleDictionary);
     for (const auto& [handle, name, flags, order, owner] :
          {std::tuple{kModelLayout, "Model", 1024, 0, kModelSpaceRecord},
           std::tuple{kPaperLayout, "Layout1", 0, 1, kPaperSpaceRecord}}) {
-        Put(out, 0, "LAYOUT");
-        Put(out, 5, Hex(handle));
-        Put(out, 330, Hex(kLayoutDictionary));
+        PutHead(out, "LAYOUT", handle, kLayoutDictionary);
         Put(out, 100, "AcDbPlotSettings");
         Put(out, 1, "");
         Put(out, 4, "A3");
@@ -932,8 +909,8 @@ QByteArray DxfWriter::Document() const
         PutNum(out, 11, 420.0);
         PutNum(out, 21, 297.0);
         PutPoint(out, 12, 0.0, 0.0);
-        PutPoint(out, 14, empty ? 1e20 : e.Left, empty ? 1e20 : e.Bottom);
-        PutPoint(out, 15, empty ? -1e20 : e.Right, empty ? -1e20 : e.Top);
+        PutPoint(out, 14, extMin.X, extMin.Y);
+        PutPoint(out, 15, extMax.X, extMax.Y);
         PutNum(out, 146, 0.0);
         PutPoint(out, 13, 0.0, 0.0);
         PutPoint(out, 16, 1.0, 0.0);

@@ -46,7 +46,7 @@ private:
     void AddText(const GeoText& text);
     void Begin(const char* type, ColorRef color, int lineWidth);
     QByteArray StyleName(const QString& fontName);
-    QByteArray NextHandle();
+    unsigned NextHandle();
     QByteArray Document() const;
 
     const FillLibrary* fills_;
@@ -56,7 +56,7 @@ private:
     Rect extents_ = Rect::Empty();
     unsigned nextHandle_;
     // Text styles by font name: the style's name and handle.
-    std::map<QString, std::pair<QByteArray, QByteArray>> styles_;
+    std::map<QString, std::pair<QByteArray, unsigned>> styles_;
 };
 
 } // namespace engine
