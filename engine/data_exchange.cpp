@@ -87,16 +87,15 @@ void ApplyOgrStyle(Geometry& g, const ogr::OgrStyle& st, std::optional<int> patt
 // Every vertex of the geometry a coordinate an import takes.
 bool IsPlaceable(const OGRGeometry& g)
 {
-    const auto ok = [](double x, double y) { return IsImportableCoordinate(x, y); };
     switch (wkbFlatten(g.getGeometryType())) {
     case wkbPoint:
-        return ok(g.toPoint()->getX(), g.toPoint()->getY());
+        return IsImportableCoordinate(g.toPoint()->getX(), g.toPoint()->getY());
     case wkbLineString:
     case wkbLinearRing:
     case wkbCircularString: {
         const OGRSimpleCurve& c = *g.toSimpleCurve();
         for (int i = 0; i < c.getNumPoints(); ++i)
-            if (!ok(c.getX(i), c.getY(i)))
+            if (!IsImportableCoordinate(c.getX(i), c.getY(i)))
                 return false;
         return true;
     }
@@ -120,7 +119,7 @@ bool IsPlaceable(const OGRGeometry& g)
         }
         OGREnvelope e;
         g.getEnvelope(&e);
-        return ok(e.MinX, e.MinY) && ok(e.MaxX, e.MaxY);
+        return IsImportableCoordinate(e.MinX, e.MinY) && IsImportableCoordinate(e.MaxX, e.MaxY);
     }
 }
 
@@ -233,8 +232,8 @@ QString DecodeDrawingEscapes(const QString& text)
     return out;
 }
 
-// capitals: the label's size is the height of its capitals (DXF), not of its lines.
-GeometryPtr TextFromLabel(const OGRGeometry& geometry, const ogr::OgrStyle& st, bool capitals)
+// A drawing's label is sized by the height of its capitals, not of its lines.
+GeometryPtr TextFromLabel(const OGRGeometry& geometry, const ogr::OgrStyle& st)
 {
     if (wkbFlatten(geometry.getGeometryType()) != wkbPoint || st.LabelText.isEmpty())
         return nullptr;
@@ -245,14 +244,13 @@ GeometryPtr TextFromLabel(const OGRGeometry& geometry, const ogr::OgrStyle& st, 
     if (!st.LabelFont.isEmpty())
         ts.FontName = st.LabelFont;
     ts.FontHeight = st.LabelHeight > 0 ? st.LabelHeight : 1.0;
-    if (capitals)
-        ts.FontHeight /=
-            MeasureTextLine(TextStyle{.FontName = ts.FontName, .FontHeight = 1.0}, 1.0).CapHeight;
+    ts.FontHeight /=
+        MeasureTextLine(TextStyle{.FontName = ts.FontName, .FontHeight = 1.0}, 1.0).CapHeight;
     ts.Color = st.LabelColor.value_or(0);
     ts.Transparent = true;
     text->SetTextStyle(ts);
     TextPart part;
-    part.Text = capitals ? DecodeDrawingEscapes(st.LabelText) : st.LabelText;
+    part.Text = DecodeDrawingEscapes(st.LabelText);
     part.X = p.getX();
     part.Y = p.getY();
     part.Angle = st.LabelAngle;
@@ -396,8 +394,7 @@ bool DataExchange::ImportDrawing()
                 continue;
             }
             const ogr::OgrStyle st = ogr::ParseStyle(f->GetStyleString());
-            GeometryPtr g =
-                st.HasLabel ? TextFromLabel(*geometry, st, Format == kExchangeDxf) : nullptr;
+            GeometryPtr g = st.HasLabel ? TextFromLabel(*geometry, st) : nullptr;
             if (!g) {
                 g = ogr::GeometryFromOgr(*geometry);
                 if (!g)
