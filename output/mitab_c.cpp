@@ -446,6 +446,12 @@ void WriteTextBoxes(const QString& tabPath, const std::vector<TextBox>& boxes,
         const double r = up ? std::ceil(v) : std::floor(v);
         return static_cast<qint32>(std::clamp(r, -2147483647.0, 2147483647.0));
     };
+    // The integer rectangle that holds r.
+    const auto toMap = [&](const engine::Rect& r) {
+        return IntRect{
+            toInt(r.Left * xScale + xShift, false), toInt(r.Bottom * yScale + yShift, false),
+            toInt(r.Right * xScale + xShift, true), toInt(r.Top * yScale + yShift, true)};
+    };
     const qint32 root = ReadAt<qint32>(map, kMapIndexRootAt);
     bool changed = false;
     std::vector<IntRect> kept; // texts left with the driver's box
@@ -467,9 +473,7 @@ void WriteTextBoxes(const QString& tabPath, const std::vector<TextBox>& boxes,
         engine::Rect r = engine::Rect::Empty();
         for (const engine::Point& p : Corners(b))
             r.Unite(p);
-        const IntRect box{
-            toInt(r.Left * xScale + xShift, false), toInt(r.Bottom * yScale + yShift, false),
-            toInt(r.Right * xScale + xShift, true), toInt(r.Top * yScale + yShift, true)};
+        const IntRect box = toMap(r);
         WriteRect(map, at + kTextBoundsAt, box);
         // The end of the label line stays at the box's centre, as the driver puts it.
         WriteAt(map, at + kTextLabelAt, static_cast<qint32>((qint64(box.xmin) + box.xmax) / 2));
@@ -479,10 +483,7 @@ void WriteTextBoxes(const QString& tabPath, const std::vector<TextBox>& boxes,
     }
     if (!changed || written.IsEmpty())
         return;
-    IntRect all{toInt(written.Left * xScale + xShift, false),
-                toInt(written.Bottom * yScale + yShift, false),
-                toInt(written.Right * xScale + xShift, true),
-                toInt(written.Top * yScale + yShift, true)};
+    IntRect all = toMap(written);
     for (const IntRect& r : kept)
         all = United(all, r);
     WriteRect(map, kMapBoundsAt, all);
