@@ -82,6 +82,45 @@ bool CopyTree(const QString& from, const QString& to)
     return true;
 }
 
+// A shipped folder copied in whole: aside first and then renamed, so that a copy cut short
+// never hides the shipped folder.
+void CopyFolderIn(const QString& shipped, const QString& target)
+{
+    const QFileInfo info(target);
+    QTemporaryDir part(info.absolutePath() + QLatin1Char('/') + info.fileName() +
+                       QStringLiteral(".part-XXXXXX"));
+    if (part.isValid() && CopyTree(shipped, part.path()) && QDir().rename(part.path(), target)) {
+        part.setAutoRemove(false);
+        // The aside folder was the user's alone; the copy opens as the shipped one does.
+        QFile::setPermissions(target, QFileInfo(shipped).permissions() | QFileDevice::ReadOwner |
+                                          QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+// ResolveProgramFile, or ResolveProgramFolder when folder is true.
+QString Resolve(const detail::ProgramFolders& f, const QString& name, bool folder, bool forWrite)
+{
+    if (name.contains(QLatin1Char('/')))
+        return name;
+    if (!forWrite)
+        return ReadPath(f, name, folder);
+    const QString target = WriteTarget(f, name);
+    if (folder ? QFileInfo(target).isDir() : QFileInfo::exists(target))
+        return target;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    for (const QString& shipped : ShippedCopies(f, name)) {
+        const QFileInfo info(shipped);
+        if (shipped == target || !(folder ? info.isDir() : info.isFile()))
+            continue;
+        if (folder)
+            CopyFolderIn(shipped, target);
+        else if (QFile::copy(shipped, target))
+            MakeOwnerWritable(target);
+        break;
+    }
+    return target;
+}
+
 } // namespace
 
 QString ProgramDir()
@@ -154,52 +193,13 @@ namespace detail {
 
 QString ResolveProgramFile(const ProgramFolders& folders, const QString& fileName, bool forWrite)
 {
-    if (fileName.contains(QLatin1Char('/')))
-        return fileName;
-    if (!forWrite)
-        return ReadPath(folders, fileName, false);
-    const QString target = WriteTarget(folders, fileName);
-    if (QFileInfo::exists(target))
-        return target;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    for (const QString& shipped : ShippedCopies(folders, fileName)) {
-        if (shipped == target || !QFileInfo(shipped).isFile())
-            continue;
-        if (QFile::copy(shipped, target))
-            MakeOwnerWritable(target);
-        break;
-    }
-    return target;
+    return Resolve(folders, fileName, false, forWrite);
 }
 
 QString ResolveProgramFolder(const ProgramFolders& folders, const QString& folderName,
                              bool forWrite)
 {
-    if (folderName.contains(QLatin1Char('/')))
-        return folderName;
-    if (!forWrite)
-        return ReadPath(folders, folderName, true);
-    const QString target = WriteTarget(folders, folderName);
-    if (QFileInfo(target).isDir())
-        return target;
-    const QString parent = QFileInfo(target).absolutePath();
-    QDir().mkpath(parent);
-    for (const QString& shipped : ShippedCopies(folders, folderName)) {
-        if (shipped == target || !QFileInfo(shipped).isDir())
-            continue;
-        // Copied aside and renamed, so that a copy cut short never hides the shipped folder.
-        QTemporaryDir part(parent + QLatin1Char('/') + folderName + QStringLiteral(".part-XXXXXX"));
-        if (part.isValid() && CopyTree(shipped, part.path()) &&
-            QDir().rename(part.path(), target)) {
-            part.setAutoRemove(false);
-            // The aside folder was the user's alone; the copy opens as the shipped one does.
-            QFile::setPermissions(target, QFileInfo(shipped).permissions() |
-                                              QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ExeOwner);
-        }
-        break;
-    }
-    return target;
+    return Resolve(folders, folderName, true, forWrite);
 }
 
 QString ProgramFileToChange(const ProgramFolders& folders, const QString& readPath, bool folder,
@@ -210,8 +210,7 @@ QString ProgramFileToChange(const ProgramFolders& folders, const QString& readPa
         return readPath;
     if (!copy)
         return WriteTarget(folders, name);
-    return folder ? ResolveProgramFolder(folders, name, true)
-                  : ResolveProgramFile(folders, name, true);
+    return Resolve(folders, name, folder, true);
 }
 
 } // namespace detail
